@@ -1,0 +1,76 @@
+#pragma once
+// The data set's archives: every .pex file under the game folder, one index over all of them,
+// loose files of the game folder, and an overlay. Opened once, shared read-only by every thread.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/result.hpp"
+
+namespace pugi {
+class xml_document;
+class xml_node;
+}  // namespace pugi
+
+namespace vorl::pex {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Where one archive entry lives.
+struct Entry {
+    std::uint32_t archive = 0;       // index into the archive list
+    std::uint64_t data_offset = 0;   // start of the deflated (or stored) bytes
+    std::uint32_t packed_size = 0;
+    std::uint32_t size = 0;          // inflated size
+    std::uint32_t crc32 = 0;
+    std::uint16_t method = 0;        // 0 stored, 8 raw deflate
+};
+
+struct Archive {
+    std::filesystem::path file;  // the .pex file on disk
+    std::string key_prefix;      // its path relative to the game folder without extension, "/"-separated, lower case
+};
+
+// What an overlay entry holds: contents, or one of the two markers.
+enum class OverlayKind : std::uint8_t { Contents, NotInPacks, BrowserOnly };
+struct OverlayEntry {
+    OverlayKind kind = OverlayKind::Contents;
+    std::shared_ptr<const Bytes> contents;
+};
+
+struct IndexData;  // defined in index.hpp
+
+// The archive index: cheap to copy, a copy shares the contents.
+struct Index {
+    std::shared_ptr<const IndexData> data;
+};
+
+// Opens every .pex file anywhere under the game folder (later archives win) and the folder's
+// loose files. Fails when the folder does not exist or holds no archive.
+engine::Result<Index> open(const std::filesystem::path& game_folder);
+
+// "\" becomes "/", ASCII letters become lower case.
+std::string normalize_path(std::string_view path);
+// Whether the path (normalised here) is an archive entry, a loose file or an overlay entry with
+// contents. Reads nothing, never fails.
+bool index_contains(const Index& index, std::string_view path);
+// The inflated bytes, size and CRC-32 checked, or an error naming the file.
+engine::Result<Bytes> read(const Index& index, std::string_view path);
+// read() as UTF-8 text, a leading byte-order mark removed.
+engine::Result<std::string> read_to_string(const Index& index, std::string_view path);
+
+// A read-only XML document; no DTDs or external entities are loaded.
+struct XmlDoc {
+    std::shared_ptr<pugi::xml_document> doc;
+    pugi::xml_node root() const;
+};
+engine::Result<XmlDoc> parse_xml(std::string_view text, std::string_view label);
+
+// Walks every key: archive keys first, then overlay keys.
+std::vector<std::string> keys(const Index& index);
+
+}  // namespace vorl::pex
