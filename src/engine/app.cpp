@@ -1,0 +1,118 @@
+#include "engine/app.hpp"
+
+#include <thread>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <cxxabi.h>
+#include <dlfcn.h>
+#endif
+
+namespace engine {
+
+namespace detail {
+
+std::string describe_function(const void* address) {
+#if defined(__unix__) || defined(__APPLE__)
+    Dl_info info{};
+    if (dladdr(address, &info) && info.dli_sname) {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+        std::string out = status == 0 && demangled ? demangled : info.dli_sname;
+        std::free(demangled);
+        // "vorl::combat::resolve_fire(engine::Query<...>, ...)" -> "vorl::combat::resolve_fire"
+        if (auto paren = out.find('('); paren != std::string::npos) out.resize(paren);
+        return out;
+    }
+#endif
+    return str("system@", address);
+}
+
+}  // namespace detail
+
+App::App() {
+    add_plugins(CorePlugin{});
+}
+
+App::~App() = default;
+
+void App::add_plugin_one(std::unique_ptr<Plugin> p, TypeId type) {
+    if (std::find(plugin_types_.begin(), plugin_types_.end(), type) != plugin_types_.end()) return;
+    plugin_types_.push_back(type);
+    Plugin* raw = p.get();
+    plugins_.push_back(std::move(p));
+    raw->build(*this);
+}
+
+void App::finish_plugins() {
+    if (finished_) return;
+    finished_ = true;
+    // finish() may add plugins; walk by index.
+    for (std::size_t i = 0; i < plugins_.size(); ++i) plugins_[i]->finish(*this);
+}
+
+void App::update() {
+    finish_plugins();
+    if (!started_) {
+        started_ = true;
+        (void)world_.run_schedule(Startup);
+    }
+    for (auto& u : message_updaters_) u(world_);
+    (void)world_.run_schedule(First);
+    (void)world_.run_schedule(PreUpdate);
+    (void)world_.run_schedule(StateTransition);
+    (void)world_.run_schedule(Update);
+    (void)world_.run_schedule(PostUpdate);
+    (void)world_.run_schedule(Last);
+}
+
+std::optional<int> App::should_exit() {
+    if (const auto* m = world_.resource<Messages<AppExit>>()) {
+        m->read_from(exit_cursor_, [&](const AppExit& e) {
+            if (!exit_code_ || (*exit_code_ == 0 && e.code != 0)) exit_code_ = e.code;
+        });
+    }
+    return exit_code_;
+}
+
+int App::run() {
+    finish_plugins();
+    if (runner_) return runner_(*this);
+    for (;;) {
+        update();
+        if (auto code = should_exit()) return *code;
+    }
+}
+
+void ScheduleRunnerPlugin::build(App& app) {
+    std::int64_t wait = wait_ns;
+    app.set_runner([wait](App& a) {
+        for (;;) {
+            auto start = std::chrono::steady_clock::now();
+            a.update();
+            if (auto code = a.should_exit()) return *code;
+            if (wait > 0) {
+                auto spent = std::chrono::steady_clock::now() - start;
+                auto left = std::chrono::nanoseconds(wait) - spent;
+                if (left.count() > 0) std::this_thread::sleep_for(left);
+            }
+        }
+    });
+}
+
+namespace {
+void count_frame(ResMut<FrameCount> frames) { ++frames->value; }
+}  // namespace
+
+void CorePlugin::build(App& app) {
+    app.add_message<AppExit>();
+    app.init_resource<FrameCount>();
+    app.init_resource<TimeUpdateStrategy>();
+    app.init_resource<Time<Real>>();
+    app.init_resource<Time<Virtual>>();
+    app.init_resource<Time<>>();
+    app.add_systems(First, SystemConfigs(make_system(&update_time, "engine::update_time")));
+    app.add_systems(PostUpdate, systems(&propagate_transforms, &propagate_visibility).chain());
+    app.add_systems(Last, SystemConfigs(make_system(&count_frame, "engine::count_frame")));
+}
+
+}  // namespace engine

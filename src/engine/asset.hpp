@@ -1,0 +1,184 @@
+#pragma once
+// Assets: typed stores of shared data (meshes, images, materials, clips). Strong handles count
+// references; an asset is freed when its last strong handle goes. Weak handles and ids only name.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/message.hpp"
+#include "engine/world.hpp"
+
+namespace engine {
+
+// An asset id: a number from the store, or a fixed number chosen in code (embedded assets).
+template <class T>
+struct AssetId {
+    std::uint64_t value = 0;  // 0: the default asset of the type
+
+    static constexpr std::uint64_t fixed_bit = 1ull << 63;
+    static constexpr AssetId fixed(std::uint64_t n) { return {n | fixed_bit}; }
+    bool is_default() const { return value == 0; }
+    friend bool operator==(AssetId a, AssetId b) = default;
+};
+
+template <class T>
+struct AssetIdHash {
+    std::size_t operator()(AssetId<T> id) const { return std::hash<std::uint64_t>{}(id.value); }
+};
+
+namespace detail {
+// Where dropped strong handles report; shared by the store and its handles.
+struct DropQueue {
+    std::mutex mutex;
+    std::vector<std::uint64_t> dropped;
+};
+struct StrongRef {
+    StrongRef(std::uint64_t i, std::shared_ptr<DropQueue> q) : id(i), queue(std::move(q)) {}
+    StrongRef(const StrongRef&) = delete;
+    StrongRef& operator=(const StrongRef&) = delete;
+    std::uint64_t id;
+    std::shared_ptr<DropQueue> queue;
+    ~StrongRef() {
+        std::lock_guard lock(queue->mutex);
+        queue->dropped.push_back(id);
+    }
+};
+}  // namespace detail
+
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    static Handle weak(AssetId<T> id) {
+        Handle h;
+        h.id_ = id;
+        return h;
+    }
+    AssetId<T> id() const { return id_; }
+    bool is_strong() const { return strong_ != nullptr; }
+    Handle clone_weak() const { return weak(id_); }
+    friend bool operator==(const Handle& a, const Handle& b) { return a.id_ == b.id_; }
+
+private:
+    template <class>
+    friend class Assets;
+    AssetId<T> id_;
+    std::shared_ptr<detail::StrongRef> strong_;
+};
+
+enum class AssetEventKind : std::uint8_t { Added, Modified, Removed, Unused };
+
+template <class T>
+struct AssetEvent {
+    AssetEventKind kind;
+    AssetId<T> id;
+};
+
+template <class T>
+class Assets {
+public:
+    Assets() : queue_(std::make_shared<detail::DropQueue>()) {}
+
+    Handle<T> add(T asset) {
+        AssetId<T> id{next_++};
+        slots_[id.value] = Slot{std::make_shared<T>(std::move(asset)), 0};
+        events_.push_back({AssetEventKind::Added, id});
+        return strong(id);
+    }
+    // Puts an asset under a chosen id (a fixed id, or replacing one behind the same handle).
+    void insert(AssetId<T> id, T asset) {
+        auto it = slots_.find(id.value);
+        bool existed = it != slots_.end();
+        slots_[id.value].value = std::make_shared<T>(std::move(asset));
+        events_.push_back({existed ? AssetEventKind::Modified : AssetEventKind::Added, id});
+    }
+    // A strong handle to an id already in the store (a fixed id, for instance).
+    Handle<T> strong(AssetId<T> id) {
+        Handle<T> h;
+        h.id_ = id;
+        auto it = slots_.find(id.value);
+        if (it == slots_.end()) return h;
+        ++it->second.strong;
+        h.strong_ = std::make_shared<detail::StrongRef>(id.value, queue_);
+        return h;
+    }
+    const T* get(AssetId<T> id) const {
+        auto it = slots_.find(id.value);
+        return it == slots_.end() ? nullptr : it->second.value.get();
+    }
+    const T* get(const Handle<T>& h) const { return get(h.id()); }
+    // Shared ownership of the data itself, for worker threads.
+    std::shared_ptr<const T> share(AssetId<T> id) const {
+        auto it = slots_.find(id.value);
+        return it == slots_.end() ? nullptr : it->second.value;
+    }
+    // Write access; reported as Modified.
+    T* get_mut(AssetId<T> id) {
+        auto it = slots_.find(id.value);
+        if (it == slots_.end()) return nullptr;
+        events_.push_back({AssetEventKind::Modified, id});
+        if (it->second.value.use_count() > 1) it->second.value = std::make_shared<T>(*it->second.value);
+        return it->second.value.get();
+    }
+    T* get_mut(const Handle<T>& h) { return get_mut(h.id()); }
+    bool contains(AssetId<T> id) const { return slots_.count(id.value) != 0; }
+    bool remove(AssetId<T> id) {
+        if (slots_.erase(id.value) == 0) return false;
+        events_.push_back({AssetEventKind::Removed, id});
+        return true;
+    }
+    std::size_t size() const { return slots_.size(); }
+    template <class Fn>
+    void for_each(Fn&& f) const {
+        for (auto& [k, s] : slots_) f(AssetId<T>{k}, *s.value);
+    }
+
+    // Frees assets whose last strong handle went (fixed ids stay), and hands out the events.
+    void track(std::vector<AssetEvent<T>>& out) {
+        std::vector<std::uint64_t> dropped;
+        {
+            std::lock_guard lock(queue_->mutex);
+            dropped.swap(queue_->dropped);
+        }
+        for (std::uint64_t id : dropped) {
+            auto it = slots_.find(id);
+            if (it == slots_.end()) continue;
+            if (it->second.strong > 0 && --it->second.strong == 0) {
+                events_.push_back({AssetEventKind::Unused, AssetId<T>{id}});
+                if (!(id & AssetId<T>::fixed_bit)) {
+                    slots_.erase(it);
+                    events_.push_back({AssetEventKind::Removed, AssetId<T>{id}});
+                }
+            }
+        }
+        out.insert(out.end(), events_.begin(), events_.end());
+        events_.clear();
+    }
+
+private:
+    struct Slot {
+        std::shared_ptr<T> value;
+        std::uint32_t strong = 0;
+    };
+    std::unordered_map<std::uint64_t, Slot> slots_;
+    std::uint64_t next_ = 1;
+    std::vector<AssetEvent<T>> events_;
+    std::shared_ptr<detail::DropQueue> queue_;
+};
+
+// Runs in Last for each asset type: frees unused assets and writes AssetEvent<T> messages.
+template <class T>
+void track_assets(World& w) {
+    auto* assets = w.resource_mut<Assets<T>>();
+    if (!assets) return;
+    std::vector<AssetEvent<T>> events;
+    assets->track(events);
+    if (auto* m = w.resource_mut<Messages<AssetEvent<T>>>())
+        for (auto& e : events) m->write(e);
+}
+
+}  // namespace engine

@@ -1,0 +1,203 @@
+#pragma once
+// Deferred world changes. Systems queue them; the schedule applies them at the end of a chain
+// member, a set, a sync point and the schedule itself. A spawn hands out the entity id at once.
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/hierarchy.hpp"
+#include "engine/query.hpp"
+#include "engine/world.hpp"
+
+namespace engine {
+
+class CommandQueue {
+public:
+    using Command = std::function<void(World&)>;
+    void push(Command c) { queue_.push_back(std::move(c)); }
+    bool empty() const { return queue_.empty(); }
+    // Applies in order; commands queued while applying run after the current batch.
+    void apply(World& world) {
+        while (!queue_.empty()) {
+            std::vector<Command> batch;
+            batch.swap(queue_);
+            for (auto& c : batch) c(world);
+        }
+    }
+
+private:
+    std::vector<Command> queue_;
+};
+
+class Commands;
+
+class EntityCommands {
+public:
+    EntityCommands(World& w, Entity e) : world_(&w), entity_(e) {}
+    Entity id() const { return entity_; }
+
+    template <class... C>
+    EntityCommands& insert(C... components) {
+        Entity e = entity_;
+        push([e, ... c = std::move(components)](World& w) mutable {
+            if (!w.alive(e)) {
+                warn("engine", "insert command on a despawned entity ", e);
+                return;
+            }
+            w.insert(e, std::move(c)...);
+        });
+        return *this;
+    }
+    template <class C>
+    EntityCommands& remove() {
+        Entity e = entity_;
+        push([e](World& w) {
+            if (!w.alive(e)) {
+                warn("engine", "remove command on a despawned entity ", e);
+                return;
+            }
+            w.remove<C>(e);
+        });
+        return *this;
+    }
+    // Despawns the entity with all its descendants.
+    void despawn() {
+        Entity e = entity_;
+        push([e](World& w) {
+            if (!w.alive(e)) {
+                warn("engine", "despawn command on a despawned entity ", e);
+                return;
+            }
+            w.despawn_recursive(e);
+        });
+    }
+    // Despawns the entity alone; its children lose their parent.
+    void despawn_single() {
+        Entity e = entity_;
+        push([e](World& w) {
+            if (w.alive(e)) {
+                if (const Children* c = w.get<Children>(e))
+                    for (Entity k : std::vector<Entity>(c->list)) w.remove<Parent>(k);
+                w.despawn(e);
+            }
+        });
+    }
+    // Despawns every descendant, keeping the entity.
+    EntityCommands& despawn_descendants() {
+        Entity e = entity_;
+        push([e](World& w) { despawn_children(w, e); });
+        return *this;
+    }
+    EntityCommands& add_child(Entity child) {
+        Entity e = entity_;
+        push([e, child](World& w) { engine::set_parent(w, child, e); });
+        return *this;
+    }
+    EntityCommands& set_parent(Entity parent) {
+        Entity e = entity_;
+        push([e, parent](World& w) { engine::set_parent(w, e, parent); });
+        return *this;
+    }
+    EntityCommands& remove_parent() {
+        Entity e = entity_;
+        push([e](World& w) { engine::remove_parent(w, e); });
+        return *this;
+    }
+    // Spawns a child with the given components and returns its commands.
+    template <class... C>
+    EntityCommands spawn_child(C... components);
+    // f(ChildBuilder&): spawns children in order.
+    template <class Fn>
+    EntityCommands& with_children(Fn&& f);
+
+private:
+    void push(CommandQueue::Command c) { world_->command_queue().push(std::move(c)); }
+    World* world_;
+    Entity entity_;
+};
+
+class Commands {
+public:
+    explicit Commands(World& w) : world_(&w) {}
+
+    // The id is valid at once; the entity joins queries when the commands are applied.
+    template <class... C>
+    EntityCommands spawn(C... components) {
+        Entity e = world_->reserve_entity();
+        world_->command_queue().push([e, ... c = std::move(components)](World& w) mutable {
+            w.place_reserved(e);
+            if constexpr (sizeof...(C) > 0) w.insert(e, std::move(c)...);
+        });
+        return EntityCommands(*world_, e);
+    }
+    EntityCommands entity(Entity e) { return EntityCommands(*world_, e); }
+    // Commands of an entity that may be gone already: nothing is queued for a dead id.
+    Maybe<EntityCommands> get_entity(Entity e) {
+        if (!world_->alive(e)) return {};
+        return Maybe<EntityCommands>(EntityCommands(*world_, e));
+    }
+
+    template <class R>
+    void insert_resource(R value) {
+        push([v = std::move(value)](World& w) mutable { w.insert_resource(std::move(v)); });
+    }
+    template <class R>
+    void init_resource() {
+        push([](World& w) { w.init_resource<R>(); });
+    }
+    template <class R>
+    void remove_resource() {
+        push([](World& w) { w.remove_resource<R>(); });
+    }
+    void run_system(SystemId id) {
+        push([id](World& w) {
+            Result<> r = w.run_system(id);
+            if (!r) w.report_error("one-shot system", r.error());
+        });
+    }
+    template <class E>
+    void trigger(E event, Entity target = Entity::null()) {
+        push([ev = std::move(event), target](World& w) mutable { w.trigger(std::move(ev), target); });
+    }
+    // Any change to the world, applied in order with the others.
+    void queue(CommandQueue::Command c) { push(std::move(c)); }
+    World& world_for_reserve() { return *world_; }
+
+private:
+    void push(CommandQueue::Command c) { world_->command_queue().push(std::move(c)); }
+    World* world_;
+};
+
+class ChildBuilder {
+public:
+    ChildBuilder(World& w, Entity parent) : world_(&w), parent_(parent) {}
+    template <class... C>
+    EntityCommands spawn(C... components) {
+        Commands cmd(*world_);
+        EntityCommands child = cmd.spawn(std::move(components)...);
+        Entity p = parent_, c = child.id();
+        world_->command_queue().push([p, c](World& w) { engine::set_parent(w, c, p); });
+        return child;
+    }
+    Entity parent() const { return parent_; }
+
+private:
+    World* world_;
+    Entity parent_;
+};
+
+template <class... C>
+EntityCommands EntityCommands::spawn_child(C... components) {
+    ChildBuilder b(*world_, entity_);
+    return b.spawn(std::move(components)...);
+}
+
+template <class Fn>
+EntityCommands& EntityCommands::with_children(Fn&& f) {
+    ChildBuilder b(*world_, entity_);
+    f(b);
+    return *this;
+}
+
+}  // namespace engine

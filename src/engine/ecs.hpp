@@ -1,0 +1,17 @@
+#pragma once
+// Everything a game module needs of the engine core.
+#include "engine/app.hpp"
+#include "engine/asset.hpp"
+#include "engine/commands.hpp"
+#include "engine/hierarchy.hpp"
+#include "engine/log.hpp"
+#include "engine/message.hpp"
+#include "engine/query.hpp"
+#include "engine/result.hpp"
+#include "engine/schedule.hpp"
+#include "engine/state.hpp"
+#include "engine/system.hpp"
+#include "engine/task.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
+#include "engine/world.hpp"

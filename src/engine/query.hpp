@@ -1,0 +1,471 @@
+#pragma once
+// Queries over component tuples: Query<const Position&, Velocity&, With<Player>, Without<Dead>>.
+// Data terms: C& (write, marks changed), const C& (read), C* / const C* (optional), Has<C>, Entity.
+// Filters: With<C>, Without<C>, Added<C>, Changed<C> (relative to the running system's last run).
+#include <array>
+#include <optional>
+#include <tuple>
+#include <type_traits>
+
+#include "engine/world.hpp"
+
+namespace engine {
+
+template <class C>
+struct With {};
+template <class C>
+struct Without {};
+template <class C>
+struct Added {};
+template <class C>
+struct Changed {};
+template <class C>
+struct Has {};
+
+// Maybe<X>: an optional that can hold a reference.
+template <class X>
+class Maybe {
+public:
+    Maybe() = default;
+    Maybe(X x) : v_(std::move(x)) {}  // NOLINT
+    explicit operator bool() const { return v_.has_value(); }
+    bool has_value() const { return v_.has_value(); }
+    X& operator*() { return *v_; }
+    const X& operator*() const { return *v_; }
+    X* operator->() { return &*v_; }
+    const X* operator->() const { return &*v_; }
+    X& value() { return *v_; }
+
+private:
+    std::optional<X> v_;
+};
+template <class X>
+class Maybe<X&> {
+public:
+    Maybe() = default;
+    Maybe(X& x) : p_(&x) {}  // NOLINT
+    explicit operator bool() const { return p_ != nullptr; }
+    bool has_value() const { return p_ != nullptr; }
+    X& operator*() const { return *p_; }
+    X* operator->() const { return p_; }
+    X& value() const { return *p_; }
+
+private:
+    X* p_ = nullptr;
+};
+
+namespace detail {
+
+template <class... T>
+struct TypeList {};
+
+template <class T>
+struct IsFilter : std::false_type {};
+template <class C>
+struct IsFilter<With<C>> : std::true_type {};
+template <class C>
+struct IsFilter<Without<C>> : std::true_type {};
+template <class C>
+struct IsFilter<Added<C>> : std::true_type {};
+template <class C>
+struct IsFilter<Changed<C>> : std::true_type {};
+
+template <class Data, class Filters, class... Rest>
+struct SplitTerms;
+template <class... D, class... F>
+struct SplitTerms<TypeList<D...>, TypeList<F...>> {
+    using Data = TypeList<D...>;
+    using Filters = TypeList<F...>;
+};
+template <class... D, class... F, class T, class... Rest>
+struct SplitTerms<TypeList<D...>, TypeList<F...>, T, Rest...>
+    : std::conditional_t<IsFilter<T>::value, SplitTerms<TypeList<D...>, TypeList<F..., T>, Rest...>,
+                         SplitTerms<TypeList<D..., T>, TypeList<F...>, Rest...>> {};
+
+// How one data term is fetched from a table row.
+template <class T>
+struct Term;
+
+template <>
+struct Term<Entity> {
+    using Item = Entity;
+    static constexpr bool has_column = false;
+    static constexpr bool required = false;
+    static constexpr bool writes = false;
+    static TypeId component() { return 0; }
+    static Item fetch(const Archetype& a, Column*, std::size_t row, Tick) { return a.entities[row]; }
+};
+template <class C>
+struct Term<C&> {
+    static_assert(!std::is_const_v<C>);
+    using Item = C&;
+    static constexpr bool has_column = true;
+    static constexpr bool required = true;
+    static constexpr bool writes = true;
+    static TypeId component() { return type_id<C>(); }
+    static Item fetch(const Archetype&, Column* c, std::size_t row, Tick tick) {
+        c->changed[row] = tick;
+        return *static_cast<C*>(c->at(row));
+    }
+};
+template <class C>
+struct Term<const C&> {
+    using Item = const C&;
+    static constexpr bool has_column = true;
+    static constexpr bool required = true;
+    static constexpr bool writes = false;
+    static TypeId component() { return type_id<C>(); }
+    static Item fetch(const Archetype&, Column* c, std::size_t row, Tick) {
+        return *static_cast<const C*>(c->at(row));
+    }
+};
+template <class C>
+struct Term<C*> {
+    using Item = C*;
+    static constexpr bool has_column = true;
+    static constexpr bool required = false;
+    static constexpr bool writes = !std::is_const_v<C>;
+    static TypeId component() { return type_id<std::remove_const_t<C>>(); }
+    static Item fetch(const Archetype&, Column* c, std::size_t row, Tick tick) {
+        if (!c) return nullptr;
+        if constexpr (writes) c->changed[row] = tick;
+        return static_cast<C*>(c->at(row));
+    }
+};
+template <class C>
+struct Term<Has<C>> {
+    using Item = bool;
+    static constexpr bool has_column = true;
+    static constexpr bool required = false;
+    static constexpr bool writes = false;
+    static TypeId component() { return type_id<C>(); }
+    static Item fetch(const Archetype&, Column* c, std::size_t, Tick) { return c != nullptr; }
+};
+
+// How one filter term decides: per table (required / excluded type) and per row (ticks).
+template <class F>
+struct FilterTerm;
+template <class C>
+struct FilterTerm<With<C>> {
+    static TypeId component() { return type_id<C>(); }
+    static constexpr bool require = true, exclude = false, per_row = false;
+    static bool row(const Column*, std::size_t, Tick) { return true; }
+};
+template <class C>
+struct FilterTerm<Without<C>> {
+    static TypeId component() { return type_id<C>(); }
+    static constexpr bool require = false, exclude = true, per_row = false;
+    static bool row(const Column*, std::size_t, Tick) { return true; }
+};
+template <class C>
+struct FilterTerm<Added<C>> {
+    static TypeId component() { return type_id<C>(); }
+    static constexpr bool require = true, exclude = false, per_row = true;
+    static bool row(const Column* c, std::size_t r, Tick last) { return tick_newer(c->added[r], last); }
+};
+template <class C>
+struct FilterTerm<Changed<C>> {
+    static TypeId component() { return type_id<C>(); }
+    static constexpr bool require = true, exclude = false, per_row = true;
+    static bool row(const Column* c, std::size_t r, Tick last) {
+        return tick_newer(c->changed[r], last);
+    }
+};
+
+template <class... D>
+struct ItemOf {
+    using type = std::tuple<typename Term<D>::Item...>;
+};
+template <class D>
+struct ItemOf<D> {
+    using type = typename Term<D>::Item;
+};
+
+template <class DataList, class FilterList>
+class QueryImpl;
+
+template <class... D, class... F>
+class QueryImpl<TypeList<D...>, TypeList<F...>> {
+    static constexpr std::size_t ND = sizeof...(D);
+    static constexpr std::size_t NF = sizeof...(F);
+    static constexpr bool any_row_filter = (FilterTerm<F>::per_row || ... || false);
+
+public:
+    using Item = typename ItemOf<D...>::type;
+
+    // The cached list of matching tables; lives in the system's state.
+    struct State {
+        struct Match {
+            std::uint32_t archetype;
+            std::array<int, ND> data;
+            std::array<int, NF> filters;
+        };
+        std::vector<Match> matches;
+        std::size_t seen = 0;
+
+        void update(const World& w) {
+            const auto& arch = w.archetypes();
+            for (; seen < arch.size(); ++seen) {
+                const Archetype& a = arch[seen];
+                Match m{static_cast<std::uint32_t>(seen), {}, {}};
+                bool ok = true;
+                std::size_t i = 0;
+                (
+                    [&] {
+                        using T = Term<D>;
+                        int c = T::has_column ? a.column(T::component()) : -1;
+                        if (T::required && c < 0) ok = false;
+                        m.data[i++] = c;
+                    }(),
+                    ...);
+                std::size_t j = 0;
+                (
+                    [&] {
+                        using T = FilterTerm<F>;
+                        int c = a.column(T::component());
+                        if (T::require && c < 0) ok = false;
+                        if (T::exclude && c >= 0) ok = false;
+                        m.filters[j++] = c;
+                    }(),
+                    ...);
+                (void)i, (void)j;
+                if (ok) matches.push_back(m);
+            }
+        }
+    };
+
+    QueryImpl(World& world, State& state, Tick last_run, Tick this_run)
+        : world_(&world), state_(&state), last_run_(last_run), this_run_(this_run) {
+        state.update(world);
+    }
+    // A query built on the spot (tests, exclusive systems): sees every change as new.
+    explicit QueryImpl(World& world)
+        : world_(&world), own_(std::make_shared<State>()), last_run_(0),
+          this_run_(world.change_tick()) {
+        state_ = own_.get();
+        state_->update(world);
+    }
+
+    class iterator {
+    public:
+        using difference_type = std::ptrdiff_t;
+        using value_type = Item;
+        iterator() = default;
+        iterator(QueryImpl* q, std::size_t m) : q_(q), m_(m) { settle(); }
+
+        Item operator*() const { return q_->fetch(*arch_, cols_, row_); }
+        iterator& operator++() {
+            ++row_;
+            if constexpr (!any_row_filter)
+                if (row_ < rows_) return *this;  // the common step: same table, no row filter
+            settle();
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return m_ == o.m_ && row_ == o.row_; }
+
+    private:
+        friend class QueryImpl;
+        void settle() {
+            auto& matches = q_->state_->matches;
+            while (m_ < matches.size()) {
+                if (!arch_ || arch_index_ != m_) load();
+                if (row_ < arch_->entities.size()) {
+                    if (q_->row_passes(fcols_, row_)) return;
+                    ++row_;
+                    continue;
+                }
+                ++m_;
+                row_ = 0;
+                arch_ = nullptr;
+            }
+            row_ = 0;
+        }
+        void load() {
+            auto& match = q_->state_->matches[m_];
+            arch_ = &q_->world_->archetypes_mut()[match.archetype];
+            arch_index_ = m_;
+            rows_ = arch_->entities.size();
+            for (std::size_t i = 0; i < ND; ++i)
+                cols_[i] = match.data[i] >= 0 ? &arch_->columns[match.data[i]] : nullptr;
+            for (std::size_t i = 0; i < NF; ++i)
+                fcols_[i] = match.filters[i] >= 0 ? &arch_->columns[match.filters[i]] : nullptr;
+        }
+        QueryImpl* q_ = nullptr;
+        std::size_t m_ = 0;
+        std::size_t row_ = 0;
+        Archetype* arch_ = nullptr;
+        std::size_t arch_index_ = SIZE_MAX;
+        std::size_t rows_ = 0;
+        std::array<Column*, ND> cols_{};
+        std::array<Column*, NF> fcols_{};
+    };
+
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, state_->matches.size()); }
+
+    // The tight loop: f(items...) for every match.
+    template <class Fn>
+    void each(Fn&& f) {
+        for (auto& match : state_->matches) {
+            Archetype& a = world_->archetypes_mut()[match.archetype];
+            std::size_t n = a.entities.size();
+            if (n == 0) continue;
+            std::array<Column*, ND> cols;
+            for (std::size_t i = 0; i < ND; ++i)
+                cols[i] = match.data[i] >= 0 ? &a.columns[match.data[i]] : nullptr;
+            std::array<Column*, NF> fcols;
+            for (std::size_t i = 0; i < NF; ++i)
+                fcols[i] = match.filters[i] >= 0 ? &a.columns[match.filters[i]] : nullptr;
+            if constexpr (!any_row_filter) {
+                each_table(a, cols, n, f, std::index_sequence_for<D...>{});
+            } else {
+                for (std::size_t r = 0; r < n; ++r)
+                    if (row_passes(fcols, r)) call(f, a, cols, r, std::index_sequence_for<D...>{});
+            }
+        }
+    }
+
+    // The item of one entity, when it matches.
+    Maybe<Item> get(Entity e) {
+        const auto* meta = world_->meta(e);
+        if (!meta || !meta->placed) return {};
+        for (auto& match : state_->matches) {
+            if (match.archetype != meta->archetype) continue;
+            Archetype& a = world_->archetypes_mut()[match.archetype];
+            std::array<Column*, ND> cols;
+            for (std::size_t i = 0; i < ND; ++i)
+                cols[i] = match.data[i] >= 0 ? &a.columns[match.data[i]] : nullptr;
+            std::array<Column*, NF> fcols;
+            for (std::size_t i = 0; i < NF; ++i)
+                fcols[i] = match.filters[i] >= 0 ? &a.columns[match.filters[i]] : nullptr;
+            if (!row_passes(fcols, meta->row)) return {};
+            return Maybe<Item>(fetch(a, cols, meta->row));
+        }
+        return {};
+    }
+    bool contains(Entity e) { return static_cast<bool>(get_nomark(e)); }
+
+    // Exactly one match, else nothing (callers skip).
+    Maybe<Item> single() {
+        auto it = begin();
+        if (it == end()) return {};
+        auto next = it;
+        ++next;
+        if (!(next == end())) return {};
+        return Maybe<Item>(*it);
+    }
+    std::size_t count() {
+        std::size_t n = 0;
+        for (auto it = begin(); !(it == end()); ++it) ++n;
+        return n;
+    }
+    bool empty() { return begin() == end(); }
+
+private:
+    Maybe<bool> get_nomark(Entity e) {
+        const auto* meta = world_->meta(e);
+        if (!meta || !meta->placed) return {};
+        for (auto& match : state_->matches) {
+            if (match.archetype != meta->archetype) continue;
+            Archetype& a = world_->archetypes_mut()[match.archetype];
+            std::array<Column*, NF> fcols;
+            for (std::size_t i = 0; i < NF; ++i)
+                fcols[i] = match.filters[i] >= 0 ? &a.columns[match.filters[i]] : nullptr;
+            if (!row_passes(fcols, meta->row)) return {};
+            return Maybe<bool>(true);
+        }
+        return {};
+    }
+
+    bool row_passes(const std::array<Column*, NF>& fcols, std::size_t r) const {
+        if constexpr (!any_row_filter) {
+            return true;
+        } else {
+            return row_passes_impl(fcols, r, std::index_sequence_for<F...>{});
+        }
+    }
+
+    template <std::size_t... J>
+    bool row_passes_impl(const std::array<Column*, NF>& fcols, std::size_t r,
+                         std::index_sequence<J...>) const {
+        return (FilterTerm<F>::row(fcols[J], r, last_run_) && ...);
+    }
+
+    Item fetch(const Archetype& a, const std::array<Column*, ND>& cols, std::size_t r) const {
+        return fetch_impl(a, cols, r, std::index_sequence_for<D...>{});
+    }
+    template <std::size_t... I>
+    Item fetch_impl(const Archetype& a, const std::array<Column*, ND>& cols, std::size_t r,
+                    std::index_sequence<I...>) const {
+        if constexpr (ND == 1)
+            return (Term<D>::fetch(a, cols[0], r, this_run_), ...);
+        else
+            return Item(Term<D>::fetch(a, cols[I], r, this_run_)...);
+    }
+
+    template <class Fn, std::size_t... I>
+    void call(Fn& f, const Archetype& a, const std::array<Column*, ND>& cols, std::size_t r,
+              std::index_sequence<I...>) {
+        f(Term<D>::fetch(a, cols[I], r, this_run_)...);
+    }
+
+    // Whole-table loop over raw column pointers, so the compiler sees plain arrays.
+    template <class Fn, std::size_t... I>
+    void each_table(const Archetype& a, const std::array<Column*, ND>& cols, std::size_t n, Fn& f,
+                    std::index_sequence<I...>) {
+        (mark_written<D>(cols[I], n), ...);
+        auto base = std::make_tuple(base_ptr<D>(cols[I])...);
+        for (std::size_t r = 0; r < n; ++r) f(element<D>(a, std::get<I>(base), r)...);
+    }
+    template <class T>
+    void mark_written(Column* c, std::size_t n) {
+        if constexpr (Term<T>::writes)
+            if (c) std::fill(c->changed.begin(), c->changed.begin() + n, this_run_);
+        (void)n;
+    }
+    template <class T>
+    static auto base_ptr(Column* c) {
+        if constexpr (std::is_same_v<T, Entity>) {
+            return static_cast<void*>(nullptr);
+        } else if constexpr (std::is_pointer_v<T>) {
+            return c ? static_cast<std::remove_pointer_t<T>*>(c->at(0)) : nullptr;
+        } else if constexpr (std::is_reference_v<T>) {
+            return static_cast<std::remove_reference_t<T>*>(c->at(0));
+        } else {
+            return static_cast<bool>(c);  // Has<C>
+        }
+    }
+    template <class T, class P>
+    static typename Term<T>::Item element(const Archetype& a, P base, std::size_t r) {
+        if constexpr (std::is_same_v<T, Entity>) {
+            return a.entities[r];
+        } else if constexpr (std::is_pointer_v<T>) {
+            return base ? base + r : nullptr;
+        } else if constexpr (std::is_reference_v<T>) {
+            return base[r];
+        } else {
+            return base;
+        }
+    }
+
+    World* world_;
+    State* state_ = nullptr;
+    std::shared_ptr<State> own_;
+    Tick last_run_;
+    Tick this_run_;
+};
+
+}  // namespace detail
+
+template <class... T>
+class Query : public detail::QueryImpl<typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Data,
+                                       typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Filters> {
+    using Base = detail::QueryImpl<typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Data,
+                                   typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Filters>;
+
+public:
+    using Base::Base;
+    using State = typename Base::State;
+};
+
+}  // namespace engine

@@ -1,0 +1,246 @@
+#pragma once
+// Schedules: ordered collections of systems run on the world. Ordering by before/after and chains,
+// system sets with run conditions, commands applied at chain links, set ends, sync points and the
+// schedule's end.
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/system.hpp"
+
+namespace engine {
+
+// A label: a type plus an optional value, made from an empty struct (Update, MatchSystems{}) or
+// an enum value (Set::Physics).
+struct Label {
+    TypeId type = 0;
+    std::int64_t value = 0;
+    std::string name;
+
+    Label() = default;
+    Label(TypeId t, std::int64_t v, std::string n) : type(t), value(v), name(std::move(n)) {}
+    template <class T, class = std::enable_if_t<(std::is_empty_v<T> || std::is_enum_v<T>) &&
+                                                !std::is_same_v<T, Label>>>
+    Label(T v)  // NOLINT: any empty struct or enum value is a label
+        : type(type_id<T>()), value(value_of(v)), name(std::string(type_name<T>())) {
+        if constexpr (std::is_enum_v<T>) name += "::" + std::to_string(value);
+    }
+    friend bool operator==(const Label& a, const Label& b) {
+        return a.type == b.type && a.value == b.value;
+    }
+    friend bool operator<(const Label& a, const Label& b) {
+        return a.type != b.type ? a.type < b.type : a.value < b.value;
+    }
+
+private:
+    template <class T>
+    static std::int64_t value_of(T v) {
+        if constexpr (std::is_enum_v<T>)
+            return static_cast<std::int64_t>(v);
+        else
+            return 0;
+    }
+};
+
+using ScheduleLabel = Label;
+using SetLabel = Label;
+
+// The frame's schedules, in the order App::update runs them.
+struct StartupSchedule {};
+struct FirstSchedule {};
+struct PreUpdateSchedule {};
+struct StateTransitionSchedule {};
+struct UpdateSchedule {};
+struct PostUpdateSchedule {};
+struct LastSchedule {};
+inline const StartupSchedule Startup{};
+inline const FirstSchedule First{};
+inline const PreUpdateSchedule PreUpdate{};
+inline const StateTransitionSchedule StateTransition{};
+inline const UpdateSchedule Update{};
+inline const PostUpdateSchedule PostUpdate{};
+inline const LastSchedule Last{};
+
+// A before/after target: a system function or a set.
+struct OrderTarget {
+    const void* function = nullptr;
+    SetLabel set;
+    bool is_set = false;
+
+    template <class R, class... A>
+    OrderTarget(R (*f)(A...)) : function(reinterpret_cast<const void*>(f)) {}  // NOLINT
+    template <class T, class = std::enable_if_t<std::is_constructible_v<SetLabel, T> &&
+                                                !std::is_pointer_v<T>>>
+    OrderTarget(T s) : set(SetLabel(s)), is_set(true) {}  // NOLINT
+};
+
+struct SystemNode {
+    std::shared_ptr<SystemBase> system;  // a leaf, or
+    std::vector<SystemNode> children;    // a group
+    bool chained = false;
+    std::vector<SetLabel> sets;
+    std::vector<OrderTarget> before, after;
+    std::vector<Condition> conditions;
+};
+
+// What add_systems takes: one system, or a group made by systems(a, b, c).
+class SystemConfigs {
+public:
+    SystemConfigs() = default;
+    explicit SystemConfigs(SystemNode n) : node_(std::move(n)) {}
+    explicit SystemConfigs(std::shared_ptr<SystemBase> system) { node_.system = std::move(system); }
+    template <detail::Callable F>
+    SystemConfigs(F f) {  // NOLINT: any system function converts
+        node_.system = make_system(std::move(f));
+    }
+
+    SystemConfigs&& chain() && {
+        node_.chained = true;
+        return std::move(*this);
+    }
+    SystemConfigs&& in_set(SetLabel s) && {
+        node_.sets.push_back(std::move(s));
+        return std::move(*this);
+    }
+    SystemConfigs&& before(OrderTarget t) && {
+        node_.before.push_back(std::move(t));
+        return std::move(*this);
+    }
+    SystemConfigs&& after(OrderTarget t) && {
+        node_.after.push_back(std::move(t));
+        return std::move(*this);
+    }
+    SystemConfigs&& run_if(Condition c) && {
+        node_.conditions.push_back(std::move(c));
+        return std::move(*this);
+    }
+    // Names the system in error reports (one system only).
+    SystemConfigs&& named(std::string n) && {
+        if (node_.system) node_.system->set_name(std::move(n));
+        return std::move(*this);
+    }
+    SystemNode& node() { return node_; }
+
+private:
+    SystemNode node_;
+};
+
+template <class... F>
+SystemConfigs systems(F... fs) {
+    SystemNode group;
+    (group.children.push_back(SystemConfigs(std::move(fs)).node()), ...);
+    return SystemConfigs(std::move(group));
+}
+
+// A sync point: applies all queued commands when it runs.
+void apply_deferred(World& world);
+
+class SetConfigs {
+public:
+    SetConfigs(SetLabel s) { sets_.push_back(std::move(s)); }  // NOLINT
+    template <class... S>
+    static SetConfigs chain_of(S... s) {
+        SetConfigs c{SetLabel(s)...};
+        c.chained_ = true;
+        return c;
+    }
+    template <class... S, class = std::enable_if_t<(sizeof...(S) > 1)>>
+    explicit SetConfigs(S... s) {
+        (sets_.push_back(SetLabel(s)), ...);
+    }
+    SetConfigs&& run_if(Condition c) && {
+        conditions_.push_back(std::move(c));
+        return std::move(*this);
+    }
+    SetConfigs&& in_set(SetLabel parent) && {
+        parents_.push_back(std::move(parent));
+        return std::move(*this);
+    }
+    SetConfigs&& before(OrderTarget t) && {
+        before_.push_back(std::move(t));
+        return std::move(*this);
+    }
+    SetConfigs&& after(OrderTarget t) && {
+        after_.push_back(std::move(t));
+        return std::move(*this);
+    }
+    SetConfigs&& chain() && {
+        chained_ = true;
+        return std::move(*this);
+    }
+
+private:
+    friend class Schedule;
+    std::vector<SetLabel> sets_;
+    std::vector<Condition> conditions_;
+    std::vector<SetLabel> parents_;
+    std::vector<OrderTarget> before_, after_;
+    bool chained_ = false;
+};
+
+class Schedule {
+public:
+    explicit Schedule(ScheduleLabel label) : label_(std::move(label)) {}
+    void add_systems(SystemConfigs configs);
+    void configure_sets(SetConfigs configs);
+    Result<> run(World& world);
+    const ScheduleLabel& label() const { return label_; }
+    std::size_t system_count() const;
+    // System names in run order (builds the order if needed).
+    std::vector<std::string> order(World& world);
+    // Takes over the systems and sets of another schedule of the same label.
+    void absorb(Schedule&& other);
+
+private:
+    struct SetInfo {
+        std::vector<Condition> conditions;
+        std::vector<SetLabel> parents;
+        std::vector<OrderTarget> before, after;
+    };
+    struct Entry {
+        std::shared_ptr<SystemBase> system;
+        std::vector<Condition> conditions;
+        std::vector<SetLabel> sets;  // with every enclosing set
+        std::vector<OrderTarget> before, after;
+        bool apply_after = false;
+        std::size_t index = 0;
+    };
+    void build(World& world);
+    void flatten(const SystemNode& node, std::vector<SetLabel> sets, std::vector<Condition> conds,
+                 std::vector<OrderTarget> before, std::vector<OrderTarget> after,
+                 std::vector<std::vector<std::size_t>>& groups);
+
+    ScheduleLabel label_;
+    std::vector<SystemNode> nodes_;
+    std::map<SetLabel, SetInfo> sets_;
+    std::vector<std::vector<SetLabel>> set_chains_;
+    bool dirty_ = true;
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> order_;
+    std::vector<std::pair<std::size_t, std::size_t>> chain_edges_;
+};
+
+class Schedules {
+public:
+    Schedule& entry(const ScheduleLabel& label);
+    bool contains(const ScheduleLabel& label) const { return map_.count(label) != 0; }
+    std::unique_ptr<Schedule> take(const ScheduleLabel& label);
+    void put_back(std::unique_ptr<Schedule> s);
+
+private:
+    std::map<ScheduleLabel, std::unique_ptr<Schedule>> map_;
+};
+
+template <class L>
+Result<> World::run_schedule(const L& label) {
+    ScheduleLabel l(label);
+    auto s = schedules_->take(l);
+    if (!s) return Error(ErrorKind::NotFound, "no schedule " + l.name);
+    Result<> r = s->run(*this);
+    schedules_->put_back(std::move(s));
+    return r;
+}
+
+}  // namespace engine

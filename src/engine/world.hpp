@@ -1,0 +1,393 @@
+#pragma once
+// The world: entities with generational ids, components stored by archetype (one table per set of
+// component types, one column per type), resources, change ticks and observers.
+#include <cassert>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/log.hpp"
+#include "engine/result.hpp"
+#include "engine/type.hpp"
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// Entities
+
+struct Entity {
+    std::uint32_t index = UINT32_MAX;
+    std::uint32_t generation = 0;
+
+    static constexpr Entity null() { return {}; }
+    constexpr bool is_null() const { return index == UINT32_MAX; }
+    constexpr std::uint64_t bits() const { return (std::uint64_t(generation) << 32) | index; }
+    friend constexpr bool operator==(Entity a, Entity b) = default;
+    friend constexpr bool operator<(Entity a, Entity b) { return a.bits() < b.bits(); }
+};
+
+struct EntityHash {
+    std::size_t operator()(Entity e) const { return std::hash<std::uint64_t>{}(e.bits()); }
+};
+
+std::ostream& operator<<(std::ostream& s, Entity e);
+
+// Change ticks: the world's tick grows by one for every system run; a change is newer than a
+// system's last run when the wrapped difference is positive.
+using Tick = std::uint32_t;
+inline bool tick_newer(Tick t, Tick than) { return static_cast<std::int32_t>(t - than) > 0; }
+
+// ---------------------------------------------------------------------------------------------
+// Storage
+
+namespace detail {
+
+// One type-erased column of an archetype table.
+class Column {
+public:
+    explicit Column(const TypeInfo* info) : info_(info) {}
+    Column(Column&& o) noexcept;
+    Column& operator=(Column&&) = delete;
+    Column(const Column&) = delete;
+    ~Column();
+
+    void* at(std::size_t row) const { return data_ + row * info_->size; }
+    std::size_t size() const { return size_; }
+    // Moves *src into a new last row.
+    void push(void* src, Tick tick);
+    // Destroys the row and moves the last row into its place.
+    void swap_remove(std::size_t row);
+    // Moves the row into dst's new last row (keeping its ticks), then swap-removes it here.
+    void move_row(std::size_t row, Column& dst);
+
+    std::vector<Tick> added;
+    std::vector<Tick> changed;
+    const TypeInfo* info() const { return info_; }
+
+private:
+    void reserve(std::size_t n);
+    const TypeInfo* info_;
+    unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+struct Archetype {
+    std::vector<TypeId> types;  // sorted
+    std::vector<Column> columns;
+    std::vector<Entity> entities;
+    std::unordered_map<TypeId, std::uint32_t> column_of;
+    std::unordered_map<TypeId, std::uint32_t> add_edge, remove_edge;
+
+    int column(TypeId t) const {
+        auto it = column_of.find(t);
+        return it == column_of.end() ? -1 : static_cast<int>(it->second);
+    }
+};
+
+struct EntityMeta {
+    std::uint32_t generation = 0;
+    std::uint32_t archetype = 0;
+    std::uint32_t row = 0;
+    bool alive = false;
+    bool placed = false;  // reserved by commands, not yet in a table
+};
+
+struct ResourceBox {
+    virtual ~ResourceBox() = default;
+    virtual void* get() = 0;
+    Tick added = 0;
+    Tick changed = 0;
+};
+template <class T>
+struct ResourceOf final : ResourceBox {
+    explicit ResourceOf(T v) : value(std::move(v)) {}
+    void* get() override { return &value; }
+    T value;
+};
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Observers: events on component add / insert / remove, and custom events aimed at an entity.
+
+template <class C>
+struct OnAdd {};
+template <class C>
+struct OnInsert {};
+template <class C>
+struct OnRemove {};
+
+enum class EventKind : std::uint8_t { Add, Insert, Remove, Custom };
+
+class SystemBase;  // system.hpp
+class CommandQueue;
+
+struct ObserverEntry {
+    std::shared_ptr<SystemBase> system;
+    Entity watch;  // null: every target
+};
+
+// What a running observer is told.
+struct TriggerContext {
+    Entity target;
+    void* event = nullptr;
+};
+
+using ErrorHandler = std::function<void(std::string_view system, const Error&)>;
+
+struct SystemId {
+    std::uint32_t value = UINT32_MAX;
+    friend bool operator==(SystemId, SystemId) = default;
+};
+
+class Schedules;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- Entities ---
+    Entity spawn_empty();
+    template <class... C>
+    Entity spawn(C&&... components) {
+        Entity e = spawn_empty();
+        if constexpr (sizeof...(C) > 0) insert(e, std::forward<C>(components)...);
+        return e;
+    }
+    // An id handed out at once, placed in storage when its spawn command is applied.
+    Entity reserve_entity();
+    void place_reserved(Entity e);
+    bool alive(Entity e) const;
+    // Removes the entity and its components (not its children). False for a stale id.
+    bool despawn(Entity e);
+    // Removes the entity and all its descendants.
+    void despawn_recursive(Entity e);
+    std::size_t entity_count() const { return alive_count_; }
+    // Every live entity, in storage order.
+    std::vector<Entity> entities() const;
+
+    // Insert or replace; several components are one move to the final table.
+    template <class... C>
+    void insert(Entity e, C&&... components);
+    template <class C>
+    bool remove(Entity e);
+    bool remove_by_id(Entity e, TypeId t);
+    template <class C>
+    bool has(Entity e) const {
+        return has_id(e, type_id<C>());
+    }
+    bool has_id(Entity e, TypeId t) const;
+    // Read access, no change mark.
+    template <class C>
+    const C* get(Entity e) const {
+        return static_cast<const C*>(get_ptr(e, type_id<C>(), false));
+    }
+    // Write access: marks the component changed.
+    template <class C>
+    C* get_mut(Entity e) {
+        return static_cast<C*>(get_ptr(e, type_id<C>(), true));
+    }
+    std::vector<TypeId> component_ids(Entity e) const;
+
+    // --- Resources ---
+    template <class R>
+    R& insert_resource(R value) {
+        TypeId t = type_id<R>();
+        auto& slot = resources_[t];
+        bool fresh = !slot;
+        slot = std::make_unique<detail::ResourceOf<R>>(std::move(value));
+        slot->changed = tick_;
+        slot->added = tick_;
+        (void)fresh;
+        return *static_cast<R*>(slot->get());
+    }
+    template <class R>
+    R& init_resource() {
+        if (R* r = resource_mut<R>()) return *r;
+        return insert_resource(R{});
+    }
+    template <class R>
+    const R* resource() const {
+        auto it = resources_.find(type_id<R>());
+        return it == resources_.end() ? nullptr : static_cast<const R*>(it->second->get());
+    }
+    template <class R>
+    R* resource_mut() {
+        auto it = resources_.find(type_id<R>());
+        if (it == resources_.end()) return nullptr;
+        it->second->changed = tick_;
+        return static_cast<R*>(it->second->get());
+    }
+    template <class R>
+    bool contains_resource() const {
+        return resources_.count(type_id<R>()) != 0;
+    }
+    template <class R>
+    bool remove_resource() {
+        return remove_resource_by_id(type_id<R>());
+    }
+    // Takes the resource out of the world.
+    template <class R>
+    std::unique_ptr<R> take_resource() {
+        auto it = resources_.find(type_id<R>());
+        if (it == resources_.end()) return nullptr;
+        auto out = std::make_unique<R>(std::move(*static_cast<R*>(it->second->get())));
+        resources_.erase(it);
+        return out;
+    }
+    bool contains_resource_id(TypeId t) const { return resources_.count(t) != 0; }
+    bool remove_resource_by_id(TypeId t);
+    // Ids of every resource present, in storage order (ascending type id).
+    std::vector<TypeId> resource_ids() const;
+    detail::ResourceBox* resource_box(TypeId t) {
+        auto it = resources_.find(t);
+        return it == resources_.end() ? nullptr : it->second.get();
+    }
+
+    // --- Ticks ---
+    Tick change_tick() const { return tick_; }
+    Tick increment_change_tick() { return ++tick_; }
+
+    // --- Observers ---
+    void add_observer_entry(EventKind kind, TypeId type, ObserverEntry entry);
+    bool has_observers(EventKind kind, TypeId type) const;
+    // Runs the observers of a custom event: those watching the target, then the global ones.
+    template <class E>
+    void trigger(E event, Entity target = Entity::null()) {
+        run_observers(EventKind::Custom, type_id<E>(), target, &event);
+    }
+    void run_observers(EventKind kind, TypeId type, Entity target, void* event);
+    const TriggerContext* current_trigger() const {
+        return trigger_stack_.empty() ? nullptr : &trigger_stack_.back();
+    }
+
+    // --- Commands ---
+    CommandQueue& command_queue() { return *commands_; }
+    // Applies every queued command, including those the applied ones queue.
+    void flush_commands();
+
+    // --- One-shot systems ---
+    SystemId register_system_box(std::shared_ptr<SystemBase> system);
+    Result<> run_system(SystemId id);
+    bool unregister_system(SystemId id);
+
+    // --- Schedules ---
+    Schedules& schedules() { return *schedules_; }
+    template <class L>
+    Result<> run_schedule(const L& label);
+
+    // --- Errors ---
+    void set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
+    void report_error(std::string_view system, const Error& error);
+
+    // --- Storage access for queries ---
+    const std::vector<detail::Archetype>& archetypes() const { return archetypes_; }
+    std::vector<detail::Archetype>& archetypes_mut() { return archetypes_; }
+    const detail::EntityMeta* meta(Entity e) const {
+        if (e.index >= metas_.size()) return nullptr;
+        const auto& m = metas_[e.index];
+        return (m.alive && m.generation == e.generation) ? &m : nullptr;
+    }
+    void* get_ptr(Entity e, TypeId t, bool mark_changed);
+    const void* get_ptr(Entity e, TypeId t, bool mark_changed) const {
+        return const_cast<World*>(this)->get_ptr(e, t, mark_changed);
+    }
+    // Ticks of one component of one entity; null when absent.
+    const Tick* added_tick(Entity e, TypeId t) const;
+    const Tick* changed_tick(Entity e, TypeId t) const;
+
+private:
+    template <class C>
+    static void ensure_info() {
+        (void)type_id<C>();
+    }
+    std::uint32_t archetype_with(std::uint32_t from, TypeId add);
+    std::uint32_t archetype_without(std::uint32_t from, TypeId remove);
+    std::uint32_t archetype_for(std::vector<TypeId> types);
+    // Moves an entity's row to another table; columns missing in the target are destroyed.
+    void move_entity(Entity e, std::uint32_t to);
+    void fire_removes(Entity e, const std::vector<TypeId>& types);
+
+    std::vector<detail::EntityMeta> metas_;
+    std::vector<std::uint32_t> free_;
+    std::size_t alive_count_ = 0;
+    std::vector<detail::Archetype> archetypes_;
+    std::map<std::vector<TypeId>, std::uint32_t> archetype_index_;
+    std::map<TypeId, std::unique_ptr<detail::ResourceBox>> resources_;
+    Tick tick_ = 1;
+
+    std::map<std::pair<EventKind, TypeId>, std::vector<ObserverEntry>> observers_;
+    std::vector<TriggerContext> trigger_stack_;
+
+    std::unique_ptr<CommandQueue> commands_;
+    std::vector<std::shared_ptr<SystemBase>> one_shots_;
+    std::unique_ptr<Schedules> schedules_;
+    ErrorHandler error_handler_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+template <class... C>
+void World::insert(Entity e, C&&... components) {
+    static_assert(sizeof...(C) > 0);
+    if (!meta(e)) {
+        warn("engine", "insert on a despawned entity ", e);
+        return;
+    }
+    constexpr std::size_t n = sizeof...(C);
+    const TypeId ids[n] = {type_id<std::remove_cvref_t<C>>()...};
+    auto& m = metas_[e.index];
+    if (!m.placed) place_reserved(e);
+
+    bool had[n];
+    std::uint32_t target = m.archetype;
+    for (std::size_t i = 0; i < n; ++i) {
+        had[i] = archetypes_[target].column(ids[i]) >= 0;
+        // A type listed twice in one call counts as present the second time.
+        for (std::size_t j = 0; j < i; ++j)
+            if (ids[j] == ids[i]) had[i] = true;
+        if (!had[i]) target = archetype_with(target, ids[i]);
+    }
+    if (target != m.archetype) move_entity(e, target);
+
+    // Fill the columns: replace what existed, push what is new (the moved row is the last one).
+    auto& arch = archetypes_[m.archetype];
+    std::size_t i = 0;
+    auto put = [&](auto&& value) {
+        using T = std::remove_cvref_t<decltype(value)>;
+        auto& col = arch.columns[arch.column_of[ids[i]]];
+        if (had[i]) {
+            *static_cast<T*>(col.at(m.row)) = std::forward<decltype(value)>(value);
+            col.changed[m.row] = tick_;
+        } else {
+            T tmp(std::forward<decltype(value)>(value));
+            col.push(&tmp, tick_);
+        }
+        ++i;
+    };
+    (put(std::forward<C>(components)), ...);
+
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!had[k] && has_observers(EventKind::Add, ids[k]))
+            run_observers(EventKind::Add, ids[k], e, nullptr);
+        if (has_observers(EventKind::Insert, ids[k]))
+            run_observers(EventKind::Insert, ids[k], e, nullptr);
+    }
+}
+
+template <class C>
+bool World::remove(Entity e) {
+    return remove_by_id(e, type_id<C>());
+}
+
+}  // namespace engine

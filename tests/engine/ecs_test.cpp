@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/ecs.hpp"
+
+using namespace engine;
+
+namespace {
+
+struct Pos {
+    float x = 0, y = 0;
+};
+struct Vel {
+    float x = 0, y = 0;
+};
+struct Tag {};
+struct Caption {
+    std::string text;
+};
+
+}  // namespace
+
+namespace vorl::session {
+struct Clock {
+    float elapsed = 0;
+};
+}  // namespace vorl::session
+
+TEST(World, StaleIdsNeverReachANewEntity) {
+    World w;
+    Entity a = w.spawn(Pos{1, 2});
+    ASSERT_TRUE(w.despawn(a));
+    Entity b = w.spawn(Pos{3, 4});
+    EXPECT_EQ(a.index, b.index);  // the slot is reused...
+    EXPECT_NE(a, b);              // ...under a new generation
+    EXPECT_FALSE(w.alive(a));
+    EXPECT_EQ(w.get<Pos>(a), nullptr);
+    EXPECT_FALSE(w.despawn(a));
+    EXPECT_FLOAT_EQ(w.get<Pos>(b)->x, 3);
+}
+
+TEST(World, InsertReplacesAndMovesBetweenTables) {
+    World w;
+    Entity a = w.spawn(Pos{1, 1}, Caption{"first"});
+    Entity b = w.spawn(Pos{2, 2}, Caption{"second"});
+    w.insert(a, Vel{5, 5});          // a moves to another table; b's row changes hands
+    w.insert(a, Caption{"replaced"});  // replace in place
+    EXPECT_EQ(w.get<Caption>(a)->text, "replaced");
+    EXPECT_EQ(w.get<Caption>(b)->text, "second");
+    EXPECT_FLOAT_EQ(w.get<Vel>(a)->x, 5);
+    EXPECT_TRUE(w.remove<Pos>(a));
+    EXPECT_FALSE(w.remove<Pos>(a));
+    EXPECT_FALSE(w.has<Pos>(a));
+    EXPECT_EQ(w.get<Caption>(a)->text, "replaced");
+    EXPECT_FLOAT_EQ(w.get<Pos>(b)->y, 2);
+}
+
+TEST(World, RecursiveDespawnTakesDescendantsAndLeavesSiblings) {
+    World w;
+    Entity root = w.spawn(Tag{});
+    Entity child = w.spawn(Tag{});
+    Entity grandchild = w.spawn(Tag{});
+    Entity other = w.spawn(Tag{});
+    set_parent(w, child, root);
+    set_parent(w, grandchild, child);
+    set_parent(w, other, root);
+    w.despawn_recursive(child);
+    EXPECT_FALSE(w.alive(child));
+    EXPECT_FALSE(w.alive(grandchild));
+    EXPECT_TRUE(w.alive(other));
+    ASSERT_NE(w.get<Children>(root), nullptr);
+    EXPECT_EQ(w.get<Children>(root)->list, std::vector<Entity>{other});
+}
+
+TEST(World, ReparentingKeepsChildListsInStepAndRefusesCycles) {
+    World w;
+    Entity a = w.spawn(), b = w.spawn(), c = w.spawn();
+    set_parent(w, c, a);
+    set_parent(w, c, b);
+    EXPECT_TRUE(w.get<Children>(a)->list.empty());
+    EXPECT_EQ(w.get<Children>(b)->list, std::vector<Entity>{c});
+    set_parent(w, b, c);  // would make b its own ancestor
+    EXPECT_FALSE(w.has<Parent>(b));
+}
+
+TEST(World, ResourcesAreListedNamedAndRemovedById) {
+    World w;
+    w.insert_resource(vorl::session::Clock{3});
+    w.insert_resource(Pos{});
+    TypeId clock = type_id<vorl::session::Clock>();
+    EXPECT_EQ(type_name(clock), "vorl::session::Clock");
+    auto ids = w.resource_ids();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), clock), ids.end());
+    EXPECT_TRUE(w.remove_resource_by_id(clock));
+    EXPECT_FALSE(w.contains_resource<vorl::session::Clock>());
+    EXPECT_FALSE(w.remove_resource_by_id(clock));
+    EXPECT_TRUE(w.contains_resource<Pos>());
+    EXPECT_TRUE(type_info(type_count() + 5) == nullptr);
+}
+
+TEST(Query, FiltersOptionalsAndHas) {
+    World w;
+    Entity a = w.spawn(Pos{1, 0}, Vel{1, 0});
+    Entity b = w.spawn(Pos{2, 0}, Tag{});
+    Entity c = w.spawn(Pos{3, 0}, Vel{3, 0}, Tag{});
+    (void)a;
+    float sum = 0;
+    for (auto [p, v] : Query<const Pos&, const Vel&, Without<Tag>>(w)) sum += p.x + v.x;
+    EXPECT_FLOAT_EQ(sum, 2);
+
+    int with_vel = 0, tagged = 0;
+    for (auto [e, v, has_tag] : Query<Entity, const Vel*, Has<Tag>>(w)) {
+        if (v) ++with_vel;
+        if (has_tag) ++tagged;
+        (void)e;
+    }
+    EXPECT_EQ(with_vel, 2);
+    EXPECT_EQ(tagged, 2);
+
+    Query<Pos&, With<Tag>> tagged_q(w);
+    EXPECT_EQ(tagged_q.count(), 2u);
+    EXPECT_TRUE(tagged_q.get(b));
+    EXPECT_FALSE(tagged_q.get(a));
+    EXPECT_FALSE(tagged_q.single());  // two matches is not one
+    Query<const Pos&, With<Vel>, With<Tag>> one(w);
+    ASSERT_TRUE(one.single());
+    EXPECT_FLOAT_EQ(one.single()->x, 3);
+    (void)c;
+}
+
+TEST(Query, IterationOrderIsStable) {
+    World w;
+    for (int i = 0; i < 10; ++i) w.spawn(Pos{float(i), 0});
+    std::vector<float> first, second;
+    for (const Pos& p : Query<const Pos&>(w)) first.push_back(p.x);
+    for (const Pos& p : Query<const Pos&>(w)) second.push_back(p.x);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first.front(), 0);
+    EXPECT_EQ(first.back(), 9);
+}
+
+TEST(Observer, AddInsertRemoveAndCustomEventsInOrder) {
+    App app;
+    std::vector<std::string> log;
+    struct Hit {
+        int damage;
+    };
+    app.add_observer<OnAdd<Pos>>([&](Trigger<OnAdd<Pos>> t) { log.push_back("add"); (void)t; });
+    app.add_observer<OnInsert<Pos>>([&](Trigger<OnInsert<Pos>>) { log.push_back("insert"); });
+    app.add_observer<OnRemove<Pos>>([&](Trigger<OnRemove<Pos>> t, Query<const Pos&> q) {
+        // The component is still readable while its removal is observed.
+        log.push_back("remove " + std::to_string(int(q.get(t.target())->x)));
+    });
+    app.add_observer<Hit>([&](Trigger<Hit> t) { log.push_back("hit " + std::to_string(t.event().damage)); });
+    World& w = app.world();
+    Entity e = w.spawn(Pos{7, 0});
+    w.insert(e, Pos{8, 0});
+    w.trigger(Hit{12}, e);
+    w.despawn(e);
+    EXPECT_EQ(log, (std::vector<std::string>{"add", "insert", "insert", "hit 12", "remove 8"}));
+}
+
+TEST(OneShot, RunsByIdAndReturnsErrors) {
+    App app;
+    int runs = 0;
+    SystemId ok = app.register_system([&](Commands cmd) {
+        ++runs;
+        cmd.spawn(Tag{});
+    });
+    SystemId bad = app.register_system([]() -> Result<> { return Error("no luck"); });
+    EXPECT_TRUE(app.world().run_system(ok));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Query<const Tag&>(app.world()).count(), 1u);  // its commands are applied
+    Result<> r = app.world().run_system(bad);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text, "no luck");
+    EXPECT_FALSE(app.world().run_system(SystemId{99}));
+}
+
+TEST(Assets, FreedWithTheLastStrongHandle) {
+    Assets<Caption> store;
+    std::vector<AssetEvent<Caption>> events;
+    Handle<Caption> h = store.add(Caption{"mesh"});
+    Handle<Caption> copy = h;
+    Handle<Caption> weak = h.clone_weak();
+    store.track(events);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, AssetEventKind::Added);
+    h = {};
+    store.track(events);
+    EXPECT_NE(store.get(weak), nullptr);  // one strong copy remains
+    copy = {};
+    store.track(events);
+    EXPECT_EQ(store.get(weak), nullptr);
+    EXPECT_EQ(events.back().kind, AssetEventKind::Removed);
+
+    // A fixed id survives its handles.
+    auto fixed = AssetId<Caption>::fixed(5);
+    store.insert(fixed, Caption{"font"});
+    { Handle<Caption> s = store.strong(fixed); }
+    store.track(events);
+    EXPECT_NE(store.get(fixed), nullptr);
+}
+
+TEST(Tasks, PollHandsTheResultOnceAndParallelForCoversEveryIndex) {
+    Task<int> t = TaskPool::async_compute().spawn([] { return 42; });
+    while (!t.is_finished()) std::this_thread::yield();
+    auto r = t.poll();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, 42);
+    EXPECT_FALSE(t.poll());
+
+    std::vector<int> hits(1000, 0);
+    parallel_for(8, hits.size(), [&](std::size_t i) { hits[i] += 1; });
+    EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000);
+}
+
+TEST(Transform, PropagatesDownTheHierarchy) {
+    World w;
+    Entity root = w.spawn(Transform::from_xyz(1, 0, 0));
+    Transform turned = Transform::from_xyz(0, 0, 2);
+    turned.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    turned.scale = glm::vec3(2);
+    Entity mid = w.spawn(turned);
+    Entity leaf = w.spawn(Transform::from_xyz(1, 0, 0));
+    set_parent(w, mid, root);
+    set_parent(w, leaf, mid);
+    propagate_transforms(w);
+    glm::vec3 p = w.get<GlobalTransform>(leaf)->translation();
+    // root (1,0,0) + mid (0,0,2) + the leaf turned and doubled, 2 x (0,0,-1): (1,0,0)
+    EXPECT_NEAR(p.x, 1, 1e-5);
+    EXPECT_NEAR(p.y, 0, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+    Transform back = w.get<GlobalTransform>(leaf)->to_transform();
+    EXPECT_NEAR(back.scale.x, 2, 1e-5);
+}
+
+TEST(Transform, VisibilityIsInherited) {
+    World w;
+    Entity root = w.spawn(Visibility::Hidden);
+    Entity child = w.spawn(Visibility::Inherited);
+    Entity shown = w.spawn(Visibility::Visible);
+    set_parent(w, child, root);
+    set_parent(w, shown, root);
+    propagate_visibility(w);
+    EXPECT_FALSE(w.get<InheritedVisibility>(child)->visible);
+    EXPECT_TRUE(w.get<InheritedVisibility>(shown)->visible);
+}
