@@ -52,6 +52,7 @@ function(vorl_embed target)
     COMMAND ${CMAKE_COMMAND} "-DOUT=${out}" "-DFUNCTION=${E_FUNCTION}" "-DFILES=${joined}"
             -P "${CMAKE_SOURCE_DIR}/cmake/embed.cmake"
     DEPENDS ${deps} "${CMAKE_SOURCE_DIR}/cmake/embed.cmake"
-    COMMENT "Embedding ${E_FUNCTION}")
+    COMMENT "Embedding ${E_FUNCTION}"
+    VERBATIM)
   target_sources(${target} PRIVATE "${out}")
 endfunction()

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/result.hpp"
@@ -22,17 +23,21 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Where one archive entry lives.
 struct Entry {
-    std::uint32_t archive = 0;       // index into the archive list
-    std::uint64_t data_offset = 0;   // start of the deflated (or stored) bytes
+    std::uint32_t archive = 0;      // index into the archive list
+    std::uint64_t data_offset = 0;  // start of the deflated (or stored) bytes
     std::uint32_t packed_size = 0;
-    std::uint32_t size = 0;          // inflated size
+    std::uint32_t size = 0;  // inflated size
     std::uint32_t crc32 = 0;
-    std::uint16_t method = 0;        // 0 stored, 8 raw deflate
+    std::uint16_t method = 0;  // 0 stored, 8 raw deflate
+    // Set when the entry's local header or its records are unusable: only reads of this entry
+    // fail, with this reason. A static text.
+    const char* damage = nullptr;
 };
 
 struct Archive {
     std::filesystem::path file;  // the .pex file on disk
-    std::string key_prefix;      // its path relative to the game folder without extension, "/"-separated, lower case
+    std::string key_prefix;      // its path relative to the game folder without extension,
+                                 // "/"-separated, lower case
 };
 
 // What an overlay entry holds: contents, or one of the two markers.
@@ -70,7 +75,12 @@ struct XmlDoc {
 };
 engine::Result<XmlDoc> parse_xml(std::string_view text, std::string_view label);
 
-// Walks every key: archive keys first, then overlay keys.
+// Walks every key: archive keys first, then overlay keys (markers included). Each group is
+// sorted, so the walk is the same on every run.
 std::vector<std::string> keys(const Index& index);
+
+// A copy of the index whose overlay also holds these entries (keys normalised here; a later
+// entry of the same key wins). pex::open leaves the overlay empty.
+Index with_overlay(const Index& index, std::vector<std::pair<std::string, OverlayEntry>> entries);
 
 }  // namespace vorl::pex

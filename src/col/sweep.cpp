@@ -1,0 +1,229 @@
+// Sweeping spheres and upright capsules against the faces.
+//
+// The distance from the shape's axis to a face is a convex function of how far the shape has
+// moved, so stepping by (gap / approach speed) from the start never overshoots the first contact
+// and converges on it: in one step against a face's interior, in a few against an edge or a
+// corner. Continuous, so fast shapes cannot pass through thin walls.
+#include <cmath>
+
+#include "col/tree.hpp"
+
+namespace vorl::col {
+
+namespace {
+
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+constexpr float contact_gap = 1e-5f;  // a gap this small counts as touching
+constexpr float tie = 1e-4f;          // contacts this close count as simultaneous
+constexpr int max_steps = 24;
+
+// Closest point of triangle abc to p (barycentric regions).
+glm::vec3 closest_on_triangle(glm::vec3 p, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    const glm::vec3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f) return a;
+    const glm::vec3 bp = p - b;
+    const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) return a + ab * (d1 / (d1 - d3));
+    const glm::vec3 cp = p - c;
+    const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float denom = 1.0f / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// Closest points of segments p1q1 and p2q2.
+void closest_on_segments(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2, glm::vec3& c1,
+                         glm::vec3& c2) {
+    const glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+    float s = 0.0f, t = 0.0f;
+    if (a <= 1e-12f && e <= 1e-12f) {
+        c1 = p1;
+        c2 = p2;
+        return;
+    }
+    if (a <= 1e-12f) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(d1, r);
+        if (e <= 1e-12f) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(d1, d2);
+            const float denom = a * e - b * b;
+            s = denom > 0.0f ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0.0f) {
+                t = 0.0f;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1.0f) {
+                t = 1.0f;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    c1 = p1 + d1 * s;
+    c2 = p2 + d2 * t;
+}
+
+// Closest points of segment pq and the triangle; false when the segment pierces it.
+bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3& on_seg,
+                              glm::vec3& on_tri) {
+    if (p == q) {
+        on_seg = p;
+        on_tri = closest_on_triangle(p, t.a, t.b, t.c);
+        return on_seg != on_tri;
+    }
+    const float dp = glm::dot(t.n, p - t.a), dq = glm::dot(t.n, q - t.a);
+    if ((dp <= 0.0f && dq >= 0.0f) || (dp >= 0.0f && dq <= 0.0f)) {
+        if (dp != dq) {
+            const glm::vec3 x = p + (q - p) * (dp / (dp - dq));
+            if (glm::dot(glm::cross(t.b - t.a, x - t.a), t.n) >= 0.0f &&
+                glm::dot(glm::cross(t.c - t.b, x - t.b), t.n) >= 0.0f &&
+                glm::dot(glm::cross(t.a - t.c, x - t.c), t.n) >= 0.0f)
+                return false;
+        }
+    }
+    float best = 3.4028235e38f;
+    const auto consider = [&](glm::vec3 s, glm::vec3 f) {
+        const glm::vec3 d = s - f;
+        const float d2 = glm::dot(d, d);
+        if (d2 < best) {
+            best = d2;
+            on_seg = s;
+            on_tri = f;
+        }
+    };
+    consider(p, closest_on_triangle(p, t.a, t.b, t.c));
+    consider(q, closest_on_triangle(q, t.a, t.b, t.c));
+    const glm::vec3 edges[3][2] = {{t.a, t.b}, {t.b, t.c}, {t.c, t.a}};
+    for (const auto& e : edges) {
+        glm::vec3 s, f;
+        closest_on_segments(p, q, e[0], e[1], s, f);
+        consider(s, f);
+    }
+    return best > 0.0f;
+}
+
+// First contact of the shape with one face within `limit`.
+bool sweep_tri(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, Contact& out) {
+    const glm::vec3 up(0.0f, shape.half, 0.0f);
+    // The swept axis is the hull of four points; when all of them lie farther than the radius
+    // on one side of the face's plane, nothing can touch.
+    const float dc = glm::dot(tri.n, shape.centre - tri.a);
+    const float dy = std::fabs(tri.n.y) * shape.half;
+    const float dm = glm::dot(tri.n, dir) * limit;
+    const float lo = dc - dy + std::min(dm, 0.0f);
+    const float hi = dc + dy + std::max(dm, 0.0f);
+    if (lo > shape.radius || hi < -shape.radius) return false;
+
+    float s = 0.0f;
+    for (int step = 0; step < max_steps; ++step) {
+        const glm::vec3 centre = shape.centre + dir * s;
+        glm::vec3 on_axis, on_tri;
+        // Pierced through: a deep overlap no contact normal describes; let the shape leave.
+        if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri)) return false;
+        const glm::vec3 d = on_axis - on_tri;
+        const float dist = glm::length(d);
+        if (!(dist > 0.0f)) return false;
+        const glm::vec3 n = d / dist;
+        const float approach = -glm::dot(dir, n);
+        // Moving away or along: the distance never shrinks again.
+        if (approach <= 1e-6f) return false;
+        const float gap = dist - shape.radius;
+        if (gap <= contact_gap) {
+            out.distance = s;
+            out.point = on_tri;
+            out.normal = n;
+            return true;
+        }
+        s += gap / approach;
+        if (s > limit) return false;
+    }
+    // Not settled (a grazing pass along an edge): stop short rather than risk passing through.
+    out.distance = s;
+    const glm::vec3 centre = shape.centre + dir * s;
+    glm::vec3 on_axis, on_tri;
+    if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri)) return false;
+    out.point = on_tri;
+    out.normal = glm::normalize(on_axis - on_tri);
+    return true;
+}
+
+}  // namespace
+
+bool sweep_shape(const Tree& tree, const Shape& shape, glm::vec3 dir, float length, Contact& out) {
+    if (!(shape.radius > 0.0f) || !(length > 0.0f)) return false;
+    bool found = false;
+    float best = length;
+    const glm::vec3 pad(shape.radius, shape.half + shape.radius, shape.radius);
+    traverse(tree, shape.centre, dir, pad, best, [&](std::uint32_t first, std::uint32_t count) {
+        for (std::uint32_t i = first; i < first + count; ++i) {
+            const Tri& tri = tree.tris[i];
+            Contact c;
+            if (!sweep_tri(tri, shape, dir, best, c)) continue;
+            const glm::vec3 face = glm::dot(tri.n, c.normal) >= 0.0f ? tri.n : -tri.n;
+            const bool walkable_face = face.y >= walkable;
+            if (!found || c.distance < out.distance - tie) {
+                out = c;
+                out.walkable_face = walkable_face;
+            } else {
+                const bool keep = out.walkable_face || walkable_face;
+                if (c.distance < out.distance) out = c;
+                out.walkable_face = keep;
+            }
+            found = true;
+            best = std::min(length, out.distance + tie);
+        }
+    });
+    if (found && out.distance > length) found = false;
+    return found;
+}
+
+std::optional<SweepHit> sweep_spheres(const MapCollision& collision, glm::vec3 start,
+                                      glm::vec3 displacement, float radius,
+                                      std::span<const float> up_offsets) {
+    if (!collision.tree || !finite(start) || !finite(displacement)) return std::nullopt;
+    if (!(radius >= 0.0f) || !std::isfinite(radius)) return std::nullopt;
+    const float length = glm::length(displacement);
+    if (!(length > 0.0f) || !std::isfinite(length)) return std::nullopt;
+    const glm::vec3 dir = displacement / length;
+
+    std::optional<SweepHit> best;
+    for (const float offset : up_offsets) {
+        if (!std::isfinite(offset)) continue;
+        const glm::vec3 centre = start + glm::vec3(0.0f, offset, 0.0f);
+        SweepHit hit;
+        if (radius == 0.0f) {
+            const auto ray = raycast(collision, centre, dir, length);
+            if (!ray) continue;
+            hit = SweepHit{ray->distance, ray->point, ray->normal};
+        } else {
+            Contact c;
+            if (!sweep_shape(*collision.tree, Shape{centre, 0.0f, radius}, dir, length, c))
+                continue;
+            hit = SweepHit{c.distance, c.point, c.normal};
+        }
+        if (!best || hit.distance < best->distance) best = hit;
+    }
+    return best;
+}
+
+std::optional<SweepHit> sweep_sphere(const MapCollision& collision, glm::vec3 start, glm::vec3 end,
+                                     float radius) {
+    const float offset = 0.0f;
+    return sweep_spheres(collision, start, end - start, radius, std::span<const float>(&offset, 1));
+}
+
+}  // namespace vorl::col

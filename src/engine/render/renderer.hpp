@@ -1,0 +1,107 @@
+#pragma once
+// The OpenGL 3.3 renderer. It owns the GPU copies of meshes, textures and programs and draws
+// a Frame with the context current on the calling thread. Every GL call of the program lives
+// behind this class.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/image/image.hpp"
+#include "engine/render/frame.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/result.hpp"
+
+namespace engine::render {
+
+// A shader compile or link failure, or an incomplete framebuffer. `label` names the program
+// or pass ("pbr_standard", "bloom", "tonemapping", "fxaa", or a custom shader's own label).
+struct RenderError {
+    std::string label;
+    std::string message;
+    std::string text() const { return label + ": " + message; }
+};
+
+enum class ErrorPolicy : uint8_t {
+    Ignore,         // skip what failed and go on
+    StopRendering,  // render nothing more; every later frame fails with the same error
+};
+using ErrorHandler = std::function<ErrorPolicy(const RenderError&)>;
+
+// A program of a custom material or a full-screen pass. The renderer puts before `fragment`
+// the version line, the view, light and draw blocks of shaders/common.glsl and either the mesh
+// inputs (v_world_position, v_world_normal, v_uv0, v_uv1, v_color) or, for a full-screen pass,
+// `uv` and `screen`; the program writes `out_color`. Its std140 block is "Material" (mesh) or
+// "Params" (full-screen); its samplers are named in `textures`, in binding order. A fragment
+// text starting with "embedded://" names an embedded file holding it.
+struct ShaderDesc {
+    std::string label;
+    std::string fragment;
+    std::vector<std::string> textures;
+    bool fullscreen = false;
+};
+
+// Counts of the last frame, for probes and tests.
+struct FrameStats {
+    uint32_t cameras = 0;
+    uint32_t draws = 0;
+    uint32_t culled = 0;
+    uint64_t triangles = 0;
+};
+
+struct Capture {
+    uint64_t id = 0;
+    TextureId texture = TextureId::None;
+    Result<image::Image> pixels = Error("not read");
+};
+
+class Renderer {
+public:
+    // Needs a current OpenGL 3.3 core context; compiles the built-in programs.
+    static Result<std::unique_ptr<Renderer>> create();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void set_error_handler(ErrorHandler handler);
+
+    Result<MeshId> create_mesh(const MeshData& mesh);
+    // Rewrites a mesh in place (every frame for cloth and ribbons).
+    Result<> update_mesh(MeshId id, const MeshData& mesh);
+    void destroy_mesh(MeshId id);
+
+    // From an image: 8-bit RGBA (sRGB or linear) or RGBA16F; render targets need no pixels.
+    Result<TextureId> create_texture(const image::Image& image);
+    Result<> update_texture(TextureId id, const image::Image& image);
+    void set_sampler(TextureId id, const image::Sampler& sampler);
+    void destroy_texture(TextureId id);
+    glm::uvec2 texture_size(TextureId id) const;
+
+    Result<ShaderId> create_shader(const ShaderDesc& desc);
+    void destroy_shader(ShaderId id);
+
+    // Draws every active camera of the frame in order.
+    Result<> render(const Frame& frame);
+    const FrameStats& stats() const;
+
+    // The texture's pixels now, top row first (8-bit RGBA).
+    Result<image::Image> read_texture(TextureId id);
+    // Asks for a copy of the texture as it is after the next render(); the copy is made
+    // there and handed out by a later poll_captures(). Returns the capture's id.
+    uint64_t request_capture(TextureId id);
+    // Captures whose pixels have arrived; `wait` blocks until all issued ones have.
+    std::vector<Capture> poll_captures(bool wait = false);
+    size_t pending_captures() const;
+
+    struct State;
+
+private:
+    Renderer();
+    std::unique_ptr<State> s_;
+};
+
+// Registers the built-in GLSL files under "embedded://vorl/render/".
+void register_render_shaders();
+
+}  // namespace engine::render

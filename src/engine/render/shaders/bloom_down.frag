@@ -1,0 +1,20 @@
+// Bloom: halves the picture with a 16-texel box (four bilinear taps); the first step keeps
+// only what is above the threshold.
+uniform vec2 texel;  // of the source
+uniform float prefilter;
+uniform float threshold;
+uniform float softness;
+void main() {
+    vec3 c = 0.25 * (texture(screen, uv + texel * vec2(-1.0, -1.0)).rgb +
+                     texture(screen, uv + texel * vec2(1.0, -1.0)).rgb +
+                     texture(screen, uv + texel * vec2(-1.0, 1.0)).rgb +
+                     texture(screen, uv + texel * vec2(1.0, 1.0)).rgb);
+    if (prefilter > 0.5 && threshold > 0.0) {
+        float brightness = max(c.r, max(c.g, c.b));
+        float knee = threshold * softness;
+        float soft = clamp(brightness - threshold + knee, 0.0, 2.0 * knee);
+        soft = soft * soft / (4.0 * knee + 1e-5);
+        c *= max(soft, brightness - threshold) / max(brightness, 1e-5);
+    }
+    out_color = vec4(max(c, vec3(0.0)), 1.0);
+}

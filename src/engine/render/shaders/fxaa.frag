@@ -1,0 +1,31 @@
+// Fast approximate anti-aliasing on the tonemapped picture: blends along the local edge.
+uniform vec2 texel;
+uniform float encode_srgb;
+float luma(vec3 c) { return dot(sqrt(max(c, vec3(0.0))), vec3(0.299, 0.587, 0.114)); }
+vec3 linear_to_srgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+void main() {
+    const float reduce_min = 1.0 / 128.0, reduce_mul = 1.0 / 8.0, span_max = 8.0;
+    vec4 m = texture(screen, uv);
+    float nw = luma(texture(screen, uv + texel * vec2(-1.0, -1.0)).rgb);
+    float ne = luma(texture(screen, uv + texel * vec2(1.0, -1.0)).rgb);
+    float sw = luma(texture(screen, uv + texel * vec2(-1.0, 1.0)).rgb);
+    float se = luma(texture(screen, uv + texel * vec2(1.0, 1.0)).rgb);
+    float lm = luma(m.rgb);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.25 * reduce_mul, reduce_min);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-span_max), vec2(span_max)) * texel;
+    vec3 a = 0.5 * (texture(screen, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                    texture(screen, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(screen, uv - dir * 0.5).rgb +
+                               texture(screen, uv + dir * 0.5).rgb);
+    float lb = luma(b);
+    vec3 c = (lb < lo || lb > hi) ? a : b;
+    if (encode_srgb > 0.5) c = linear_to_srgb(c);
+    out_color = vec4(c, m.a);
+}

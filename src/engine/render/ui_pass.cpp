@@ -1,0 +1,597 @@
+#include "engine/render/ui_pass.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/log.hpp"
+#include "engine/ui/text_atlas.hpp"
+
+namespace engine::render {
+
+namespace {
+
+// One vertex: ten vec4 attributes, the command's data repeated on its four corners.
+struct Vertex {
+    float pos_local[4];  // target px, box-local px
+    float size_blur_kind[4];
+    float color[4];
+    float border_color[4];
+    float border[4];
+    float radius[4];
+    float gradient[4];
+    float uv[4];
+    float tiles_row[4];  // tiles x, y, ramp row (or -1), radial flag
+    float clip[4];
+};
+constexpr int kAttributes = 10;
+
+constexpr const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec4 a_pos_local;
+layout(location = 1) in vec4 a_size_blur_kind;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_border_color;
+layout(location = 4) in vec4 a_border;
+layout(location = 5) in vec4 a_radius;
+layout(location = 6) in vec4 a_gradient;
+layout(location = 7) in vec4 a_uv;
+layout(location = 8) in vec4 a_tiles_row;
+layout(location = 9) in vec4 a_clip;
+uniform vec2 u_target;
+out vec2 v_local;
+out vec2 v_target;
+out vec2 uv;
+flat out vec2 box_size;
+flat out vec4 v_size_blur_kind;
+flat out vec4 v_color;
+flat out vec4 v_border_color;
+flat out vec4 v_border;
+flat out vec4 v_radius;
+flat out vec4 v_gradient;
+flat out vec4 v_uv;
+flat out vec4 v_tiles_row;
+flat out vec4 v_clip;
+void main() {
+    vec2 p = a_pos_local.xy;
+    gl_Position = vec4(p.x / u_target.x * 2.0 - 1.0, 1.0 - p.y / u_target.y * 2.0, 0.0, 1.0);
+    v_local = a_pos_local.zw;
+    v_target = p;
+    box_size = a_size_blur_kind.xy;
+    uv = (a_pos_local.zw + 0.5 * box_size) / max(box_size, vec2(1e-6));
+    v_size_blur_kind = a_size_blur_kind;
+    v_color = a_color;
+    v_border_color = a_border_color;
+    v_border = a_border;
+    v_radius = a_radius;
+    v_gradient = a_gradient;
+    v_uv = a_uv;
+    v_tiles_row = a_tiles_row;
+    v_clip = a_clip;
+}
+)";
+
+// Shared by the box program and the material wrapper.
+constexpr const char* kFragmentCommon = R"(#version 330 core
+in vec2 v_local;
+in vec2 v_target;
+in vec2 uv;
+flat in vec2 box_size;
+flat in vec4 v_size_blur_kind;
+flat in vec4 v_color;
+flat in vec4 v_border_color;
+flat in vec4 v_border;
+flat in vec4 v_radius;
+flat in vec4 v_gradient;
+flat in vec4 v_uv;
+flat in vec4 v_tiles_row;
+flat in vec4 v_clip;
+out vec4 out_color;
+
+// Signed distance to a box with corner radii (top-left, top-right, bottom-right, bottom-left),
+// y down.
+float ui_rounded_box(vec2 p, vec2 half_size, vec4 r) {
+    float rad = p.x > 0.0 ? (p.y > 0.0 ? r.z : r.y) : (p.y > 0.0 ? r.w : r.x);
+    vec2 q = abs(p) - half_size + rad;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - rad;
+}
+bool ui_clipped() {
+    return v_target.x < v_clip.x || v_target.y < v_clip.y || v_target.x >= v_clip.z ||
+           v_target.y >= v_clip.w;
+}
+float ui_coverage(float d, float blur) {
+    return blur > 0.0 ? 1.0 - smoothstep(-blur, blur, d) : clamp(0.5 - d, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kBoxFragment = R"(
+uniform sampler2D u_image;
+uniform sampler2D u_ramps;
+uniform bool u_mask;
+uniform float u_ramp_rows;
+const float RAMP_WIDTH = 512.0;
+
+void main() {
+    if (ui_clipped()) discard;
+    vec2 half_size = box_size * 0.5;
+    int kind = int(v_size_blur_kind.w + 0.5);
+    if (kind == 1) {  // glyph
+        float a = texture(u_image, mix(v_uv.xy, v_uv.zw, uv)).r * v_color.a;
+        out_color = vec4(v_color.rgb * a, a);
+        return;
+    }
+    float d = ui_rounded_box(v_local, half_size, v_radius);
+    float cover = ui_coverage(d, v_size_blur_kind.z);
+    if (cover <= 0.0) discard;
+
+    vec4 fill = v_color;
+    if (v_tiles_row.z >= 0.0) {
+        float t = v_tiles_row.w > 0.5 ? length((v_local - v_gradient.xy) * v_gradient.zw)
+                                      : dot(v_local, v_gradient.xy) * v_gradient.z + 0.5;
+        t = clamp(t, 0.0, 1.0);
+        vec2 ramp_uv = vec2((t * (RAMP_WIDTH - 1.0) + 0.5) / RAMP_WIDTH,
+                            (v_tiles_row.z + 0.5) / u_ramp_rows);
+        fill *= texture(u_ramps, ramp_uv);
+    } else {
+        vec2 t = uv;
+        if (v_tiles_row.x != 1.0) t.x = fract(uv.x * v_tiles_row.x);
+        if (v_tiles_row.y != 1.0) t.y = fract(uv.y * v_tiles_row.y);
+        vec4 texel = texture(u_image, mix(v_uv.xy, v_uv.zw, t));
+        if (u_mask) texel = vec4(1.0, 1.0, 1.0, texel.r);
+        fill *= texel;
+    }
+    vec4 pm = vec4(fill.rgb * fill.a, fill.a);
+    if (any(greaterThan(v_border, vec4(0.0)))) {
+        // border: left, top, right, bottom
+        vec2 inner_half = max(half_size - 0.5 * vec2(v_border.x + v_border.z, v_border.y + v_border.w), vec2(0.0));
+        vec2 inner_offset = 0.5 * vec2(v_border.x - v_border.z, v_border.y - v_border.w);
+        vec4 inner_r = max(v_radius - vec4(max(v_border.x, v_border.y), max(v_border.z, v_border.y),
+                                           max(v_border.z, v_border.w), max(v_border.x, v_border.w)),
+                           vec4(0.0));
+        float inside = clamp(0.5 - ui_rounded_box(v_local - inner_offset, inner_half, inner_r), 0.0, 1.0);
+        vec4 bpm = vec4(v_border_color.rgb * v_border_color.a, v_border_color.a);
+        pm = mix(bpm, pm, inside);
+    }
+    out_color = pm * cover;
+}
+)";
+
+// A material's own main() is renamed and called after the clip test; its straight-alpha
+// output is premultiplied and cut to the rounded box.
+constexpr const char* kMaterialPrefix = "\n#define main ui_material_main\n";
+constexpr const char* kMaterialSuffix = R"(
+#undef main
+void main() {
+    if (ui_clipped()) discard;
+    ui_material_main();
+    float cover = ui_coverage(ui_rounded_box(v_local, box_size * 0.5, v_radius), 0.0);
+    out_color = vec4(out_color.rgb * out_color.a, out_color.a) * cover;
+}
+)";
+
+struct Texture {
+    GLuint name = 0;
+    glm::vec2 size{0};
+};
+
+std::string shader_log(GLuint object, bool program) {
+    GLint length = 0;
+    if (program) {
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    } else {
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    std::string text(size_t(std::max(length, 1)), '\0');
+    if (program) {
+        glGetProgramInfoLog(object, length, nullptr, text.data());
+    } else {
+        glGetShaderInfoLog(object, length, nullptr, text.data());
+    }
+    return text.c_str();
+}
+
+Result<GLuint> compile(GLenum type, const std::string& source, const std::string& label) {
+    const GLuint s = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        const std::string log = shader_log(s, false);
+        glDeleteShader(s);
+        return Error(ErrorKind::InvalidData, str(label, ": ", log));
+    }
+    return s;
+}
+
+Result<GLuint> link(const std::string& fragment, const std::string& label) {
+    auto vs = compile(GL_VERTEX_SHADER, kVertex, label);
+    if (!vs) return vs.error();
+    auto fs = compile(GL_FRAGMENT_SHADER, fragment, label);
+    if (!fs) {
+        glDeleteShader(*vs);
+        return fs.error();
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, *vs);
+    glAttachShader(p, *fs);
+    glLinkProgram(p);
+    glDeleteShader(*vs);
+    glDeleteShader(*fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        const std::string log = shader_log(p, true);
+        glDeleteProgram(p);
+        return Error(ErrorKind::InvalidData, str(label, ": ", log));
+    }
+    return p;
+}
+
+}  // namespace
+
+struct UiPass::State {
+    GLuint program = 0;
+    GLint u_target = -1, u_image = -1, u_ramps = -1, u_mask = -1, u_ramp_rows = -1;
+    GLuint vao = 0, vbo = 0, ebo = 0, ubo = 0;
+    GLuint ramps = 0;
+    int ramp_rows = 0;
+    size_t index_capacity = 0;
+    Texture white;
+    std::unordered_map<ui::ImageId, Texture> images;
+    std::vector<Texture> atlas;
+    struct Material {
+        ui::MaterialSource source;
+        GLuint program = 0;  // 0: failed
+        GLint u_target = -1;
+        std::string error;
+    };
+    std::vector<Material> materials;
+    std::vector<Vertex> vertices;
+    UiPassStats stats;
+};
+
+UiPass::UiPass() : s_(std::make_unique<State>()) {}
+
+UiPass::~UiPass() {
+    State& s = *s_;
+    glDeleteProgram(s.program);
+    for (auto& m : s.materials) glDeleteProgram(m.program);
+    glDeleteVertexArrays(1, &s.vao);
+    GLuint buffers[3] = {s.vbo, s.ebo, s.ubo};
+    glDeleteBuffers(3, buffers);
+    glDeleteTextures(1, &s.ramps);
+    glDeleteTextures(1, &s.white.name);
+    for (auto& [id, t] : s.images) glDeleteTextures(1, &t.name);
+    for (auto& t : s.atlas) glDeleteTextures(1, &t.name);
+}
+
+const UiPassStats& UiPass::stats() const {
+    return s_->stats;
+}
+
+Result<std::unique_ptr<UiPass>> UiPass::create() {
+    if (epoxy_gl_version() < 33) return Error(ErrorKind::Unsupported, "ui pass: OpenGL 3.3 needed");
+    std::unique_ptr<UiPass> pass(new UiPass());
+    State& s = *pass->s_;
+    auto program = link(std::string(kFragmentCommon) + kBoxFragment, "ui");
+    if (!program) return program.error();
+    s.program = *program;
+    s.u_target = glGetUniformLocation(s.program, "u_target");
+    s.u_image = glGetUniformLocation(s.program, "u_image");
+    s.u_ramps = glGetUniformLocation(s.program, "u_ramps");
+    s.u_mask = glGetUniformLocation(s.program, "u_mask");
+    s.u_ramp_rows = glGetUniformLocation(s.program, "u_ramp_rows");
+
+    glGenVertexArrays(1, &s.vao);
+    glGenBuffers(1, &s.vbo);
+    glGenBuffers(1, &s.ebo);
+    glGenBuffers(1, &s.ubo);
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ebo);
+    for (int i = 0; i < kAttributes; ++i) {
+        glEnableVertexAttribArray(GLuint(i));
+        glVertexAttribPointer(GLuint(i), 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(size_t(i) * 4 * sizeof(float)));
+    }
+    glBindVertexArray(0);
+
+    if (auto r = pass->set_image(ui::kWhiteImage, image::white()); !r) return r.error();
+    s.white = s.images[ui::kWhiteImage];
+    glGenTextures(1, &s.ramps);
+    return pass;
+}
+
+Result<> UiPass::set_image(ui::ImageId id, const image::Image& im) {
+    if (im.format != image::Format::Rgba8 || im.width == 0 || im.height == 0 ||
+        im.pixels.size() != size_t(im.width) * im.height * 4) {
+        return Error(ErrorKind::InvalidInput, str("ui image ", id, ": not 8-bit RGBA pixels"));
+    }
+    Texture& t = s_->images[id];
+    if (!t.name) glGenTextures(1, &t.name);
+    t.size = {float(im.width), float(im.height)};
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, im.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, GLsizei(im.width),
+                 GLsizei(im.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, im.pixels.data());
+    const image::Sampler& sm = im.sampler_or_default();
+    // No mipmaps: tiles wrap inside a part of the image by fract(), which would confuse them.
+    const GLint filter = sm.mag == image::Filter::Nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return {};
+}
+
+void UiPass::remove_image(ui::ImageId id) {
+    if (id == ui::kWhiteImage) return;
+    auto it = s_->images.find(id);
+    if (it == s_->images.end()) return;
+    glDeleteTextures(1, &it->second.name);
+    s_->images.erase(it);
+}
+
+bool UiPass::has_image(ui::ImageId id) const {
+    return s_->images.count(id) != 0;
+}
+
+Result<> UiPass::draw(const ui::DrawList& list) {
+    State& s = *s_;
+    s.stats = {};
+    if (list.cmds.empty() || list.target_size.x <= 0 || list.target_size.y <= 0) return {};
+    std::string failures;
+
+    // Atlas pages: upload the new and the changed ones.
+    if (list.atlas_pages) {
+        auto& pages = *list.atlas_pages;
+        if (s.atlas.size() > pages.size()) {
+            for (size_t i = pages.size(); i < s.atlas.size(); ++i)
+                glDeleteTextures(1, &s.atlas[i].name);
+            s.atlas.resize(pages.size());
+        }
+        for (size_t i = 0; i < pages.size(); ++i) {
+            ui::AtlasPage& page = pages[i];
+            if (i >= s.atlas.size()) {
+                s.atlas.push_back({});
+                glGenTextures(1, &s.atlas[i].name);
+                page.dirty = true;
+            }
+            if (!page.dirty) continue;
+            glBindTexture(GL_TEXTURE_2D, s.atlas[i].name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, page.width, page.height, 0, GL_RED,
+                         GL_UNSIGNED_BYTE, page.pixels.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            s.atlas[i].size = {float(page.width), float(page.height)};
+            page.dirty = false;
+        }
+    }
+
+    // Gradient ramps: one row each, float texels so dark gradients do not band.
+    const int rows = list.ramp_count();
+    if (rows > 0) {
+        glBindTexture(GL_TEXTURE_2D, s.ramps);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, ui::kRampWidth, rows, 0, GL_RGBA, GL_FLOAT,
+                     list.ramps.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    s.ramp_rows = std::max(rows, 1);
+
+    // Materials: compile each source once.
+    std::vector<size_t> material_slot(list.materials.size());
+    for (size_t i = 0; i < list.materials.size(); ++i) {
+        const ui::MaterialSource& src = list.materials[i];
+        auto it = std::find_if(s.materials.begin(), s.materials.end(),
+                               [&](const State::Material& m) { return m.source == src; });
+        if (it == s.materials.end()) {
+            State::Material m;
+            m.source = src;
+            auto p = link(
+                std::string(kFragmentCommon) + kMaterialPrefix + src.fragment + kMaterialSuffix,
+                src.label);
+            if (p) {
+                m.program = *p;
+                m.u_target = glGetUniformLocation(m.program, "u_target");
+                const GLuint block = glGetUniformBlockIndex(m.program, "Material");
+                if (block != GL_INVALID_INDEX) glUniformBlockBinding(m.program, block, 0);
+            } else {
+                m.error = p.error().text;
+                warn("ui", "material ", src.label, " does not compile: ", m.error);
+            }
+            s.materials.push_back(std::move(m));
+            it = s.materials.end() - 1;
+        }
+        material_slot[i] = size_t(it - s.materials.begin());
+    }
+
+    // Vertices.
+    s.vertices.clear();
+    s.vertices.reserve(list.cmds.size() * 4);
+    for (const ui::DrawCmd& c : list.cmds) {
+        const float grow = c.blur > 0 ? c.blur + 1.0f : 1.0f;  // room for the soft edge
+        const glm::vec2 h = c.size * 0.5f + glm::vec2(c.kind == ui::DrawKind::Glyph ? 0 : grow);
+        const glm::vec2 corners[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+        for (const glm::vec2& local : corners) {
+            const glm::vec2 p = c.transform.apply(local);
+            Vertex v{};
+            const float kind = c.kind == ui::DrawKind::Glyph ? 1.0f : 0.0f;
+            const float data[kAttributes][4] = {
+                {p.x, p.y, local.x, local.y},
+                {c.size.x, c.size.y, c.blur, kind},
+                {c.color.r, c.color.g, c.color.b, c.color.a},
+                {c.border_color.r, c.border_color.g, c.border_color.b, c.border_color.a},
+                {c.border.x, c.border.y, c.border.z, c.border.w},
+                {c.radius.x, c.radius.y, c.radius.z, c.radius.w},
+                {c.gradient_params.x, c.gradient_params.y, c.gradient_params.z,
+                 c.gradient_params.w},
+                {c.uv_min.x, c.uv_min.y, c.uv_max.x, c.uv_max.y},
+                {c.tiles.x, c.tiles.y, float(c.gradient), c.radial ? 1.0f : 0.0f},
+                {c.clip.x, c.clip.y, c.clip.z, c.clip.w},
+            };
+            static_assert(sizeof(data) == sizeof(Vertex));
+            std::memcpy(&v, data, sizeof(Vertex));
+            s.vertices.push_back(v);
+        }
+    }
+    const size_t quads = list.cmds.size();
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.vertices.size() * sizeof(Vertex)), s.vertices.data(),
+                 GL_STREAM_DRAW);
+    if (s.index_capacity < quads) {
+        std::vector<uint32_t> idx(quads * 6);
+        for (size_t q = 0; q < quads; ++q) {
+            const uint32_t b = uint32_t(q * 4);
+            const uint32_t six[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+            std::copy(six, six + 6, idx.begin() + std::ptrdiff_t(q * 6));
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
+        s.index_capacity = quads;
+    }
+
+    const GLboolean had_depth = glIsEnabled(GL_DEPTH_TEST);
+    const GLboolean had_cull = glIsEnabled(GL_CULL_FACE);
+    const GLboolean had_blend = glIsEnabled(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, GLsizei(list.target_size.x), GLsizei(list.target_size.y));
+
+    auto texture_of = [&](ui::ImageId id, bool& mask) -> GLuint {
+        mask = false;
+        if (id >= ui::kAtlasPageBase) {
+            const size_t page = size_t(id - ui::kAtlasPageBase);
+            mask = true;
+            return page < s.atlas.size() ? s.atlas[page].name : s.white.name;
+        }
+        auto it = s.images.find(id);
+        return it == s.images.end() ? s.white.name : it->second.name;
+    };
+
+    size_t i = 0;
+    while (i < quads) {
+        const ui::DrawCmd& first = list.cmds[i];
+        size_t end = i + 1;
+        if (first.kind == ui::DrawKind::Material) {
+            const size_t slot = first.material - 1 < material_slot.size()
+                                    ? material_slot[first.material - 1]
+                                    : SIZE_MAX;
+            if (slot == SIZE_MAX || !s.materials[slot].program) {
+                if (slot != SIZE_MAX && failures.find(s.materials[slot].error) == std::string::npos)
+                    failures += s.materials[slot].error;
+                i = end;
+                continue;
+            }
+            const State::Material& m = s.materials[slot];
+            glUseProgram(m.program);
+            glUniform2f(m.u_target, list.target_size.x, list.target_size.y);
+            glBindBuffer(GL_UNIFORM_BUFFER, s.ubo);
+            // Never an empty block: std140 blocks are at least 16 bytes.
+            std::vector<uint8_t> bytes(std::max<size_t>(first.uniform_size, 16), 0);
+            if (size_t(first.uniform_offset) + first.uniform_size <= list.uniforms.size()) {
+                std::memcpy(bytes.data(), list.uniforms.data() + first.uniform_offset,
+                            first.uniform_size);
+            }
+            glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STREAM_DRAW);
+            glBindBufferBase(GL_UNIFORM_BUFFER, 0, s.ubo);
+        } else {
+            bool mask = false;
+            const GLuint tex = texture_of(first.image, mask);
+            while (end < quads && list.cmds[end].kind != ui::DrawKind::Material) {
+                bool m2 = false;
+                if (texture_of(list.cmds[end].image, m2) != tex || m2 != mask) break;
+                ++end;
+            }
+            glUseProgram(s.program);
+            glUniform2f(s.u_target, list.target_size.x, list.target_size.y);
+            glUniform1i(s.u_image, 0);
+            glUniform1i(s.u_ramps, 1);
+            glUniform1i(s.u_mask, mask && first.kind != ui::DrawKind::Glyph ? 1 : 0);
+            glUniform1f(s.u_ramp_rows, float(s.ramp_rows));
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, rows > 0 ? s.ramps : s.white.name);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei((end - i) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(i * 6 * sizeof(uint32_t)));
+        ++s.stats.draws;
+        i = end;
+    }
+    s.stats.quads = uint32_t(quads);
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+    if (had_depth) glEnable(GL_DEPTH_TEST);
+    if (had_cull) glEnable(GL_CULL_FACE);
+    if (!had_blend) glDisable(GL_BLEND);
+    if (!failures.empty()) return Error(ErrorKind::InvalidData, failures);
+    return {};
+}
+
+Result<image::Image> UiPass::draw_to_image(const ui::DrawList& list, glm::vec4 clear) {
+    const GLsizei w = GLsizei(list.target_size.x), h = GLsizei(list.target_size.y);
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
+        return Error(ErrorKind::InvalidInput, "ui pass: bad target size");
+    GLuint tex = 0, fbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    auto cleanup = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &tex);
+    };
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        cleanup();
+        return Error("ui pass: framebuffer incomplete");
+    }
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glViewport(0, 0, w, h);
+    glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Result<> drawn = draw(list);
+
+    image::Image out;
+    out.width = uint32_t(w);
+    out.height = uint32_t(h);
+    out.pixels.resize(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    cleanup();
+    // GL rows run bottom-up.
+    const size_t row = size_t(w) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (GLsizei y = 0; y < h / 2; ++y) {
+        uint8_t* a = out.pixels.data() + size_t(y) * row;
+        uint8_t* b = out.pixels.data() + size_t(h - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    if (!drawn) return drawn.error();
+    return out;
+}
+
+}  // namespace engine::render

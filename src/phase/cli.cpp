@@ -1,0 +1,312 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "phase/launch.hpp"
+#include "view/shot.hpp"
+
+namespace vorl::phase {
+
+const std::string& usage_text() {
+    static const std::string text =
+        "usage: vorl-play [GAME_DIR] [MAP] [options]\n"
+        "       vorl-play [GAME_DIR] [MAP] --shot OUT.png [options]\n"
+        "\n"
+        "GAME_DIR is the game folder (else VORL_GAME, else the Steam libraries); MAP starts a match at once.\n"
+        "\n"
+        "match:\n"
+        "  --mode NAME           dm, tdm, gladiator, team-gladiator, elimination, assassinate, duel,\n"
+        "                        training, quest, berserker, tournament, gunman, spy, blitzkrieg,\n"
+        "                        clanwar, gungame, infected, dynduel\n"
+        "  --time-limit N        time limit in seconds (0: none)\n"
+        "  --kill-limit N        kill limit (0: none)\n"
+        "  --round-time S        round time in seconds\n"
+        "  --respawn S           respawn delay in seconds\n"
+        "  --protect S           spawn protection in seconds\n"
+        "  --bots N              number of bots (default 3)\n"
+        "  --skill F             bot skill 0..1 (default 0.5)\n"
+        "  --bots-ahead M        place the bots M metres ahead of the player\n"
+        "  --scenario NAME       quest scenario\n"
+        "  --sacrifice ID,ID     quest sacrifice items\n"
+        "  --dice N              quest dice value\n"
+        "  --npc NAME[,NAME..]   show NPCs in front of the player\n"
+        "  --host                host a LAN match (dm, tdm, gladiator, team-gladiator)\n"
+        "  --join ADDRESS|lan    join a LAN match\n"
+        "\n"
+        "character:\n"
+        "  --woman               play the woman character\n"
+        "  --look TEXT           look: six parts ; six tints, e.g. 1,2,0,0,5,0;3,0,0,0,0,0\n"
+        "  --loadout ID,ID..     item ids in slot order\n"
+        "  --hp F  --ap F        start health and armour\n"
+        "  --at X,Y,Z            start position in data-set units\n"
+        "  --yaw DEGREES         start yaw\n"
+        "  [--[no-]kill-sounds|combo|hit-sound|static-spread|team-bars|screen-blood|killcam|realistic-blood]\n"
+        "\n"
+        "screens and automation:\n"
+        "  --menu-page NAME      match, player, shop, inventory, clan, controls or graphics\n"
+        "  --pause-at S          pause the match after S seconds\n"
+        "  --pause-page N        page shown with the pause (5 controls, 6 graphics)\n"
+        "  --die-at S            the player dies after S seconds\n"
+        "  --preset NAME         graphics preset: original, enhanced or ultra\n"
+        "  --script SCRIPT       input script (\"w+attack:0.5;wait:1\"), or @FILE to read it from a file\n"
+        "  --shot OUT.png        render without a window and save a screenshot (PNG or JPEG)\n"
+        "  --time S              seconds of match before the shot\n"
+        "  --help                show this text\n";
+    return text;
+}
+
+float Launch::shot_time_of(std::optional<float> time, const std::optional<std::string>& script) {
+    if (time) return *time;
+    if (!script) return 0.5f;
+    auto steps = actor::parse_script(*script);
+    return (steps ? actor::script_seconds(*steps) : 0.0f) + 0.3f;
+}
+
+namespace {
+
+engine::Error usage(std::string text) { return engine::Error(engine::ErrorKind::InvalidInput, std::move(text)); }
+
+std::optional<float> parse_f32(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    float v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool has_separator(const std::string& s) { return s.find('/') != std::string::npos || s.find('\\') != std::string::npos; }
+
+}  // namespace
+
+engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, const Defaults& defaults) {
+    CommandLine out;
+    Launch& l = out.launch;
+    l.setup.look = defaults.look;
+    l.setup.sex = defaults.sex;
+    l.setup.loadout = defaults.loadout;
+
+    view::ShotArg shot = view::parse_shot(args);
+    if (shot.kind == view::ShotArg::Kind::MissingValue) return usage("--shot: missing value");
+    if (shot.kind == view::ShotArg::Kind::Path) l.shot = shot.path;
+
+    std::vector<std::string> positional;
+    std::size_t i = 0;
+    // The value after the current option, or a usage error naming it.
+    auto value = [&](const std::string& opt) -> engine::Result<std::string> {
+        if (i + 1 >= args.size()) return usage(opt + ": missing value");
+        return args[++i];
+    };
+    auto number = [&](const std::string& opt) -> engine::Result<float> {
+        auto v = value(opt);
+        if (!v) return v.error();
+        auto f = parse_f32(*v);
+        if (!f) return usage(opt + ": bad number " + *v);
+        return *f;
+    };
+    auto count = [&](const std::string& opt) -> engine::Result<std::uint32_t> {
+        auto v = value(opt);
+        if (!v) return v.error();
+        auto n = character::parse_u32(*v);
+        if (!n) return usage(opt + ": bad number " + *v);
+        return *n;
+    };
+    auto optional_limit = [](std::uint32_t n) { return n == 0 ? std::nullopt : std::optional<std::uint32_t>(n); };
+
+    for (i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            out.help = true;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0) {
+            positional.push_back(a);
+            continue;
+        }
+        // The eight toggles, --name and --no-name.
+        bool matched_toggle = false;
+        for (std::uint8_t t = 0; t < 8; ++t) {
+            std::string name = kToggleNames[t];
+            if (a == "--" + name || a == "--no-" + name) {
+                l.toggles.push_back({static_cast<Toggle>(t), a == "--" + name});
+                matched_toggle = true;
+            }
+        }
+        if (matched_toggle) continue;
+
+#define VORL_TAKE(expr, into)              \
+    {                                      \
+        auto r_ = (expr);                  \
+        if (!r_) return r_.error();        \
+        into = *r_;                        \
+    }
+        if (a == "--time") {
+            VORL_TAKE(number(a), l.time)
+        } else if (a == "--host") {
+            l.setup.net = {menu::Net::Role::Host, {}};
+        } else if (a == "--join") {
+            std::string addr;
+            VORL_TAKE(value(a), addr)
+            l.setup.net = {menu::Net::Role::Join, addr};
+        } else if (a == "--npc") {
+            std::string names;
+            VORL_TAKE(value(a), names)
+            l.npc = names;
+        } else if (a == "--bots-ahead") {
+            VORL_TAKE(number(a), l.bots_ahead)
+        } else if (a == "--bots") {
+            std::uint32_t n = 0;
+            VORL_TAKE(count(a), n)
+            l.setup.bots = n;
+        } else if (a == "--skill") {
+            float f = 0;
+            VORL_TAKE(number(a), f)
+            l.setup.bot_skill = std::clamp(f, 0.0f, 1.0f);
+        } else if (a == "--time-limit") {
+            std::uint32_t n = 0;
+            VORL_TAKE(count(a), n)
+            l.setup.time_limit = optional_limit(n);
+        } else if (a == "--kill-limit") {
+            std::uint32_t n = 0;
+            VORL_TAKE(count(a), n)
+            l.setup.kill_limit = optional_limit(n);
+        } else if (a == "--round-time") {
+            VORL_TAKE(number(a), l.round_time)
+        } else if (a == "--respawn") {
+            VORL_TAKE(number(a), l.respawn)
+        } else if (a == "--protect") {
+            VORL_TAKE(number(a), l.protect)
+        } else if (a == "--die-at") {
+            VORL_TAKE(number(a), l.die_at)
+        } else if (a == "--hp") {
+            VORL_TAKE(number(a), l.hp)
+        } else if (a == "--ap") {
+            VORL_TAKE(number(a), l.ap)
+        } else if (a == "--pause-at") {
+            VORL_TAKE(number(a), l.pause_at)
+        } else if (a == "--pause-page") {
+            std::uint32_t n = 0;
+            VORL_TAKE(count(a), n)
+            l.pause_page = static_cast<std::uint8_t>(std::min<std::uint32_t>(n, 255));
+        } else if (a == "--menu-page") {
+            std::string page;
+            VORL_TAKE(value(a), page)
+            static const char* kPages[7] = {"match", "player", "shop", "inventory", "clan", "controls", "graphics"};
+            l.menu_page = 255;
+            for (std::uint8_t p = 0; p < 7; ++p)
+                if (page == kPages[p]) l.menu_page = p;
+            if (l.menu_page == 255) return usage("--menu-page: unknown page " + page);
+        } else if (a == "--loadout") {
+            std::string text;
+            VORL_TAKE(value(a), text)
+            auto ids = menu::parse_loadout(text);
+            if (!ids) return usage(ids.error().text);
+            l.setup.loadout = *ids;
+        } else if (a == "--at") {
+            std::string text;
+            VORL_TAKE(value(a), text)
+            float xyz[3];
+            std::size_t n = 0;
+            std::string_view rest = text;
+            for (; n < 3; ++n) {
+                auto comma = rest.find(',');
+                auto f = parse_f32(rest.substr(0, comma));
+                if (!f || (n < 2 && comma == std::string_view::npos) || (n == 2 && comma != std::string_view::npos))
+                    return usage("--at: bad position " + text);
+                xyz[n] = *f;
+                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            }
+            // Centimetres with Z up become metres with Y up.
+            l.at = glm::vec3(xyz[0], xyz[2], xyz[1]) * 0.01f;
+        } else if (a == "--mode") {
+            std::string name;
+            VORL_TAKE(value(a), name)
+            bool found = false;
+            for (std::uint8_t m = 0; m < 18; ++m)
+                if (name == kModeNames[m]) l.setup.mode = m, found = true;
+            if (!found) return usage("--mode: unknown mode " + name);
+        } else if (a == "--woman") {
+            l.setup.sex = 1;
+        } else if (a == "--look") {
+            std::string text;
+            VORL_TAKE(value(a), text)
+            auto look = character::parse_look(text);
+            if (!look) return usage(look.error().text);
+            l.setup.look = *look;
+        } else if (a == "--yaw") {
+            VORL_TAKE(number(a), l.yaw)
+        } else if (a == "--script") {
+            std::string text;
+            VORL_TAKE(value(a), text)
+            if (!text.empty() && text.front() == '@') {
+                std::ifstream f(text.substr(1), std::ios::binary);
+                if (!f) return usage("--script: cannot read " + text.substr(1));
+                std::stringstream ss;
+                ss << f.rdbuf();
+                text = ss.str();
+            }
+            auto steps = actor::parse_script(text);
+            if (!steps) return usage("--script: " + steps.error().text);
+            l.script = text;
+        } else if (a == "--scenario") {
+            std::string s;
+            VORL_TAKE(value(a), s)
+            l.setup.scenario = s;
+        } else if (a == "--sacrifice") {
+            std::string text;
+            VORL_TAKE(value(a), text)
+            auto comma = text.find(',');
+            auto first = character::parse_u32(std::string_view(text).substr(0, comma));
+            auto second = comma == std::string::npos ? std::optional<std::uint32_t>(0)
+                                                     : character::parse_u32(std::string_view(text).substr(comma + 1));
+            if (!first || !second) return usage("--sacrifice: bad id in " + text);
+            l.setup.sacrifices = {*first, *second};
+        } else if (a == "--dice") {
+            std::uint32_t n = 0;
+            VORL_TAKE(count(a), n)
+            l.setup.dice = n;
+        } else if (a == "--preset") {
+            std::string name;
+            VORL_TAKE(value(a), name)
+            if (name == "original")
+                l.preset = Preset::Original;
+            else if (name == "enhanced")
+                l.preset = Preset::Enhanced;
+            else if (name == "ultra")
+                l.preset = Preset::Ultra;
+            else
+                return usage("--preset: unknown preset " + name);
+        } else {
+            return usage("unknown option " + a);
+        }
+#undef VORL_TAKE
+    }
+
+    if (positional.size() > 2) return usage("too many arguments: " + positional[2]);
+    if (positional.size() == 2) {
+        out.game_folder = positional[0];
+        l.setup.map = lower(positional[1]);
+    } else if (positional.size() == 1) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(positional[0], ec) || has_separator(positional[0]))
+            out.game_folder = positional[0];
+        else
+            l.setup.map = lower(positional[0]);
+    }
+
+    if (l.setup.net.role == menu::Net::Role::Host && l.setup.mode > 3)
+        return usage("--host: LAN matches play dm, tdm, gladiator or team-gladiator");
+
+    l.shot_time = Launch::shot_time_of(l.time, l.script);
+    return out;
+}
+
+}  // namespace vorl::phase

@@ -1,0 +1,81 @@
+#pragma once
+// The launch record: what the command line asked for, changed by the menu (the set-up only) and
+// read by the loading job and the match entry.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "actor/script.hpp"
+#include "engine/result.hpp"
+#include "menu/setup.hpp"
+
+namespace vorl::phase {
+
+// The eight gameplay toggles of the "--[no-]" options, in this order.
+enum class Toggle : std::uint8_t {
+    KillSounds, Combo, HitSound, StaticSpread, TeamBars, ScreenBlood, Killcam, RealisticBlood
+};
+inline constexpr const char* kToggleNames[8] = {"kill-sounds",  "combo",     "hit-sound", "static-spread",
+                                                "team-bars",    "screen-blood", "killcam", "realistic-blood"};
+// Defaults: on, on, off, off, on, on, on, on.
+inline constexpr bool kToggleDefaults[8] = {true, true, false, false, true, true, true, true};
+
+// The match mode names, in the order of their one-byte values.
+inline constexpr const char* kModeNames[18] = {
+    "dm",       "tdm",       "gladiator", "team-gladiator", "elimination", "assassinate",
+    "duel",     "training",  "quest",     "berserker",      "tournament",  "gunman",
+    "spy",      "blitzkrieg", "clanwar",  "gungame",        "infected",    "dynduel"};
+
+enum class Preset : std::uint8_t { Original, Enhanced, Ultra };
+
+struct Launch {
+    menu::MatchSetup setup;
+    std::uint8_t menu_page = 255;  // 0-6 from --menu-page, 255 none; the first menu entry takes it
+    std::vector<std::pair<Toggle, bool>> toggles;  // the --[no-] options in command-line order
+    std::optional<float> hp, ap;
+    std::optional<float> pause_at;
+    std::uint8_t pause_page = 255;  // 5 controls, 6 graphics, anything else no page
+    std::optional<float> die_at;
+    std::optional<std::string> npc;
+    std::optional<float> bots_ahead;
+    std::optional<float> respawn, protect, round_time;
+    std::optional<glm::vec3> at;   // metres, Y up
+    std::optional<float> yaw;      // degrees, as written
+    std::optional<std::string> script;  // the input script text
+    std::optional<std::string> shot;    // the screenshot path
+    std::optional<Preset> preset;
+    std::optional<float> time;  // --time
+    float shot_time = 0.5f;
+
+    // The shot time: --time, else 0.5 without a script, else the steps' sum plus 0.3.
+    static float shot_time_of(std::optional<float> time, const std::optional<std::string>& script);
+};
+
+// What the character defaults come from (the profile's values, or built-in defaults).
+struct Defaults {
+    character::Look look;
+    std::uint8_t sex = 0;
+    std::vector<std::uint32_t> loadout;
+    bool toggles[8] = {true, true, false, false, true, true, true, true};
+};
+
+// The result of parsing the command line.
+struct CommandLine {
+    Launch launch;
+    std::optional<std::filesystem::path> game_folder;
+    bool help = false;
+};
+
+// Either a usage error (exit 2, usage on standard error) or the parsed line. The arguments are
+// without the program name.
+engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, const Defaults& defaults);
+
+// The usage text, listing every option.
+const std::string& usage_text();
+
+}  // namespace vorl::phase

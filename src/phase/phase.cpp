@@ -1,0 +1,259 @@
+#include "phase/phase.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "col/col.hpp"
+#include "level/level.hpp"
+#include "map/map.hpp"
+#include "view/shot.hpp"
+
+namespace vorl::phase {
+
+using namespace engine;
+
+namespace {
+
+// What survives a screen's clean-up besides Persist: entities recorded at start.
+bool spared(World& w, Entity e) {
+    if (w.has<Persist>(e)) return true;
+    if (const auto* start = w.resource<StartEntities>(); start && start->ids.count(e)) return true;
+    return false;
+}
+
+void despawn_screen_entities(World& w) {
+    std::vector<Entity> doomed;
+    for (Entity e : w.entities()) {
+        if (w.has<Parent>(e)) continue;  // children go with their root
+        if (!spared(w, e)) doomed.push_back(e);
+    }
+    for (Entity e : doomed) w.despawn_recursive(e);
+}
+
+// Where the loaded result waits between poll and enter_match.
+struct Loaded {
+    LoadResult result;
+};
+
+}  // namespace
+
+bool is_own_type(TypeId id) {
+    if (id >= type_count()) return false;
+    const TypeInfo* info = type_info(id);
+    if (!info) return false;
+    const std::string& name = info->name;
+    return name.size() >= 6 && name.compare(0, 6, "vorl::") == 0;
+}
+
+std::optional<TypeId> next_added_resource(const std::vector<TypeId>& present, std::size_t& cursor,
+                                          const std::unordered_set<TypeId>& baseline) {
+    while (cursor < present.size()) {
+        TypeId id = present[cursor++];
+        if (!baseline.empty() && baseline.count(id)) continue;
+        if (is_own_type(id)) return id;
+    }
+    return std::nullopt;
+}
+
+std::uint32_t seed() {
+    if (auto v = view::env("VORL_SEED")) {
+        std::string_view s = *v;
+        if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+        std::uint64_t n = 0;
+        bool ok = !s.empty();
+        for (char c : s) {
+            if (c < '0' || c > '9') {
+                ok = false;
+                break;
+            }
+            n = n * 10 + static_cast<std::uint64_t>(c - '0');
+            if (n > 0xFFFFFFFFull) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok) return static_cast<std::uint32_t>(n);
+    }
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    return static_cast<std::uint32_t>(ns ^ (ns >> 32));
+}
+
+void on_enter_match(App& app, std::function<void(World&, const Launch&)> step) {
+    app.world().init_resource<EnterSteps>().steps.push_back(std::move(step));
+}
+
+// Boot: record what exists, then open the loading screen when a map is named, else the menu.
+void boot(World& w) {
+    auto& start = w.init_resource<StartEntities>();
+    for (Entity e : w.entities()) start.ids.insert(e);
+    const Launch* launch = w.resource<Launch>();
+    bool map_named = launch && launch->setup.map.has_value();
+    w.resource_mut<NextState<Screen>>()->set(map_named ? Screen::Loading : Screen::Menu);
+}
+
+void begin_load(World& w) {
+    Baseline b;
+    for (TypeId id : w.resource_ids()) b.ids.insert(id);
+    w.insert_resource(std::move(b));
+    if (auto* shot = w.resource_mut<view::Shot>()) shot->shot_frame = view::kUndecided;
+}
+
+void start_loading_job(World& w) {
+    const Launch* launch = w.resource<Launch>();
+    const Mount* mount = w.resource<Mount>();
+    if (!launch || !mount) {
+        error("phase", "cannot load: no launch record or data set");
+        return;
+    }
+    LoadJob job;
+    job.context.launch = *launch;
+    job.context.data = mount->index;
+    job.context.folder = mount->folder;
+    LoadSteps steps;
+    if (const auto* s = w.resource<LoadSteps>()) steps = *s;
+    LoadContext ctx = job.context;  // shares the step text
+    job.task = TaskPool::async_compute().spawn([ctx, steps]() mutable { return match_loading_job(ctx, steps); });
+    w.insert_resource(std::move(job));
+}
+
+Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
+    LoadResult out;
+    if (steps.lan) {
+        if (auto r = steps.lan(ctx, out); !r) return r.error();
+    }
+    if (ctx.launch.setup.mode == 8 && steps.quest) {  // quest matches read their tables first
+        if (auto r = steps.quest(ctx, out); !r) return r.error();
+    }
+
+    const std::string name = ctx.launch.setup.map.value_or("");
+    ctx.set_step("Loading " + name);
+    auto path = map::find_map(ctx.data, name);
+    if (!path) return Error(ErrorKind::NotFound, "no map named " + name);
+    auto collision = col::load(ctx.data, *path);
+    if (!collision) return Error(collision.error().kind, name + " collision: " + collision.error().text);
+    auto loaded = map::load_map(ctx.data, *path);
+    if (!loaded) return Error(loaded.error().kind, name + ": " + loaded.error().text);
+
+    auto level = std::make_shared<level::Level>(level::Level{std::move(*loaded), ctx.data});
+    auto col_shared = std::make_shared<col::MapCollision>(std::move(*collision));
+    out.inserts.insert(out.inserts.begin(), [level, col_shared](World& w, const Launch&) {
+        w.insert_resource(std::move(*level));
+        w.insert_resource(std::move(*col_shared));
+    });
+
+    if (steps.characters) {
+        ctx.set_step("Loading characters");
+        if (auto r = steps.characters(ctx, out); !r) return Error(r.error().kind, "items/characters: " + r.error().text);
+    }
+    // The job may have changed the launch record (a LAN welcome, the quest scenario).
+    Launch changed = ctx.launch;
+    out.inserts.push_back([changed](World& w, const Launch&) {
+        if (Launch* l = w.resource_mut<Launch>()) {
+            l->setup.mode = changed.setup.mode;
+            l->setup.time_limit = changed.setup.time_limit;
+            l->setup.kill_limit = changed.setup.kill_limit;
+            l->setup.map = changed.setup.map;
+            l->setup.scenario = changed.setup.scenario;
+        }
+    });
+    return out;
+}
+
+void poll(World& w) {
+    LoadJob* job = w.resource_mut<LoadJob>();
+    if (!job) return;
+    auto done = job->task.poll();
+    if (!done) return;
+    Result<LoadResult> r = std::move(*done);
+    w.remove_resource<LoadJob>();
+    if (!r) {
+        std::fprintf(stderr, "%s\n", r.error().text.c_str());
+        if (w.contains_resource<view::Shot>()) {
+            w.resource_mut<Messages<AppExit>>()->write(AppExit::error(2));
+            return;
+        }
+        if (Launch* l = w.resource_mut<Launch>()) l->setup.map.reset();
+        w.resource_mut<NextState<Screen>>()->set(Screen::Menu);
+        return;
+    }
+    w.insert_resource(Loaded{std::move(*r)});
+    w.resource_mut<NextState<Screen>>()->set(Screen::Match);
+}
+
+void enter_match(World& w) {
+    auto loaded = w.take_resource<Loaded>();
+    const Launch* launch_ptr = w.resource<Launch>();
+    if (!launch_ptr) return;
+    if (loaded)
+        for (auto& insert : loaded->result.inserts) insert(w, *w.resource<Launch>());
+    if (const auto* steps = w.resource<EnterSteps>()) {
+        auto copy = steps->steps;  // a step may add resources, never steps
+        for (auto& step : copy) step(w, *w.resource<Launch>());
+    }
+    const Launch& launch = *w.resource<Launch>();
+    if (auto* shot = w.resource_mut<view::Shot>())
+        shot->shot_frame = shot->frame + view::frames_of(static_cast<double>(launch.shot_time) + 1.5);
+    w.insert_resource(MatchEntered{w.resource<Time<>>() ? w.resource<Time<>>()->elapsed_secs_f64() : 0.0, false});
+    if (auto r = w.run_schedule(MatchStart{}); !r) debug("phase", r.error().text);
+    if (auto r = w.run_schedule(MatchPostStart{}); !r) debug("phase", r.error().text);
+}
+
+void leave(MessageReader<Leave> leaves, ResMut<NextState<Screen>> next, OptResMut<Launch>) {
+    for (const Leave& l : leaves.read()) next->set(l.reload ? Screen::Loading : Screen::Menu);
+}
+
+// VORL_LEAVE in screenshot mode: leave to the menu once the match has run that long.
+void leave_at_hook(OptRes<Hooks> hooks, Res<Time<>> time, OptResMut<MatchEntered> entered, MessageWriter<Leave> out) {
+    if (!hooks || !hooks->leave || !entered || entered->left) return;
+    if (time->elapsed_secs_f64() - entered->at >= static_cast<double>(*hooks->leave)) {
+        entered->left = true;
+        out.write(Leave{false});
+    }
+}
+
+void end_match(World& w) {
+    despawn_screen_entities(w);
+    auto baseline = w.take_resource<Baseline>();
+    if (baseline) {
+        std::vector<TypeId> present = w.resource_ids();
+        std::vector<TypeId> doomed;
+        std::size_t cursor = 0;
+        while (auto id = next_added_resource(present, cursor, baseline->ids)) doomed.push_back(*id);
+        for (TypeId id : doomed) w.remove_resource_by_id(id);
+    }
+    w.remove_resource<MatchEntered>();
+}
+
+void clear(World& w) { despawn_screen_entities(w); }
+
+void spawn_loading(World& w) {
+    // The loading screen's look (camera, bar, text) is added by the screens that draw it.
+    (void)w;
+}
+
+void PhasePlugin::build(App& app) {
+    app.init_state<Screen>(Screen::Boot);
+    app.add_message<Leave>();
+    app.init_resource<LoadSteps>();
+    app.init_resource<EnterSteps>();
+    for (ScheduleLabel s : {ScheduleLabel(First), ScheduleLabel(PreUpdate), ScheduleLabel(Update),
+                            ScheduleLabel(PostUpdate), ScheduleLabel(Last)}) {
+        app.configure_sets(s, SetConfigs(MatchSystems{}).run_if(in_state(Screen::Match)));
+        app.configure_sets(s, SetConfigs(MenuSystems{}).run_if(in_state(Screen::Menu)));
+    }
+    app.world().schedules().entry(MatchStart{});
+    app.world().schedules().entry(MatchPostStart{});
+
+    app.add_systems(Update, SystemConfigs(&boot).run_if(in_state(Screen::Boot)));
+    app.add_systems(OnEnter(Screen::Loading), systems(&begin_load, &spawn_loading, &start_loading_job).chain());
+    app.add_systems(Update, SystemConfigs(&poll).run_if(in_state(Screen::Loading)));
+    app.add_systems(OnEnter(Screen::Match), &enter_match);
+    app.add_systems(Update, systems(&leave_at_hook, &leave).chain().in_set(MatchSystems{}));
+    app.add_systems(OnExit(Screen::Match), &end_match);
+    app.add_systems(OnExit(Screen::Menu), &clear);
+    app.add_systems(OnExit(Screen::Loading), &clear);
+}
+
+}  // namespace vorl::phase

@@ -1,0 +1,157 @@
+#pragma once
+// The application states, the match's sets and schedules, loading, match entry and teardown.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/ecs.hpp"
+#include "phase/launch.hpp"
+#include "pex/pex.hpp"
+
+namespace vorl::phase {
+
+enum class Screen : std::uint8_t { Boot = 0, Menu = 1, Loading = 2, Match = 3 };
+
+// System sets that run only in the match state and only in the menu state, placed in First,
+// PreUpdate, Update, PostUpdate and Last.
+struct MatchSystems {};
+struct MenuSystems {};
+
+// Run once when a match is entered, in this order, and MatchPostStart again whenever an
+// exclusive system runs it (a quest sector change).
+struct MatchStart {};
+struct MatchPostStart {};
+
+// The data set, opened once at start-up and shared read-only.
+struct Mount {
+    pex::Index index;
+    std::filesystem::path folder;
+};
+
+// Marks a top-level entity that outlives the screen it was spawned in (music, captures).
+struct Persist {};
+
+// Leave the match: to the menu (false), or straight to a new loading of the same match (true).
+struct Leave {
+    bool reload = false;
+};
+
+// Automation hooks of screenshot mode.
+struct Hooks {
+    std::deque<float> menu_start;    // VORL_MENU_START, seconds from each menu entry
+    std::uint32_t menu_entered = 0;  // written by the menu's preparation
+    std::optional<float> leave;      // VORL_LEAVE: match seconds after which the match is left
+};
+
+// The type ids of every resource present when loading began.
+struct Baseline {
+    std::unordered_set<engine::TypeId> ids;
+};
+
+// The entities that existed at start; no teardown despawns them.
+struct StartEntities {
+    std::unordered_set<engine::Entity, engine::EntityHash> ids;
+};
+
+// When the current match was entered (game seconds), and whether the leave hook has fired.
+struct MatchEntered {
+    double at = 0;
+    bool left = false;
+};
+
+// What the loading job hands to the match entry.
+struct LoadResult {
+    // Run in order on match entry, before MatchStart: each inserts what its step loaded.
+    std::vector<std::function<void(engine::World&, const Launch&)>> inserts;
+};
+
+// What a loading step sees: the launch record (it may change mode, limits, map, scenario), the
+// data set, and the text shown on the loading screen.
+struct LoadContext {
+    Launch launch;
+    pex::Index data;
+    std::filesystem::path folder;
+    std::shared_ptr<std::mutex> step_mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<std::string> step = std::make_shared<std::string>();
+    void set_step(std::string text) {
+        std::lock_guard lock(*step_mutex);
+        *step = std::move(text);
+    }
+    std::string current_step() const {
+        std::lock_guard lock(*step_mutex);
+        return *step;
+    }
+};
+using LoadStep = std::function<engine::Result<>(LoadContext&, LoadResult&)>;
+
+// The loading job's steps that other subsystems fill: the LAN link, the quest tables, the
+// characters. The map step between them is the job's own.
+struct LoadSteps {
+    LoadStep lan;
+    LoadStep quest;
+    LoadStep characters;
+};
+
+// The running job and the step it is at.
+struct LoadJob {
+    engine::Task<engine::Result<LoadResult>> task;
+    LoadContext context;
+};
+
+// Match entry steps of other subsystems, run by enter_match in the order they were added, after
+// the loading result's inserts and before MatchStart.
+struct EnterSteps {
+    std::vector<std::function<void(engine::World&, const Launch&)>> steps;
+};
+void on_enter_match(engine::App& app, std::function<void(engine::World&, const Launch&)> step);
+
+// Match-scoped resources: reset to their default whenever the match state is left.
+struct MatchApp {
+    template <class T>
+    static void init_match_resource(engine::App& app, Screen state = Screen::Match) {
+        app.init_resource<T>();
+        app.add_systems(engine::OnExit(state), engine::SystemConfigs([](engine::World& w) {
+                                                    w.remove_resource<T>();
+                                                    w.insert_resource(T{});
+                                                }).named(std::string("phase::reset ") + std::string(engine::type_name<T>())));
+    }
+};
+
+struct PhasePlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
+
+// --- Systems and helpers ---
+void boot(engine::World& world);
+void begin_load(engine::World& world);
+void spawn_loading(engine::World& world);
+void start_loading_job(engine::World& world);
+void poll(engine::World& world);
+void enter_match(engine::World& world);
+void leave(engine::MessageReader<Leave> leaves, engine::ResMut<engine::NextState<Screen>> next,
+           engine::OptResMut<Launch> launch);
+void leave_at_hook(engine::OptRes<Hooks> hooks, engine::Res<engine::Time<>> time,
+                   engine::OptResMut<MatchEntered> entered, engine::MessageWriter<Leave> out);
+void end_match(engine::World& world);
+void clear(engine::World& world);
+
+// The loading job itself (run on the asynchronous pool).
+engine::Result<LoadResult> match_loading_job(LoadContext& context, const LoadSteps& steps);
+
+// The id of the next resource at or after `cursor` in storage order that was not in a non-empty
+// baseline and is one of the program's own types; advances the cursor past it.
+std::optional<engine::TypeId> next_added_resource(const std::vector<engine::TypeId>& present, std::size_t& cursor,
+                                                  const std::unordered_set<engine::TypeId>& baseline);
+bool is_own_type(engine::TypeId id);
+
+// VORL_SEED (optional "+", digits, no overflow), else from the system time.
+std::uint32_t seed();
+
+}  // namespace vorl::phase

@@ -1,0 +1,225 @@
+#include "engine/image/image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace engine::image;
+
+namespace {
+
+// A byte writer for hand-made files.
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& u8(uint8_t v) { return b.push_back(v), *this; }
+    Bytes& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
+    Bytes& u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
+    Bytes& text(const char* s) {
+        while (*s) u8(uint8_t(*s++));
+        return *this;
+    }
+    Bytes& zeros(size_t n) { return b.resize(b.size() + n), *this; }
+};
+
+// A DDS header; fourcc == nullptr writes an uncompressed RGB(A) format with the given masks.
+Bytes dds_header(uint32_t w, uint32_t h, const char* fourcc, uint32_t bits = 0,
+                 uint32_t r = 0, uint32_t g = 0, uint32_t b = 0, uint32_t a = 0) {
+    Bytes d;
+    d.text("DDS ").u32(124).u32(0x1007).u32(h).u32(w).u32(0).u32(0).u32(1).zeros(44);
+    d.u32(32);
+    if (fourcc) {
+        d.u32(0x4).text(fourcc).zeros(20);
+    } else {
+        d.u32(0x40 | (a ? 0x1 : 0)).u32(0).u32(bits).u32(r).u32(g).u32(b).u32(a);
+    }
+    d.u32(0x1000).zeros(16);
+    return d;
+}
+
+std::array<uint8_t, 4> px(const Image& im, uint32_t x, uint32_t y) {
+    const uint8_t* p = &im.pixels[(size_t(y) * im.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+using Px = std::array<uint8_t, 4>;
+
+}  // namespace
+
+TEST(Dds, Dxt1FourColourAndTransparentModes) {
+    // Block 1: c0 = red > c1 = blue, indices 0,1,2,3 across the first row, rest 0.
+    // Block 2: c0 = blue < c1 = red selects 3 colours + transparent; index 3 is transparent.
+    Bytes d = dds_header(8, 4, "DXT1");
+    d.u16(0xF800).u16(0x001F).u32(0b11100100);
+    d.u16(0x001F).u16(0xF800).u32(0b11100100);
+    auto im = decode_dds(d.b, "a.dds");
+    ASSERT_TRUE(im.ok()) << im.error().text;
+    ASSERT_EQ(im->width, 8u);
+    EXPECT_EQ(px(*im, 0, 0), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(*im, 1, 0), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(px(*im, 2, 0), (Px{170, 0, 85, 255}));  // 2/3 red + 1/3 blue
+    EXPECT_EQ(px(*im, 3, 0), (Px{85, 0, 170, 255}));
+    EXPECT_EQ(px(*im, 0, 3), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(*im, 6, 0), (Px{127, 0, 127, 255}));  // half way in 3-colour mode
+    EXPECT_EQ(px(*im, 7, 0), (Px{0, 0, 0, 0}));
+}
+
+TEST(Dds, Dxt3ExplicitAndDxt5InterpolatedAlpha) {
+    Bytes d3 = dds_header(4, 4, "DXT3");
+    d3.u8(0xF0).zeros(7);  // pixel 0 alpha 0, pixel 1 alpha 15 -> 255
+    d3.u16(0xFFFF).u16(0xFFFF).u32(0);
+    auto im3 = decode_dds(d3.b, "b.dds");
+    ASSERT_TRUE(im3.ok()) << im3.error().text;
+    EXPECT_EQ(px(*im3, 0, 0), (Px{255, 255, 255, 0}));
+    EXPECT_EQ(px(*im3, 1, 0), (Px{255, 255, 255, 255}));
+
+    // a0 = 255 > a1 = 0: index 2 = (6*255 + 0) / 7 = 218; 6-alpha mode: index 6 = 0, 7 = 255.
+    Bytes d5 = dds_header(8, 4, "DXT5");
+    d5.u8(255).u8(0).u8(0b010'001'000).zeros(5).u16(0).u16(0).u32(0);
+    d5.u8(0).u8(255).u8(0b111'110).u8(0).zeros(4).u16(0).u16(0).u32(0);
+    auto im5 = decode_dds(d5.b, "c.dds");
+    ASSERT_TRUE(im5.ok()) << im5.error().text;
+    EXPECT_EQ(px(*im5, 0, 0)[3], 255);
+    EXPECT_EQ(px(*im5, 1, 0)[3], 0);
+    EXPECT_EQ(px(*im5, 2, 0)[3], 218);
+    EXPECT_EQ(px(*im5, 4, 0)[3], 0);    // index 6
+    EXPECT_EQ(px(*im5, 5, 0)[3], 255);  // index 7
+    EXPECT_EQ(px(*im5, 6, 0)[3], 0);  // index 0 = a0 = 0
+}
+
+TEST(Dds, UncompressedByMasksAndOddSizes) {
+    // 32-bit BGRA as written by most tools; 3x1 so the size is no multiple of 4.
+    Bytes d = dds_header(3, 1, nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    d.u32(0x80FF0000).u32(0xFF00FF00).u32(0x000000FF);
+    auto im = decode_dds(d.b, "d.dds");
+    ASSERT_TRUE(im.ok()) << im.error().text;
+    EXPECT_EQ(px(*im, 0, 0), (Px{255, 0, 0, 128}));
+    EXPECT_EQ(px(*im, 1, 0), (Px{0, 255, 0, 255}));
+    EXPECT_EQ(px(*im, 2, 0), (Px{0, 0, 255, 0}));
+
+    // 16-bit 565 without alpha: alpha is opaque.
+    Bytes d16 = dds_header(1, 1, nullptr, 16, 0xF800, 0x07E0, 0x001F, 0);
+    d16.u16(0x07E0);
+    auto im16 = decode_dds(d16.b, "e.dds");
+    ASSERT_TRUE(im16.ok()) << im16.error().text;
+    EXPECT_EQ(px(*im16, 0, 0), (Px{0, 255, 0, 255}));
+
+    // A 5x5 DXT1 image needs 2x2 blocks and keeps only its own pixels.
+    Bytes d5 = dds_header(5, 5, "DXT1");
+    for (int i = 0; i < 4; ++i) d5.u16(0xFFFF).u16(0).u32(0);
+    auto im5 = decode_dds(d5.b, "f.dds");
+    ASSERT_TRUE(im5.ok());
+    EXPECT_EQ(im5->pixels.size(), 5u * 5 * 4);
+}
+
+TEST(Dds, BadFilesAreRefused) {
+    Bytes full = dds_header(8, 8, "DXT5");
+    full.zeros(4 * 16);
+    std::vector<uint8_t> truncated(full.b.begin(), full.b.end() - 1);
+    Bytes huge = dds_header(100000, 100000, "DXT1");
+    Bytes zero = dds_header(0, 4, "DXT1");
+    Bytes dx10 = dds_header(4, 4, "DX10");
+    Bytes raw_short = dds_header(4, 4, nullptr, 32, 0xFF, 0xFF00, 0xFF0000, 0);
+    raw_short.zeros(4 * 15);
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+        {"truncated blocks", truncated},
+        {"header only", std::vector<uint8_t>(full.b.begin(), full.b.begin() + 128)},
+        {"short header", std::vector<uint8_t>(full.b.begin(), full.b.begin() + 100)},
+        {"huge", huge.b},
+        {"zero width", zero.b},
+        {"unknown fourcc", dx10.b},
+        {"truncated raw", raw_short.b},
+    };
+    for (const auto& [what, bytes] : cases) {
+        auto im = decode(bytes, "bad.dds", FileKind::Dds);
+        ASSERT_FALSE(im.ok()) << what;
+        EXPECT_NE(im.error().text.find("bad.dds"), std::string::npos) << what;
+    }
+}
+
+TEST(Decode, TgaAndBmpMadeByHand) {
+    // Uncompressed 24-bit TGA, 2x1, bottom-up rows, BGR.
+    Bytes tga;
+    tga.u8(0).u8(0).u8(2).zeros(5).u16(0).u16(0).u16(2).u16(1).u8(24).u8(0);
+    tga.u8(255).u8(0).u8(0).u8(0).u8(0).u8(255);
+    auto t = decode(tga.b, "a.tga", FileKind::Tga);
+    ASSERT_TRUE(t.ok()) << t.error().text;
+    EXPECT_EQ(px(*t, 0, 0), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(px(*t, 1, 0), (Px{255, 0, 0, 255}));
+
+    // 24-bit BMP, 1x2, bottom-up: the first stored row is the bottom one.
+    Bytes bmp;
+    bmp.text("BM").u32(54 + 8).u32(0).u32(54);
+    bmp.u32(40).u32(1).u32(2).u16(1).u16(24).u32(0).u32(8).u32(0).u32(0).u32(0).u32(0);
+    bmp.u8(0).u8(255).u8(0).u8(0);  // bottom: green, padded to 4 bytes
+    bmp.u8(0).u8(0).u8(255).u8(0);  // top: red
+    auto b = decode(bmp.b, "a.bmp");
+    ASSERT_TRUE(b.ok()) << b.error().text;
+    EXPECT_EQ(px(*b, 0, 0), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(*b, 0, 1), (Px{0, 255, 0, 255}));
+}
+
+TEST(Decode, BadBytesGiveErrorsNamingTheFile) {
+    std::vector<uint8_t> png_sig = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3};
+    std::vector<uint8_t> jpeg_sig = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0};
+    std::vector<uint8_t> junk = {1, 2, 3};
+    for (const auto& bytes : {png_sig, jpeg_sig, junk, std::vector<uint8_t>{}}) {
+        auto im = decode(bytes, "x/broken.png", FileKind::Png);
+        ASSERT_FALSE(im.ok());
+        EXPECT_NE(im.error().text.find("x/broken.png"), std::string::npos);
+    }
+    EXPECT_FALSE(decode(junk, "what", FileKind::Unknown).ok());
+}
+
+TEST(Encode, PngRoundTripDropsAlphaAndJpegIsClose) {
+    Image im = solid(3, 2, 10, 200, 30, 7);
+    im.pixels[0] = 250;  // the top-left pixel stays at the top
+    auto png = encode_png_rgb(im);
+    ASSERT_TRUE(png.ok());
+    auto back = decode(*png, "rt.png");
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(px(*back, 0, 0), (Px{250, 200, 30, 255}));
+    EXPECT_EQ(px(*back, 2, 1), (Px{10, 200, 30, 255}));
+
+    auto jpg = encode_jpeg_rgb(solid(16, 16, 200, 100, 50));
+    ASSERT_TRUE(jpg.ok());
+    auto j = decode(*jpg, "rt.jpg");
+    ASSERT_TRUE(j.ok());
+    EXPECT_NEAR(px(*j, 8, 8)[0], 200, 6);
+    EXPECT_NEAR(px(*j, 8, 8)[1], 100, 6);
+
+    Image wrong = solid(2, 2, 0, 0, 0);
+    wrong.pixels.pop_back();
+    EXPECT_FALSE(encode_png_rgb(wrong).ok());
+}
+
+TEST(Save, ChoosesFormatByExtensionAndReportsFailures) {
+    const auto dir = std::filesystem::temp_directory_path() / "vorl_image_test";
+    std::filesystem::create_directories(dir);
+    const Image im = solid(4, 4, 1, 2, 3);
+    for (const char* name : {"a.png", "b.JPG", "c.jpeg"}) {
+        const std::string path = (dir / name).string();
+        ASSERT_TRUE(save_rgb(im, path).ok()) << name;
+        std::ifstream f(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+        auto back = decode(bytes, path);
+        ASSERT_TRUE(back.ok()) << name;
+        EXPECT_EQ(back->width, 4u);
+    }
+    const std::string no_dir = (dir / "missing" / "x.png").string();
+    EXPECT_EQ(save_rgb(im, no_dir).error().kind, engine::ErrorKind::Io);
+    EXPECT_EQ(save_rgb(im, (dir / "x.gif").string()).error().kind,
+              engine::ErrorKind::Unsupported);
+    EXPECT_EQ(save_rgb(im, (dir / "noext").string()).error().kind,
+              engine::ErrorKind::Unsupported);
+    Image half;
+    half.width = 2;
+    half.height = 2;
+    half.format = Format::Rgba16F;
+    half.pixels.resize(32);
+    EXPECT_EQ(save_rgb(half, (dir / "h.png").string()).error().kind,
+              engine::ErrorKind::InvalidData);
+    std::filesystem::remove_all(dir);
+}

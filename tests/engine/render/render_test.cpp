@@ -1,0 +1,421 @@
+// Headless renders checked by pixel values at chosen points.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "render_fixture.hpp"
+
+using namespace render_test;
+using engine::image::Image;
+
+namespace {
+
+constexpr glm::vec4 kBlack(0, 0, 0, 1);
+
+Frame frame_with(Camera camera) {
+    Frame f;
+    f.cameras.push_back(std::move(camera));
+    return f;
+}
+
+// A cube whose +Z face shows a texture with a red top row and a green bottom row, lit head-on.
+struct CubeScene {
+    TextureId target = make_target();
+    MeshId cube = make_mesh(cuboid({2, 2, 2}));
+    TextureId texture;
+    Frame frame = frame_with(camera_at(target));
+
+    CubeScene() {
+        Image tex;
+        tex.width = 2;
+        tex.height = 2;
+        tex.pixels = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+        engine::image::Sampler nearest;
+        nearest.mag = nearest.min = engine::image::Filter::Nearest;
+        nearest.mipmaps = false;
+        tex.sampler = nearest;
+        texture = *renderer().create_texture(tex);
+        StandardSurface m;
+        m.base_color_texture.texture = texture;
+        m.perceptual_roughness = 1.0f;
+        frame.items.push_back(item(cube, m));
+        DirectionalLightItem sun;
+        sun.direction = {0, 0, -1};
+        sun.illuminance = 1500.0f;
+        frame.directional_lights.push_back(sun);
+        frame.cameras[0].ambient.brightness = 0.0f;
+    }
+};
+
+}  // namespace
+
+TEST(Render, LitTexturedCube) {
+    CubeScene scene;
+    const Image lit = render(scene.frame, scene.target);
+    // Background keeps the clear colour exactly; the face shows the texture the right way up.
+    EXPECT_EQ(px(lit, 2, 2), (Px{0, 0, 0, 255}));
+    const Px top = px(lit, 32, 20), bottom = px(lit, 32, 44);
+    EXPECT_GT(top[0], 150);
+    EXPECT_LT(top[1], 30);
+    EXPECT_GT(bottom[1], 150);
+    EXPECT_LT(bottom[0], 30);
+    // A Lambert surface under 1500 lux at the default exposure: 1500 / pi / 1000 of the colour.
+    const float expected = 1500.0f / 3.14159265f * engine::render::exposure_from_ev100(9.7f);
+    EXPECT_NEAR(top[0], srgb8(expected), 8);
+
+    // The same light from the side leaves the face dark.
+    scene.frame.directional_lights[0].direction = {-1, 0, 0};
+    const Image side = render(scene.frame, scene.target);
+    EXPECT_LT(px(side, 32, 20)[0], 10);
+    renderer().destroy_texture(scene.texture);
+}
+
+TEST(Render, TransparentQuadOverTheCubeBlendsInLinearLight) {
+    CubeScene scene;
+    const Image opaque = render(scene.frame, scene.target);
+    // Listed first on purpose: transparent draws come after the opaque ones whatever the order.
+    MeshId quad_mesh = make_mesh(quad({1, 1}));
+    scene.frame.items.insert(scene.frame.items.begin(),
+                             item(quad_mesh, unlit({1, 1, 1, 0.5f}, AlphaMode::Blend),
+                                  glm::translate(glm::mat4(1), {0, 0, 1.5f})));
+    const Image blended = render(scene.frame, scene.target);
+    const Px under = px(opaque, 32, 28), over = px(blended, 32, 28);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(over[c], srgb8(0.5f + 0.5f * linear(under[c])), 2) << "channel " << c;
+    EXPECT_EQ(px(blended, 32, 44), px(opaque, 32, 44));  // outside the quad
+    EXPECT_EQ(over[3], 255);
+}
+
+TEST(Render, TransparentDrawsBackToFrontAndModesBlendAsNamed) {
+    TextureId target = make_target(16, 16);
+    MeshId q = make_mesh(quad({4, 4}));
+    Frame f = frame_with(camera_at(target));
+    auto at = [](float z) { return glm::translate(glm::mat4(1), {0, 0, z}); };
+    // Near red first in the list; the far blue must still be drawn first.
+    f.items.push_back(item(q, unlit({1, 0, 0, 0.5f}, AlphaMode::Blend), at(0.5f)));
+    f.items.push_back(item(q, unlit({0, 0, 1, 0.5f}, AlphaMode::Blend), at(0.0f)));
+    EXPECT_PX_NEAR(px(render(f, target), 8, 8), (Px{srgb8(0.5f), 0, srgb8(0.25f), 255}), 2);
+
+    struct Case {
+        AlphaMode mode;
+        glm::vec4 color;
+        float expected_red;  // over a linear 0.25 grey background
+    };
+    const Case cases[] = {
+        {AlphaMode::Opaque, {0.5f, 0, 0, 0.1f}, 0.5f},
+        {AlphaMode::Mask, {0.5f, 0, 0, 0.6f}, 0.5f},
+        {AlphaMode::Mask, {0.5f, 0, 0, 0.4f}, 0.25f},  // below the cut-off: discarded
+        {AlphaMode::Blend, {1, 0, 0, 0.5f}, 0.625f},
+        {AlphaMode::Premultiplied, {0.5f, 0, 0, 0.5f}, 0.625f},
+        {AlphaMode::Add, {0.5f, 0, 0, 0.5f}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        Frame g = frame_with(camera_at(target));
+        g.cameras[0].clear_color = glm::vec4(0.25f, 0.25f, 0.25f, 1);
+        g.items.push_back(item(q, unlit(c.color, c.mode)));
+        EXPECT_NEAR(px(render(g, target), 8, 8)[0], srgb8(c.expected_red), 2)
+            << "mode " << int(c.mode);
+    }
+}
+
+TEST(Render, SkinnedTwoBoneMeshBendsAtItsJoint) {
+    // A bar from y = 0 to y = 2: the lower half follows joint 0, the upper half joint 1 at y = 1.
+    MeshData bar;
+    for (float y : {0.0f, 1.0f, 2.0f}) {
+        for (float x : {-0.2f, 0.2f}) {
+            bar.positions.push_back({x, y, 0});
+            bar.normals.push_back({0, 0, 1});
+            bar.joints.push_back({y < 0.5f ? 0 : 1, 0, 0, 0});
+            bar.weights.push_back({1, 0, 0, 0});
+        }
+    }
+    bar.indices = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
+    MeshId mesh = make_mesh(bar);
+    TextureId target = make_target();
+    Camera cam = camera_at(target);
+    cam.transform = glm::translate(glm::mat4(1), {0, 1, 5});
+    cam.projection = Orthographic{.height = 4.0f};
+    Frame f = frame_with(cam);
+    DrawItem d = item(mesh, unlit({1, 1, 1, 1}));
+    d.transform = glm::translate(glm::mat4(1), {100, 0, 0});  // ignored when skinned
+    const glm::mat4 elbow = glm::translate(glm::mat4(1), {0, 1, 0});
+    d.joint_matrices = {glm::mat4(1), glm::mat4(1)};
+    f.items.push_back(d);
+    // World (x, y) to pixel: 16 pixels a unit, centred on (0, 1).
+    auto at = [](const Image& im, float x, float y) {
+        return px(im, uint32_t(32 + x * 16), uint32_t(32 - (y - 1) * 16))[0];
+    };
+    const Image straight = render(f, target);
+    EXPECT_EQ(at(straight, 0, 1.6f), 255);
+    EXPECT_EQ(at(straight, 0.6f, 1.0f), 0);
+
+    // Joint 1 turned a quarter round Z: the upper half now points along +X.
+    f.items[0].joint_matrices[1] =
+        elbow * glm::rotate(glm::mat4(1), glm::radians(-90.0f), {0, 0, 1}) * glm::inverse(elbow);
+    const Image bent = render(f, target);
+    EXPECT_EQ(at(bent, 0, 1.6f), 0);
+    EXPECT_EQ(at(bent, 0.6f, 1.0f), 255);
+    EXPECT_EQ(at(bent, 0, 0.5f), 255);  // the lower half stays
+}
+
+TEST(Render, CamerasDrawInOrderIntoTheirViewports) {
+    TextureId target = make_target(64, 32);
+    MeshId q = make_mesh(quad({1, 1}));
+    Camera base = camera_at(target);
+    base.clear_color = glm::vec4(1, 0, 0, 1);
+    Camera right = camera_at(target);
+    right.order = 1;
+    right.viewport = Viewport{{32, 0}, {32, 32}};
+    right.clear_color = glm::vec4(0, 0, 1, 1);
+    Camera overlay = camera_at(target);
+    overlay.order = 2;
+    overlay.clear = false;
+    overlay.projection = Orthographic{.height = 32.0f};
+    overlay.layers = 2;
+    Frame f;
+    f.cameras = {overlay, right, base};  // the order field decides, not the list
+    DrawItem green = item(q, unlit({0, 1, 0, 1}), glm::scale(glm::mat4(1), {8, 8, 1}));
+    green.layers = 2;
+    f.items.push_back(green);
+    const Image im = render(f, target);
+    EXPECT_EQ(px(im, 4, 16), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(im, 60, 16), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(px(im, 32, 16), (Px{0, 255, 0, 255}));
+}
+
+TEST(Render, LayersAndFrustumCulling) {
+    TextureId target = make_target(16, 16);
+    MeshId cube = make_mesh(cuboid({1, 1, 1}));
+    Frame f = frame_with(camera_at(target));
+    DrawItem other_layer = item(cube, unlit({1, 1, 1, 1}));
+    other_layer.layers = 4;
+    DrawItem behind = item(cube, unlit({1, 1, 1, 1}), glm::translate(glm::mat4(1), {0, 0, 10}));
+    DrawItem behind_unculled = behind;
+    behind_unculled.frustum_culling = false;
+    f.items = {other_layer, behind, behind_unculled};
+    const Image im = render(f, target);
+    EXPECT_EQ(px(im, 8, 8), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(renderer().stats().draws, 1u);
+    EXPECT_EQ(renderer().stats().culled, 1u);
+}
+
+TEST(Render, CaptureHoldsTheFrameRenderedAfterTheRequest) {
+    TextureId target = make_target(8, 8);
+    Frame f = frame_with(camera_at(target));
+    auto frame_in = [&](glm::vec4 c) {
+        f.cameras[0].clear_color = c;
+        ASSERT_TRUE(renderer().render(f).ok());
+    };
+    frame_in({1, 0, 0, 1});
+    const uint64_t first = renderer().request_capture(target);
+    EXPECT_TRUE(renderer().poll_captures(true).empty());  // not before its frame is drawn
+    frame_in({0, 1, 0, 1});
+    const uint64_t second = renderer().request_capture(target);
+    frame_in({0, 0, 1, 1});
+    auto done = renderer().poll_captures(true);
+    ASSERT_EQ(done.size(), 2u);
+    std::sort(done.begin(), done.end(), [](auto& a, auto& b) { return a.id < b.id; });
+    ASSERT_EQ(done[0].id, first);
+    ASSERT_TRUE(done[0].pixels.ok());
+    EXPECT_EQ(px(*done[0].pixels, 3, 3), (Px{0, 255, 0, 255}));
+    ASSERT_EQ(done[1].id, second);
+    EXPECT_EQ(px(*done[1].pixels, 3, 3), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(renderer().pending_captures(), 0u);
+
+    // A capture of an image that is gone completes with an error.
+    TextureId gone = make_target(4, 4);
+    renderer().request_capture(gone);
+    renderer().destroy_texture(gone);
+    frame_in({0, 0, 0, 1});
+    auto failed = renderer().poll_captures(true);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_FALSE(failed[0].pixels.ok());
+}
+
+TEST(Render, CustomMaterialAndFullScreenPass) {
+    TextureId target = make_target(16, 16);
+    MeshId q = make_mesh(quad({8, 8}));
+    ShaderDesc desc;
+    desc.label = "test_tint";
+    desc.fragment = R"(
+layout(std140) uniform Material { vec4 tint; };
+uniform sampler2D tex;
+void main() { out_color = tint * texture(tex, v_uv0); }
+)";
+    desc.textures = {"tex"};
+    auto shader = renderer().create_shader(desc);
+    ASSERT_TRUE(shader.ok()) << shader.error().text;
+    CustomSurface m;
+    m.shader = *shader;
+    const float tint[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+    m.uniforms.assign(reinterpret_cast<const uint8_t*>(tint),
+                      reinterpret_cast<const uint8_t*>(tint) + sizeof tint);
+    Frame f = frame_with(camera_at(target));
+    f.items.push_back(item(q, m));
+    EXPECT_PX_NEAR(px(render(f, target), 8, 8), (Px{srgb8(0.5f), srgb8(0.25f), 255, 255}), 1);
+
+    // A pass writing uv.y to red: 0 at the top row, 1 at the bottom; green from its block.
+    ShaderDesc pass;
+    pass.label = "test_pass";
+    pass.fullscreen = true;
+    pass.fragment = R"(
+layout(std140) uniform Params { vec4 green; };
+void main() { out_color = vec4(uv.y, texture(screen, uv).g + green.g, 0.0, 1.0); }
+)";
+    auto pass_shader = renderer().create_shader(pass);
+    ASSERT_TRUE(pass_shader.ok()) << pass_shader.error().text;
+    const float green[4] = {0, 1, 0, 0};
+    f.cameras[0].passes.push_back(
+        {*pass_shader, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(green),
+                                            reinterpret_cast<const uint8_t*>(green) + 16)});
+    const Image passed = render(f, target);
+    EXPECT_LT(px(passed, 8, 0)[0], srgb8(0.1f));
+    EXPECT_GT(px(passed, 8, 15)[0], srgb8(0.9f));
+    EXPECT_EQ(px(passed, 8, 8)[1], 255);
+}
+
+TEST(Render, ShaderErrorsReachTheHandler) {
+    std::vector<std::string> seen;
+    renderer().set_error_handler([&](const RenderError& e) {
+        seen.push_back(e.text());
+        return ErrorPolicy::Ignore;
+    });
+    ShaderDesc bad;
+    bad.label = "test::Broken";
+    bad.fragment = "void main() { out_color = vec4(1.0) }";
+    auto s = renderer().create_shader(bad);
+    EXPECT_FALSE(s.ok());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("test::Broken"), std::string::npos);
+    EXPECT_NE(seen[0].find("compile"), std::string::npos);
+    renderer().set_error_handler({});
+}
+
+TEST(Render, TonemappingCurvesOnAnHdrTarget) {
+    TextureId target = make_target(8, 8);
+    MeshId q = make_mesh(quad({8, 8}));
+    struct Case {
+        Tonemapping curve;
+        float value;
+        int expected;  // sRGB byte; -1: only in range and rising
+    };
+    const Case cases[] = {
+        {Tonemapping::None, 3.0f, 255},
+        {Tonemapping::Reinhard, 3.0f, srgb8(0.75f)},
+        {Tonemapping::ReinhardLuminance, 1.0f, srgb8(0.5f)},
+        {Tonemapping::AcesFitted, 1.0f, -1},
+        {Tonemapping::AgX, 1.0f, -1},
+        {Tonemapping::TonyMcMapface, 1.0f, -1},
+        {Tonemapping::BlenderFilmic, 1.0f, -1},
+        {Tonemapping::KhronosPbrNeutral, 0.5f, srgb8(0.5f - 0.04f)},
+    };
+    for (const Case& c : cases) {
+        auto grey = [&](float v) {
+            Camera cam = camera_at(target);
+            cam.hdr = true;
+            cam.tonemapping = c.curve;
+            Frame f = frame_with(cam);
+            f.items.push_back(item(q, unlit({v, v, v, 1})));
+            return px(render(f, target), 4, 4)[0];
+        };
+        const int mid = grey(c.value);
+        if (c.expected >= 0) {
+            EXPECT_NEAR(mid, c.expected, 2) << "curve " << int(c.curve);
+        } else {
+            EXPECT_GT(mid, 20) << "curve " << int(c.curve);
+            EXPECT_LT(mid, 250) << "curve " << int(c.curve);
+            EXPECT_LT(grey(0.05f), mid) << "curve " << int(c.curve);
+            EXPECT_GT(grey(8.0f), mid) << "curve " << int(c.curve);
+        }
+    }
+}
+
+TEST(Render, MsaaAndFxaaSoftenEdges) {
+    TextureId target = make_target(32, 32);
+    MeshId q = make_mesh(quad({2, 2}));
+    auto soft_pixels = [&](uint32_t msaa, bool fxaa) {
+        Camera cam = camera_at(target);
+        cam.msaa = msaa;
+        cam.fxaa = fxaa;
+        Frame f = frame_with(cam);
+        f.items.push_back(item(q, unlit({1, 1, 1, 1}),
+                               glm::rotate(glm::mat4(1), 0.5f, glm::vec3(0, 0, 1))));
+        const Image im = render(f, target);
+        int soft = 0;
+        for (size_t i = 0; i < im.pixels.size(); i += 4)
+            soft += im.pixels[i] > 10 && im.pixels[i] < 245;
+        return soft;
+    };
+    EXPECT_EQ(soft_pixels(1, false), 0);
+    EXPECT_GT(soft_pixels(2, false), 10);
+    EXPECT_GT(soft_pixels(4, false), 10);
+    EXPECT_GT(soft_pixels(1, true), 10);
+}
+
+TEST(Render, BloomSpreadsBrightLight) {
+    TextureId target = make_target(64, 64);
+    MeshId q = make_mesh(quad({0.4f, 0.4f}));
+    auto glow_beside = [&](bool bloom) {
+        Camera cam = camera_at(target);
+        cam.hdr = true;
+        if (bloom) cam.bloom = Bloom{};
+        Frame f = frame_with(cam);
+        f.items.push_back(item(q, unlit({20, 20, 20, 1})));
+        return px(render(f, target), 32 + 10, 32)[0];
+    };
+    EXPECT_EQ(glow_beside(false), 0);
+    EXPECT_GT(glow_beside(true), 5);
+}
+
+TEST(Render, FogAndPointLights) {
+    TextureId target = make_target(16, 16);
+    MeshId plane = make_mesh(quad({8, 8}));
+    Camera cam = camera_at(target);
+    cam.ambient.brightness = 0.0f;
+    Fog fog;
+    fog.color = {0, 1, 0, 1};
+    fog.start = 0.0f;
+    fog.end = 1.0f;
+    cam.fog = fog;
+    Frame f = frame_with(cam);
+    f.items.push_back(item(plane, unlit({1, 0, 0, 1})));
+    EXPECT_EQ(px(render(f, target), 8, 8), (Px{0, 255, 0, 255}));
+    std::get<StandardSurface>(f.items[0].material).fog_enabled = false;
+    EXPECT_EQ(px(render(f, target), 8, 8), (Px{255, 0, 0, 255}));
+
+    // A point light lights the plane within its range only.
+    f.cameras[0].fog.reset();
+    StandardSurface lit;
+    lit.perceptual_roughness = 1.0f;
+    f.items[0].material = lit;
+    PointLightItem lamp;
+    lamp.position = {0, 0, 1};
+    lamp.range = 2.0f;
+    lamp.intensity = 4000.0f * 3.14159265f;  // 1000 candela
+    f.point_lights = {lamp};
+    EXPECT_GT(px(render(f, target), 8, 8)[0], 100);
+    f.point_lights[0].position = {0, 0, 2.5f};
+    EXPECT_EQ(px(render(f, target), 8, 8)[0], 0);
+}
+
+TEST(Render, MeshesAndTexturesRewrittenInPlace) {
+    TextureId target = make_target(16, 16);
+    MeshId q = make_mesh(quad({8, 8}));
+    TextureId tex = *renderer().create_texture(engine::image::solid(1, 1, 255, 0, 0));
+    StandardSurface m = unlit({1, 1, 1, 1});
+    m.base_color_texture.texture = tex;
+    Frame f = frame_with(camera_at(target));
+    f.items.push_back(item(q, m));
+    EXPECT_EQ(px(render(f, target), 2, 8), (Px{255, 0, 0, 255}));
+
+    ASSERT_TRUE(renderer().update_mesh(q, quad({0.5f, 0.5f})).ok());
+    ASSERT_TRUE(renderer().update_texture(tex, engine::image::solid(2, 2, 0, 0, 255)).ok());
+    const Image after = render(f, target);
+    EXPECT_EQ(px(after, 2, 8), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(px(after, 8, 8), (Px{0, 0, 255, 255}));
+
+    MeshData broken = quad({1, 1});
+    broken.indices.push_back(99);
+    EXPECT_FALSE(renderer().update_mesh(q, broken).ok());
+    Image short_pixels = engine::image::solid(2, 2, 0, 0, 0);
+    short_pixels.pixels.resize(3);
+    EXPECT_FALSE(renderer().create_texture(short_pixels).ok());
+}

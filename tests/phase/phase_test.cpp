@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "col/col.hpp"
+#include "level/level.hpp"
+#include "map/map.hpp"
+#include "pex/writer.hpp"
+#include "phase/phase.hpp"
+#include "view/shot.hpp"
+
+namespace fs = std::filesystem;
+using namespace vorl;
+using namespace engine;
+
+namespace vorl::phase_test {
+struct Score {
+    int kills = 0;
+};
+struct AddedByMatch {};
+}  // namespace vorl::phase_test
+
+namespace {
+
+// A game folder with one map, "tiny": a 10 m floor, its XML and its collision.
+fs::path make_game() {
+    fs::path dir = fs::temp_directory_path() / ("vorl-phase-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    map::Map m;
+    m.path = "maps/tiny/tiny.kt";
+    m.folder = "maps/tiny/";
+    m.materials.push_back({"floor", std::nullopt});
+    for (auto [x, y] : {std::pair{-500.f, -500.f}, {500.f, -500.f}, {500.f, 500.f}, {-500.f, 500.f}})
+        m.vertices.push_back({{0, 0}, {0, 0}, {x, y, 0}, {0, 0, 1}});
+    m.polygons.push_back({0, 0, 4, 0});
+    m.dummies.push_back({"spawn_solo_01", {0, 0, 10}, {1, 0, 0}});
+    std::vector<col::Face> faces = {{{-500, -500, 0}, {500, -500, 0}, {500, 500, 0}},
+                                    {{-500, -500, 0}, {500, 500, 0}, {-500, 500, 0}}};
+    auto kt = map::write_kt(m);
+    auto xml = map::write_map_xml(m);
+    auto col_bytes = col::write(faces);
+    std::vector<pex::ArchiveFile> files = {
+        {"tiny/tiny.kt", kt},
+        {"tiny/tiny.kt.xml", pex::Bytes(xml.begin(), xml.end())},
+        {"tiny/tiny.kt.col", col_bytes},
+    };
+    auto archive = pex::write_archive(files);
+    EXPECT_TRUE(archive);
+    std::ofstream(dir / "maps.pex", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive->data()), static_cast<std::streamsize>(archive->size()));
+    return dir;
+}
+
+struct Fixture {
+    App app;
+    fs::path dir = make_game();
+    Fixture(std::optional<std::string> map_name, bool screenshot) {
+        auto index = pex::open(dir);
+        EXPECT_TRUE(index) << (index ? "" : index.error().text);
+        app.insert_resource(TimeUpdateStrategy{16'666'667});
+        app.insert_resource(phase::Mount{*index, dir});
+        phase::Launch launch;
+        launch.setup.map = map_name;
+        app.insert_resource(launch);
+        if (screenshot) app.insert_resource(view::Shot{"x.png"});
+        app.add_plugins(phase::PhasePlugin{});
+        phase::MatchApp::init_match_resource<phase_test::Score>(app);
+    }
+    ~Fixture() { fs::remove_all(dir); }
+    phase::Screen screen() { return app.world().resource<State<phase::Screen>>()->get(); }
+    // Runs frames until the state is reached (or gives up).
+    bool run_until(phase::Screen s, int frames = 600) {
+        for (int i = 0; i < frames; ++i) {
+            if (screen() == s) return true;
+            app.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return screen() == s;
+    }
+};
+
+}  // namespace
+
+TEST(Teardown, OwnTypesAddedSinceTheBaselineAreSelected) {
+    World w;
+    w.insert_resource(phase_test::Score{});
+    w.insert_resource(Time<>{});
+    std::unordered_set<TypeId> baseline = {type_id<phase_test::Score>()};
+    w.insert_resource(phase_test::AddedByMatch{});
+    w.insert_resource(Messages<phase_test::AddedByMatch>{});  // an engine type over ours: not own
+    auto present = w.resource_ids();
+    std::size_t cursor = 0;
+    std::vector<TypeId> picked;
+    while (auto id = phase::next_added_resource(present, cursor, baseline)) picked.push_back(*id);
+    EXPECT_EQ(picked, std::vector<TypeId>{type_id<phase_test::AddedByMatch>()});
+
+    cursor = 0;
+    picked.clear();
+    while (auto id = phase::next_added_resource(present, cursor, {})) picked.push_back(*id);
+    EXPECT_EQ(picked.size(), 2u);  // an empty baseline selects every own type
+
+    EXPECT_TRUE(phase::is_own_type(type_id<phase::Baseline>()));
+    EXPECT_FALSE(phase::is_own_type(type_id<Time<>>()));
+    EXPECT_FALSE(phase::is_own_type(type_count() + 1));
+}
+
+TEST(Phases, LoadingEntersTheMatchAndLeavingResetsAndTearsDown) {
+    Fixture f("tiny", false);
+    ASSERT_TRUE(f.run_until(phase::Screen::Match));
+    World& w = f.app.world();
+    EXPECT_TRUE(w.contains_resource<level::Level>());
+    EXPECT_TRUE(w.contains_resource<col::MapCollision>());
+    EXPECT_EQ(w.resource<level::Level>()->map.dummies.size(), 1u);
+
+    w.resource_mut<phase_test::Score>()->kills = 5;
+    w.insert_resource(phase_test::AddedByMatch{});
+    Entity thing = w.spawn(phase_test::AddedByMatch{});
+    Entity kept = w.spawn(phase::Persist{});
+    w.resource_mut<Messages<phase::Leave>>()->write({false});
+    ASSERT_TRUE(f.run_until(phase::Screen::Menu));
+    EXPECT_EQ(w.resource<phase_test::Score>()->kills, 0);           // reset to its default
+    EXPECT_FALSE(w.contains_resource<phase_test::AddedByMatch>());  // removed by the teardown
+    EXPECT_FALSE(w.contains_resource<level::Level>());
+    EXPECT_FALSE(w.alive(thing));
+    EXPECT_TRUE(w.alive(kept));
+
+    // Menu -> loading -> match again.
+    w.resource_mut<phase::Launch>()->setup.map = "tiny";
+    w.resource_mut<NextState<phase::Screen>>()->set(phase::Screen::Loading);
+    ASSERT_TRUE(f.run_until(phase::Screen::Match));
+    EXPECT_TRUE(w.contains_resource<level::Level>());
+}
+
+TEST(Phases, LoadingFailureInScreenshotModeExitsWithTwo) {
+    Fixture f("nowhere", true);
+    std::optional<int> code;
+    for (int i = 0; i < 600 && !code; ++i) {
+        f.app.update();
+        code = f.app.should_exit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(code, 2);
+}
+
+TEST(Phases, LoadingFailureOtherwiseClearsTheMapAndOpensTheMenu) {
+    Fixture f("nowhere", false);
+    ASSERT_TRUE(f.run_until(phase::Screen::Menu));
+    EXPECT_FALSE(f.app.world().resource<phase::Launch>()->setup.map);
+}
+
+TEST(Phases, ShotFrameIsUndecidedWhileLoadingAndTimedOnEntry) {
+    Fixture f("tiny", true);
+    ASSERT_TRUE(f.run_until(phase::Screen::Loading));
+    f.app.update();
+    EXPECT_EQ(f.app.world().resource<view::Shot>()->shot_frame, view::kUndecided);
+    ASSERT_TRUE(f.run_until(phase::Screen::Match));
+    const auto* shot = f.app.world().resource<view::Shot>();
+    EXPECT_EQ(shot->shot_frame, shot->frame + 120u);  // round(60 * (0.5 + 1.5))
+}
