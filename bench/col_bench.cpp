@@ -96,7 +96,8 @@ void BM_Raycast(benchmark::State& state) {
         hits += vorl::col::raycast(col, r.origin, r.dir, 50.0f).has_value();
     }
     benchmark::DoNotOptimize(hits);
-    state.counters["faces"] = double(col.face_count);
+    state.counters["faces"] =
+        benchmark::Counter(double(col.face_count), benchmark::Counter::kAvgThreads);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Raycast)->Threads(1)->ThreadPerCpu()->UseRealTime();

@@ -1,6 +1,12 @@
 #pragma once
-// The loaded map of a match together with the archive index it was read through. A quest sector
-// change replaces only the map part.
+// The loaded map of a match together with the archive index it was read through (a quest
+// sector change replaces only the map part), its spawn points, and the plugin that turns it
+// into the scene.
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/ecs.hpp"
 #include "map/map.hpp"
 #include "pex/pex.hpp"
 
@@ -9,6 +15,28 @@ namespace vorl::level {
 struct Level {
     map::Map map;
     pex::Index data;
+};
+
+// A place where a character may be put: metres, Y up; the direction has unit length, or is
+// exactly (0, 0, -1) when the dummy's own direction has no usable length.
+struct SpawnPoint {
+    glm::vec3 position{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, -1.0f};
+};
+
+// The dummies named "spawn..." (byte for byte, so not "Spawn...") except "spawn_npc...", in
+// map order.
+std::vector<SpawnPoint> collect_spawn_dummies(const std::vector<map::Dummy>& dummies);
+// The spawn dummies; without any, the first dummy of the map whatever its name; without
+// dummies, none.
+std::vector<SpawnPoint> spawn_points(const Level& level);
+
+// Registers the map material and its shader, and spawns the map and its props in `schedule`
+// (the match start); the cloth flags wave during the match.
+struct LevelPlugin : engine::Plugin {
+    engine::ScheduleLabel schedule;
+    explicit LevelPlugin(engine::ScheduleLabel s) : schedule(std::move(s)) {}
+    void build(engine::App& app) override;
 };
 
 }  // namespace vorl::level

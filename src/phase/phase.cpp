@@ -1,12 +1,14 @@
 #include "phase/phase.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
 #include "col/col.hpp"
 #include "level/level.hpp"
 #include "map/map.hpp"
+#include "view/camera.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::phase {
@@ -198,6 +200,25 @@ void enter_match(World& w) {
     w.insert_resource(MatchEntered{w.resource<Time<>>() ? w.resource<Time<>>()->elapsed_secs_f64() : 0.0, false});
     if (auto r = w.run_schedule(MatchStart{}); !r) debug("phase", r.error().text);
     if (auto r = w.run_schedule(MatchPostStart{}); !r) debug("phase", r.error().text);
+    spawn_fallback_camera(w);
+}
+
+// A match needs one 3-D camera to be seen (and counted by the screenshot). While no subsystem
+// spawned one, look over the map from above its first spawn point.
+void spawn_fallback_camera(World& w) {
+    if (!Query<Entity, With<render::Camera3d>>(w).empty()) return;
+    glm::vec3 at{0, 1.7f, 0}, dir{0, 0, -1};
+    if (const auto* level = w.resource<level::Level>(); level && !level->map.dummies.empty()) {
+        const auto& d = level->map.dummies.front();
+        at = glm::vec3(d.position.x, d.position.z, d.position.y) * 0.01f + glm::vec3(0, 1.7f, 0);
+        glm::vec3 flat(d.direction.x, 0, d.direction.y);
+        if (glm::dot(flat, flat) > 1e-6f) dir = glm::normalize(flat);
+    }
+    dir = glm::normalize(dir + glm::vec3(0, -0.25f, 0));
+    Commands commands(w);
+    auto& images = w.init_resource<Assets<render::Image>>();
+    view::camera_bundle(commands, images, w.contains_resource<view::Shot>(), at, dir);
+    w.flush_commands();
 }
 
 void leave(MessageReader<Leave> leaves, ResMut<NextState<Screen>> next, OptResMut<Launch>) {
@@ -229,8 +250,13 @@ void end_match(World& w) {
 void clear(World& w) { despawn_screen_entities(w); }
 
 void spawn_loading(World& w) {
-    // The loading screen's look (camera, bar, text) is added by the screens that draw it.
-    (void)w;
+    auto lin = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    w.insert_resource(render::ClearColor{{lin(0.039f), lin(0.043f), lin(0.051f), 1.0f}});
+    Commands commands(w);
+    auto& images = w.init_resource<Assets<render::Image>>();
+    view::camera_bundle(commands, images, w.contains_resource<view::Shot>(), {0, 0, 0}, {0, 0, -1});
+    if (const auto* screen = w.resource<LoadingScreen>(); screen && screen->spawn) screen->spawn(w);
+    w.flush_commands();
 }
 
 void PhasePlugin::build(App& app) {

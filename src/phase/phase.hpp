@@ -105,6 +105,12 @@ struct LoadJob {
     LoadContext context;
 };
 
+// The loading screen's look (bar, hazard strip, step text), added by the UI toolkit: spawned
+// under the loading camera's screen when loading begins.
+struct LoadingScreen {
+    std::function<void(engine::World&)> spawn;
+};
+
 // Match entry steps of other subsystems, run by enter_match in the order they were added, after
 // the loading result's inserts and before MatchStart.
 struct EnterSteps {
@@ -140,6 +146,7 @@ void leave(engine::MessageReader<Leave> leaves, engine::ResMut<engine::NextState
 void leave_at_hook(engine::OptRes<Hooks> hooks, engine::Res<engine::Time<>> time,
                    engine::OptResMut<MatchEntered> entered, engine::MessageWriter<Leave> out);
 void end_match(engine::World& world);
+void spawn_fallback_camera(engine::World& world);
 void clear(engine::World& world);
 
 // The loading job itself (run on the asynchronous pool).

@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces of map geometry in metres, Y up, for the collision tests.
+// Small bits of map geometry in metres, Y up, for the collision tests.
 #include <vector>
 
 #include <glm/geometric.hpp>

@@ -1,13 +1,80 @@
+// vorl-play: the entry. Parses the command line, finds and opens the game folder, builds the
+// application and runs it; the process exit code is the application's.
 #include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::puts("usage: vorl-play [GAME_DIR] [MAP] [options]");
-            return 0;
+#include "phase/discover.hpp"
+#include "phase/launch.hpp"
+#include "phase/phase.hpp"
+#include "view/view.hpp"
+
+namespace {
+
+using namespace vorl;
+
+int usage_error(const std::string& message) {
+    std::cerr << "vorl-play: " << message << "\n\n" << phase::usage_text();
+    return 2;
+}
+
+// The automation hooks of screenshot mode: VORL_MENU_START (comma-separated seconds; a piece that
+// is not a number triggers at once) and VORL_LEAVE.
+phase::Hooks read_hooks() {
+    phase::Hooks h;
+    if (auto v = view::env("VORL_MENU_START")) {
+        std::string_view s = *v;
+        while (true) {
+            auto comma = s.find(',');
+            std::string piece(s.substr(0, comma));
+            char* end = nullptr;
+            float f = std::strtof(piece.c_str(), &end);
+            h.menu_start.push_back(end && *end == '\0' && !piece.empty() ? f : 0.0f);
+            if (comma == std::string_view::npos) break;
+            s.remove_prefix(comma + 1);
         }
     }
-    std::fputs("usage: vorl-play [GAME_DIR] [MAP] [options]\n", stderr);
-    return 2;
+    if (auto v = view::env("VORL_LEAVE")) {
+        char* end = nullptr;
+        float f = std::strtof(v->c_str(), &end);
+        if (end && *end == '\0' && !v->empty()) h.leave = f;
+    }
+    return h;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    phase::Defaults defaults;
+    auto parsed = phase::parse_command_line(args, defaults);
+    if (!parsed) return usage_error(parsed.error().text);
+    if (parsed->help) {
+        std::cout << phase::usage_text();
+        return 0;
+    }
+    phase::Launch launch = parsed->launch;
+
+    auto folder = phase::find_game_folder(parsed->game_folder);
+    if (!folder) {
+        std::cerr << "vorl-play: no game folder found; name it on the command line or in VORL_GAME\n";
+        return 1;
+    }
+    auto index = pex::open(*folder);
+    if (!index) {
+        std::cerr << "vorl-play: cannot open the data set in " << folder->string() << ": " << index.error().text << "\n";
+        return 1;
+    }
+
+    auto app = view::app_plain("vorl-play", launch.shot);
+    app->insert_resource(phase::Mount{*index, *folder});
+    app->insert_resource(launch);
+    if (launch.shot) app->insert_resource(read_hooks());
+    app->add_plugins(phase::PhasePlugin{});
+
+    int code = app->run();
+    // A capture that could not be saved, or is still pending, fails the run.
+    if (launch.shot && view::finish_saves(*app) && code == 0) code = 1;
+    return code;
 }

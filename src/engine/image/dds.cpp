@@ -19,8 +19,12 @@ constexpr uint32_t kAlphaOnly = 0x2;
 constexpr uint32_t kMaxSide = 16384;
 constexpr size_t kHeaderBytes = 128;
 
-uint32_t u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t u32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t u16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 constexpr uint32_t fourcc(const char (&s)[5]) {
     return uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24;
 }
@@ -145,8 +149,8 @@ Result<Image> decode_dds(std::span<const uint8_t> bytes, std::string_view name, 
         return image;
     }
 
-    if (!(flags & (kRgb | kLuminance | kAlphaOnly)) || (bits != 8 && bits != 16 && bits != 24 &&
-                                                         bits != 32))
+    if (!(flags & (kRgb | kLuminance | kAlphaOnly)) ||
+        (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return Error(ErrorKind::Unsupported, str(name, ": unsupported DDS pixel format"));
     const size_t step = bits / 8;
     if (data.size() / step / width < height) return bad("truncated DDS pixel data");

@@ -25,6 +25,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #include "stb_image.h"
 #include "stb_image_write.h"
@@ -59,14 +60,14 @@ Image render_target(uint32_t width, uint32_t height, bool srgb) {
     image.height = height;
     image.srgb = srgb;
     image.render_target = true;
-    image.pixels.assign(size_t(width) * height * 4, 0);
     return image;
 }
 
 static std::string lower_extension(std::string_view path) {
     const size_t slash = path.find_last_of("/\\");
     const size_t dot = path.find_last_of('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return {};
     std::string ext(path.substr(dot + 1));
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext;
@@ -121,8 +122,7 @@ static void append_bytes(void* context, void* data, int size) {
 }
 
 static Result<std::vector<uint8_t>> to_rgb(const Image& image) {
-    if (image.format != Format::Rgba8)
-        return invalid_data("pixels are not 8-bit RGBA");
+    if (image.format != Format::Rgba8) return invalid_data("pixels are not 8-bit RGBA");
     const size_t count = size_t(image.width) * image.height;
     if (image.width == 0 || image.height == 0 || image.pixels.size() != count * 4)
         return invalid_data(str("pixel buffer of ", image.pixels.size(), " bytes does not hold ",

@@ -40,7 +40,7 @@ struct Image {
     uint32_t height = 0;
     Format format = Format::Rgba8;
     bool srgb = true;  // pixels are sRGB-encoded colours (false: linear data such as lightmaps)
-    std::vector<uint8_t> pixels;   // width * height * 4 bytes, top row first
+    std::vector<uint8_t> pixels;     // width * height * 4 bytes, top row first
     std::optional<Sampler> sampler;  // none: the default sampler
     bool render_target = false;      // the renderer may draw into it
 
@@ -52,7 +52,9 @@ struct Image {
 Image solid(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 // The 1 x 1 opaque white image materials use when they have no texture.
 const Image& white();
-// An all-zero 8-bit RGBA image usable as a render target (the screenshot target).
+// An 8-bit RGBA image usable as a render target (the screenshot target). It holds no pixels on
+// the CPU: its GPU copy starts as all zero bytes, and captures read that back. Sizes the GPU
+// cannot draw into are refused by the renderer with an error, not allocated here.
 Image render_target(uint32_t width, uint32_t height, bool srgb = true);
 
 enum class FileKind : uint8_t { Unknown, Bmp, Tga, Png, Jpeg, Dds };

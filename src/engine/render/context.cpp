@@ -10,7 +10,8 @@ namespace {
 
 class HeadlessContext final : public GlContext {
 public:
-    HeadlessContext(EGLDisplay display, EGLContext context) : display_(display), context_(context) {}
+    HeadlessContext(EGLDisplay display, EGLContext context)
+        : display_(display), context_(context) {}
     ~HeadlessContext() override {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display_, context_);
@@ -41,15 +42,19 @@ Result<std::unique_ptr<GlContext>> make_headless_context() {
     EGLDisplay display = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
-        return Error(str("cannot initialise the surfaceless EGL display (0x", std::hex,
-                         eglGetError(), ")"));
+        return Error(
+            str("cannot initialise the surfaceless EGL display (0x", std::hex, eglGetError(), ")"));
     if (!eglBindAPI(EGL_OPENGL_API)) {
         eglTerminate(display);
         return Error(ErrorKind::Unsupported, "EGL cannot bind OpenGL");
     }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 3,
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
         const EGLint code = eglGetError();

@@ -25,7 +25,9 @@ enum class AlphaMode : uint8_t {
     Premultiplied,  // the colour is premultiplied: src + dst * (1 - a)
     Add,            // src * a added to dst (drawn premultiplied with an output alpha of 0)
 };
-inline bool is_transparent(AlphaMode m) { return m >= AlphaMode::Blend; }
+inline bool is_transparent(AlphaMode m) {
+    return m >= AlphaMode::Blend;
+}
 
 enum class CullMode : uint8_t { Back, Front, None };
 
@@ -38,7 +40,7 @@ struct TextureBinding {
 // How the standard material draws: metallic-roughness, or unlit. Colours are linear RGBA.
 struct StandardSurface {
     glm::vec4 base_color{1.0f};
-    TextureBinding base_color_texture;   // sRGB image; none: white
+    TextureBinding base_color_texture;           // sRGB image; none: white
     glm::vec4 emissive{0.0f, 0.0f, 0.0f, 1.0f};  // linear RGB in nits; alpha 1: exposed
     TextureBinding emissive_texture;
     float metallic = 0.0f;
@@ -46,8 +48,8 @@ struct StandardSurface {
     float reflectance = 0.5f;
     bool unlit = false;
     AlphaMode alpha_mode = AlphaMode::Opaque;
-    float alpha_cutoff = 0.5f;  // for AlphaMode::Mask
-    bool double_sided = false;  // lights back faces with the normal flipped
+    float alpha_cutoff = 0.5f;       // for AlphaMode::Mask
+    bool double_sided = false;       // lights back faces with the normal flipped
     CullMode cull = CullMode::Back;  // double-sided surfaces draw both faces whatever this says
     bool fog_enabled = true;
     float depth_bias = 0.0f;    // positive pulls the surface towards the camera
@@ -71,8 +73,8 @@ using Surface = std::variant<StandardSurface, CustomSurface>;
 struct DrawItem {
     MeshId mesh = MeshId::None;
     Surface material;
-    glm::mat4 transform{1.0f};   // world from mesh
-    uint64_t layers = 1;         // render-layer bits; drawn by cameras sharing one
+    glm::mat4 transform{1.0f};  // world from mesh
+    uint64_t layers = 1;        // render-layer bits; drawn by cameras sharing one
     bool frustum_culling = true;
     // Skinned: world-space joint matrices (joint's global transform times its inverse bind
     // pose), indexed by the mesh's joint indices; the transform is then not used.
@@ -81,7 +83,7 @@ struct DrawItem {
 
 struct PointLightItem {
     glm::vec3 position{0.0f};
-    glm::vec3 color{1.0f};       // linear RGB
+    glm::vec3 color{1.0f};         // linear RGB
     float intensity = 1000000.0f;  // lumens
     float range = 20.0f;
     float radius = 0.0f;
@@ -150,6 +152,38 @@ struct Bloom {
     uint32_t max_mip_dimension = 512;
 };
 
+// Colour fringes towards the edges, before tonemapping.
+struct ChromaticAberration {
+    float intensity = 0.02f;  // largest shift, in picture widths
+    uint32_t max_samples = 8;
+};
+
+// Darkens towards `color` from `radius` (a fraction of the way from the centre to a corner)
+// outwards, over 1 / `smoothness` of that way; `roundness` 1 is round on screen, 0 follows the
+// picture's shape.
+struct Vignette {
+    float intensity = 1.0f;
+    float radius = 0.75f;
+    float smoothness = 5.0f;
+    float roundness = 1.0f;
+    glm::vec2 center{0.5f, 0.5f};
+    float edge_compensation = 1.0f;  // accepted; the falloff above needs none
+    glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// Contrast-adaptive sharpening on the tonemapped picture.
+struct ContrastAdaptiveSharpening {
+    bool enabled = true;
+    float sharpening_strength = 0.6f;  // 0 to 1
+    bool denoise = false;
+};
+
+enum class SmaaPreset : uint8_t { Low, Medium, High, Ultra };
+// Morphological anti-aliasing; drawn by the same edge blend as FXAA.
+struct Smaa {
+    SmaaPreset preset = SmaaPreset::High;
+};
+
 // A full-screen pass after the scene and before bloom, on linear colours: its program reads
 // `screen` at `uv` ((0, 0) top-left) and its std140 block "Params".
 struct FullscreenPass {
@@ -162,7 +196,7 @@ struct Viewport {
     glm::uvec2 size{0};
 };
 
-struct Camera {
+struct CameraView {
     glm::mat4 transform{1.0f};  // world from camera; the camera looks along -Z with +Y up
     Projection projection = Perspective{};
     int order = 0;  // lower orders draw first
@@ -182,19 +216,25 @@ struct Camera {
     std::optional<Bloom> bloom;
     uint32_t msaa = 4;  // 1, 2 or 4
     bool fxaa = false;
+    std::optional<Smaa> smaa;
+    std::optional<ChromaticAberration> chromatic_aberration;
+    std::optional<Vignette> vignette;
+    std::optional<ContrastAdaptiveSharpening> sharpening;
     std::vector<FullscreenPass> passes;
 };
 
 struct Frame {
-    std::vector<Camera> cameras;
+    std::vector<CameraView> cameras;
     std::vector<DrawItem> items;
     std::vector<PointLightItem> point_lights;
     std::vector<DirectionalLightItem> directional_lights;
     glm::vec4 clear_color{0.169f, 0.169f, 0.169f, 1.0f};  // linear
-    glm::uvec2 window_size{0};  // physical pixels; 0: no window
+    glm::uvec2 window_size{0};                            // physical pixels; 0: no window
 };
 
 // Exposure multiplier of an EV100 value.
-inline float exposure_from_ev100(float ev100) { return 1.0f / (std::exp2(ev100) * 1.2f); }
+inline float exposure_from_ev100(float ev100) {
+    return 1.0f / (std::exp2(ev100) * 1.2f);
+}
 
 }  // namespace engine::render

@@ -140,8 +140,7 @@ MeshData annulus(float inner_radius, float outer_radius, uint32_t segments) {
         const float a = float(s) / float(segments) * 2.0f * kPi;
         const glm::vec3 d(std::cos(a), std::sin(a), 0);
         const glm::vec2 uv_o = glm::vec2(d.x, -d.y) * 0.5f + 0.5f;
-        const glm::vec2 uv_i =
-            glm::vec2(d.x, -d.y) * (0.5f * inner_radius / outer_radius) + 0.5f;
+        const glm::vec2 uv_i = glm::vec2(d.x, -d.y) * (0.5f * inner_radius / outer_radius) + 0.5f;
         add_vertex(m, d * outer_radius, {0, 0, 1}, uv_o);
         add_vertex(m, d * inner_radius, {0, 0, 1}, uv_i);
     }

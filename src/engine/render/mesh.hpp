@@ -40,7 +40,7 @@ MeshData quad(glm::vec2 size);  // in the XY plane, facing +Z
 MeshData cuboid(glm::vec3 size);
 MeshData capsule(float radius, float half_length, uint32_t rings = 8, uint32_t segments = 16);
 MeshData annulus(float inner_radius, float outer_radius, uint32_t segments = 32);  // XY, +Z
-MeshData ico_sphere(float radius, uint32_t subdivisions = 1);  // flat normals
+MeshData ico_sphere(float radius, uint32_t subdivisions = 1);                      // flat normals
 MeshData cylinder(float radius, float height, uint32_t segments = 24);  // capped, along Y
 
 // Smooth normals from the faces, for meshes built without them.

@@ -83,6 +83,8 @@ struct GpuMesh {
 struct GpuTexture {
     GLuint texture = 0;
     GLuint fbo = 0;  // made on first use as a target or read-back source
+    // For cameras that draw straight into it: the texture with a depth buffer.
+    GLuint direct_fbo = 0, depth_rb = 0;
     uint32_t width = 0, height = 0;
     GLenum internal = GL_SRGB8_ALPHA8;
     image::Sampler sampler;
@@ -154,9 +156,12 @@ struct SamplerKey {
 
 GLenum wrap(image::AddressMode m) {
     switch (m) {
-        case image::AddressMode::ClampToEdge: return GL_CLAMP_TO_EDGE;
-        case image::AddressMode::MirrorRepeat: return GL_MIRRORED_REPEAT;
-        default: return GL_REPEAT;
+        case image::AddressMode::ClampToEdge:
+            return GL_CLAMP_TO_EDGE;
+        case image::AddressMode::MirrorRepeat:
+            return GL_MIRRORED_REPEAT;
+        default:
+            return GL_REPEAT;
     }
 }
 
@@ -180,8 +185,8 @@ bool outside(const std::array<glm::vec4, 6>& planes, const Aabb& local, const gl
     const glm::vec3 centre = glm::vec3(world * glm::vec4((local.min + local.max) * 0.5f, 1.0f));
     const glm::vec3 half = (local.max - local.min) * 0.5f;
     const glm::mat3 basis(world);
-    const glm::vec3 extent = glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y +
-                             glm::abs(basis[2]) * half.z;
+    const glm::vec3 extent =
+        glm::abs(basis[0]) * half.x + glm::abs(basis[1]) * half.y + glm::abs(basis[2]) * half.z;
     for (const glm::vec4& p : planes) {
         const glm::vec3 n(p);
         const float r = glm::dot(glm::abs(n), extent);
@@ -203,7 +208,7 @@ struct Renderer::State {
 
     Program standard[2];  // plain, skinned
     bool standard_failed[2] = {false, false};
-    Program copy, tonemap, bloom_down, bloom_up, fxaa;
+    Program copy, tonemap, bloom_down, bloom_up, fxaa, sharpen;
     GLuint empty_vao = 0;
     GLuint white = 0;
     GLuint ubo = 0;
@@ -232,8 +237,8 @@ struct Renderer::State {
     }
 
     size_t push_block(const void* data, size_t size, size_t min_size = 0) {
-        const size_t offset = (blocks.size() + size_t(ubo_align) - 1) / size_t(ubo_align) *
-                              size_t(ubo_align);
+        const size_t offset =
+            (blocks.size() + size_t(ubo_align) - 1) / size_t(ubo_align) * size_t(ubo_align);
         blocks.resize(offset + std::max({size, min_size, size_t(16)}), 0);
         if (size) std::memcpy(blocks.data() + offset, data, size);
         return offset;
@@ -287,6 +292,24 @@ struct Renderer::State {
         glBindSampler(unit, sampler(b.sampler ? *b.sampler : it->second.sampler));
     }
 
+    GLuint direct_fbo(GpuTexture& t) {
+        if (t.direct_fbo) return t.direct_fbo;
+        glGenRenderbuffers(1, &t.depth_rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth_rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(t.width),
+                              GLsizei(t.height));
+        glGenFramebuffers(1, &t.direct_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.direct_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth_rb);
+        return t.direct_fbo;
+    }
+    static void drop_direct(GpuTexture& t) {
+        glDeleteFramebuffers(1, &t.direct_fbo);
+        glDeleteRenderbuffers(1, &t.depth_rb);
+        t.direct_fbo = t.depth_rb = 0;
+    }
+
     GLuint texture_fbo(GpuTexture& t) {
         if (t.fbo) return t.fbo;
         glGenFramebuffers(1, &t.fbo);
@@ -306,7 +329,7 @@ struct Renderer::State {
     PostTexture* post_texture(uint32_t w, uint32_t h, GLenum format);
     void draw_fullscreen(const Program& p, GLuint source, bool flip_y);
 
-    Result<> render_camera(const Frame& frame, const Camera& camera);
+    Result<> render_camera(const Frame& frame, const CameraView& camera);
     void issue_captures();
 };
 
@@ -418,11 +441,12 @@ Result<> Renderer::State::make_builtin() {
         {&bloom_down, "bloom_downsample", "bloom_down.frag", {"screen"}},
         {&bloom_up, "bloom_upsample", "bloom_up.frag", {"screen"}},
         {&fxaa, "fxaa", "fxaa.frag", {"screen"}},
+        {&sharpen, "contrast_adaptive_sharpening", "sharpen.frag", {"screen"}},
     };
     for (const Builtin& b : builtins) {
-        auto p = compile(b.label, fs_vertex,
-                         shader_source(false, "", shader_file(b.file), false, true), b.textures,
-                         "Params");
+        auto p =
+            compile(b.label, fs_vertex, shader_source(false, "", shader_file(b.file), false, true),
+                    b.textures, "Params");
         if (!p) return p.error();
         *b.program = *p;
     }
@@ -563,6 +587,7 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [id, t] : s.textures) {
+        State::drop_direct(t);
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.texture);
     }
@@ -570,8 +595,9 @@ Renderer::~Renderer() {
         glDeleteProgram(sh.plain.id);
         glDeleteProgram(sh.skinned.id);
     }
-    for (Program* p : {&s.standard[0], &s.standard[1], &s.copy, &s.tonemap, &s.bloom_down,
-                       &s.bloom_up, &s.fxaa})
+    for (Program* p :
+         {&s.standard[0], &s.standard[1], &s.copy, &s.tonemap, &s.bloom_down, &s.bloom_up, &s.fxaa,
+          &s.sharpen})
         glDeleteProgram(p->id);
     for (auto& t : s.scene_targets) delete_scene_target(*t);
     for (auto& t : s.post_textures) delete_post_texture(*t);
@@ -615,9 +641,17 @@ Result<std::unique_ptr<Renderer>> Renderer::create() {
     return r;
 }
 
-void Renderer::set_error_handler(ErrorHandler handler) { s_->handler = std::move(handler); }
+void Renderer::set_error_handler(ErrorHandler handler) {
+    s_->handler = std::move(handler);
+}
 
-const FrameStats& Renderer::stats() const { return s_->stats; }
+const FrameStats& Renderer::stats() const {
+    return s_->stats;
+}
+
+void Renderer::finish() {
+    glFinish();
+}
 
 // ---- meshes ----
 
@@ -778,9 +812,13 @@ Result<> Renderer::update_texture(TextureId id, const image::Image& image) {
     const uint32_t old_w = t.width, old_h = t.height;
     const GLenum old_format = t.internal;
     auto ok = upload_texture(*s_, t, image);
-    if (ok && t.fbo && (old_w != t.width || old_h != t.height || old_format != t.internal)) {
-        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    if (ok && (old_w != t.width || old_h != t.height || old_format != t.internal)) {
+        State::drop_direct(t);
+        if (t.fbo) {
+            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture,
+                                   0);
+        }
     }
     return ok;
 }
@@ -793,6 +831,7 @@ void Renderer::set_sampler(TextureId id, const image::Sampler& sampler) {
 void Renderer::destroy_texture(TextureId id) {
     auto it = s_->textures.find(uint32_t(id));
     if (it == s_->textures.end()) return;
+    State::drop_direct(it->second);
     glDeleteFramebuffers(1, &it->second.fbo);
     glDeleteTextures(1, &it->second.texture);
     s_->textures.erase(it);
@@ -800,7 +839,8 @@ void Renderer::destroy_texture(TextureId id) {
 
 glm::uvec2 Renderer::texture_size(TextureId id) const {
     auto it = s_->textures.find(uint32_t(id));
-    return it == s_->textures.end() ? glm::uvec2(0) : glm::uvec2(it->second.width, it->second.height);
+    return it == s_->textures.end() ? glm::uvec2(0)
+                                    : glm::uvec2(it->second.width, it->second.height);
 }
 
 // ---- shaders ----
@@ -821,14 +861,15 @@ Result<ShaderId> Renderer::create_shader(const ShaderDesc& given) {
     shader.desc = desc;
     Result<Program> p = Error{};
     if (desc.fullscreen) {
-        p = s.compile(desc.label, shader_source(true, "", shader_file("fullscreen.vert"), false, true),
-                      shader_source(false, "", desc.fragment, false, true),
-                      [&] {
-                          std::vector<std::string> t{"screen"};
-                          t.insert(t.end(), desc.textures.begin(), desc.textures.end());
-                          return t;
-                      }(),
-                      "Params");
+        p = s.compile(
+            desc.label, shader_source(true, "", shader_file("fullscreen.vert"), false, true),
+            shader_source(false, "", desc.fragment, false, true),
+            [&] {
+                std::vector<std::string> t{"screen"};
+                t.insert(t.end(), desc.textures.begin(), desc.textures.end());
+                return t;
+            }(),
+            "Params");
     } else {
         p = s.compile(desc.label, shader_source(true, "", shader_file("mesh.vert"), true, false),
                       shader_source(false, "", desc.fragment, true, false), desc.textures,
@@ -874,7 +915,8 @@ void set_blend(AlphaMode mode) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
-        default: glDisable(GL_BLEND);
+        default:
+            glDisable(GL_BLEND);
     }
 }
 
@@ -889,7 +931,7 @@ void set_cull(CullMode mode) {
 
 }  // namespace
 
-Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
+Result<> Renderer::State::render_camera(const Frame& frame, const CameraView& cam) {
     // The target and the part of it the camera covers.
     const bool window = cam.target == TextureId::None;
     GLuint target_fbo = 0;
@@ -913,9 +955,28 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
 
     const bool hdr = cam.hdr || cam.bloom || cam.tonemapping != Tonemapping::None;
     const GLenum format = hdr ? GL_RGBA16F : GL_SRGB8_ALPHA8;
-    const uint32_t samples =
-        std::min<uint32_t>(cam.msaa >= 4 ? 4 : cam.msaa >= 2 ? 2 : 1, uint32_t(max_samples));
-    SceneTarget* scene = scene_target(w, h, format, samples);
+    const uint32_t samples = std::min<uint32_t>(cam.msaa >= 4   ? 4
+                                                : cam.msaa >= 2 ? 2
+                                                                : 1,
+                                                uint32_t(max_samples));
+    // A plain camera filling an sRGB image draws straight into it (resolving into it when
+    // multisampled): no picture of its own and no final pass.
+    GpuTexture* direct = nullptr;
+    if (!window && !hdr && target_srgb && cam.passes.empty() && !cam.fxaa && !cam.smaa &&
+        !cam.chromatic_aberration && !cam.vignette && !cam.sharpening && cam.clear &&
+        cam.grading.exposure == 0.0f && cam.grading.saturation == 1.0f && pos == glm::uvec2(0) &&
+        size == target_size)
+        direct = &textures[uint32_t(cam.target)];
+    SceneTarget direct_scene;
+    SceneTarget* scene = nullptr;
+    if (direct && samples == 1) {
+        direct_scene.fbo = direct_fbo(*direct);
+        direct_scene.resolve_fbo = direct_scene.fbo;
+        direct_scene.resolve_tex = direct->texture;
+        scene = &direct_scene;
+    } else {
+        scene = scene_target(w, h, format, samples);
+    }
     if (!scene) return stopped ? Result<>(Error(*stopped)) : Result<>();
     ++stats.cameras;
 
@@ -966,8 +1027,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
             glm::vec4(len > 0.0f ? -d.direction / len : glm::vec3(0, 1, 0), 0.0f);
         lights.directional_color[i] = glm::vec4(d.color * d.illuminance, 0.0f);
     }
-    view.misc = glm::vec4(exposure_from_ev100(cam.exposure_ev100), float(points.size()),
-                          float(suns), 0.0f);
+    view.misc =
+        glm::vec4(exposure_from_ev100(cam.exposure_ev100), float(points.size()), float(suns), 0.0f);
 
     blocks.clear();
     const size_t view_offset = push_block(&view, sizeof view);
@@ -1001,8 +1062,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
         }
         if (stopped) return Error(*stopped);
         if (!v.program) continue;
-        const glm::vec3 origin = skinned ? glm::vec3(item.joint_matrices[0][3])
-                                         : glm::vec3(item.transform[3]);
+        const glm::vec3 origin =
+            skinned ? glm::vec3(item.joint_matrices[0][3]) : glm::vec3(item.transform[3]);
         v.depth = -(view.view_from_world * glm::vec4(origin, 1.0f)).z;
         (is_transparent(v.alpha) ? transparent : opaque).push_back(v);
     }
@@ -1015,7 +1076,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
         for (Visible& v : *list) {
             DrawBlock d;
             d.world_from_local = v.item->transform;
-            d.normal_from_local = glm::mat4(glm::transpose(glm::inverse(glm::mat3(v.item->transform))));
+            d.normal_from_local =
+                glm::mat4(glm::transpose(glm::inverse(glm::mat3(v.item->transform))));
             v.draw_offset = push_block(&d, sizeof d);
             if (const auto* sm = std::get_if<StandardSurface>(&v.item->material)) {
                 StandardBlock m;
@@ -1031,7 +1093,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
                 v.material_offset = push_block(&m, sizeof m);
             } else {
                 const auto& cm = std::get<CustomSurface>(v.item->material);
-                v.material_size = std::max(cm.uniforms.size(), size_t(v.program->material_block_size));
+                v.material_size =
+                    std::max(cm.uniforms.size(), size_t(v.program->material_block_size));
                 v.material_offset =
                     push_block(cm.uniforms.data(), cm.uniforms.size(), v.material_size);
             }
@@ -1051,7 +1114,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
         if (sh == shaders.end() || !sh->second.desc.fullscreen || !sh->second.plain.id) continue;
         const size_t size =
             std::max(pass.uniforms.size(), size_t(sh->second.plain.material_block_size));
-        passes.emplace_back(&sh->second, push_block(pass.uniforms.data(), pass.uniforms.size(), size));
+        passes.emplace_back(&sh->second,
+                            push_block(pass.uniforms.data(), pass.uniforms.size(), size));
     }
     upload_blocks();
 
@@ -1104,7 +1168,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
             glUseProgram(v.program->id);
             bind_block(kDrawBinding, v.draw_offset, sizeof(DrawBlock));
             bind_block(kMaterialBinding, v.material_offset, v.material_size);
-            if (v.skin_offset) bind_block(kSkinBinding, v.skin_offset, sizeof(glm::mat4) * kMaxJoints);
+            if (v.skin_offset)
+                bind_block(kSkinBinding, v.skin_offset, sizeof(glm::mat4) * kMaxJoints);
             float bias = 0.0f;
             bool depth_write = !is_transparent(v.alpha);
             CullMode cull = CullMode::Back;
@@ -1120,7 +1185,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
                 depth_write = depth_write && cm.depth_write;
                 const size_t wanted = shaders[uint32_t(cm.shader)].desc.textures.size();
                 for (size_t i = 0; i < wanted; ++i)
-                    bind_texture(GLuint(i), i < cm.textures.size() ? cm.textures[i] : TextureBinding{});
+                    bind_texture(GLuint(i),
+                                 i < cm.textures.size() ? cm.textures[i] : TextureBinding{});
             }
             set_blend(v.alpha);
             set_cull(cull);
@@ -1150,9 +1216,13 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
 
     if (samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene->fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene->resolve_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, direct ? target_fbo : scene->resolve_fbo);
         glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
+    }
+    if (direct) {
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        return {};
     }
     GLuint current = scene->resolve_tex;
 
@@ -1161,7 +1231,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
         PostTexture* dst = post_texture(w, h, format);
         glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
         glViewport(0, 0, GLsizei(w), GLsizei(h));
-        bind_block(kMaterialBinding, offset, size_t(std::max(shader->plain.material_block_size, 16)));
+        bind_block(kMaterialBinding, offset,
+                   size_t(std::max(shader->plain.material_block_size, 16)));
         draw_fullscreen(shader->plain, current, true);
         current = dst->tex;
     }
@@ -1214,8 +1285,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
                 glBindFramebuffer(GL_FRAMEBUFFER, mips[i - 1]->fbo);
                 glViewport(0, 0, GLsizei(mips[i - 1]->width), GLsizei(mips[i - 1]->height));
                 glUseProgram(bloom_up.id);
-                glUniform2f(glGetUniformLocation(bloom_up.id, "texel"), 1.0f / float(mips[i]->width),
-                            1.0f / float(mips[i]->height));
+                glUniform2f(glGetUniformLocation(bloom_up.id, "texel"),
+                            1.0f / float(mips[i]->width), 1.0f / float(mips[i]->height));
                 glUniform1f(glGetUniformLocation(bloom_up.id, "weight"), weight);
                 draw_fullscreen(bloom_up, mips[i]->tex, true);
             }
@@ -1236,7 +1307,8 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
             glDisable(GL_FRAMEBUFFER_SRGB);
     };
     glUseProgram(tonemap.id);
-    glUniform1f(glGetUniformLocation(tonemap.id, "grading_exposure"), std::exp2(cam.grading.exposure));
+    glUniform1f(glGetUniformLocation(tonemap.id, "grading_exposure"),
+                std::exp2(cam.grading.exposure));
     glUniform1f(glGetUniformLocation(tonemap.id, "saturation"), cam.grading.saturation);
     glUniform1i(glGetUniformLocation(tonemap.id, "tonemap"), int(cam.tonemapping));
     glUniform1f(glGetUniformLocation(tonemap.id, "bloom_intensity"),
@@ -1252,24 +1324,57 @@ Result<> Renderer::State::render_camera(const Frame& frame, const Camera& cam) {
                       s.mipmaps = false;
                       return s;
                   }()));
-    if (cam.fxaa) {
-        PostTexture* ldr = post_texture(w, h, GL_SRGB8_ALPHA8);
-        glBindFramebuffer(GL_FRAMEBUFFER, ldr->fbo);
+    // Chromatic aberration and vignette are part of the tonemapping pass.
+    const float ca = cam.chromatic_aberration ? cam.chromatic_aberration->intensity : 0.0f;
+    glUniform1f(glGetUniformLocation(tonemap.id, "ca_intensity"), ca);
+    glUniform1i(glGetUniformLocation(tonemap.id, "ca_samples"),
+                cam.chromatic_aberration ? GLint(cam.chromatic_aberration->max_samples) : 0);
+    glUniform1f(glGetUniformLocation(tonemap.id, "aspect"), float(w) / float(h));
+    const Vignette vig = cam.vignette.value_or(Vignette{.intensity = 0.0f});
+    glUniform4f(glGetUniformLocation(tonemap.id, "vignette"), vig.intensity, vig.radius,
+                vig.smoothness, vig.roundness);
+    glUniform2f(glGetUniformLocation(tonemap.id, "vignette_center"), vig.center.x, vig.center.y);
+    glUniform4f(glGetUniformLocation(tonemap.id, "vignette_color"), vig.color.r, vig.color.g,
+                vig.color.b, vig.color.a);
+
+    // The passes on the tonemapped picture, the last one into the target.
+    std::vector<const Program*> ldr;
+    if (cam.fxaa || cam.smaa) ldr.push_back(&fxaa);
+    if (cam.sharpening && cam.sharpening->enabled) ldr.push_back(&sharpen);
+    auto set_encode = [&](const Program& p, bool into_target) {
+        glUseProgram(p.id);
+        glUniform1f(glGetUniformLocation(p.id, "encode_srgb"), into_target && window ? 1.0f : 0.0f);
+    };
+    if (ldr.empty()) {
+        bind_target();
+        set_encode(tonemap, true);
+        draw_fullscreen(tonemap, current, !window);
+    } else {
+        PostTexture* dst = post_texture(w, h, GL_SRGB8_ALPHA8);
+        glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
         glViewport(0, 0, GLsizei(w), GLsizei(h));
         glEnable(GL_FRAMEBUFFER_SRGB);
-        glUseProgram(tonemap.id);
-        glUniform1f(glGetUniformLocation(tonemap.id, "encode_srgb"), 0.0f);
+        set_encode(tonemap, false);
         draw_fullscreen(tonemap, current, true);
-        bind_target();
-        glUseProgram(fxaa.id);
-        glUniform2f(glGetUniformLocation(fxaa.id, "texel"), 1.0f / float(w), 1.0f / float(h));
-        glUniform1f(glGetUniformLocation(fxaa.id, "encode_srgb"), window ? 1.0f : 0.0f);
-        draw_fullscreen(fxaa, ldr->tex, !window);
-    } else {
-        bind_target();
-        glUseProgram(tonemap.id);
-        glUniform1f(glGetUniformLocation(tonemap.id, "encode_srgb"), window ? 1.0f : 0.0f);
-        draw_fullscreen(tonemap, current, !window);
+        for (size_t i = 0; i < ldr.size(); ++i) {
+            const Program& p = *ldr[i];
+            const bool last = i + 1 == ldr.size();
+            const GLuint source = dst->tex;
+            if (last) {
+                bind_target();
+            } else {
+                dst = post_texture(w, h, GL_SRGB8_ALPHA8);
+                glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
+                glViewport(0, 0, GLsizei(w), GLsizei(h));
+                glEnable(GL_FRAMEBUFFER_SRGB);
+            }
+            set_encode(p, last);
+            glUniform2f(glGetUniformLocation(p.id, "texel"), 1.0f / float(w), 1.0f / float(h));
+            if (&p == &sharpen)
+                glUniform1f(glGetUniformLocation(p.id, "strength"),
+                            cam.sharpening->sharpening_strength);
+            draw_fullscreen(p, source, !(last && window));
+        }
     }
     glDisable(GL_FRAMEBUFFER_SRGB);
     for (auto& t : post_textures) t->busy = false;
@@ -1306,12 +1411,12 @@ Result<> Renderer::render(const Frame& frame) {
     if (s.stopped) return Error(*s.stopped);
     ++s.frame_number;
     s.stats = {};
-    std::vector<const Camera*> cameras;
-    for (const Camera& c : frame.cameras)
+    std::vector<const CameraView*> cameras;
+    for (const CameraView& c : frame.cameras)
         if (c.active) cameras.push_back(&c);
     std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->order < b->order; });
-    for (const Camera* c : cameras) {
+                     [](const CameraView* a, const CameraView* b) { return a->order < b->order; });
+    for (const CameraView* c : cameras) {
         auto ok = s.render_camera(frame, *c);
         if (!ok || s.stopped) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1363,7 +1468,9 @@ uint64_t Renderer::request_capture(TextureId id) {
     return c.id;
 }
 
-size_t Renderer::pending_captures() const { return s_->captures.size(); }
+size_t Renderer::pending_captures() const {
+    return s_->captures.size();
+}
 
 std::vector<Capture> Renderer::poll_captures(bool wait) {
     std::vector<Capture> done;

@@ -84,6 +84,8 @@ public:
     // Draws every active camera of the frame in order.
     Result<> render(const Frame& frame);
     const FrameStats& stats() const;
+    // Waits until the GPU has finished everything issued (for timing).
+    void finish();
 
     // The texture's pixels now, top row first (8-bit RGBA).
     Result<image::Image> read_texture(TextureId id);

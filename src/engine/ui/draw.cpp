@@ -217,6 +217,18 @@ glm::vec4 resolve_radius(const BorderRadius& r, glm::vec2 size, float scale) {
     return out;
 }
 
+glm::vec4 DrawListBuilder::linear(const Color& c) {
+    for (int i = 0; i < 4; ++i) {
+        if (memo_used_[i] && memo_color_[i] == c) return memo_linear_[i];
+    }
+    const int i = memo_next_;
+    memo_next_ = (memo_next_ + 1) % 4;
+    memo_used_[i] = true;
+    memo_color_[i] = c;
+    memo_linear_[i] = c.to_linear();
+    return memo_linear_[i];
+}
+
 DrawCmd DrawListBuilder::base(const NodeBox& box, glm::vec4 radius) const {
     DrawCmd c;
     c.size = box.size;
@@ -249,7 +261,7 @@ void DrawListBuilder::shadows(const NodeBox& box, const BoxShadow& shadow, glm::
             if (radius[k] > 0) c.radius[k] = std::max(0.0f, radius[k] + spread);
         }
         c.blur = std::max(0.0f, length(s.blur_radius));
-        c.color = s.color.to_linear();
+        c.color = linear(s.color);
         list_.cmds.push_back(c);
     }
 }
@@ -257,7 +269,7 @@ void DrawListBuilder::shadows(const NodeBox& box, const BoxShadow& shadow, glm::
 void DrawListBuilder::background(const NodeBox& box, const BackgroundColor& bg, glm::vec4 radius) {
     if (bg.color.a <= 0) return;
     DrawCmd c = base(box, radius);
-    c.color = bg.color.to_linear();
+    c.color = linear(bg.color);
     list_.cmds.push_back(c);
 }
 
@@ -315,7 +327,7 @@ void DrawListBuilder::image(const NodeBox& box, const ImageNode& img, glm::vec2 
         uv1 = glm::vec2(img.rect->x + img.rect->width, img.rect->y + img.rect->height) / image_size;
         part = {img.rect->width, img.rect->height};
     }
-    const glm::vec4 tint = img.color.to_linear();
+    const glm::vec4 tint = linear(img.color);
     const bool sliced = img.mode == ImageMode::Sliced && part.x > 0 && part.y > 0;
 
     auto push = [&](glm::vec2 centre, glm::vec2 size, glm::vec2 a, glm::vec2 b, glm::vec2 tiles,
@@ -389,7 +401,7 @@ void DrawListBuilder::border(const NodeBox& box, const BorderColor& color, glm::
     if (color.color.a <= 0 || (e.left <= 0 && e.right <= 0 && e.top <= 0 && e.bottom <= 0)) return;
     DrawCmd c = base(box, radius);
     c.color = glm::vec4(0);
-    c.border_color = color.color.to_linear();
+    c.border_color = linear(color.color);
     c.border = {e.left, e.top, e.right, e.bottom};
     list_.cmds.push_back(c);
 }
@@ -406,7 +418,7 @@ void DrawListBuilder::glyphs(const NodeBox& box, glm::vec2 origin,
         c.image = atlas_page_image(q.page);
         c.uv_min = q.uv_min;
         c.uv_max = q.uv_max;
-        c.color = Color::srgb(q.color.r, q.color.g, q.color.b, q.color.a).to_linear();
+        c.color = linear(Color::srgb(q.color.r, q.color.g, q.color.b, q.color.a));
         list_.cmds.push_back(c);
     }
 }

@@ -160,8 +160,14 @@ public:
 private:
     int bake(const std::vector<ResolvedStop>& stops);
     DrawCmd base(const NodeBox& box, glm::vec4 radius) const;
+    // Colours repeat (every glyph of a text, rows of cells): the last few conversions are kept.
+    glm::vec4 linear(const Color& c);
 
     DrawList& list_;
+    Color memo_color_[4];
+    glm::vec4 memo_linear_[4];
+    bool memo_used_[4] = {false, false, false, false};
+    int memo_next_ = 0;
 };
 
 // The transform of a node: parent's (box-local of the parent → target) composed with the

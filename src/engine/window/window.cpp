@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <unordered_map>
+
+#include "engine/render/render.hpp"
 
 namespace engine::window {
 
@@ -242,64 +245,78 @@ void pump(World& world, Native& n, bool exit_on_close) {
     }
 }
 
-int run_window(App& app, bool exit_on_close) {
-    World& world = app.world();
-    Window& want = *world.resource_mut<Window>();
+// Opens the window and its GL context while the app is built, so the renderer, built next,
+// finds a current context.
+bool open_window(Native& n, const Window& want) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         error("window", "cannot start the video system: ", SDL_GetError());
-        return 1;
+        return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (want.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (want.mode == WindowMode::Fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
     if (want.mode == WindowMode::Borderless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-
-    Native n;
     n.window = SDL_CreateWindow(want.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 want.width, want.height, flags);
     if (!n.window) {
         error("window", "cannot open a window: ", SDL_GetError());
         SDL_Quit();
-        return 1;
+        return false;
     }
     n.gl = SDL_GL_CreateContext(n.window);
     if (!n.gl) {
         error("window", "cannot create an OpenGL 3.3 context: ", SDL_GetError());
         SDL_DestroyWindow(n.window);
+        n.window = nullptr;
         SDL_Quit();
-        return 1;
+        return false;
     }
     SDL_GL_MakeCurrent(n.window, n.gl);
     SDL_GL_SetSwapInterval(want.present_mode == PresentMode::Fifo ? 1 : 0);
-    refresh_size(n.window, want);
-    n.applied = want;
-    g_native = &n;
+    return true;
+}
 
+void close_window(Native& n) {
+    for (auto& [id, c] : n.pads) SDL_GameControllerClose(c);
+    n.pads.clear();
+    if (n.gl) SDL_GL_DeleteContext(n.gl);
+    if (n.window) SDL_DestroyWindow(n.window);
+    n.gl = nullptr;
+    n.window = nullptr;
+    SDL_Quit();
+}
+
+void publish_surface(World& world, const Window& w) {
+    world.insert_resource(render::WindowSurface{static_cast<std::uint32_t>(w.physical_width),
+                                                static_cast<std::uint32_t>(w.physical_height), &present});
+}
+
+int run_window(App& app, bool exit_on_close) {
+    World& world = app.world();
+    if (!g_native) return 1;  // the window did not open; the error is logged
+    Native& n = *g_native;
     int code = 0;
     for (;;) {
         pump(world, n, exit_on_close);
         if (auto* w = world.resource<Window>()) {
             Window copy = *w;
             apply_window(n.window, copy, n.applied);
+            if (auto* surface = world.resource_mut<render::WindowSurface>()) {
+                surface->width = static_cast<std::uint32_t>(copy.physical_width);
+                surface->height = static_cast<std::uint32_t>(copy.physical_height);
+            }
         }
         app.update();
-        present();
         if (auto c = app.should_exit()) {
             code = *c;
             break;
         }
     }
-    g_native = nullptr;
-    for (auto& [id, c] : n.pads) SDL_GameControllerClose(c);
-    SDL_GL_DeleteContext(n.gl);
-    SDL_DestroyWindow(n.window);
-    SDL_Quit();
     return code;
 }
 
@@ -308,7 +325,7 @@ int run_window(App& app, bool exit_on_close) {
 bool has_gl_window() { return g_native != nullptr; }
 
 void present() {
-    if (g_native) SDL_GL_SwapWindow(g_native->window);
+    if (g_native && g_native->window) SDL_GL_SwapWindow(g_native->window);
 }
 
 std::string video_driver() {
@@ -316,9 +333,35 @@ std::string video_driver() {
     return d ? d : "";
 }
 
+namespace {
+// Owns the native window for the app's lifetime.
+struct NativeOwner {
+    std::shared_ptr<Native> native;
+    NativeOwner() = default;
+    explicit NativeOwner(std::shared_ptr<Native> n) : native(std::move(n)) {}
+    NativeOwner(NativeOwner&&) = default;
+    NativeOwner& operator=(NativeOwner&&) = default;
+    ~NativeOwner() {
+        if (native && native.use_count() == 1) {
+            if (g_native == native.get()) g_native = nullptr;
+            close_window(*native);
+        }
+    }
+};
+}  // namespace
+
 void WindowPlugin::build(App& app) {
     app.add_plugins(InputPlugin{});
     app.insert_resource(window);
+    auto native = std::make_shared<Native>();
+    Window& w = *app.world().resource_mut<Window>();
+    if (open_window(*native, w)) {
+        refresh_size(native->window, w);
+        native->applied = w;
+        g_native = native.get();
+        app.insert_resource(NativeOwner(native));
+        publish_surface(app.world(), w);
+    }
     app.add_message<WindowResized>();
     app.add_message<WindowCloseRequested>();
     app.add_message<WindowFocused>();

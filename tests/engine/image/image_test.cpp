@@ -25,8 +25,8 @@ struct Bytes {
 };
 
 // A DDS header; fourcc == nullptr writes an uncompressed RGB(A) format with the given masks.
-Bytes dds_header(uint32_t w, uint32_t h, const char* fourcc, uint32_t bits = 0,
-                 uint32_t r = 0, uint32_t g = 0, uint32_t b = 0, uint32_t a = 0) {
+Bytes dds_header(uint32_t w, uint32_t h, const char* fourcc, uint32_t bits = 0, uint32_t r = 0,
+                 uint32_t g = 0, uint32_t b = 0, uint32_t a = 0) {
     Bytes d;
     d.text("DDS ").u32(124).u32(0x1007).u32(h).u32(w).u32(0).u32(0).u32(1).zeros(44);
     d.u32(32);
@@ -86,7 +86,7 @@ TEST(Dds, Dxt3ExplicitAndDxt5InterpolatedAlpha) {
     EXPECT_EQ(px(*im5, 2, 0)[3], 218);
     EXPECT_EQ(px(*im5, 4, 0)[3], 0);    // index 6
     EXPECT_EQ(px(*im5, 5, 0)[3], 255);  // index 7
-    EXPECT_EQ(px(*im5, 6, 0)[3], 0);  // index 0 = a0 = 0
+    EXPECT_EQ(px(*im5, 6, 0)[3], 0);    // index 0 = a0 = 0
 }
 
 TEST(Dds, UncompressedByMasksAndOddSizes) {
@@ -210,10 +210,8 @@ TEST(Save, ChoosesFormatByExtensionAndReportsFailures) {
     }
     const std::string no_dir = (dir / "missing" / "x.png").string();
     EXPECT_EQ(save_rgb(im, no_dir).error().kind, engine::ErrorKind::Io);
-    EXPECT_EQ(save_rgb(im, (dir / "x.gif").string()).error().kind,
-              engine::ErrorKind::Unsupported);
-    EXPECT_EQ(save_rgb(im, (dir / "noext").string()).error().kind,
-              engine::ErrorKind::Unsupported);
+    EXPECT_EQ(save_rgb(im, (dir / "x.gif").string()).error().kind, engine::ErrorKind::Unsupported);
+    EXPECT_EQ(save_rgb(im, (dir / "noext").string()).error().kind, engine::ErrorKind::Unsupported);
     Image half;
     half.width = 2;
     half.height = 2;

@@ -55,7 +55,8 @@ TEST(Primitives, SizesAndFlatFaces) {
         EXPECT_TRUE(std::abs(r - 0.5f) < 1e-5f || std::abs(r - 1.0f) < 1e-5f);
     }
     for (size_t i = 0; i < ring.indices.size(); i += 3) {
-        const glm::vec3 a = ring.positions[ring.indices[i]], b = ring.positions[ring.indices[i + 1]],
+        const glm::vec3 a = ring.positions[ring.indices[i]],
+                        b = ring.positions[ring.indices[i + 1]],
                         c = ring.positions[ring.indices[i + 2]];
         EXPECT_GT(glm::cross(b - a, c - a).z, 0.0f);  // faces +Z like the quad
     }

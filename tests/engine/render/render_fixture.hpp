@@ -42,6 +42,7 @@ inline Gpu& gpu() {
 inline Renderer& renderer() {
     EXPECT_TRUE(gpu().renderer) << gpu().error;
     if (!gpu().renderer) std::abort();
+    (void)gpu().context->make_current();  // other tests' apps have contexts of their own
     return *gpu().renderer;
 }
 
@@ -58,8 +59,8 @@ inline MeshId make_mesh(const MeshData& m) {
 }
 
 // A camera at `eye` looking at the origin, into `target`, no MSAA unless asked.
-inline Camera camera_at(TextureId target, glm::vec3 eye = {0, 0, 5}) {
-    Camera c;
+inline CameraView camera_at(TextureId target, glm::vec3 eye = {0, 0, 5}) {
+    CameraView c;
     c.target = target;
     c.transform = glm::inverse(glm::lookAt(eye, glm::vec3(0), glm::vec3(0, 1, 0)));
     c.msaa = 1;
@@ -97,8 +98,8 @@ inline Px px(const engine::image::Image& im, uint32_t x, uint32_t y) {
 }
 
 inline int srgb8(float linear) {
-    const float c = linear <= 0.0031308f ? linear * 12.92f
-                                         : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+    const float c =
+        linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
     return int(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
 }
 
@@ -107,11 +108,11 @@ inline float linear(int srgb) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-#define EXPECT_PX_NEAR(actual, expected, tolerance)                                  \
-    do {                                                                             \
-        const auto a_ = (actual);                                                    \
-        const auto e_ = (expected);                                                  \
-        for (int i_ = 0; i_ < 4; ++i_)                                               \
+#define EXPECT_PX_NEAR(actual, expected, tolerance)                                       \
+    do {                                                                                  \
+        const auto a_ = (actual);                                                         \
+        const auto e_ = (expected);                                                       \
+        for (int i_ = 0; i_ < 4; ++i_)                                                    \
             EXPECT_NEAR(a_[i_], e_[i_], tolerance) << "channel " << i_ << " of " #actual; \
     } while (0)
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr glm::vec4 kBlack(0, 0, 0, 1);
 
-Frame frame_with(Camera camera) {
+Frame frame_with(CameraView camera) {
     Frame f;
     f.cameras.push_back(std::move(camera));
     return f;
@@ -60,6 +60,13 @@ TEST(Render, LitTexturedCube) {
     // A Lambert surface under 1500 lux at the default exposure: 1500 / pi / 1000 of the colour.
     const float expected = 1500.0f / 3.14159265f * engine::render::exposure_from_ev100(9.7f);
     EXPECT_NEAR(top[0], srgb8(expected), 8);
+
+    // Through the float picture and the final pass (no tonemapping): the same pixels.
+    scene.frame.cameras[0].hdr = true;
+    const Image via_hdr = render(scene.frame, scene.target);
+    for (auto [x, y] : {std::pair{2u, 2u}, {32u, 20u}, {32u, 44u}, {20u, 32u}})
+        EXPECT_PX_NEAR(px(via_hdr, x, y), px(lit, x, y), 1);
+    scene.frame.cameras[0].hdr = false;
 
     // The same light from the side leaves the face dark.
     scene.frame.directional_lights[0].direction = {-1, 0, 0};
@@ -130,7 +137,7 @@ TEST(Render, SkinnedTwoBoneMeshBendsAtItsJoint) {
     bar.indices = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
     MeshId mesh = make_mesh(bar);
     TextureId target = make_target();
-    Camera cam = camera_at(target);
+    CameraView cam = camera_at(target);
     cam.transform = glm::translate(glm::mat4(1), {0, 1, 5});
     cam.projection = Orthographic{.height = 4.0f};
     Frame f = frame_with(cam);
@@ -159,13 +166,13 @@ TEST(Render, SkinnedTwoBoneMeshBendsAtItsJoint) {
 TEST(Render, CamerasDrawInOrderIntoTheirViewports) {
     TextureId target = make_target(64, 32);
     MeshId q = make_mesh(quad({1, 1}));
-    Camera base = camera_at(target);
+    CameraView base = camera_at(target);
     base.clear_color = glm::vec4(1, 0, 0, 1);
-    Camera right = camera_at(target);
+    CameraView right = camera_at(target);
     right.order = 1;
     right.viewport = Viewport{{32, 0}, {32, 32}};
     right.clear_color = glm::vec4(0, 0, 1, 1);
-    Camera overlay = camera_at(target);
+    CameraView overlay = camera_at(target);
     overlay.order = 2;
     overlay.clear = false;
     overlay.projection = Orthographic{.height = 32.0f};
@@ -309,7 +316,7 @@ TEST(Render, TonemappingCurvesOnAnHdrTarget) {
     };
     for (const Case& c : cases) {
         auto grey = [&](float v) {
-            Camera cam = camera_at(target);
+            CameraView cam = camera_at(target);
             cam.hdr = true;
             cam.tonemapping = c.curve;
             Frame f = frame_with(cam);
@@ -332,12 +339,12 @@ TEST(Render, MsaaAndFxaaSoftenEdges) {
     TextureId target = make_target(32, 32);
     MeshId q = make_mesh(quad({2, 2}));
     auto soft_pixels = [&](uint32_t msaa, bool fxaa) {
-        Camera cam = camera_at(target);
+        CameraView cam = camera_at(target);
         cam.msaa = msaa;
         cam.fxaa = fxaa;
         Frame f = frame_with(cam);
-        f.items.push_back(item(q, unlit({1, 1, 1, 1}),
-                               glm::rotate(glm::mat4(1), 0.5f, glm::vec3(0, 0, 1))));
+        f.items.push_back(
+            item(q, unlit({1, 1, 1, 1}), glm::rotate(glm::mat4(1), 0.5f, glm::vec3(0, 0, 1))));
         const Image im = render(f, target);
         int soft = 0;
         for (size_t i = 0; i < im.pixels.size(); i += 4)
@@ -354,7 +361,7 @@ TEST(Render, BloomSpreadsBrightLight) {
     TextureId target = make_target(64, 64);
     MeshId q = make_mesh(quad({0.4f, 0.4f}));
     auto glow_beside = [&](bool bloom) {
-        Camera cam = camera_at(target);
+        CameraView cam = camera_at(target);
         cam.hdr = true;
         if (bloom) cam.bloom = Bloom{};
         Frame f = frame_with(cam);
@@ -368,7 +375,7 @@ TEST(Render, BloomSpreadsBrightLight) {
 TEST(Render, FogAndPointLights) {
     TextureId target = make_target(16, 16);
     MeshId plane = make_mesh(quad({8, 8}));
-    Camera cam = camera_at(target);
+    CameraView cam = camera_at(target);
     cam.ambient.brightness = 0.0f;
     Fog fog;
     fog.color = {0, 1, 0, 1};
@@ -396,7 +403,7 @@ TEST(Render, FogAndPointLights) {
     EXPECT_EQ(px(render(f, target), 8, 8)[0], 0);
 }
 
-TEST(Render, MeshesAndTexturesRewrittenInPlace) {
+TEST(Render, ResourcesRewrittenInPlaceAndBadOnesRefused) {
     TextureId target = make_target(16, 16);
     MeshId q = make_mesh(quad({8, 8}));
     TextureId tex = *renderer().create_texture(engine::image::solid(1, 1, 255, 0, 0));
@@ -418,4 +425,59 @@ TEST(Render, MeshesAndTexturesRewrittenInPlace) {
     Image short_pixels = engine::image::solid(2, 2, 0, 0, 0);
     short_pixels.pixels.resize(3);
     EXPECT_FALSE(renderer().create_texture(short_pixels).ok());
+
+    // A new target reads back as zero bytes; one larger than the GPU takes is refused.
+    auto fresh = renderer().read_texture(make_target(4, 4));
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_EQ(fresh->pixels, std::vector<uint8_t>(4 * 4 * 4, 0));
+    auto huge = renderer().create_texture(engine::image::render_target(100000, 100000));
+    ASSERT_FALSE(huge.ok());
+    EXPECT_NE(huge.error().text.find("limit"), std::string::npos);
+}
+
+TEST(Render, PostEffectsOnTheTonemappedPicture) {
+    TextureId target = make_target(32, 32);
+    MeshId big = make_mesh(quad({20, 20}));
+    MeshId half = make_mesh(quad({1, 2}));
+    auto picture = [&](auto setup, MeshId mesh, glm::mat4 at = glm::mat4(1)) {
+        CameraView cam = camera_at(target);
+        setup(cam);
+        Frame f = frame_with(cam);
+        f.items.push_back(item(mesh, unlit({0.5f, 0.5f, 0.5f, 1}), at));
+        return render(f, target);
+    };
+    // Vignette: the corners darken, the centre keeps its colour.
+    const Image vig = picture([](CameraView& c) { c.vignette = Vignette{}; }, big);
+    EXPECT_NEAR(px(vig, 16, 16)[0], srgb8(0.5f), 1);
+    EXPECT_LT(px(vig, 0, 0)[0], srgb8(0.5f) - 40);
+
+    // A grey edge left of the centre: sharpening pushes its two sides apart, chromatic
+    // aberration gives it coloured fringes.
+    const glm::mat4 left = glm::translate(glm::mat4(1), {-0.5f, 0, 0});
+    const Image plain = picture([](CameraView&) {}, half, left);
+    const Image sharp = picture(
+        [](CameraView& c) { c.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 1}; },
+        half, left);
+    uint32_t edge = 0;  // the last lit column
+    for (uint32_t x = 0; x < 32; ++x)
+        if (px(plain, x, 16)[0] != 0) edge = x;
+    ASSERT_GT(edge, 0u);
+    ASSERT_LT(edge, 31u);
+    EXPECT_GT(px(sharp, edge, 16)[0], px(plain, edge, 16)[0]);
+    const Image fringe = picture(
+        [](CameraView& c) { c.chromatic_aberration = ChromaticAberration{.intensity = 0.1f}; },
+        half, left);
+    bool coloured = false;
+    for (uint32_t x = 0; x < 32; ++x) {
+        const Px p = px(fringe, x, 16);
+        coloured = coloured || std::abs(p[0] - p[2]) > 20;
+    }
+    EXPECT_TRUE(coloured);
+
+    // The morphological anti-aliasing choice softens edges like FXAA.
+    const Image smaa = picture([](CameraView& c) { c.smaa = Smaa{}; }, half,
+                               glm::rotate(glm::mat4(1), 0.5f, glm::vec3(0, 0, 1)));
+    int soft = 0;
+    for (size_t i = 0; i < smaa.pixels.size(); i += 4) soft += smaa.pixels[i] > 10 && smaa.pixels[i] < srgb8(0.5f) - 10;
+    EXPECT_GT(soft, 5);
 }

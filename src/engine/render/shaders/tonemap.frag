@@ -8,6 +8,12 @@ uniform float bloom_intensity;   // 0: no bloom
 uniform float bloom_additive;
 uniform float bloom_norm;
 uniform float encode_srgb;
+uniform float ca_intensity;  // 0: none
+uniform int ca_samples;
+uniform float aspect;        // width over height
+uniform vec4 vignette;       // intensity, radius, smoothness, roundness (intensity 0: none)
+uniform vec2 vignette_center;
+uniform vec4 vignette_color;
 
 float luma(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
@@ -73,13 +79,37 @@ vec3 linear_to_srgb(vec3 c) {
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 
+// Samples spread along the line to the centre, red weighted at one end and blue at the other.
+vec3 aberrated(vec3 centre) {
+    vec2 dir = (uv - vec2(0.5)) * 2.0 * ca_intensity;
+    int n = clamp(ca_samples, 2, 32);
+    vec3 sum = vec3(0.0), weight = vec3(0.0);
+    for (int i = 0; i < n; ++i) {
+        float t = (float(i) + 0.5) / float(n);
+        vec3 ramp = vec3(1.0 - t, 1.0 - abs(2.0 * t - 1.0), t);
+        sum += texture(screen, uv - dir * t).rgb * ramp;
+        weight += ramp;
+    }
+    return sum / max(weight, vec3(1e-5));
+}
+
+vec3 vignetted(vec3 c) {
+    float stretch = mix(1.0, aspect, vignette.w);
+    vec2 d = (uv - vignette_center) * vec2(stretch, 1.0);
+    float dist = length(d) / length(vec2(stretch, 1.0) * 0.5);
+    float amount = vignette.x * smoothstep(vignette.y, vignette.y + 1.0 / max(vignette.z, 1e-3), dist);
+    return mix(c, vignette_color.rgb, clamp(amount * vignette_color.a, 0.0, 1.0));
+}
+
 void main() {
     vec4 src = texture(screen, uv);
     vec3 c = max(src.rgb, vec3(0.0));
+    if (ca_intensity > 0.0) c = max(aberrated(c), vec3(0.0));
     if (bloom_intensity > 0.0) {
         vec3 b = texture(bloom_texture, uv).rgb * bloom_norm;
         c = bloom_additive > 0.5 ? c + b * bloom_intensity : mix(c, b, bloom_intensity);
     }
+    if (vignette.x > 0.0) c = vignetted(c);
     c *= grading_exposure;
     c = max(mix(vec3(luma(c)), c, saturation), vec3(0.0));
     if (tonemap == 1) c = c / (1.0 + c);

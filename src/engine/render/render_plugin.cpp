@@ -1,0 +1,342 @@
+#include "engine/image/image.hpp"
+#include "engine/log.hpp"
+#include "engine/query.hpp"
+#include "engine/render/render.hpp"
+#include "engine/system.hpp"
+
+namespace engine::render {
+
+// ---- assets on the GPU ----
+
+RenderState::~RenderState() {
+    if (context && renderer) (void)context->make_current();
+    renderer.reset();
+    context.reset();
+}
+
+MeshId RenderState::mesh(World& world, AssetId<Mesh> id) {
+    if (auto it = meshes.find(id.value); it != meshes.end()) return it->second;
+    const Assets<Mesh>* assets = world.resource<Assets<Mesh>>();
+    const Mesh* data = assets ? assets->get(id) : nullptr;
+    if (!data) return MeshId::None;
+    auto made = renderer->create_mesh(*data);
+    if (!made) {
+        error("render", "mesh ", id.value, ": ", made.error().text);
+        meshes[id.value] = MeshId::None;  // not retried until the asset changes
+        return MeshId::None;
+    }
+    meshes[id.value] = *made;
+    return *made;
+}
+
+TextureId RenderState::texture(World& world, AssetId<Image> id) {
+    if (auto it = textures.find(id.value); it != textures.end()) return it->second;
+    const Assets<Image>* assets = world.resource<Assets<Image>>();
+    const Image* data = assets ? assets->get(id) : nullptr;
+    if (!data) return TextureId::None;
+    auto made = renderer->create_texture(*data);
+    if (!made) {
+        error("render", "image ", id.value, ": ", made.error().text);
+        textures[id.value] = TextureId::None;
+        return TextureId::None;
+    }
+    textures[id.value] = *made;
+    return *made;
+}
+
+TextureBinding RenderState::binding(World& world, const Handle<Image>& h,
+                                    std::optional<image::Sampler> sampler) {
+    TextureBinding b;
+    if (!h.id().is_default()) b.texture = texture(world, h.id());
+    b.sampler = sampler;
+    return b;
+}
+
+// ---- screenshots ----
+
+Result<> save_screenshot(const Image& image, const std::string& path) {
+    auto saved = image::save_rgb(image, path);
+    if (saved) {
+        info("render", "Screenshot saved to ", path);
+        return {};
+    }
+    const Error& e = saved.error();
+    const char* what = e.kind == ErrorKind::Unsupported   ? "requested format not recognized: "
+                       : e.kind == ErrorKind::InvalidData ? "screen format cannot be understood: "
+                                                          : "IO error: ";
+    error("render", "Cannot save screenshot, ", what, e.text);
+    return saved;
+}
+
+std::function<void(const Image&)> save_to_disk(std::string path) {
+    return [path = std::move(path)](const Image& image) { (void)save_screenshot(image, path); };
+}
+
+void set_render_error_hook(World& world, RenderErrorHook hook) {
+    if (RenderState* s = world.resource_mut<RenderState>()) s->on_error = std::move(hook);
+}
+
+// ---- the frame ----
+
+namespace {
+
+bool visible(const World& w, Entity e) {
+    if (const auto* iv = w.get<InheritedVisibility>(e)) return iv->visible;
+    const auto* v = w.get<Visibility>(e);
+    return !v || *v != Visibility::Hidden;
+}
+
+template <class T>
+const T* get_or(const World& w, Entity e) {
+    return w.get<T>(e);
+}
+
+void sync_assets(World& w, RenderState& rs) {
+    Renderer& r = *rs.renderer;
+    if (const auto* m = w.resource<Messages<AssetEvent<Mesh>>>()) {
+        m->read_from(rs.mesh_events, [&](const AssetEvent<Mesh>& e) {
+            auto it = rs.meshes.find(e.id.value);
+            if (it == rs.meshes.end()) return;
+            const Assets<Mesh>* assets = w.resource<Assets<Mesh>>();
+            const Mesh* data = assets ? assets->get(e.id) : nullptr;
+            if (e.kind == AssetEventKind::Modified && data && it->second != MeshId::None) {
+                if (auto ok = r.update_mesh(it->second, *data); !ok)
+                    error("render", "mesh ", e.id.value, ": ", ok.error().text);
+            } else if (e.kind == AssetEventKind::Removed || e.kind == AssetEventKind::Modified) {
+                r.destroy_mesh(it->second);
+                rs.meshes.erase(it);  // made again on next use
+            }
+        });
+    }
+    if (const auto* m = w.resource<Messages<AssetEvent<Image>>>()) {
+        m->read_from(rs.image_events, [&](const AssetEvent<Image>& e) {
+            auto it = rs.textures.find(e.id.value);
+            if (it == rs.textures.end()) return;
+            const Assets<Image>* assets = w.resource<Assets<Image>>();
+            const Image* data = assets ? assets->get(e.id) : nullptr;
+            if (e.kind == AssetEventKind::Modified && data && it->second != TextureId::None) {
+                if (auto ok = r.update_texture(it->second, *data); !ok)
+                    error("render", "image ", e.id.value, ": ", ok.error().text);
+            } else if (e.kind == AssetEventKind::Removed || e.kind == AssetEventKind::Modified) {
+                r.destroy_texture(it->second);
+                rs.textures.erase(it);
+            }
+        });
+    }
+}
+
+void deliver_captures(World& w, RenderState& rs) {
+    for (Capture& c : rs.renderer->poll_captures()) {
+        auto it = rs.captures.find(c.id);
+        if (it == rs.captures.end()) continue;
+        const Entity e = it->second;
+        rs.captures.erase(it);
+        if (!c.pixels) {
+            error("render", "screenshot capture failed: ", c.pixels.error().text);
+        } else if (const Screenshot* s = w.get<Screenshot>(e)) {
+            auto on_captured = s->on_captured;  // the entity may change under the call
+            if (on_captured) on_captured(*c.pixels);
+            if (w.alive(e)) w.trigger(ScreenshotCaptured{std::move(*c.pixels)}, e);
+        }
+        if (w.alive(e)) w.despawn(e);
+    }
+}
+
+void request_captures(World& w, RenderState& rs) {
+    std::vector<std::pair<Entity, Handle<Image>>> requests;
+    Query<Entity, const Screenshot&, Without<ScreenshotPending>> q(w);
+    for (auto [e, s] : q) requests.emplace_back(e, s.image);
+    for (auto& [e, image] : requests) {
+        const TextureId t = rs.texture(w, image.id());
+        if (t == TextureId::None) {
+            error("render", "screenshot of an image that cannot be drawn into");
+            w.despawn(e);
+            continue;
+        }
+        const uint64_t id = rs.renderer->request_capture(t);
+        rs.captures[id] = e;
+        w.insert(e, ScreenshotPending{id});
+    }
+}
+
+CameraView extract_camera(World& w, RenderState& rs, Entity e, const Camera& cam,
+                          const GlobalTransform& gt, const AmbientLight& ambient, bool& ok) {
+    CameraView c;
+    c.transform = gt.matrix;
+    c.order = cam.order;
+    c.active = cam.is_active;
+    c.viewport = cam.viewport;
+    c.hdr = cam.hdr;
+    c.clear = cam.clear_color.mode != ClearColorMode::None;
+    if (cam.clear_color.mode == ClearColorMode::Custom) c.clear_color = cam.clear_color.color;
+    ok = true;
+    if (cam.target.image) {
+        c.target = rs.texture(w, cam.target.image->id());
+        ok = c.target != TextureId::None;
+    }
+    if (const auto* p = w.get<Projection>(e)) c.projection = *p;
+    if (const auto* l = w.get<RenderLayers>(e)) c.layers = l->mask;
+    if (const auto* x = w.get<Exposure>(e)) c.exposure_ev100 = x->ev100;
+    const auto* a = w.get<AmbientLight>(e);
+    c.ambient = a ? *a : ambient;
+    if (const auto* f = w.get<Fog>(e)) c.fog = *f;
+    if (const auto* t = w.get<Tonemapping>(e)) c.tonemapping = *t;
+    if (const auto* g = w.get<ColorGrading>(e)) c.grading = *g;
+    if (const auto* b = w.get<Bloom>(e)) c.bloom = *b;
+    const auto* msaa = w.get<Msaa>(e);
+    c.msaa = msaa ? msaa->samples : 4;
+    c.fxaa = w.has<Fxaa>(e);
+    if (const auto* x = w.get<Smaa>(e)) c.smaa = *x;
+    if (const auto* x = w.get<ChromaticAberration>(e)) c.chromatic_aberration = *x;
+    if (const auto* x = w.get<Vignette>(e)) c.vignette = *x;
+    if (const auto* x = w.get<ContrastAdaptiveSharpening>(e)) c.sharpening = *x;
+    return c;
+}
+
+}  // namespace
+
+void render_frame(World& w) {
+    RenderState* rs = w.resource_mut<RenderState>();
+    if (!rs || !rs->renderer) return;
+    if (rs->context) {
+        if (auto current = rs->context->make_current(); !current) {
+            error("render", current.error().text);
+            return;
+        }
+    }
+    sync_assets(w, *rs);
+    deliver_captures(w, *rs);
+
+    Frame frame;
+    if (const auto* cc = w.resource<ClearColor>()) frame.clear_color = cc->color;
+    const WindowSurface* window = w.resource<WindowSurface>();
+    if (window) frame.window_size = {window->width, window->height};
+    const AmbientLight* global_ambient = w.resource<AmbientLight>();
+    const AmbientLight ambient = global_ambient ? *global_ambient : AmbientLight{};
+
+    {
+        Query<Entity, const Camera&, const GlobalTransform&> q(w);
+        for (auto [e, cam, gt] : q) {
+            bool ok = false;
+            CameraView c = extract_camera(w, *rs, e, cam, gt, ambient, ok);
+            if (!ok) continue;
+            for (auto& pass : rs->passes) pass(w, e, *rs, c, c.passes);
+            frame.cameras.push_back(std::move(c));
+        }
+    }
+    {
+        Query<Entity, const Mesh3d&, const GlobalTransform&> q(w);
+        for (auto [e, m, gt] : q) {
+            if (!visible(w, e)) continue;
+            DrawItem item;
+            if (const auto* sm = w.get<MeshMaterial3d<StandardMaterial>>(e)) {
+                const auto* assets = w.resource<Assets<StandardMaterial>>();
+                const StandardMaterial* mat = assets ? assets->get(sm->material) : nullptr;
+                if (!mat) continue;
+                StandardSurface s;
+                s.base_color = mat->base_color;
+                s.base_color_texture = rs->binding(w, mat->base_color_texture);
+                s.emissive = mat->emissive;
+                s.emissive_texture = rs->binding(w, mat->emissive_texture);
+                s.metallic = mat->metallic;
+                s.perceptual_roughness = mat->perceptual_roughness;
+                s.reflectance = mat->reflectance;
+                s.unlit = mat->unlit;
+                s.alpha_mode = mat->alpha_mode;
+                s.alpha_cutoff = mat->alpha_cutoff;
+                s.double_sided = mat->double_sided;
+                s.cull = mat->cull_mode;
+                s.fog_enabled = mat->fog_enabled;
+                s.depth_bias = mat->depth_bias;
+                item.material = s;
+            } else {
+                bool found = false;
+                for (auto& surface : rs->surfaces)
+                    if ((found = surface(w, e, *rs, item.material))) break;
+                if (!found) continue;
+            }
+            item.mesh = rs->mesh(w, m.mesh.id());
+            if (item.mesh == MeshId::None) continue;
+            item.transform = gt.matrix;
+            if (const auto* l = w.get<RenderLayers>(e)) item.layers = l->mask;
+            item.frustum_culling = !w.has<NoFrustumCulling>(e);
+            if (const auto* skin = w.get<SkinnedMesh>(e)) {
+                const auto* poses = w.resource<Assets<SkinnedMeshInverseBindposes>>();
+                const auto* ib = poses ? poses->get(skin->inverse_bindposes) : nullptr;
+                for (size_t i = 0; i < skin->joints.size(); ++i) {
+                    const auto* joint = w.get<GlobalTransform>(skin->joints[i]);
+                    const glm::mat4 world = joint ? joint->matrix : glm::mat4(1.0f);
+                    const glm::mat4 inverse =
+                        ib && i < ib->matrices.size() ? ib->matrices[i] : glm::mat4(1.0f);
+                    item.joint_matrices.push_back(world * inverse);
+                }
+            }
+            frame.items.push_back(std::move(item));
+        }
+    }
+    {
+        Query<Entity, const PointLight&, const GlobalTransform&> q(w);
+        for (auto [e, light, gt] : q) {
+            if (!visible(w, e)) continue;
+            frame.point_lights.push_back({gt.translation(), light.color, light.intensity,
+                                          light.range, light.radius,
+                                          light.affects_lightmapped_meshes});
+        }
+    }
+    {
+        Query<Entity, const DirectionalLight&, const GlobalTransform&> q(w);
+        for (auto [e, light, gt] : q) {
+            if (!visible(w, e)) continue;
+            frame.directional_lights.push_back({gt.forward(), light.color, light.illuminance});
+        }
+    }
+
+    request_captures(w, *rs);
+    if (auto ok = rs->renderer->render(frame); !ok) {
+        static std::string last;
+        if (ok.error().text != last) error("render", "frame not drawn: ", ok.error().text);
+        last = ok.error().text;
+    }
+    rs->last_stats = rs->renderer->stats();
+    if (window && window->present) window->present();
+}
+
+void RenderPlugin::build(App& app) {
+    app.init_asset<Mesh>();
+    app.init_asset<Image>();
+    app.init_asset<StandardMaterial>();
+    app.init_asset<SkinnedMeshInverseBindposes>();
+    app.init_resource<ClearColor>();
+    app.init_resource<AmbientLight>();
+    World& world = app.world();
+
+    RenderState state;
+    if (!world.contains_resource<WindowSurface>()) {
+        auto context = make_headless_context();
+        if (!context) {
+            error("render", "no headless OpenGL context: ", context.error().text);
+            world.insert_resource(std::move(state));
+            return;
+        }
+        state.context = std::move(*context);
+    }
+    auto renderer = Renderer::create();
+    if (!renderer) {
+        error("render", "no renderer: ", renderer.error().text);
+        world.insert_resource(std::move(state));
+        return;
+    }
+    state.renderer = std::move(*renderer);
+    World* w = &world;
+    state.renderer->set_error_handler([w](const RenderError& e) {
+        RenderState* s = w->resource_mut<RenderState>();
+        return s && s->on_error ? s->on_error(*w, e) : ErrorPolicy::Ignore;
+    });
+    world.insert_resource(std::move(state));
+    app.add_systems(Last, SystemConfigs(make_system(&render_frame, "engine::render::render_frame"))
+                              .after(&track_assets<Mesh>)
+                              .after(&track_assets<Image>)
+                              .after(&track_assets<StandardMaterial>));
+}
+
+}  // namespace engine::render

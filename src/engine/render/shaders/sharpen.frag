@@ -1,0 +1,24 @@
+// Contrast-adaptive sharpening: a cross of neighbours pulled away from the centre by an amount
+// that shrinks where the local contrast is already high.
+uniform vec2 texel;
+uniform float strength;
+uniform float encode_srgb;
+vec3 linear_to_srgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+void main() {
+    vec4 m = texture(screen, uv);
+    vec3 c = m.rgb;
+    vec3 a = texture(screen, uv - vec2(texel.x, 0.0)).rgb;
+    vec3 b = texture(screen, uv - vec2(0.0, texel.y)).rgb;
+    vec3 d = texture(screen, uv + vec2(texel.x, 0.0)).rgb;
+    vec3 e = texture(screen, uv + vec2(0.0, texel.y)).rgb;
+    vec3 lo = min(min(min(a, b), min(d, e)), c);
+    vec3 hi = max(max(max(a, b), max(d, e)), c);
+    vec3 amp = sqrt(clamp(min(lo, 1.0 - hi) / max(hi, vec3(1e-5)), 0.0, 1.0));
+    vec3 w = -amp / mix(8.0, 5.0, clamp(strength, 0.0, 1.0));
+    vec3 result = clamp((c + (a + b + d + e) * w) / (1.0 + 4.0 * w), 0.0, 1.0);
+    if (encode_srgb > 0.5) result = linear_to_srgb(result);
+    out_color = vec4(result, m.a);
+}

@@ -1,0 +1,696 @@
+#include "engine/ui/ui_plugin.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "engine/hierarchy.hpp"
+#include "engine/image/image.hpp"
+#include "engine/query.hpp"
+#include "engine/transform.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/text_measure.hpp"
+#include "engine/ui/text_plugin.hpp"
+
+namespace engine::ui {
+
+bool ComputedNode::operator==(const ComputedNode& o) const {
+    auto same_affine = [](const Affine2& a, const Affine2& b) {
+        return a.x_axis == b.x_axis && a.y_axis == b.y_axis && a.translation == b.translation;
+    };
+    auto same_edges = [](const Edges& a, const Edges& b) {
+        return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+    };
+    return size == o.size && position == o.position && same_affine(transform, o.transform) &&
+           same_edges(border, o.border) && same_edges(padding, o.padding) && clip == o.clip &&
+           stack_index == o.stack_index && visible == o.visible &&
+           inverse_scale_factor == o.inverse_scale_factor;
+}
+
+// The layout tree's id of a node, kept on its entity so that queries find it without a lookup.
+struct LayoutHandle {
+    NodeId id = kNoNode;
+};
+
+// Components of every node by layout id, gathered by one query per type: the per-node walks
+// then read arrays instead of looking entities up.
+struct Lookup {
+    std::vector<const UiTransform*> transform;
+    std::vector<const Visibility*> visibility;
+    std::vector<const ZIndex*> z;
+    std::vector<const GlobalZIndex*> global_z;
+    std::vector<const BackgroundColor*> background;
+    std::vector<const BorderColor*> border;
+    std::vector<const BorderRadius*> radius;
+    std::vector<const BoxShadow*> shadow;
+    std::vector<const BackgroundGradient*> gradient;
+    std::vector<const ImageNode*> image;
+    std::vector<const MaterialNode*> material;
+    std::vector<const TextLayoutInfo*> text;
+    std::vector<const ComputedTextBlock*> block;
+    std::vector<const TextShadow*> text_shadow;
+    std::vector<const ComputedNode*> computed;
+};
+
+// What measure functions read while the layout runs; set anew every frame.
+struct MeasureContext {
+    World* world = nullptr;
+    TextEngine* text = nullptr;
+    const Assets<image::Image>* images = nullptr;
+};
+
+struct UiLayoutState {
+    LayoutTree tree;
+    std::unordered_map<Entity, NodeId, EntityHash> node_of;
+    std::vector<Entity> entity_of;  // by NodeId
+    std::vector<uint8_t> measured;  // by NodeId: 0 none, 1 text, 2 image
+    std::shared_ptr<MeasureContext> context = std::make_shared<MeasureContext>();
+    Tick last_run = 0;
+    Tick focus_last = 0;
+    bool built = false;
+    Query<Entity, const Node&, Changed<Node>>::State styles;
+    Query<Entity, const Children&, With<Node>, Changed<Children>>::State children;
+    Query<Entity, const ComputedTextBlock&, const LayoutHandle&>::State texts;
+    Query<Entity, const ImageNode&, With<Node>, Changed<ImageNode>>::State images;
+
+    // Per NodeId, rebuilt every frame the geometry changes.
+    struct Geo {
+        Affine2 transform;
+        glm::vec2 position{0};
+        glm::vec4 clip{-kNoClip, -kNoClip, kNoClip, kNoClip};  // for the node itself
+        float scale = 1;
+        bool visible = true;
+        Entity camera;
+    };
+    std::vector<Geo> geo;
+    // Back to front per target; the primary target's list drives picking.
+    struct Layer {
+        int32_t global_z;
+        uint32_t seq;
+        NodeId node;
+        Entity camera;
+    };
+    std::vector<std::pair<Entity, std::vector<NodeId>>> order;
+    std::vector<NodeId> pick_order;  // primary target, back to front
+    Lookup look;
+    struct Root {
+        NodeId id;
+        Entity camera;
+        float scale;
+    };
+    std::vector<Root> roots;
+    bool roots_dirty = true;
+};
+
+namespace {
+
+template <class C>
+void gather(World& world, std::vector<const C*>& out, size_t n) {
+    out.assign(n, nullptr);
+    Query<const LayoutHandle&, const C&> q(world);
+    q.each([&](const LayoutHandle& h, const C& c) {
+        if (h.id < n) out[h.id] = &c;
+    });
+}
+
+void gather_all(World& world, Lookup& l, size_t n) {
+    gather(world, l.transform, n);
+    gather(world, l.visibility, n);
+    gather(world, l.z, n);
+    gather(world, l.global_z, n);
+    gather(world, l.background, n);
+    gather(world, l.border, n);
+    gather(world, l.radius, n);
+    gather(world, l.shadow, n);
+    gather(world, l.gradient, n);
+    gather(world, l.image, n);
+    gather(world, l.material, n);
+    gather(world, l.text, n);
+    gather(world, l.block, n);
+    gather(world, l.text_shadow, n);
+    gather(world, l.computed, n);
+}
+
+template <class C>
+bool any_changed(World& world, Tick last, Tick now) {
+    typename Query<Entity, Changed<C>>::State state;
+    Query<Entity, Changed<C>> q(world, state, last, now);
+    return q.begin() != q.end();
+}
+
+NodeId ensure_node(UiLayoutState& st, Entity e, const Node& style, bool& fresh) {
+    auto it = st.node_of.find(e);
+    fresh = it == st.node_of.end();
+    if (!fresh) return it->second;
+    const NodeId id = st.tree.add(style);
+    st.node_of.emplace(e, id);
+    if (st.entity_of.size() <= id) {
+        st.entity_of.resize(id + 1);
+        st.measured.resize(id + 1, 0);
+    }
+    st.entity_of[id] = e;
+    st.measured[id] = 0;
+    return id;
+}
+
+void sync_children(World& world, UiLayoutState& st, Entity parent) {
+    auto it = st.node_of.find(parent);
+    if (it == st.node_of.end()) return;
+    std::vector<NodeId> kids;
+    if (const Children* c = world.get<Children>(parent)) {
+        for (Entity child : c->list) {
+            auto k = st.node_of.find(child);
+            if (k != st.node_of.end()) kids.push_back(k->second);
+        }
+    }
+    st.tree.set_children(it->second, kids);
+}
+
+MeasureFn text_measure(std::shared_ptr<MeasureContext> ctx, Entity e) {
+    return [ctx = std::move(ctx), e](const MeasureInput& in) {
+        const ComputedTextBlock* b = ctx->world ? ctx->world->get<ComputedTextBlock>(e) : nullptr;
+        if (!b || !ctx->text) return Measured{};
+        return measure_text(*ctx->text, b->block, in);
+    };
+}
+
+// An image node without a size of its own is as large as its image (or its part of a sheet).
+MeasureFn image_measure(std::shared_ptr<MeasureContext> ctx, Entity e) {
+    return [ctx = std::move(ctx), e](const MeasureInput& in) {
+        Measured m;
+        const ImageNode* img = ctx->world ? ctx->world->get<ImageNode>(e) : nullptr;
+        if (!img) return m;
+        glm::vec2 size(0);
+        if (img->rect) {
+            size = {img->rect->width, img->rect->height};
+        } else if (ctx->images) {
+            if (const image::Image* im = ctx->images->get(AssetId<image::Image>{img->image}))
+                size = {float(im->width), float(im->height)};
+        }
+        size *= in.scale;
+        m.width = in.known_width ? *in.known_width : size.x;
+        m.height = in.known_height ? *in.known_height : size.y;
+        if (in.known_width && !in.known_height && size.x > 0)
+            m.height = *in.known_width * size.y / size.x;
+        if (in.known_height && !in.known_width && size.y > 0)
+            m.width = *in.known_height * size.x / size.y;
+        return m;
+    };
+}
+
+bool visible_of(const Visibility* v, bool parent) {
+    if (!v || *v == Visibility::Inherited) return parent;
+    return *v == Visibility::Visible;
+}
+
+// Geometry of a subtree: transforms, clip, visibility, in target px.
+void place(UiLayoutState& st, NodeId id, const Affine2& parent_t, glm::vec2 parent_size,
+           glm::vec2 parent_pos, glm::vec4 clip, bool parent_visible, float scale, Entity camera) {
+    const Layout& l = st.tree.layout(id);
+    UiLayoutState::Geo& g = st.geo[id];
+    g.transform = node_transform(parent_t, parent_size, l, st.look.transform[id], scale);
+    g.position = parent_pos + glm::vec2(l.x, l.y);
+    g.clip = clip;
+    g.scale = scale;
+    g.visible = l.displayed && visible_of(st.look.visibility[id], parent_visible);
+    g.camera = camera;
+    const Node& s = st.tree.style(id);
+    glm::vec4 inner = clip;
+    const glm::vec2 half(l.width / 2, l.height / 2);
+    const glm::vec2 lo(-half.x + l.border.left, -half.y + l.border.top);
+    const glm::vec2 hi(half.x - l.border.right, half.y - l.border.bottom);
+    if (s.overflow.x == OverflowAxis::Clip || s.overflow.y == OverflowAxis::Clip) {
+        glm::vec4 own = clip_of(g.transform, lo, hi, clip);
+        if (s.overflow.x != OverflowAxis::Clip) own.x = clip.x, own.z = clip.z;
+        if (s.overflow.y != OverflowAxis::Clip) own.y = clip.y, own.w = clip.w;
+        inner = own;
+    }
+    for (NodeId c : st.tree.children(id)) {
+        if (!st.tree.layout(c).displayed) continue;
+        place(st, c, g.transform, {l.width, l.height}, g.position, inner, g.visible, scale, camera);
+    }
+}
+
+// Draw order of a subtree: the node, then its children by local z-index (stable). Children with
+// a global z-index leave for the global list.
+void stack(UiLayoutState& st, NodeId id, std::vector<NodeId>& out,
+           std::vector<UiLayoutState::Layer>& layers, uint32_t& seq, Entity camera) {
+    out.push_back(id);
+    std::vector<std::pair<int32_t, NodeId>> kids;
+    for (NodeId c : st.tree.children(id)) {
+        if (!st.tree.layout(c).displayed) continue;
+        if (const GlobalZIndex* gz = st.look.global_z[c]) {
+            layers.push_back({gz->value, seq++, c, camera});
+            continue;
+        }
+        const ZIndex* z = st.look.z[c];
+        kids.push_back({z ? z->value : 0, c});
+    }
+    std::stable_sort(kids.begin(), kids.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [z, c] : kids) stack(st, c, out, layers, seq, camera);
+}
+
+void draw_node(UiLayoutState& st, NodeId id, DrawListBuilder& b, TextEngine* text,
+               const Assets<image::Image>* images) {
+    const UiLayoutState::Geo& g = st.geo[id];
+    if (!g.visible) return;
+    const Lookup& k = st.look;
+    const Layout& l = st.tree.layout(id);
+    NodeBox box;
+    box.size = {l.width, l.height};
+    box.transform = g.transform;
+    box.border = l.border;
+    box.clip = g.clip;
+    box.scale = g.scale;
+    if (box.clip.x >= box.clip.z || box.clip.y >= box.clip.w) return;  // clipped away
+
+    DrawListBuilder::NodeLook look;
+    look.background = k.background[id];
+    look.border_color = k.border[id];
+    look.radius = k.radius[id];
+    look.shadow = k.shadow[id];
+    look.gradient = k.gradient[id];
+    look.image = k.image[id];
+    auto image_size = [&](ImageId img) {
+        if (!images) return glm::vec2(0);
+        const image::Image* im = images->get(AssetId<image::Image>{img});
+        return im ? glm::vec2(float(im->width), float(im->height)) : glm::vec2(0);
+    };
+    b.node(box, look, image_size);
+    if (const MaterialNode* m = k.material[id]; m && m->source) {
+        const glm::vec4 radius =
+            look.radius ? resolve_radius(*look.radius, box.size, box.scale) : glm::vec4(0);
+        b.material(box, *m->source, m->uniforms, radius);
+    }
+    const TextLayoutInfo* info = k.text[id];
+    const ComputedTextBlock* block = k.block[id];
+    if (text && info && block && !info->glyphs.empty()) {
+        std::vector<GlyphQuad> quads;
+        append_glyph_quads(*info, block->block, {0, 0}, k.text_shadow[id], quads);
+        const glm::vec2 origin = -box.size * 0.5f + glm::vec2(l.border.left + l.padding.left,
+                                                              l.border.top + l.padding.top);
+        b.glyphs(box, origin, quads);
+    }
+}
+
+}  // namespace
+
+void ui_layout_system(World& world) {
+    UiLayoutState* stp = world.resource_mut<UiLayoutState>();
+    if (!stp) return;
+    UiLayoutState& st = *stp;
+    const Tick last = st.last_run, now = world.change_tick();
+    bool changed = !st.built;
+
+    // 1. Styles: new nodes and changed ones.
+    std::vector<Entity> fresh;
+    {
+        Query<Entity, const Node&, Changed<Node>> q(world, st.styles, last, now);
+        for (auto [e, node] : q) {
+            bool is_new = false;
+            const NodeId id = ensure_node(st, e, node, is_new);
+            if (is_new) {
+                fresh.push_back(e);
+            } else {
+                st.tree.set_style(id, node);
+            }
+            changed = true;
+        }
+    }
+    for (Entity e : fresh) world.insert(e, LayoutHandle{st.node_of.at(e)}, ComputedNode{});
+
+    // 2. Gone nodes: despawned, or their Node removed. Only looked for when the count of
+    // handles says so, or a handle is left without its Node.
+    std::unordered_set<Entity, EntityHash> resync;
+    auto forget = [&](Entity e, NodeId id) {
+        const NodeId p = st.tree.parent(id);
+        if (p != kNoNode) resync.insert(st.entity_of[p]);
+        st.tree.remove(id);
+        st.entity_of[id] = Entity::null();
+        st.measured[id] = 0;
+        st.node_of.erase(e);
+        changed = true;
+    };
+    {
+        std::vector<std::pair<Entity, NodeId>> stripped;
+        Query<Entity, const LayoutHandle&, Without<Node>> q(world);
+        for (auto [e, h] : q) stripped.push_back({e, h.id});
+        for (const auto& [e, id] : stripped) {
+            world.remove<LayoutHandle>(e);
+            if (st.node_of.count(e)) forget(e, id);
+        }
+        Query<const LayoutHandle&> handles(world);
+        if (handles.count() != st.node_of.size()) {
+            std::vector<std::pair<Entity, NodeId>> gone;
+            for (const auto& [e, id] : st.node_of) {
+                if (!world.alive(e)) gone.push_back({e, id});
+            }
+            for (const auto& [e, id] : gone) forget(e, id);
+        }
+    }
+    // Nodes whose UI parent differs from their entity's parent (moved, or their parent lost).
+    {
+        Query<Entity, const LayoutHandle&, const Parent*> q(world);
+        q.each([&](Entity e, const LayoutHandle& h, const Parent* parent) {
+            const NodeId p = st.tree.parent(h.id);
+            const Entity have = p == kNoNode ? Entity::null() : st.entity_of[p];
+            Entity want = parent ? parent->entity : Entity::null();
+            if (want == have) return;
+            if (!want.is_null() && !st.node_of.count(want)) want = Entity::null();
+            if (want == have) return;
+            // Resyncing the old parent detaches it; the new one takes it in.
+            if (!have.is_null()) resync.insert(have);
+            if (!want.is_null()) resync.insert(want);
+            (void)e;
+        });
+    }
+
+    // 3. Children.
+    {
+        Query<Entity, const Children&, With<Node>, Changed<Children>> q(world, st.children, last,
+                                                                        now);
+        for (auto [e, kids] : q) {
+            (void)kids;
+            resync.insert(e);
+        }
+    }
+    for (Entity e : fresh) {
+        resync.insert(e);
+        if (const Parent* p = world.get<Parent>(e)) resync.insert(p->entity);
+    }
+    for (Entity e : resync) sync_children(world, st, e);
+    changed |= !resync.empty();
+
+    // 4. Content: texts and images measure themselves.
+    MeasureContext& ctx = *st.context;
+    ctx.world = &world;
+    ctx.text = world.resource_mut<TextEngine>();
+    ctx.images = world.resource<Assets<image::Image>>();
+    std::vector<std::pair<Entity, NodeId>> texts;
+    {
+        Query<Entity, const ComputedTextBlock&, const LayoutHandle&> q(world, st.texts, last, now);
+        for (auto [e, block, handle] : q) {
+            const NodeId id = handle.id;
+            texts.push_back({e, id});
+            if (st.measured[id] != 1) {
+                st.tree.set_measure(id, text_measure(st.context, e));
+                st.measured[id] = 1;
+            } else if (block.changed) {
+                st.tree.mark_dirty(id);
+            }
+        }
+    }
+    {
+        Query<Entity, const ImageNode&, With<Node>, Changed<ImageNode>> q(world, st.images, last,
+                                                                          now);
+        for (auto [e, img] : q) {
+            (void)img;
+            auto found = st.node_of.find(e);
+            if (found == st.node_of.end()) continue;
+            const NodeId id = found->second;
+            if (st.measured[id] == 1) continue;
+            if (st.measured[id] != 2) {
+                st.tree.set_measure(id, image_measure(st.context, e));
+                st.measured[id] = 2;
+            } else {
+                st.tree.mark_dirty(id);
+            }
+            changed = true;
+        }
+    }
+
+    // 5. Layout of every root on its target.
+    const UiTargets* targets = world.resource<UiTargets>();
+    const UiTargets fallback;
+    if (!targets) targets = &fallback;
+    const UiScale* ui_scale = world.resource<UiScale>();
+    const float user_scale = ui_scale ? ui_scale->value : 1.0f;
+    // The roots change only with the tree's structure or their target.
+    const bool retarget = any_changed<UiTargetCamera>(world, last, now);
+    if (changed || retarget || st.roots_dirty) {
+        st.roots.clear();
+        for (const auto& [e, id] : st.node_of) {
+            if (st.tree.parent(id) != kNoNode) continue;
+            const UiTargetCamera* cam = world.get<UiTargetCamera>(e);
+            st.roots.push_back({id, cam ? cam->camera : Entity::null(), 1.0f});
+        }
+        std::sort(st.roots.begin(), st.roots.end(),
+                  [](const auto& a, const auto& b) { return a.id < b.id; });
+        st.roots_dirty = false;
+        changed |= retarget;
+    }
+    for (UiLayoutState::Root& r : st.roots) {
+        const UiTarget& t = targets->of(r.camera);
+        r.scale = user_scale * t.scale_factor;
+        changed |= st.tree.compute(r.id, t.size.x, t.size.y, r.scale);
+    }
+    const auto& roots = st.roots;
+
+    // 6. Texts are laid out at their final width.
+    for (const auto& [e, id] : texts) {
+        const ComputedTextBlock* block = world.get<ComputedTextBlock>(e);
+        if (!block || !ctx.text) continue;
+        const Layout& l = st.tree.layout(id);
+        if (!l.displayed) continue;
+        NodeId r = id;
+        while (st.tree.parent(r) != kNoNode) r = st.tree.parent(r);
+        float scale = 1;
+        for (const auto& root : roots) {
+            if (root.id == r) scale = root.scale;
+        }
+        const float width = std::max(0.0f, l.width - l.padding.left - l.padding.right -
+                                               l.border.left - l.border.right) /
+                            scale;
+        const bool stale = block->changed || block->laid_out_width != width ||
+                           block->laid_out_scale != scale ||
+                           block->atlas_generation != ctx.text->atlas().generation();
+        if (!stale) continue;
+        ComputedTextBlock* cb = world.get_mut<ComputedTextBlock>(e);
+        TextLayoutInfo* info = world.get_mut<TextLayoutInfo>(e);
+        if (cb && info) changed |= relayout_text(*ctx.text, *cb, *info, width, scale);
+    }
+
+    // 7. Anything else that changes the picture.
+    changed =
+        changed || any_changed<UiTransform>(world, last, now) ||
+        any_changed<ZIndex>(world, last, now) || any_changed<GlobalZIndex>(world, last, now) ||
+        any_changed<Visibility>(world, last, now) ||
+        any_changed<BackgroundColor>(world, last, now) ||
+        any_changed<BorderColor>(world, last, now) || any_changed<BorderRadius>(world, last, now) ||
+        any_changed<BoxShadow>(world, last, now) ||
+        any_changed<BackgroundGradient>(world, last, now) ||
+        any_changed<ImageNode>(world, last, now) || any_changed<MaterialNode>(world, last, now) ||
+        any_changed<TextLayoutInfo>(world, last, now) ||
+        any_changed<TextShadow>(world, last, now) || any_changed<UiTargetCamera>(world, last, now);
+
+    if (changed) {
+        st.built = true;
+        gather_all(world, st.look, st.entity_of.size());
+        // Geometry.
+        st.geo.resize(st.entity_of.size());
+        std::vector<UiLayoutState::Layer> layers;
+        uint32_t seq = 0;
+        for (const auto& r : roots) {
+            const UiTarget& t = targets->of(r.camera);
+            if (st.tree.layout(r.id).displayed) {
+                place(st, r.id, Affine2::translate(t.size * 0.5f), t.size, {0, 0},
+                      {-kNoClip, -kNoClip, kNoClip, kNoClip}, true, r.scale, r.camera);
+            }
+            const GlobalZIndex* gz = st.look.global_z[r.id];
+            layers.push_back({gz ? gz->value : 0, seq++, r.id, r.camera});
+        }
+        // Order: layers by global z-index, each layer's subtree by local z-index. Stacking a
+        // layer may discover more layers, so the list grows while it is walked.
+        std::vector<std::pair<Entity, std::vector<NodeId>>> order;
+        std::vector<UiLayoutState::Layer> done;
+        for (size_t i = 0; i < layers.size(); ++i) {
+            UiLayoutState::Layer layer = layers[i];
+            std::vector<NodeId> nodes;
+            if (st.tree.layout(layer.node).displayed)
+                stack(st, layer.node, nodes, layers, seq, layer.camera);
+            done.push_back(layer);
+            order.push_back({layer.camera, std::move(nodes)});
+        }
+        std::vector<size_t> by_z(done.size());
+        for (size_t i = 0; i < by_z.size(); ++i) by_z[i] = i;
+        std::stable_sort(by_z.begin(), by_z.end(), [&](size_t a, size_t b) {
+            return done[a].global_z != done[b].global_z ? done[a].global_z < done[b].global_z
+                                                        : done[a].seq < done[b].seq;
+        });
+        st.order.clear();
+        for (size_t i : by_z) {
+            auto it = std::find_if(st.order.begin(), st.order.end(),
+                                   [&](const auto& o) { return o.first == order[i].first; });
+            if (it == st.order.end()) {
+                st.order.push_back({order[i].first, {}});
+                it = st.order.end() - 1;
+            }
+            it->second.insert(it->second.end(), order[i].second.begin(), order[i].second.end());
+        }
+
+        // ComputedNode, written only where it differs.
+        st.pick_order.clear();
+        std::vector<std::pair<Entity, ComputedNode>> writes;
+        for (const auto& [camera, nodes] : st.order) {
+            uint32_t index = 0;
+            for (NodeId id : nodes) {
+                const Entity e = st.entity_of[id];
+                const Layout& l = st.tree.layout(id);
+                const UiLayoutState::Geo& g = st.geo[id];
+                ComputedNode cn;
+                cn.size = {l.width, l.height};
+                cn.position = g.position;
+                cn.transform = g.transform;
+                cn.border = l.border;
+                cn.padding = l.padding;
+                cn.clip = g.clip;
+                cn.stack_index = index++;
+                cn.visible = g.visible;
+                cn.inverse_scale_factor = g.scale > 0 ? 1.0f / g.scale : 1.0f;
+                const ComputedNode* have = st.look.computed[id];
+                if (!have || !(*have == cn)) writes.push_back({e, cn});
+                if (camera.is_null()) st.pick_order.push_back(id);
+            }
+        }
+        for (auto& [e, cn] : writes) {
+            if (ComputedNode* c = world.get_mut<ComputedNode>(e)) *c = cn;
+        }
+
+        // Draw lists.
+        UiDrawLists* lists = world.resource_mut<UiDrawLists>();
+        if (lists) {
+            // The lists keep their storage from frame to frame.
+            lists->targets.resize(st.order.size());
+            size_t slot = 0;
+            for (const auto& [camera, nodes] : st.order) {
+                UiDrawLists::Target& t = lists->targets[slot++];
+                t.list.clear();
+                t.camera = camera;
+                t.list.target_size = targets->of(camera).size;
+                t.list.atlas_pages = ctx.text ? &ctx.text->atlas().pages() : nullptr;
+                DrawListBuilder b(t.list);
+                for (NodeId id : nodes) draw_node(st, id, b, ctx.text, ctx.images);
+            }
+            ++lists->generation;
+        }
+    }
+    ctx.world = nullptr;
+    st.last_run = world.change_tick();
+}
+
+void ui_focus_system(World& world) {
+    UiLayoutState* stp = world.resource_mut<UiLayoutState>();
+    if (!stp) return;
+    UiLayoutState& st = *stp;
+    const Tick last = st.focus_last, now = world.change_tick();
+    const UiPointer* pointer = world.resource<UiPointer>();
+    const ButtonInput<MouseButton>* mouse = world.resource<ButtonInput<MouseButton>>();
+    const UiTargets* targets = world.resource<UiTargets>();
+    const float factor = targets ? targets->primary.scale_factor : 1.0f;
+    const bool just_pressed = mouse && mouse->just_pressed(MouseButton::Left);
+    const bool held = mouse && mouse->pressed(MouseButton::Left);
+    std::optional<glm::vec2> cursor;
+    if (pointer && pointer->position) cursor = *pointer->position * factor;
+
+    auto local_of = [&](const ComputedNode& cn) -> std::optional<glm::vec2> {
+        if (!cursor) return std::nullopt;
+        const auto inv = cn.transform.inverse();
+        if (!inv) return std::nullopt;
+        return inv->apply(*cursor);
+    };
+    auto inside = [&](const ComputedNode& cn) {
+        if (!cursor || !cn.visible) return false;
+        const auto local = local_of(cn);
+        if (!local) return false;
+        const glm::vec2 half = cn.size * 0.5f;
+        if (std::abs(local->x) > half.x || std::abs(local->y) > half.y) return false;
+        return cursor->x >= cn.clip.x && cursor->y >= cn.clip.y && cursor->x < cn.clip.z &&
+               cursor->y < cn.clip.w;
+    };
+
+    // The pointer goes down through the stack from the top until a node blocks it.
+    std::unordered_set<Entity, EntityHash> hovered;
+    if (cursor) {
+        for (auto it = st.pick_order.rbegin(); it != st.pick_order.rend(); ++it) {
+            // The geometry of the last layout answers first, without looking entities up.
+            const NodeId id = *it;
+            if (id >= st.entity_of.size() || id >= st.geo.size()) continue;
+            const Entity e = st.entity_of[id];
+            if (e.is_null()) continue;
+            ComputedNode probe;
+            probe.size = {st.tree.layout(id).width, st.tree.layout(id).height};
+            probe.transform = st.geo[id].transform;
+            probe.clip = st.geo[id].clip;
+            probe.visible = st.geo[id].visible;
+            if (!inside(probe) || !world.alive(e)) continue;
+            const bool interactive = world.has<Interaction>(e);
+            if (interactive) hovered.insert(e);
+            const FocusPolicy* policy = world.get<FocusPolicy>(e);
+            const FocusPolicy p = policy        ? *policy
+                                  : interactive ? FocusPolicy::Block
+                                                : FocusPolicy::Pass;
+            if (p == FocusPolicy::Block) break;
+        }
+    }
+
+    // A state that other code wrote since this system last ran stands for this frame.
+    std::unordered_set<Entity, EntityHash> set_by_code;
+    {
+        typename Query<Entity, Changed<Interaction>>::State state;
+        Query<Entity, Changed<Interaction>> q(world, state, last, now);
+        for (Entity e : q) set_by_code.insert(e);
+    }
+    std::vector<std::pair<Entity, Interaction>> writes;
+    {
+        Query<Entity, const Interaction&> q(world);
+        for (auto [e, cur] : q) {
+            if (last != 0 && set_by_code.count(e)) continue;
+            Interaction next;
+            if (hovered.count(e)) {
+                // Pressing acts at once; a press holds while the button is held.
+                next = just_pressed || (cur == Interaction::Pressed && held) ? Interaction::Pressed
+                                                                             : Interaction::Hovered;
+            } else {
+                next =
+                    cur == Interaction::Pressed && held ? Interaction::Pressed : Interaction::None;
+            }
+            if (next != cur) writes.push_back({e, next});
+        }
+    }
+    for (const auto& [e, v] : writes) *world.get_mut<Interaction>(e) = v;
+
+    std::vector<std::pair<Entity, RelativeCursorPosition>> rel;
+    {
+        Query<Entity, const RelativeCursorPosition&, const ComputedNode&> q(world);
+        for (auto [e, cur, cn] : q) {
+            RelativeCursorPosition next;
+            if (const auto local = local_of(cn); local && cn.size.x > 0 && cn.size.y > 0) {
+                next.normalized = *local / cn.size;
+                next.cursor_over = inside(cn);
+            }
+            if (!(next == cur)) rel.push_back({e, next});
+        }
+    }
+    for (const auto& [e, v] : rel) *world.get_mut<RelativeCursorPosition>(e) = v;
+    st.focus_last = world.change_tick();
+}
+
+void UiPlugin::build(App& app) {
+    app.insert_resource(UiLayoutState{});
+    if (!app.world().contains_resource<UiScale>()) app.insert_resource(UiScale{});
+    if (!app.world().contains_resource<UiTargets>()) app.insert_resource(UiTargets{});
+    if (!app.world().contains_resource<UiPointer>()) app.insert_resource(UiPointer{});
+    app.insert_resource(UiDrawLists{});
+    app.add_observer<OnAdd<Button>>([](Trigger<OnAdd<Button>> t, Commands commands) {
+        commands.entity(t.target()).insert(Interaction::None);
+    });
+    app.add_systems(PreUpdate, SystemConfigs(ui_focus_system).in_set(UiSystems::Focus));
+    app.add_systems(PostUpdate, SystemConfigs(ui_layout_system)
+                                    .in_set(UiSystems::Layout)
+                                    .after(&propagate_visibility)
+                                    .after(&propagate_transforms)
+                                    .after(TextSystems::Gather));
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,52 @@
+// Map surfaces, shaded as fixed-function texture stages would: the diffuse texel times the
+// lightmap texel times a brightening scale, clamped, all on the raw gamma-encoded values, and
+// only then decoded to linear light. On top come the point lights that may light lightmapped
+// surfaces (flashes) and the camera's fog. No directional, ambient or environment light.
+layout(std140) uniform Material {
+    vec4 params;  // x alpha cut-off, y lightmap scale, z additive (1.0) or not, w unused
+};
+uniform sampler2D diffuse_texture;   // non-sRGB: sampling returns the stored values
+uniform sampler2D lightmap_texture;  // non-sRGB
+
+// The decoding curve of the sRGB standard, per channel.
+vec3 srgb_to_linear(vec3 c) {
+    vec3 low = c / 12.92;
+    vec3 high = pow((c + 0.055) / 1.055, vec3(2.4));
+    return mix(high, low, lessThanEqual(c, vec3(0.04045)));
+}
+
+// The diffuse light of the point lights that light lightmapped surfaces. The normal is not
+// flipped on back faces, so a light behind a two-sided surface adds nothing to its back.
+vec3 dynamic_light() {
+    vec3 n = normalize(v_world_normal);
+    vec3 sum = vec3(0.0);
+    int count = point_light_count();
+    for (int i = 0; i < count; ++i) {
+        if (point_color[i].w < 0.5) continue;
+        vec3 d = point_position[i].xyz - v_world_position;
+        float d2 = dot(d, d);
+        float n_dot_l = max(dot(n, d) / sqrt(max(d2, 0.0001)), 0.0);
+        float x = d2 * point_position[i].w;  // w: inverse squared range
+        float window = clamp(1.0 - x * x, 0.0, 1.0);
+        sum += point_color[i].rgb * (window * window / max(d2, 0.0001)) * n_dot_l;
+    }
+    return sum * view_exposure() * 0.3183;
+}
+
+vec4 fragment() {
+    vec4 c = texture(diffuse_texture, v_uv0);
+    vec3 l = texture(lightmap_texture, v_uv1).rgb;
+    if (c.a < params.x) discard;  // a texel equal to the cut-off is drawn
+    if (params.z > 0.5) {
+        // Additive: unlit, no fog; alpha 0 turns the premultiplied blend into a plain sum.
+        return vec4(srgb_to_linear(c.rgb * c.a), 0.0);
+    }
+    vec4 color = vec4(srgb_to_linear(min(c.rgb * l * params.y, vec3(1.0))), c.a);
+    color.rgb += srgb_to_linear(c.rgb) * dynamic_light();  // not clamped
+    if (int(fog_params.x + 0.5) != 0) color = apply_fog(color, v_world_position);
+    return color;
+}
+
+void main() {
+    out_color = fragment();
+}

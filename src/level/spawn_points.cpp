@@ -1,0 +1,39 @@
+#include <cmath>
+#include <string_view>
+
+#include "level/level.hpp"
+
+namespace vorl::level {
+
+namespace {
+
+bool is_spawn_dummy(std::string_view name) {
+    return name.starts_with("spawn") && !name.starts_with("spawn_npc");
+}
+
+// Centimetres, Z up, to metres, Y up; the direction made unit, or (0, 0, -1).
+SpawnPoint convert(const map::Dummy& d) {
+    SpawnPoint p;
+    p.position = glm::vec3(d.position.x, d.position.z, d.position.y) * 0.01f;
+    const glm::vec3 dir(d.direction.x, d.direction.z, d.direction.y);
+    const float r = 1.0f / std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    p.direction = std::isfinite(r) && r > 0.0f ? dir * r : glm::vec3(0.0f, 0.0f, -1.0f);
+    return p;
+}
+
+}  // namespace
+
+std::vector<SpawnPoint> collect_spawn_dummies(const std::vector<map::Dummy>& dummies) {
+    std::vector<SpawnPoint> out;
+    for (const map::Dummy& d : dummies)
+        if (is_spawn_dummy(d.name)) out.push_back(convert(d));
+    return out;
+}
+
+std::vector<SpawnPoint> spawn_points(const Level& level) {
+    std::vector<SpawnPoint> out = collect_spawn_dummies(level.map.dummies);
+    if (out.empty() && !level.map.dummies.empty()) out.push_back(convert(level.map.dummies.front()));
+    return out;
+}
+
+}  // namespace vorl::level

@@ -1,0 +1,53 @@
+#pragma once
+// The loading screen's look: a panel in the middle of the screen with the hazard strip along its
+// top, a numbered heading, the loading job's current step and a 32-cell progress bar.
+#include <string>
+
+#include "engine/ecs.hpp"
+#include "engine/render/render.hpp"
+#include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "phase/phase.hpp"
+#include "ui/components.hpp"
+
+namespace vorl::ui {
+
+// The screen's root node.
+struct LoadingScreen {};
+// The progress bar, with the real seconds the screen has been shown.
+struct LoadingBar {
+    float seconds = 0.0f;
+};
+// The text showing the job's current step.
+struct LoadingStep {};
+
+inline constexpr std::uint32_t LOADING_CELLS = 32;
+
+// Lit cells after `seconds`: eases towards the whole bar but keeps the last cell dark, since the
+// screen goes away when the job is done.
+std::uint64_t loading_cells(float seconds);
+
+// Spawns the screen as a root node; `camera` (may be null) is the camera it is drawn over.
+engine::Entity spawn_loading_screen(engine::Commands& commands, engine::Entity camera);
+
+// OnEnter(loading): spawns the screen and asks for "match_enter".
+void open_loading_screen(engine::Commands commands, engine::MessageWriter<UiSound> sound);
+// Every frame while loading: the step text, the bar, and the camera the screen is drawn over
+// once there is exactly one.
+void update_loading_screen(
+    engine::Res<engine::Time<engine::Real>> time, engine::OptRes<phase::LoadJob> job,
+    engine::Commands commands,
+    engine::Query<engine::Entity, engine::With<LoadingScreen>,
+                  engine::Without<engine::ui::UiTargetCamera>>
+        untargeted,
+    engine::Query<engine::Entity, engine::With<engine::render::Camera>> cameras,
+    engine::Query<engine::Entity, LoadingBar&, const Segs&> bars, engine::Query<Segs&> segs,
+    engine::Query<engine::Entity, const engine::ui::Text&, engine::With<LoadingStep>> steps,
+    engine::Query<engine::ui::Text&> texts);
+
+// The two systems above, in the loading state.
+struct LoadingScreenPlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
+
+}  // namespace vorl::ui

@@ -1,0 +1,233 @@
+// The renderer driven by the ECS: extraction from entities, asset changes, screenshots.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <thread>
+
+#include "engine/ecs.hpp"
+#include "engine/render/render.hpp"
+
+using namespace engine;
+using namespace engine::render;
+using Px = std::array<int, 4>;
+
+namespace {
+
+Px px(const Image& im, uint32_t x, uint32_t y) {
+    const uint8_t* p = &im.pixels[(size_t(y) * im.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// An app with a camera at z = 5 drawing into a 32x32 image, and a unit quad of a material.
+struct Scene {
+    App app;
+    Handle<Image> target;
+    Entity camera;
+    Entity quad;
+    Handle<StandardMaterial> material;
+
+    Scene() {
+        app.add_plugins(RenderPlugin{});
+        World& w = app.world();
+        target = w.resource_mut<Assets<Image>>()->add(image::render_target(32, 32));
+        Camera3dBundle cam;
+        cam.camera.target.image = target;
+        cam.camera.clear_color = {ClearColorMode::Custom, {0, 0, 0, 1}};
+        camera = w.spawn(cam.marker, cam.camera, cam.projection, cam.tonemapping, Msaa{1},
+                         Transform::from_xyz(0, 0, 5));
+        StandardMaterial red;
+        red.base_color = {1, 0, 0, 1};
+        red.unlit = true;
+        material = w.resource_mut<Assets<StandardMaterial>>()->add(red);
+        auto mesh = w.resource_mut<Assets<Mesh>>()->add(render::quad({1, 1}));
+        quad = w.spawn(Mesh3d{mesh}, MeshMaterial3d<StandardMaterial>{material}, Transform{});
+    }
+    Image picture() {
+        RenderState* rs = app.world().resource_mut<RenderState>();
+        (void)rs->context->make_current();
+        return *rs->renderer->read_texture(rs->texture(app.world(), target.id()));
+    }
+};
+
+}  // namespace
+
+TEST(RenderPlugin, DrawsEntitiesAndFollowsAssetAndVisibilityChanges) {
+    Scene s;
+    ASSERT_TRUE(s.app.world().resource<RenderState>()->renderer);
+    s.app.update();
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(s.picture(), 1, 1), (Px{0, 0, 0, 255}));
+
+    // Edited in place: drawn with the new colour in the next frame.
+    s.app.world().resource_mut<Assets<StandardMaterial>>()->get_mut(s.material)->base_color = {
+        0, 0, 1, 1};
+    s.app.update();
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{0, 0, 255, 255}));
+
+    // A texture replaced behind the same handle.
+    auto* images = s.app.world().resource_mut<Assets<Image>>();
+    Handle<Image> tex = images->add(image::solid(1, 1, 0, 255, 0));
+    auto* mat = s.app.world().resource_mut<Assets<StandardMaterial>>()->get_mut(s.material);
+    mat->base_color = {1, 1, 1, 1};
+    mat->base_color_texture = tex;
+    s.app.update();
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{0, 255, 0, 255}));
+    images->insert(tex.id(), image::solid(1, 1, 255, 255, 0));
+    s.app.update();
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{255, 255, 0, 255}));
+
+    s.app.world().insert(s.quad, Visibility::Hidden);
+    s.app.update();
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{0, 0, 0, 255}));
+}
+
+TEST(RenderPlugin, CaptureIsOfTheFrameItWasRequestedIn) {
+    Scene s;
+    // The clear colour follows the frame number; frame 3 asks for a capture.
+    std::vector<std::pair<uint64_t, Image>> got;
+    s.app.add_systems(Update, [&](Res<FrameCount> frames, Query<Camera&> cams, Commands cmd) {
+        for (Camera& c : cams) c.clear_color.color = {0, float(frames->value) / 10.0f, 0, 1};
+        if (frames->value == 3)
+            cmd.spawn(Screenshot{
+                s.target, [&, n = frames->value](const Image& im) { got.emplace_back(n, im); }});
+    });
+    s.app.world().despawn(s.quad);
+    Entity request;
+    for (int i = 0; i < 4; ++i) s.app.update();  // frames 0..3; the request is made in frame 3
+    {
+        Query<Entity, const Screenshot&> q(s.app.world());
+        for (auto [e, shot] : q) request = e;
+    }
+    EXPECT_TRUE(got.empty()) << "handed over before the frame's pixels are back";
+    for (int i = 0; i < 3 && got.empty(); ++i) {
+        s.app.update();
+        if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(got.size(), 1u);
+    const int expected = int(std::lround(255.0 * 1.055 * std::pow(0.3, 1 / 2.4) - 255.0 * 0.055));
+    EXPECT_NEAR(px(got[0].second, 5, 5)[1], expected, 1);
+    EXPECT_FALSE(s.app.world().alive(request));
+}
+
+TEST(RenderPlugin, ScreenshotsSaveAsRgbByExtension) {
+    const auto dir = std::filesystem::temp_directory_path() / "vorl_render_shot";
+    std::filesystem::create_directories(dir);
+    Image im = image::solid(4, 2, 10, 20, 30, 0);
+    const std::string png = (dir / "a.png").string();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(save_screenshot(im, png).ok());
+    EXPECT_FALSE(save_screenshot(im, (dir / "a.webp").string()).ok());
+    EXPECT_FALSE(save_screenshot(im, (dir / "none" / "a.png").string()).ok());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Screenshot saved to " + png), std::string::npos);
+    EXPECT_NE(log.find("Cannot save screenshot, requested format not recognized: "),
+              std::string::npos);
+    EXPECT_NE(log.find("Cannot save screenshot, IO error: "), std::string::npos);
+
+    std::ifstream f(png, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    auto back = image::decode(bytes, png);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(px(*back, 3, 1), (Px{10, 20, 30, 255}));  // alpha dropped
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RenderPlugin, SkinnedMeshFollowsItsJointEntities) {
+    Scene s;
+    World& w = s.app.world();
+    w.despawn(s.quad);
+    w.get_mut<Transform>(s.camera)->translation = {0, 1, 5};
+    *w.get_mut<Projection>(s.camera) = Orthographic{.height = 4.0f};
+    Mesh bar;
+    for (float y : {0.0f, 1.0f, 2.0f})
+        for (float x : {-0.2f, 0.2f}) {
+            bar.positions.push_back({x, y, 0});
+            bar.joints.push_back({y < 0.5f ? 0 : 1, 0, 0, 0});
+            bar.weights.push_back({1, 0, 0, 0});
+        }
+    bar.indices = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
+    Entity root = w.spawn(Transform{});
+    Entity elbow = w.spawn(Transform::from_xyz(0, 1, 0));
+    set_parent(w, elbow, root);
+    auto poses = w.resource_mut<Assets<SkinnedMeshInverseBindposes>>()->add(
+        {{glm::mat4(1), glm::translate(glm::mat4(1), {0, -1, 0})}});
+    w.spawn(Mesh3d{w.resource_mut<Assets<Mesh>>()->add(bar)},
+            MeshMaterial3d<StandardMaterial>{s.material}, Transform{},
+            SkinnedMesh{poses, {root, elbow}});
+    auto at = [&](float x, float y) {
+        return px(s.picture(), uint32_t(16 + x * 8), uint32_t(16 - (y - 1) * 8))[0];
+    };
+    s.app.update();
+    EXPECT_EQ(at(0, 1.6f), 255);
+    EXPECT_EQ(at(0.6f, 1.0f), 0);
+    w.get_mut<Transform>(elbow)->rotation =
+        glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1));
+    s.app.update();
+    EXPECT_EQ(at(0, 1.6f), 0);
+    EXPECT_EQ(at(0.6f, 1.0f), 255);
+}
+
+namespace {
+
+struct Tint {
+    glm::vec4 color{1.0f};
+    static ShaderDesc shader() {
+        return {"test::Tint",
+                "layout(std140) uniform Material { vec4 color; };\n"
+                "void main() { out_color = color; }\n",
+                {}};
+    }
+    std::vector<uint8_t> uniforms() const {
+        const auto* p = reinterpret_cast<const uint8_t*>(&color);
+        return {p, p + sizeof color};
+    }
+    std::vector<MaterialTexture> textures() const { return {}; }
+};
+
+struct Invert {
+    float amount = 1.0f;
+};
+
+}  // namespace
+
+TEST(RenderPlugin, CustomMaterialsPassesAndTheErrorHook) {
+    Scene s;
+    s.app.add_plugins(MaterialPlugin<Tint>{});
+    World& w = s.app.world();
+    auto tint = w.resource_mut<Assets<Tint>>()->add(Tint{{0, 1, 0, 1}});
+    w.remove<MeshMaterial3d<StandardMaterial>>(s.quad);
+    w.insert(s.quad, MeshMaterial3d<Tint>{tint});
+    add_fullscreen_pass<Invert>(s.app,
+                                {"test::Invert",
+                                 "layout(std140) uniform Params { float amount; };\n"
+                                 "void main() { vec4 c = texture(screen, uv); "
+                                 "out_color = vec4(mix(c.rgb, 1.0 - c.rgb, amount), 1.0); }\n",
+                                 {}});
+    s.app.update();
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{0, 255, 0, 255}));
+    w.insert(s.camera, Invert{});
+    s.app.update();
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{255, 0, 255, 255}));
+    EXPECT_EQ(px(s.picture(), 1, 1), (Px{255, 255, 255, 255}));
+
+    std::vector<std::string> errors;
+    set_render_error_hook(w, [&](World&, const RenderError& e) {
+        errors.push_back(e.text());
+        return ErrorPolicy::Ignore;
+    });
+    struct Broken {
+        float x;
+    };
+    add_fullscreen_pass<Broken>(s.app, {"test::Broken", "void main() { nope(); }", {}});
+    w.insert(s.camera, Broken{});
+    s.app.update();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("test::Broken"), std::string::npos);
+    s.app.update();  // reported once, not every frame
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{255, 0, 255, 255}));  // the rest still draws
+}

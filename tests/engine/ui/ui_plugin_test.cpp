@@ -1,0 +1,199 @@
+#include "engine/ui/ui_plugin.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/commands.hpp"
+#include "engine/hierarchy.hpp"
+#include "engine/query.hpp"
+#include "engine/ui/text_plugin.hpp"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+struct UiApp {
+    App app;
+    UiApp() {
+        app.add_plugins(CorePlugin{}, TextPlugin{}, UiPlugin{});
+        app.insert_resource(ButtonInput<MouseButton>{});
+        app.world().resource_mut<UiTargets>()->primary = {{400, 300}, 1};
+        app.finish_plugins();
+    }
+    World& w() { return app.world(); }
+    Entity spawn(Node n, Entity parent = Entity::null()) {
+        const Entity e = w().spawn(std::move(n));
+        if (!parent.is_null()) set_parent(w(), e, parent);
+        return e;
+    }
+    const ComputedNode& computed(Entity e) {
+        const ComputedNode* c = w().get<ComputedNode>(e);
+        EXPECT_TRUE(c);
+        static const ComputedNode none;
+        return c ? *c : none;
+    }
+    // Moves the pointer (logical px) and runs a frame; the mouse edges last one frame.
+    void frame(std::optional<glm::vec2> pointer = std::nullopt, bool press = false,
+               bool release = false) {
+        auto* mouse = w().resource_mut<ButtonInput<MouseButton>>();
+        mouse->clear();
+        if (press) mouse->press(MouseButton::Left);
+        if (release) mouse->release(MouseButton::Left);
+        if (pointer) w().resource_mut<UiPointer>()->position = pointer;
+        app.update();
+    }
+};
+
+Node sized(float w, float h) {
+    Node n;
+    n.width = px(w);
+    n.height = px(h);
+    return n;
+}
+
+Node absolute(float left, float top, float w, float h) {
+    Node n = sized(w, h);
+    n.position_type = PositionType::Absolute;
+    n.left = px(left);
+    n.top = px(top);
+    return n;
+}
+
+TEST(UiPlugin, LaysOutTreesAndFollowsChanges) {
+    UiApp ui;
+    Node root_style = sized(200, 100);
+    root_style.padding = UiRect::all(px(10));
+    const Entity root = ui.spawn(root_style);
+    Node half;
+    half.width = percent(50);
+    const Entity a = ui.spawn(half, root);
+    const Entity b = ui.spawn(sized(30, 20), root);
+    ui.frame();
+    EXPECT_EQ(ui.computed(a).size, glm::vec2(90, 80));
+    EXPECT_EQ(ui.computed(a).position, glm::vec2(10, 10));
+    EXPECT_EQ(ui.computed(b).position, glm::vec2(100, 10));
+    // Centre of b in target pixels.
+    EXPECT_EQ(ui.computed(b).transform.apply({0, 0}), glm::vec2(115, 20));
+
+    // Nothing changed: no ComputedNode is written and the draw lists stay.
+    const uint64_t generation = ui.w().resource<UiDrawLists>()->generation;
+    const Tick before = *ui.w().changed_tick(a, type_id<ComputedNode>());
+    ui.frame();
+    EXPECT_EQ(*ui.w().changed_tick(a, type_id<ComputedNode>()), before);
+    EXPECT_EQ(ui.w().resource<UiDrawLists>()->generation, generation);
+
+    // A removed sibling gives its room back; the UI scale doubles every length.
+    ui.w().despawn(a);
+    ui.w().resource_mut<UiScale>()->value = 2;
+    ui.frame();
+    EXPECT_EQ(ui.computed(b).position, glm::vec2(20, 20));
+    EXPECT_EQ(ui.computed(b).size, glm::vec2(60, 40));
+    EXPECT_FLOAT_EQ(ui.computed(b).inverse_scale_factor, 0.5f);
+
+    // Moving a node under another parent moves it in the layout too.
+    const Entity other = ui.spawn(absolute(0, 150, 50, 50));
+    set_parent(ui.w(), b, other);
+    ui.frame();
+    EXPECT_EQ(ui.computed(b).position, glm::vec2(0, 300));
+}
+
+TEST(UiPlugin, DrawsInStackOrderAndSkipsHiddenNodes) {
+    UiApp ui;
+    const Entity root = ui.spawn(sized(400, 300));
+    const Entity low = ui.spawn(absolute(0, 0, 10, 10), root);
+    const Entity high = ui.spawn(absolute(0, 0, 10, 10), root);
+    const Entity hidden = ui.spawn(absolute(0, 0, 10, 10), root);
+    const Entity lifted = ui.spawn(absolute(0, 0, 10, 10), low);
+    ui.w().insert(low, BackgroundColor{Color::srgb(1, 0, 0)}, ZIndex{5});
+    ui.w().insert(high, BackgroundColor{Color::srgb(0, 1, 0)});
+    ui.w().insert(hidden, BackgroundColor{Color::srgb(0, 0, 1)}, Visibility::Hidden);
+    ui.w().insert(lifted, BackgroundColor{Color::srgb(1, 1, 0)}, GlobalZIndex{1});
+    const Entity overlay = ui.spawn(absolute(0, 0, 10, 10));  // a second root, same target
+    ui.w().insert(overlay, BackgroundColor{Color::srgb(1, 0, 1)}, GlobalZIndex{-1});
+    ui.frame();
+
+    const auto& lists = ui.w().resource<UiDrawLists>()->targets;
+    ASSERT_EQ(lists.size(), 1u);
+    std::vector<glm::vec4> order;
+    for (const DrawCmd& c : lists[0].list.cmds) order.push_back(c.color);
+    // Overlay (global -1), then the root's stack: high (z 0) before low (z 5); the lifted
+    // child last (global 1). The hidden node is not drawn.
+    const std::vector<glm::vec4> want = {
+        Color::srgb(1, 0, 1).to_linear(), Color::srgb(0, 1, 0).to_linear(),
+        Color::srgb(1, 0, 0).to_linear(), Color::srgb(1, 1, 0).to_linear()};
+    EXPECT_EQ(order, want);
+    EXPECT_FALSE(ui.computed(hidden).visible);
+    EXPECT_LT(ui.computed(high).stack_index, ui.computed(low).stack_index);
+}
+
+TEST(UiPlugin, PickingByZOrderPressesOnPressAndRespectsCodeSetStates) {
+    UiApp ui;
+    const Entity root = ui.spawn(sized(400, 300));
+    const Entity under = ui.spawn(absolute(10, 10, 100, 40), root);
+    const Entity over = ui.spawn(absolute(60, 10, 100, 40), root);
+    ui.w().insert(under, Button{}, ZIndex{1});  // drawn on top despite coming first
+    ui.w().insert(over, Button{}, RelativeCursorPosition{});
+    ui.frame();  // layout
+    ASSERT_TRUE(ui.w().get<Interaction>(under));
+
+    ui.frame(glm::vec2(80, 30));  // where both overlap: the one on top wins
+    EXPECT_EQ(*ui.w().get<Interaction>(under), Interaction::Hovered);
+    EXPECT_EQ(*ui.w().get<Interaction>(over), Interaction::None);
+
+    ui.frame(glm::vec2(150, 30));  // only `over`, near its right edge
+    EXPECT_EQ(*ui.w().get<Interaction>(under), Interaction::None);
+    EXPECT_EQ(*ui.w().get<Interaction>(over), Interaction::Hovered);
+    const RelativeCursorPosition& rel = *ui.w().get<RelativeCursorPosition>(over);
+    ASSERT_TRUE(rel.normalized);
+    EXPECT_FLOAT_EQ(rel.normalized->x, 0.4f);
+    EXPECT_FLOAT_EQ(rel.normalized->y, 0.0f);
+    EXPECT_TRUE(rel.cursor_over);
+
+    ui.frame(glm::vec2(150, 30), /*press=*/true);  // pressed in the frame of the press
+    EXPECT_EQ(*ui.w().get<Interaction>(over), Interaction::Pressed);
+    ui.frame(glm::vec2(300, 200));  // dragged off while held: still pressed
+    EXPECT_EQ(*ui.w().get<Interaction>(over), Interaction::Pressed);
+    EXPECT_FALSE(ui.w().get<RelativeCursorPosition>(over)->cursor_over);
+    ui.frame(glm::vec2(150, 30), false, /*release=*/true);
+    EXPECT_EQ(*ui.w().get<Interaction>(over), Interaction::Hovered);
+
+    // Code sets a state: the next picking leaves it alone once, then takes over again.
+    *ui.w().get_mut<Interaction>(under) = Interaction::Pressed;
+    ui.frame(glm::vec2(150, 30));
+    EXPECT_EQ(*ui.w().get<Interaction>(under), Interaction::Pressed);
+    ui.frame(glm::vec2(150, 30));
+    EXPECT_EQ(*ui.w().get<Interaction>(under), Interaction::None);
+
+    // A hidden button is not picked, and lets the pointer through.
+    // (Picking works on the previous frame's layout, so the change shows one frame later.)
+    ui.w().insert(under, Visibility::Hidden);
+    ui.frame(glm::vec2(80, 30));
+    ui.frame(glm::vec2(80, 30));
+    EXPECT_EQ(*ui.w().get<Interaction>(under), Interaction::None);
+    EXPECT_EQ(*ui.w().get<Interaction>(over), Interaction::Hovered);
+}
+
+TEST(UiPlugin, TextNodesAreMeasuredAndDrawnAsGlyphs) {
+    UiApp ui;
+    Node col = sized(300, 200);
+    col.flex_direction = FlexDirection::Column;
+    col.align_items = AlignItems::Start;
+    const Entity root = ui.spawn(col);
+    const Entity label = ui.spawn(Node{}, root);
+    ui.w().insert(label, Text{"Score 120"});
+    ui.frame();
+    ui.frame();  // the text's components arrive through commands
+    const glm::vec2 first = ui.computed(label).size;
+    EXPECT_GT(first.x, 20);
+    EXPECT_GT(first.y, 10);
+    size_t glyphs = 0;
+    for (const DrawCmd& c : ui.w().resource<UiDrawLists>()->targets[0].list.cmds)
+        glyphs += c.kind == DrawKind::Glyph;
+    EXPECT_EQ(glyphs, 8u);  // "Score120": the space draws nothing
+
+    ui.w().get_mut<Text>(label)->text = "Score 120000";
+    ui.frame();
+    EXPECT_GT(ui.computed(label).size.x, first.x);
+}
+
+}  // namespace
