@@ -1,5 +1,7 @@
 #include "actor/script.hpp"
 
+#include "engine/number.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -18,15 +20,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::optional<float> parse_float(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 engine::Error fail(std::string text) { return engine::Error(engine::ErrorKind::InvalidInput, std::move(text)); }
 
 }  // namespace
@@ -41,7 +34,7 @@ engine::Result<std::vector<ScriptStep>> parse_script(std::string_view text) {
 
         auto colon = step_text.rfind(':');
         if (colon == std::string_view::npos) return fail("missing `:` in " + std::string(step_text));
-        auto seconds = parse_float(trim(step_text.substr(colon + 1)));
+        auto seconds = engine::parse_f32(trim(step_text.substr(colon + 1)));
         if (!seconds || *seconds < 0) return fail("bad seconds in " + std::string(step_text));
 
         ScriptStep step;
@@ -54,7 +47,7 @@ engine::Result<std::vector<ScriptStep>> parse_script(std::string_view text) {
             if (auto eq = key.find('='); eq != std::string_view::npos) {
                 std::string_view name = trim(key.substr(0, eq));
                 if (name != "yaw" && name != "pitch") return fail("unknown setting " + std::string(name));
-                auto deg = parse_float(trim(key.substr(eq + 1)));
+                auto deg = engine::parse_f32(trim(key.substr(eq + 1)));
                 if (!deg) return fail("bad number in " + std::string(key));
                 (name == "yaw" ? step.set_yaw : step.set_pitch) = *deg * kRadiansPerDegree;
             } else if (key == "w") {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/number.hpp"
+
 namespace vorl::character {
 
 namespace {
@@ -25,7 +27,7 @@ std::optional<std::array<std::uint32_t, 6>> six_numbers(std::string_view half) {
     for (;;) {
         auto comma = half.find(',');
         auto piece = trim(half.substr(0, comma));
-        auto v = parse_u32(piece);
+        auto v = engine::parse_u32(piece);
         if (!v || n == 6) return std::nullopt;
         out[n++] = *v;
         if (comma == std::string_view::npos) break;
@@ -36,18 +38,6 @@ std::optional<std::array<std::uint32_t, 6>> six_numbers(std::string_view half) {
 }
 
 }  // namespace
-
-std::optional<std::uint32_t> parse_u32(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-        if (v > 0xFFFFFFFFull) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(v);
-}
 
 engine::Result<Look> parse_look(std::string_view text) {
     auto fail = [&] { return engine::Error(engine::ErrorKind::InvalidInput, "bad look " + std::string(text) + " (six parts ; six tints)"); };

@@ -21,7 +21,4 @@ struct Look {
 engine::Result<Look> parse_look(std::string_view text);
 std::string format_look(const Look& look);
 
-// An unsigned 32-bit decimal: an optional "+", then digits, at most 4294967295.
-std::optional<std::uint32_t> parse_u32(std::string_view text);
-
 }  // namespace vorl::character

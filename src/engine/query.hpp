@@ -328,22 +328,16 @@ public:
     // The item of one entity, when it matches.
     Maybe<Item> get(Entity e) {
         const auto* meta = world_->meta(e);
-        if (!meta || !meta->placed) return {};
-        for (auto& match : state_->matches) {
-            if (match.archetype != meta->archetype) continue;
-            Archetype& a = world_->archetypes_mut()[match.archetype];
-            std::array<Column*, ND> cols;
-            for (std::size_t i = 0; i < ND; ++i)
-                cols[i] = match.data[i] >= 0 ? &a.columns[match.data[i]] : nullptr;
-            std::array<Column*, NF> fcols;
-            for (std::size_t i = 0; i < NF; ++i)
-                fcols[i] = match.filters[i] >= 0 ? &a.columns[match.filters[i]] : nullptr;
-            if (!row_passes(fcols, meta->row)) return {};
-            return Maybe<Item>(fetch(a, cols, meta->row));
-        }
-        return {};
+        const typename State::Match* match = locate(e);
+        if (!match) return {};
+        Archetype& a = world_->archetypes_mut()[match->archetype];
+        std::array<Column*, ND> cols;
+        for (std::size_t i = 0; i < ND; ++i)
+            cols[i] = match->data[i] >= 0 ? &a.columns[match->data[i]] : nullptr;
+        return Maybe<Item>(fetch(a, cols, meta->row));
     }
-    bool contains(Entity e) { return static_cast<bool>(get_nomark(e)); }
+    // Whether the entity matches; marks nothing changed.
+    bool contains(Entity e) { return locate(e) != nullptr; }
 
     // Exactly one match, else nothing (callers skip).
     Maybe<Item> single() {
@@ -362,19 +356,19 @@ public:
     bool empty() { return begin() == end(); }
 
 private:
-    Maybe<bool> get_nomark(Entity e) {
+    // The matching table of an entity that passes the row filters, or null.
+    const typename State::Match* locate(Entity e) {
         const auto* meta = world_->meta(e);
-        if (!meta || !meta->placed) return {};
+        if (!meta || !meta->placed) return nullptr;
         for (auto& match : state_->matches) {
             if (match.archetype != meta->archetype) continue;
             Archetype& a = world_->archetypes_mut()[match.archetype];
             std::array<Column*, NF> fcols;
             for (std::size_t i = 0; i < NF; ++i)
                 fcols[i] = match.filters[i] >= 0 ? &a.columns[match.filters[i]] : nullptr;
-            if (!row_passes(fcols, meta->row)) return {};
-            return Maybe<bool>(true);
+            return row_passes(fcols, meta->row) ? &match : nullptr;
         }
-        return {};
+        return nullptr;
     }
 
     bool row_passes(const std::array<Column*, NF>& fcols, std::size_t r) const {

@@ -1,5 +1,7 @@
 #include "menu/setup.hpp"
 
+#include "engine/number.hpp"
+
 namespace vorl::menu {
 
 engine::Result<std::vector<std::uint32_t>> parse_loadout(std::string_view text) {
@@ -7,7 +9,7 @@ engine::Result<std::vector<std::uint32_t>> parse_loadout(std::string_view text) 
     for (;;) {
         auto comma = text.find(',');
         auto piece = text.substr(0, comma);
-        auto v = character::parse_u32(piece);
+        auto v = engine::parse_u32(piece);
         if (!v) return engine::Error(engine::ErrorKind::InvalidInput, "--loadout: bad id " + std::string(piece));
         ids.push_back(*v);
         if (comma == std::string_view::npos) break;

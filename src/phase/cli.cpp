@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/number.hpp"
 #include "phase/launch.hpp"
 #include "view/shot.hpp"
 
@@ -68,15 +69,6 @@ namespace {
 
 engine::Error usage(std::string text) { return engine::Error(engine::ErrorKind::InvalidInput, std::move(text)); }
 
-std::optional<float> parse_f32(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 std::string lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -108,14 +100,14 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, co
     auto number = [&](const std::string& opt) -> engine::Result<float> {
         auto v = value(opt);
         if (!v) return v.error();
-        auto f = parse_f32(*v);
+        auto f = engine::parse_f32(*v);
         if (!f) return usage(opt + ": bad number " + *v);
         return *f;
     };
     auto count = [&](const std::string& opt) -> engine::Result<std::uint32_t> {
         auto v = value(opt);
         if (!v) return v.error();
-        auto n = character::parse_u32(*v);
+        auto n = engine::parse_u32(*v);
         if (!n) return usage(opt + ": bad number " + *v);
         return *n;
     };
@@ -218,7 +210,7 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, co
             std::string_view rest = text;
             for (; n < 3; ++n) {
                 auto comma = rest.find(',');
-                auto f = parse_f32(rest.substr(0, comma));
+                auto f = engine::parse_f32(rest.substr(0, comma));
                 if (!f || (n < 2 && comma == std::string_view::npos) || (n == 2 && comma != std::string_view::npos))
                     return usage("--at: bad position " + text);
                 xyz[n] = *f;
@@ -264,9 +256,9 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, co
             std::string text;
             VORL_TAKE(value(a), text)
             auto comma = text.find(',');
-            auto first = character::parse_u32(std::string_view(text).substr(0, comma));
+            auto first = engine::parse_u32(std::string_view(text).substr(0, comma));
             auto second = comma == std::string::npos ? std::optional<std::uint32_t>(0)
-                                                     : character::parse_u32(std::string_view(text).substr(comma + 1));
+                                                     : engine::parse_u32(std::string_view(text).substr(comma + 1));
             if (!first || !second) return usage("--sacrifice: bad id in " + text);
             l.setup.sacrifices = {*first, *second};
         } else if (a == "--dice") {

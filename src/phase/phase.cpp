@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 #include "col/col.hpp"
+#include "engine/number.hpp"
 #include "level/level.hpp"
 #include "map/map.hpp"
 #include "view/camera.hpp"
@@ -59,24 +61,8 @@ std::optional<TypeId> next_added_resource(const std::vector<TypeId>& present, st
 }
 
 std::uint32_t seed() {
-    if (auto v = view::env("VORL_SEED")) {
-        std::string_view s = *v;
-        if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-        std::uint64_t n = 0;
-        bool ok = !s.empty();
-        for (char c : s) {
-            if (c < '0' || c > '9') {
-                ok = false;
-                break;
-            }
-            n = n * 10 + static_cast<std::uint64_t>(c - '0');
-            if (n > 0xFFFFFFFFull) {
-                ok = false;
-                break;
-            }
-        }
-        if (ok) return static_cast<std::uint32_t>(n);
-    }
+    if (auto v = view::env("VORL_SEED"))
+        if (auto n = parse_u32(*v)) return *n;
     auto now = std::chrono::system_clock::now().time_since_epoch();
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
     return static_cast<std::uint32_t>(ns ^ (ns >> 32));
@@ -280,6 +266,25 @@ void PhasePlugin::build(App& app) {
     app.add_systems(OnExit(Screen::Match), &end_match);
     app.add_systems(OnExit(Screen::Menu), &clear);
     app.add_systems(OnExit(Screen::Loading), &clear);
+}
+
+}  // namespace vorl::phase
+
+namespace vorl::phase {
+
+std::optional<engine::Handle<engine::image::Image>> load_preview_image(
+    const std::optional<std::filesystem::path>& profile_path, std::string_view map,
+    engine::Assets<engine::image::Image>& images) {
+    if (!profile_path || map.empty() || map.find('/') != std::string_view::npos ||
+        map.find('\\') != std::string_view::npos || map == "." || map == "..")
+        return std::nullopt;  // a map name never leaves the previews folder
+    std::filesystem::path file = profile_path->parent_path() / "previews" / (std::string(map) + ".png");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto decoded = engine::image::decode(bytes, file.string());
+    if (!decoded) return std::nullopt;
+    return images.add(std::move(*decoded));
 }
 
 }  // namespace vorl::phase

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/ecs.hpp"
+#include "engine/image/image.hpp"
 #include "phase/launch.hpp"
 #include "pex/pex.hpp"
 
@@ -161,4 +162,12 @@ bool is_own_type(engine::TypeId id);
 // VORL_SEED (optional "+", digits, no overflow), else from the system time.
 std::uint32_t seed();
 
+}  // namespace vorl::phase
+
+namespace vorl::phase {
+// The menu's preview of a map: <profile folder>/previews/<map>.png, when there is a profile path
+// and the file is there and decodes; nothing otherwise.
+std::optional<engine::Handle<engine::image::Image>> load_preview_image(
+    const std::optional<std::filesystem::path>& profile_path, std::string_view map,
+    engine::Assets<engine::image::Image>& images);
 }  // namespace vorl::phase

@@ -1,5 +1,7 @@
 #include "view/shot.hpp"
 
+#include "engine/number.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -24,26 +26,12 @@ ShotArg parse_shot(std::vector<std::string>& args) {
     return {};
 }
 
-namespace {
-std::optional<std::uint32_t> side(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-        if (v > 0xFFFFFFFFull) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(v);
-}
-}  // namespace
-
 Size parse_shot_size(std::optional<std::string_view> value) {
     if (!value) return {};
     auto x = value->find('x');
     if (x == std::string_view::npos) return {};
-    auto w = side(value->substr(0, x));
-    auto h = side(value->substr(x + 1));
+    auto w = engine::parse_u32(value->substr(0, x));
+    auto h = engine::parse_u32(value->substr(x + 1));
     if (!w || !h || *w == 0 || *h == 0) return {};
     return {*w, *h};
 }

@@ -158,3 +158,25 @@ TEST(Phases, ShotFrameIsUndecidedWhileLoadingAndTimedOnEntry) {
     const auto* shot = f.app.world().resource<view::Shot>();
     EXPECT_EQ(shot->shot_frame, shot->frame + 120u);  // round(60 * (0.5 + 1.5))
 }
+
+TEST(PreviewImage, ReadFromTheProfileFolderOnly) {
+    fs::path dir = fs::temp_directory_path() / ("vorl-preview-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "previews");
+    auto png = engine::image::encode_png_rgb(engine::image::solid(4, 2, 10, 20, 30));
+    ASSERT_TRUE(png);
+    std::ofstream(dir / "previews" / "arena.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    std::ofstream(dir / "secret.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    std::ofstream(dir / "previews" / "broken.png") << "not a picture";
+    Assets<engine::image::Image> images;
+    fs::path profile = dir / "profile.txt";
+    auto h = phase::load_preview_image(profile, "arena", images);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(images.get(*h)->width, 4u);
+    EXPECT_FALSE(phase::load_preview_image(std::nullopt, "arena", images));
+    EXPECT_FALSE(phase::load_preview_image(profile, "missing", images));
+    EXPECT_FALSE(phase::load_preview_image(profile, "broken", images));
+    EXPECT_FALSE(phase::load_preview_image(profile, "../secret", images));
+    fs::remove_all(dir);
+}
