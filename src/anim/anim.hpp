@@ -75,12 +75,15 @@ struct Binding {
     elu::Pose rest;
     bool upper = false;
     bool root = false;
+    bool spine = false;   // takes the aim pitch
+    float alpha = -1.0f;  // the NodeAlpha last written; -1 none
     const elu::Track* main = nullptr;
     const elu::Track* source = nullptr;
     const elu::Track* overlay = nullptr;
 };
 struct BindCache {
     std::vector<Binding> nodes;
+    bool stale = true;  // find the nodes again before the next pose
     const elu::Clip* main = nullptr;
     const elu::Clip* source = nullptr;
     const elu::Clip* overlay = nullptr;

@@ -168,7 +168,8 @@ void collect(NodeQuery& nodes, Entity e, bool upper, std::vector<Binding>& out) 
             Binding b;
             b.entity = child;
             b.name = child_name->value;
-            child_upper = upper || b.name == kUpperBodyBone;
+            b.spine = b.name == kUpperBodyBone;
+            child_upper = upper || b.spine;
             b.upper = child_upper;
             b.root = b.name == kRootBone;
             out.push_back(std::move(b));
@@ -184,6 +185,8 @@ void bind(Animator& a, Entity root, NodeQuery& nodes,
     std::vector<Binding> found;
     collect(nodes, root, false, found);
     for (Binding& b : found) {
+        if (auto n = nodes.get(b.entity))
+            if (const NodeAlpha* alpha = std::get<2>(*n)) b.alpha = alpha->value;
         const int index = a.model ? a.model->find(b.name) : -1;
         if (index >= 0) {
             b.rest = elu::local_rest(*a.model, static_cast<std::size_t>(index));
@@ -201,6 +204,7 @@ void bind(Animator& a, Entity root, NodeQuery& nodes,
         }
     }
     a.cache.nodes = std::move(found);
+    a.cache.stale = a.cache.nodes.empty();  // nodes spawned later are looked for again
     a.cache.main = a.cache.source = a.cache.overlay = nullptr;  // tracks resolved below
 }
 
@@ -263,10 +267,7 @@ void animate(engine::Query<Entity, Animator&> animators,
              engine::Res<engine::Time<>> time, engine::Commands commands) {
     const float dt = time->delta_secs();
     for (auto [root, a] : animators) {
-        bool stale = a.cache.nodes.empty();
-        for (const Binding& b : a.cache.nodes)
-            if (!transforms.contains(b.entity)) stale = true;
-        if (stale) bind(a, root, nodes, transforms);
+        if (a.cache.stale) bind(a, root, nodes, transforms);
         resolve_tracks(a);
 
         step(a, dt);
@@ -283,9 +284,12 @@ void animate(engine::Query<Entity, Animator&> animators,
         }
         const float pitch = std::clamp(a.pitch, -1.0f, 1.0f);
 
-        for (const Binding& b : a.cache.nodes) {
+        for (Binding& b : a.cache.nodes) {
             auto t = transforms.get(b.entity);
-            if (!t) continue;
+            if (!t) {
+                a.cache.stale = true;  // a node went away
+                continue;
+            }
             elu::Pose pose = pose_in(b.main, a.main.time, b.rest, b.root, a);
             if (a.blend) {
                 const elu::Pose from = pose_in(b.source, a.blend->from.time, b.rest, b.root, a);
@@ -295,7 +299,7 @@ void animate(engine::Query<Entity, Animator&> animators,
                 const elu::Pose over = pose_in(b.overlay, a.upper->play.time, b.rest, false, a);
                 pose = mix(pose, over, upper_w);
             }
-            if (b.name == kUpperBodyBone && pitch != 0.0f) {
+            if (b.spine && pitch != 0.0f) {
                 // Positive pitch looks up: a turn about the parent's X axis (left) by -pitch.
                 pose.rotation = glm::angleAxis(-pitch, glm::vec3(1, 0, 0)) * pose.rotation;
             }
@@ -304,14 +308,15 @@ void animate(engine::Query<Entity, Animator&> animators,
             tr.rotation = pose.rotation;
             tr.scale = pose.scale;
 
-            auto n = nodes.get(b.entity);
-            const NodeAlpha* current = n ? std::get<2>(*n) : nullptr;
             const bool animated =
                 has_opacity(b.main) || has_opacity(b.source) || has_opacity(b.overlay);
-            if (!animated && !current) continue;
-            const float alpha = std::isfinite(pose.opacity) ? pose.opacity : 1.0f;
-            if (!current || current->value != alpha)
+            if (!animated && b.alpha < 0.0f) continue;
+            const float alpha =
+                std::isfinite(pose.opacity) ? std::clamp(pose.opacity, 0.0f, 1.0f) : 1.0f;
+            if (alpha != b.alpha) {
                 commands.entity(b.entity).insert(NodeAlpha{alpha});
+                b.alpha = alpha;
+            }
         }
     }
 }

@@ -148,6 +148,7 @@ void leave_at_hook(engine::OptRes<Hooks> hooks, engine::Res<engine::Time<>> time
                    engine::OptResMut<MatchEntered> entered, engine::MessageWriter<Leave> out);
 void end_match(engine::World& world);
 void spawn_fallback_camera(engine::World& world);
+void spawn_menu_placeholder(engine::World& world);
 void clear(engine::World& world);
 
 // The loading job itself (run on the asynchronous pool).

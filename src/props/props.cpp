@@ -9,7 +9,7 @@
 #include <pugixml.hpp>
 
 #include "glue/glue.hpp"
-#include "props/model_links.hpp"
+#include "model/model.hpp"
 
 namespace vorl::props {
 
@@ -137,7 +137,9 @@ std::vector<glm::vec3> wave(const Cloth& cloth, double t) {
 void spawn_props(engine::Commands commands, engine::Res<level::Level> level,
                  engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
                  engine::ResMut<engine::Assets<engine::render::Image>> images,
-                 engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials) {
+                 engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
+                 engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
+                 engine::OptRes<links::EffectClock> clock) {
     const map::Map& map = level->map;
     const view::FileNameIndex names = view::file_name_index(level->data, "maps/");
 
@@ -152,7 +154,10 @@ void spawn_props(engine::Commands commands, engine::Res<level::Level> level,
         }
     }
 
-    links::ModelAssets assets{*meshes, *images, *materials, level->data};
+    const model::Stores stores{&*meshes, &*bindposes, &*images, &*materials};
+    model::BuildContext context = model::make_context(level->data);
+    std::optional<float> still;
+    if (clock && clock->time) still = float(*clock->time);
     std::size_t sky = 0, cloth = 0, animated = 0;
     for (const std::string& object : map.objects) {
         const auto path = glue::resolve_archive_path(level->data, names, map.folder, object);
@@ -165,9 +170,9 @@ void spawn_props(engine::Commands commands, engine::Res<level::Level> level,
             engine::warn("props", *path, ": ", bytes.error().text);
             continue;
         }
-        auto model = elu::parse(*bytes);
-        if (!model) {
-            engine::warn("props", *path, ": ", model.error().text);
+        auto elu_model = elu::parse(*bytes);
+        if (!elu_model) {
+            engine::warn("props", *path, ": ", elu_model.error().text);
             continue;
         }
         std::shared_ptr<const elu::Clip> clip;
@@ -189,14 +194,15 @@ void spawn_props(engine::Commands commands, engine::Res<level::Level> level,
         // A half turn about Y, as every model root gets.
         engine::Transform root;
         root.rotation = glm::quat(-4.371139e-8f, 0.0f, 1.0f, 0.0f);
-        links::SpawnedModel spawned = links::spawn_model(commands, assets, folder, *model, clip, root);
+        model::SpawnedModel spawned =
+            model::spawn_model(commands, stores, context, folder, *elu_model, clip, root, still);
         commands.entity(spawned.root).insert(links::MapEntity{});
 
         if (const FlagEntry* flag = find_flag(flags, file)) {
-            for (std::size_t i = 0; i < (*model)->nodes.size(); ++i) {
-                auto entity = spawned.nodes.find((*model)->nodes[i].name);
+            for (std::size_t i = 0; i < (*elu_model)->nodes.size(); ++i) {
+                auto entity = spawned.nodes.find((*elu_model)->nodes[i].name);
                 if (entity == spawned.nodes.end()) continue;
-                if (auto c = prepare_cloth(*model, i, *flag)) {
+                if (auto c = prepare_cloth(*elu_model, i, *flag)) {
                     commands.entity(entity->second).insert(std::move(*c));
                     ++cloth;
                 }
@@ -224,7 +230,7 @@ void flutter(engine::OptRes<links::EffectClock> clock, engine::Res<engine::Time<
         }
         elu::Node node = cloth.model->nodes[cloth.node_index];
         node.positions = wave(cloth, t);
-        std::vector<engine::render::Mesh> built = links::build_mesh(*cloth.model, node);
+        std::vector<engine::render::Mesh> built = model::build_mesh(*cloth.model, node);
         std::size_t next = 0;
         for (engine::Entity child : children.list) {
             if (next >= built.size()) break;

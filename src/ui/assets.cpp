@@ -21,8 +21,8 @@ Image blank(std::uint32_t width, std::uint32_t height) {
     return im;
 }
 
-void put(Image& im, std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-         std::uint8_t a) {
+void put(Image& im, std::uint32_t x, std::uint32_t y, std::uint8_t r, std::uint8_t g,
+         std::uint8_t b, std::uint8_t a) {
     std::uint8_t* p = im.pixels.data() + (std::size_t(y) * im.width + x) * 4;
     p[0] = r;
     p[1] = g;

@@ -78,7 +78,8 @@ CardBundle card_node(float width, float height, std::uint8_t shape, std::uint8_t
     const std::uint8_t step = nearest_step(size);
     const auto kind = SliceShape(shape);
     const float inset = 4.0f * step;
-    b.image = sliced(slice_image(kind, step), CARD, inset, kind == SliceShape::Slant ? 0.0f : inset);
+    b.image =
+        sliced(slice_image(kind, step), CARD, inset, kind == SliceShape::Slant ? 0.0f : inset);
     return b;
 }
 

@@ -116,10 +116,10 @@ std::string two_digits(std::uint32_t number);
 // a ChildBuilder.
 template <class Spawner, class B, class... Extra>
 engine::EntityCommands spawn(Spawner& spawner, const B& bundle, Extra... extra) {
-    engine::EntityCommands e = std::apply(
-        [&](auto... c) { return spawner.spawn(std::move(c)..., std::move(extra)...); },
-        bundle.parts());
-    if constexpr (requires(engine::ChildBuilder& b) { bundle.children(b); })
+    engine::EntityCommands e =
+        std::apply([&](auto... c) { return spawner.spawn(std::move(c)..., std::move(extra)...); },
+                   bundle.parts());
+    if constexpr (requires(engine::ChildBuilder & b) { bundle.children(b); })
         e.with_children([&](engine::ChildBuilder& b) { bundle.children(b); });
     return e;
 }

@@ -39,8 +39,8 @@ engine::Entity spawn_loading_screen(engine::Commands& commands, engine::Entity c
         panel.with_children([&](engine::ChildBuilder& in) {
             spawn(in, wide_node());
             spawn(in, section_header(1, "LOADING"));
-            in.spawn(engine::ui::Text{""}, step_font, engine::ui::TextColor{{TEXT_DIM.r, TEXT_DIM.g, TEXT_DIM.b, 1}},
-                     LoadingStep{});
+            in.spawn(engine::ui::Text{""}, step_font,
+                     engine::ui::TextColor{{TEXT_DIM.r, TEXT_DIM.g, TEXT_DIM.b, 1}}, LoadingStep{});
             spawn(in, segs(LOADING_CELLS, 0, bar), LoadingBar{});
         });
     });
@@ -85,8 +85,9 @@ void LoadingScreenPlugin::build(engine::App& app) {
     using phase::Screen;
     app.add_systems(engine::OnEnter(Screen::Loading),
                     engine::SystemConfigs(&open_loading_screen).after(&phase::spawn_loading));
-    app.add_systems(engine::Update, engine::SystemConfigs(&update_loading_screen)
-                                        .run_if(engine::in_state(Screen::Loading)));
+    app.add_systems(
+        engine::Update,
+        engine::SystemConfigs(&update_loading_screen).run_if(engine::in_state(Screen::Loading)));
 }
 
 }  // namespace vorl::ui

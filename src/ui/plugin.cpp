@@ -6,6 +6,7 @@ void vorl_embed_ui_metal();
 namespace vorl::ui {
 
 void UiPlugin::build(engine::App& app) {
+    if (!app.is_plugin_added<engine::ui::UiPlugin>()) app.add_plugins(engine::ui::UiPlugin{});
     engine::World& world = app.world();
 
     // Fonts: Chakra Petch Medium also under the default id, so text that names no font uses it.

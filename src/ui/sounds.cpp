@@ -42,9 +42,8 @@ std::unordered_map<std::string_view, engine::Handle<AudioClip>> load_cues(
             engine::warn("ui sound", name, " does not decode");
             continue;
         }
-        engine::info("ui sound", name, ": ", size / 1000, " kB, ", report->channels,
-                     " ch, ", report->sample_rate, " Hz, ", two_decimals(report->duration),
-                     " s, decodes");
+        engine::info("ui sound", name, ": ", size / 1000, " kB, ", report->channels, " ch, ",
+                     report->sample_rate, " Hz, ", two_decimals(report->duration), " s, decodes");
         found.emplace(name, clips.add(AudioClip::from_bytes(std::move(shared))));
     }
     return found;

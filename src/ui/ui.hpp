@@ -51,12 +51,12 @@ const std::shared_ptr<const engine::ui::MaterialSource>& metal_source();
 void metal_make(Commands commands, engine::ResMut<engine::Assets<MetalMaterial>> materials,
                 Query<Entity, const Metal&, engine::Added<Metal>> added);
 // Sweep, hover and press brightness into the materials; the press scale into the transform.
-void metal_look(engine::Res<engine::Time<engine::Real>> time,
-                engine::ResMut<engine::Assets<MetalMaterial>> materials,
-                Query<Entity, const MetalNode&, const Interaction&, const UiTransform&,
-                      engine::With<Metal>>
-                    buttons,
-                Query<UiTransform&> transforms);
+void metal_look(
+    engine::Res<engine::Time<engine::Real>> time,
+    engine::ResMut<engine::Assets<MetalMaterial>> materials,
+    Query<Entity, const MetalNode&, const Interaction&, const UiTransform&, engine::With<Metal>>
+        buttons,
+    Query<UiTransform&> transforms);
 // The material values into each metal node's uniform bytes (PostUpdate, before the UI layout).
 void metal_upload(engine::Res<engine::Assets<MetalMaterial>> materials,
                   Query<Entity, const MetalNode&, const engine::ui::MaterialNode&> nodes,
@@ -91,10 +91,25 @@ void hover(Query<Entity, const Flat&, const Interaction&, engine::Has<Chosen>, e
 
 // Every cue the program knows; each is the data set's "sound/effect/<name>.wav".
 inline constexpr std::array<std::string_view, 19> CUES = {
-    "mouse_over",      "mouse_click",      "if_error",         "pop_up",       "mail",
-    "mail_close",      "item",             "item_off",         "item_buy",     "trash",
-    "match_enter",     "match_countdown",  "result_mark_win",  "result_mark_lose",
-    "result_mark_draw", "tier_up",         "match_accept",     "if_score_get", "result_bar",
+    "mouse_over",
+    "mouse_click",
+    "if_error",
+    "pop_up",
+    "mail",
+    "mail_close",
+    "item",
+    "item_off",
+    "item_buy",
+    "trash",
+    "match_enter",
+    "match_countdown",
+    "result_mark_win",
+    "result_mark_lose",
+    "result_mark_draw",
+    "tier_up",
+    "match_accept",
+    "if_score_get",
+    "result_bar",
 };
 
 // The last interaction seen per entity; emptied once it holds more than this many.

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/render/ui_overlay.hpp"
+#include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "engine/window/window.hpp"
 #include "phase/phase.hpp"
 
@@ -37,6 +40,7 @@ std::unique_ptr<App> app_plain(const std::string& name, const std::optional<std:
         app->add_plugins(window::WindowPlugin{w});
     }
     app->add_plugins(render::RenderPlugin{});
+    app->add_plugins(ui::TextPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{});
     app->insert_resource(render::ClearColor{{0, 0, 0, 1}});
     app->add_systems(Startup, &cpu_light_clustering);
     return app;

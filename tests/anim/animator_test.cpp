@@ -323,6 +323,18 @@ TEST(Animator, ZeroFrameClipAndNoClipDoNotBreak) {
     EXPECT_EQ(rig.at(rig.arm), glm::vec3(10, 0, 0));
 }
 
+TEST(Animator, ANodeDespawnedWhilePlayingIsDroppedAndTheRestKeepTheirRest) {
+    Rig rig;
+    rig.play(Animator(clip_of(30, {ramp_x("Arm", 30), hold_x("Leg", 3)}), kLoop));
+    rig.frames(2);
+    rig.app.world().despawn(rig.leg);
+    rig.frames(2);  // the frame that misses the node looks the nodes up again
+    play_blended(rig.animator(), clip_of(30, {}), kLoop, 0.0f);
+    rig.frames(1);
+    EXPECT_EQ(rig.at(rig.arm), glm::vec3(10, 0, 0));  // the rest it had before posing
+    EXPECT_EQ(rig.animator().cache.nodes.size(), 3u);
+}
+
 TEST(Animator, LoopWords) {
     const std::pair<const char*, std::uint8_t> cases[] = {
         {"loop", 0}, {"onceidle", 2}, {"lonceidle", 2}, {"onceLowerbody", 3},

@@ -126,7 +126,8 @@ struct DirectionalLight {
 };
 
 // Also components on a camera: AmbientLight, Fog, Tonemapping, Bloom, ColorGrading, Projection,
-// Smaa, ChromaticAberration, Vignette, ContrastAdaptiveSharpening (see frame.hpp). AmbientLight is also the resource used by cameras without their own.
+// Smaa, ChromaticAberration, Vignette, ContrastAdaptiveSharpening (see frame.hpp). AmbientLight is
+// also the resource used by cameras without their own.
 
 // ---- resources ----
 
@@ -174,8 +175,14 @@ struct RenderState {
                                       std::vector<FullscreenPass>&)>;
     std::vector<SurfaceFn> surfaces;
     std::vector<PassFn> passes;
+    // Drawn after the cameras and before the frame ends (captures include them): the UI pass.
+    // `cameras` names the entity of each of frame.cameras.
+    using OverlayFn = std::function<void(World&, RenderState&, const Frame& frame,
+                                         const std::vector<Entity>& cameras)>;
+    std::vector<OverlayFn> overlays;
     std::unordered_map<uint64_t, Entity> captures;  // capture id -> request entity
     FrameStats last_stats;
+    std::string last_error;  // of render(), logged once while it repeats
 
     MeshId mesh(World& world, AssetId<Mesh> id);
     TextureId texture(World& world, AssetId<Image> id);

@@ -214,6 +214,7 @@ void render_frame(World& w) {
     const AmbientLight* global_ambient = w.resource<AmbientLight>();
     const AmbientLight ambient = global_ambient ? *global_ambient : AmbientLight{};
 
+    std::vector<Entity> camera_entities;
     {
         Query<Entity, const Camera&, const GlobalTransform&> q(w);
         for (auto [e, cam, gt] : q) {
@@ -222,6 +223,7 @@ void render_frame(World& w) {
             if (!ok) continue;
             for (auto& pass : rs->passes) pass(w, e, *rs, c, c.passes);
             frame.cameras.push_back(std::move(c));
+            camera_entities.push_back(e);
         }
     }
     {
@@ -292,10 +294,14 @@ void render_frame(World& w) {
     }
 
     request_captures(w, *rs);
-    if (auto ok = rs->renderer->render(frame); !ok) {
-        static std::string last;
-        if (ok.error().text != last) error("render", "frame not drawn: ", ok.error().text);
-        last = ok.error().text;
+    auto drawn = rs->renderer->draw(frame);
+    if (drawn)
+        for (auto& overlay : rs->overlays) overlay(w, *rs, frame, camera_entities);
+    rs->renderer->end_frame();
+    if (!drawn) {
+        if (drawn.error().text != rs->last_error)
+            error("render", "frame not drawn: ", drawn.error().text);
+        rs->last_error = drawn.error().text;
     }
     rs->last_stats = rs->renderer->stats();
     if (window && window->present) window->present();

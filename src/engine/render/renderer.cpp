@@ -224,6 +224,7 @@ struct Renderer::State {
     std::vector<PendingCapture> captures;
     uint64_t next_capture = 1;
     uint64_t frame_number = 0;
+    GLenum last_gl_error = GL_NO_ERROR;
     FrameStats stats;
     std::vector<uint8_t> blocks;  // the uniform data of the camera being drawn
 
@@ -595,9 +596,8 @@ Renderer::~Renderer() {
         glDeleteProgram(sh.plain.id);
         glDeleteProgram(sh.skinned.id);
     }
-    for (Program* p :
-         {&s.standard[0], &s.standard[1], &s.copy, &s.tonemap, &s.bloom_down, &s.bloom_up, &s.fxaa,
-          &s.sharpen})
+    for (Program* p : {&s.standard[0], &s.standard[1], &s.copy, &s.tonemap, &s.bloom_down,
+                       &s.bloom_up, &s.fxaa, &s.sharpen})
         glDeleteProgram(p->id);
     for (auto& t : s.scene_targets) delete_scene_target(*t);
     for (auto& t : s.post_textures) delete_post_texture(*t);
@@ -1183,7 +1183,7 @@ Result<> Renderer::State::render_camera(const Frame& frame, const CameraView& ca
                 bias = cm.depth_bias;
                 cull = cm.cull;
                 depth_write = depth_write && cm.depth_write;
-                const size_t wanted = shaders[uint32_t(cm.shader)].desc.textures.size();
+                const size_t wanted = shaders.at(uint32_t(cm.shader)).desc.textures.size();
                 for (size_t i = 0; i < wanted; ++i)
                     bind_texture(GLuint(i),
                                  i < cm.textures.size() ? cm.textures[i] : TextureBinding{});
@@ -1406,7 +1406,7 @@ void Renderer::State::issue_captures() {
     }
 }
 
-Result<> Renderer::render(const Frame& frame) {
+Result<> Renderer::draw(const Frame& frame) {
     State& s = *s_;
     if (s.stopped) return Error(*s.stopped);
     ++s.frame_number;
@@ -1416,16 +1416,30 @@ Result<> Renderer::render(const Frame& frame) {
         if (c.active) cameras.push_back(&c);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const CameraView* a, const CameraView* b) { return a->order < b->order; });
+    Result<> result;
     for (const CameraView* c : cameras) {
         auto ok = s.render_camera(frame, *c);
-        if (!ok || s.stopped) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            return s.stopped ? Error(*s.stopped) : ok.error();
+        if (s.stopped) {
+            result = Error(*s.stopped);
+            break;
         }
+        if (!ok && result) result = ok.error();
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return result;
+}
+
+void Renderer::end_frame() {
+    State& s = *s_;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     s.issue_captures();
     glFlush();
+    // A GL error here is a fault of ours; say so once per kind rather than every frame.
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        if (e != s.last_gl_error)
+            warn("render", "OpenGL error 0x", std::hex, e, " during the frame");
+        s.last_gl_error = e;
+    }
 
     // Pictures no camera has used for a while go.
     constexpr uint64_t kKeepFrames = 120;
@@ -1439,7 +1453,41 @@ Result<> Renderer::render(const Frame& frame) {
         delete_post_texture(*t);
         return true;
     });
-    return {};
+}
+
+Result<> Renderer::render(const Frame& frame) {
+    auto drawn = draw(frame);
+    end_frame();
+    return drawn;
+}
+
+std::optional<GlTarget> Renderer::gl_target(TextureId target, glm::uvec2 window_size) {
+    if (target == TextureId::None) {
+        if (window_size.x == 0 || window_size.y == 0) return std::nullopt;
+        return GlTarget{0, window_size, true, false};
+    }
+    auto it = s_->textures.find(uint32_t(target));
+    if (it == s_->textures.end()) return std::nullopt;
+    GpuTexture& t = it->second;
+    return GlTarget{s_->texture_fbo(t), {t.width, t.height}, false, t.internal == GL_SRGB8_ALPHA8};
+}
+
+uint32_t Renderer::gl_texture(TextureId id) const {
+    auto it = s_->textures.find(uint32_t(id));
+    return it == s_->textures.end() ? s_->white : it->second.texture;
+}
+
+uint32_t Renderer::gl_sampler(const image::Sampler& sampler) {
+    return s_->sampler(sampler);
+}
+
+const image::Sampler* Renderer::texture_sampler(TextureId id) const {
+    auto it = s_->textures.find(uint32_t(id));
+    return it == s_->textures.end() ? nullptr : &it->second.sampler;
+}
+
+bool Renderer::report_error(const RenderError& error) {
+    return s_->report(error.label, error.message);
 }
 
 Result<image::Image> Renderer::read_texture(TextureId id) {

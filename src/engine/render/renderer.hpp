@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,15 @@ struct FrameStats {
     uint64_t triangles = 0;
 };
 
+// A framebuffer to draw into. Off-screen ones store the top row first; the window's the bottom
+// row first and takes sRGB-encoded values (the renderer encodes in its shaders there).
+struct GlTarget {
+    uint32_t framebuffer = 0;
+    glm::uvec2 size{0};
+    bool window = false;
+    bool srgb = false;  // an sRGB texture: enable GL_FRAMEBUFFER_SRGB and write linear values
+};
+
 struct Capture {
     uint64_t id = 0;
     TextureId texture = TextureId::None;
@@ -81,8 +91,13 @@ public:
     Result<ShaderId> create_shader(const ShaderDesc& desc);
     void destroy_shader(ShaderId id);
 
-    // Draws every active camera of the frame in order.
+    // Draws every active camera of the frame in order, then ends the frame.
     Result<> render(const Frame& frame);
+    // The same in two steps, for passes drawn over the cameras' pictures before the frame
+    // ends (the UI): draw() the cameras, draw the passes, end_frame(). Captures copy the
+    // pictures at end_frame().
+    Result<> draw(const Frame& frame);
+    void end_frame();
     const FrameStats& stats() const;
     // Waits until the GPU has finished everything issued (for timing).
     void finish();
@@ -95,6 +110,15 @@ public:
     // Captures whose pixels have arrived; `wait` blocks until all issued ones have.
     std::vector<Capture> poll_captures(bool wait = false);
     size_t pending_captures() const;
+
+    // For passes of this module that issue GL calls of their own (the UI pass): the framebuffer
+    // of a target (TextureId::None: the window's, of `window_size`), GL names of textures
+    // (white for an unknown id) and samplers, and the renderer's error report (false: stop).
+    std::optional<GlTarget> gl_target(TextureId target, glm::uvec2 window_size);
+    uint32_t gl_texture(TextureId id) const;
+    uint32_t gl_sampler(const image::Sampler& sampler);
+    const image::Sampler* texture_sampler(TextureId id) const;
+    bool report_error(const RenderError& error);
 
     struct State;
 

@@ -42,6 +42,7 @@ layout(location = 7) in vec4 a_uv;
 layout(location = 8) in vec4 a_tiles_row;
 layout(location = 9) in vec4 a_clip;
 uniform vec2 u_target;
+uniform float u_flip_y;  // 1: the target stores its top row first (the renderer's images)
 out vec2 v_local;
 out vec2 v_target;
 out vec2 uv;
@@ -57,7 +58,8 @@ flat out vec4 v_tiles_row;
 flat out vec4 v_clip;
 void main() {
     vec2 p = a_pos_local.xy;
-    gl_Position = vec4(p.x / u_target.x * 2.0 - 1.0, 1.0 - p.y / u_target.y * 2.0, 0.0, 1.0);
+    float y = 1.0 - p.y / u_target.y * 2.0;
+    gl_Position = vec4(p.x / u_target.x * 2.0 - 1.0, u_flip_y > 0.5 ? -y : y, 0.0, 1.0);
     v_local = a_pos_local.zw;
     v_target = p;
     box_size = a_size_blur_kind.xy;
@@ -341,7 +343,7 @@ bool UiPass::has_image(ui::ImageId id) const {
     return s_->images.count(id) != 0;
 }
 
-Result<> UiPass::draw(const ui::DrawList& list) {
+Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
     State& s = *s_;
     s.stats = {};
     if (list.cmds.empty() || list.target_size.x <= 0 || list.target_size.y <= 0) return {};
@@ -500,6 +502,7 @@ Result<> UiPass::draw(const ui::DrawList& list) {
             const State::Material& m = s.materials[slot];
             glUseProgram(m.program);
             glUniform2f(m.u_target, list.target_size.x, list.target_size.y);
+            glUniform1f(glGetUniformLocation(m.program, "u_flip_y"), top_row_first ? 1.0f : 0.0f);
             glBindBuffer(GL_UNIFORM_BUFFER, s.ubo);
             // Never an empty block: std140 blocks are at least 16 bytes.
             std::vector<uint8_t> bytes(std::max<size_t>(first.uniform_size, 16), 0);
@@ -519,6 +522,7 @@ Result<> UiPass::draw(const ui::DrawList& list) {
             }
             glUseProgram(s.program);
             glUniform2f(s.u_target, list.target_size.x, list.target_size.y);
+            glUniform1f(glGetUniformLocation(s.program, "u_flip_y"), top_row_first ? 1.0f : 0.0f);
             glUniform1i(s.u_image, 0);
             glUniform1i(s.u_ramps, 1);
             glUniform1i(s.u_mask, mask && first.kind != ui::DrawKind::Glyph ? 1 : 0);

@@ -35,7 +35,8 @@ public:
     // Draws over the framebuffer bound now, whose size is `list.target_size`. Writes through
     // sRGB encoding when the target is sRGB. A material that does not compile is skipped and
     // reported in the result after the rest was drawn.
-    Result<> draw(const ui::DrawList& list);
+    // top_row_first: the target keeps its top row first (the renderer's off-screen images).
+    Result<> draw(const ui::DrawList& list, bool top_row_first = false);
 
     // Draws into an own sRGB target cleared to `clear` (linear, straight alpha) and reads it
     // back, top row first: for screenshots and tests.

@@ -398,12 +398,24 @@ void DrawListBuilder::image(const NodeBox& box, const ImageNode& img, glm::vec2 
 
 void DrawListBuilder::border(const NodeBox& box, const BorderColor& color, glm::vec4 radius) {
     const Edges& e = box.border;
-    if (color.color.a <= 0 || (e.left <= 0 && e.right <= 0 && e.top <= 0 && e.bottom <= 0)) return;
-    DrawCmd c = base(box, radius);
-    c.color = glm::vec4(0);
-    c.border_color = linear(color.color);
-    c.border = {e.left, e.top, e.right, e.bottom};
-    list_.cmds.push_back(c);
+    const glm::vec4 widths(e.left, e.top, e.right, e.bottom);
+    if (widths == glm::vec4(0)) return;
+    const Color sides[4] = {color.left, color.top, color.right, color.bottom};
+    const bool uniform = sides[0] == sides[1] && sides[0] == sides[2] && sides[0] == sides[3];
+    // One command for a single colour; else one per side, each with only that side's width.
+    for (int k = 0; k < (uniform ? 1 : 4); ++k) {
+        if (sides[k].a <= 0 || (!uniform && widths[k] <= 0)) continue;
+        DrawCmd c = base(box, radius);
+        c.color = glm::vec4(0);
+        c.border_color = linear(sides[k]);
+        if (uniform) {
+            c.border = widths;
+        } else {
+            c.border = glm::vec4(0);
+            c.border[k] = widths[k];
+        }
+        list_.cmds.push_back(c);
+    }
 }
 
 void DrawListBuilder::glyphs(const NodeBox& box, glm::vec2 origin,

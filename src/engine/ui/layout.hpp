@@ -260,9 +260,6 @@ public:
     // Counts node computations that missed the cache (for tests and benchmarks).
     uint64_t computations() const { return computations_; }
 
-    struct Size2 {
-        float w = 0, h = 0;
-    };
     struct Out {
         float w = 0, h = 0;
         std::optional<float> baseline;

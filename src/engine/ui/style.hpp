@@ -51,8 +51,11 @@ struct BackgroundColor {
     bool operator==(const BackgroundColor&) const = default;
 };
 
+// A colour per side; most borders use one colour on all four.
 struct BorderColor {
-    Color color = kTransparent;
+    Color left = kTransparent, right = kTransparent, top = kTransparent, bottom = kTransparent;
+
+    static constexpr BorderColor all(Color c) { return {c, c, c, c}; }
     bool operator==(const BorderColor&) const = default;
 };
 

@@ -7,10 +7,12 @@
 #include "engine/hierarchy.hpp"
 #include "engine/image/image.hpp"
 #include "engine/query.hpp"
+#include "engine/render/render.hpp"
 #include "engine/transform.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_measure.hpp"
 #include "engine/ui/text_plugin.hpp"
+#include "engine/window/window.hpp"
 
 namespace engine::ui {
 
@@ -294,9 +296,48 @@ void draw_node(UiLayoutState& st, NodeId id, DrawListBuilder& b, TextEngine* tex
     }
 }
 
+// Targets follow the window and the cameras: the primary target is the window, and each camera
+// draws on its viewport, its image or the window. The pointer is the window's cursor. Without
+// a window (headless runs) whoever drives the app keeps UiTargets and UiPointer.
+void sync_targets(World& world) {
+    UiTargets* targets = world.resource_mut<UiTargets>();
+    if (!targets) return;
+    if (const window::Window* win = world.resource<window::Window>()) {
+        const UiTarget primary{{float(win->physical_width), float(win->physical_height)},
+                               win->scale_factor};
+        if (targets->primary.size != primary.size ||
+            targets->primary.scale_factor != primary.scale_factor) {
+            targets->primary = primary;
+        }
+        if (UiPointer* pointer = world.resource_mut<UiPointer>()) {
+            if (pointer->position != win->cursor_position) pointer->position = win->cursor_position;
+        }
+    }
+    for (auto it = targets->cameras.begin(); it != targets->cameras.end();) {
+        it = world.alive(it->first) ? std::next(it) : targets->cameras.erase(it);
+    }
+    const Assets<image::Image>* images = world.resource<Assets<image::Image>>();
+    Query<Entity, const render::Camera&> cameras(world);
+    for (auto [e, cam] : cameras) {
+        UiTarget t = targets->primary;
+        if (cam.target.image) {
+            t.scale_factor = cam.target.scale_factor;
+            const image::Image* im = images ? images->get(*cam.target.image) : nullptr;
+            if (im) t.size = {float(im->width), float(im->height)};
+        }
+        if (cam.viewport) t.size = {float(cam.viewport->size.x), float(cam.viewport->size.y)};
+        auto it = targets->cameras.find(e);
+        if (it == targets->cameras.end() || it->second.size != t.size ||
+            it->second.scale_factor != t.scale_factor) {
+            targets->cameras[e] = t;
+        }
+    }
+}
+
 }  // namespace
 
 void ui_layout_system(World& world) {
+    sync_targets(world);
     UiLayoutState* stp = world.resource_mut<UiLayoutState>();
     if (!stp) return;
     UiLayoutState& st = *stp;
@@ -580,6 +621,7 @@ void ui_layout_system(World& world) {
 }
 
 void ui_focus_system(World& world) {
+    sync_targets(world);
     UiLayoutState* stp = world.resource_mut<UiLayoutState>();
     if (!stp) return;
     UiLayoutState& st = *stp;

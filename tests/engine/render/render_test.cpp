@@ -227,6 +227,18 @@ TEST(Render, CaptureHoldsTheFrameRenderedAfterTheRequest) {
     EXPECT_EQ(px(*done[1].pixels, 3, 3), (Px{0, 0, 255, 255}));
     EXPECT_EQ(renderer().pending_captures(), 0u);
 
+    // Captures copy at the end of the frame, after whatever was drawn over the cameras.
+    const uint64_t third = renderer().request_capture(target);
+    f.cameras[0].clear_color = {1, 1, 0, 1};
+    ASSERT_TRUE(renderer().draw(f).ok());
+    f.cameras[0].clear_color = {1, 0, 1, 1};  // stands for a pass drawn over the picture
+    ASSERT_TRUE(renderer().draw(f).ok());
+    renderer().end_frame();
+    auto over = renderer().poll_captures(true);
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(over[0].id, third);
+    EXPECT_EQ(px(*over[0].pixels, 3, 3), (Px{255, 0, 255, 255}));
+
     // A capture of an image that is gone completes with an error.
     TextureId gone = make_target(4, 4);
     renderer().request_capture(gone);
@@ -441,6 +453,7 @@ TEST(Render, PostEffectsOnTheTonemappedPicture) {
     MeshId half = make_mesh(quad({1, 2}));
     auto picture = [&](auto setup, MeshId mesh, glm::mat4 at = glm::mat4(1)) {
         CameraView cam = camera_at(target);
+        cam.clear_color = glm::vec4(0.2f, 0.2f, 0.2f, 1.0f);
         setup(cam);
         Frame f = frame_with(cam);
         f.items.push_back(item(mesh, unlit({0.5f, 0.5f, 0.5f, 1}), at));
@@ -460,17 +473,17 @@ TEST(Render, PostEffectsOnTheTonemappedPicture) {
         half, left);
     uint32_t edge = 0;  // the last lit column
     for (uint32_t x = 0; x < 32; ++x)
-        if (px(plain, x, 16)[0] != 0) edge = x;
+        if (px(plain, x, 16)[0] > srgb8(0.35f)) edge = x;
     ASSERT_GT(edge, 0u);
     ASSERT_LT(edge, 31u);
     EXPECT_GT(px(sharp, edge, 16)[0], px(plain, edge, 16)[0]);
     const Image fringe = picture(
-        [](CameraView& c) { c.chromatic_aberration = ChromaticAberration{.intensity = 0.1f}; },
+        [](CameraView& c) { c.chromatic_aberration = ChromaticAberration{.intensity = 0.3f}; },
         half, left);
     bool coloured = false;
     for (uint32_t x = 0; x < 32; ++x) {
         const Px p = px(fringe, x, 16);
-        coloured = coloured || std::abs(p[0] - p[2]) > 20;
+        coloured = coloured || std::abs(p[0] - p[2]) > 15;
     }
     EXPECT_TRUE(coloured);
 
@@ -478,6 +491,7 @@ TEST(Render, PostEffectsOnTheTonemappedPicture) {
     const Image smaa = picture([](CameraView& c) { c.smaa = Smaa{}; }, half,
                                glm::rotate(glm::mat4(1), 0.5f, glm::vec3(0, 0, 1)));
     int soft = 0;
-    for (size_t i = 0; i < smaa.pixels.size(); i += 4) soft += smaa.pixels[i] > 10 && smaa.pixels[i] < srgb8(0.5f) - 10;
+    for (size_t i = 0; i < smaa.pixels.size(); i += 4)
+        soft += smaa.pixels[i] > srgb8(0.2f) + 8 && smaa.pixels[i] < srgb8(0.5f) - 8;
     EXPECT_GT(soft, 5);
 }

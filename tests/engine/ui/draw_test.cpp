@@ -206,7 +206,7 @@ TEST(Draw, NodeOrderShadowBackgroundGradientImageBorder) {
     NodeBox box = box_of({50, 30});
     box.border = {2, 2, 2, 2};
     const BackgroundColor bg{Color::srgb(0.5f, 0.5f, 0.5f, 0.5f)};
-    const BorderColor bc{kWhite};
+    const BorderColor bc = BorderColor::all(kWhite);
     const BorderRadius br = BorderRadius::all(px(40));  // limited to half the short side
     BoxShadow sh;
     sh.shadows.push_back({kBlack, px(3), px(4), px(5), px(8)});

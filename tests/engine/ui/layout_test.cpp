@@ -265,6 +265,36 @@ std::vector<Case> cases() {
          },
          {{0, {0, 0, 50, 30}}, {1, {0, 16, 20, 10}}, {2, {20, 0, 20, 30}}, {3, {40, 12, 10, 12}}}});
 
+    c.push_back({"min and max in percent clamp growing and fixed children",
+                 [](LayoutTree& t, auto& ids) {
+                     add(t, ids, sized(200, 50));
+                     add(t, ids,
+                         with({},
+                              [](Node& n) {
+                                  n.flex_grow = 1;
+                                  n.max_width = percent(25);
+                              }),
+                         0);
+                     add(t, ids,
+                         with({},
+                              [](Node& n) {
+                                  n.width = px(10);
+                                  n.min_width = percent(50);
+                              }),
+                         0);
+                 },
+                 {{1, {0, 0, 50, 50}}, {2, {50, 0, 100, 50}}}});
+
+    c.push_back({"align-content centre packs wrapped lines in the middle",
+                 [](LayoutTree& t, auto& ids) {
+                     add(t, ids, with(sized(100, 100), [](Node& n) {
+                             n.flex_wrap = FlexWrap::Wrap;
+                             n.align_content = AlignContent::Center;
+                         }));
+                     for (int i = 0; i < 2; ++i) add(t, ids, sized(60, 20), 0);
+                 },
+                 {{1, {0, 30, 60, 20}}, {2, {0, 50, 60, 20}}}});
+
     c.push_back({"display none takes no space",
                  [](LayoutTree& t, auto& ids) {
                      add(t, ids, sized(100, 20));
@@ -338,6 +368,19 @@ std::vector<Case> cases() {
                      add(t, ids, sized(20, 10), 0);
                  },
                  {{1, {0, 0, 60, 10}}, {2, {120, 0, 20, 10}}}});
+
+    c.push_back(
+        {"grid: column flow fills each column before the next",
+         [](LayoutTree& t, auto& ids) {
+             add(t, ids, with({}, [](Node& n) {
+                     n.display = Display::Grid;
+                     n.grid_auto_flow = GridAutoFlow::Column;
+                     n.grid_template_rows = repeat(2, track_px(10));
+                     n.grid_auto_columns = {track_px(20)};
+                 }));
+             for (int i = 0; i < 3; ++i) add(t, ids, {}, 0);
+         },
+         {{0, {0, 0, 40, 20}}, {1, {0, 0, 20, 10}}, {2, {0, 10, 20, 10}}, {3, {20, 0, 20, 10}}}});
 
     return c;
 }

@@ -22,22 +22,25 @@ struct Gpu {
     std::string error;
 };
 
+// Never destroyed: the driver stays loaded until the process ends, so that the leak check at
+// exit can still name the driver's own allocations (and the suppressions apply to them).
 render::UiPass& pass() {
-    static Gpu g = [] {
-        Gpu out;
+    static Gpu& g = *[] {
+        Gpu* out_ptr = new Gpu;
+        Gpu& out = *out_ptr;
         auto ctx = render::make_headless_context();
         if (!ctx) {
             out.error = ctx.error().text;
-            return out;
+            return out_ptr;
         }
         out.context = std::move(*ctx);
         auto p = render::UiPass::create();
         if (!p) {
             out.error = p.error().text;
-            return out;
+            return out_ptr;
         }
         out.pass = std::move(*p);
-        return out;
+        return out_ptr;
     }();
     EXPECT_TRUE(g.pass) << g.error;
     if (!g.pass) std::abort();
@@ -82,7 +85,8 @@ TEST(UiPass, RoundedBorderedBoxClippedAndShadowed) {
     BoxShadow shadow;
     shadow.shadows.push_back({Color::linear(1, 1, 1, 1), px(0), px(0), px(0), px(6)});
     const BackgroundColor bg{Color::srgb(1, 0, 0)};
-    const BorderColor border{Color::srgb(0, 0, 1)};
+    BorderColor border = BorderColor::all(Color::srgb(0, 0, 1));
+    border.right = Color::srgb(0, 1, 1);  // one side of its own
     const BorderRadius radius = BorderRadius::all(px(12));
     b.node(box, {&bg, &border, &radius, &shadow, nullptr, nullptr}, {});
     // A second box, clipped to the left half of the target.
@@ -92,9 +96,10 @@ TEST(UiPass, RoundedBorderedBoxClippedAndShadowed) {
 
     auto im = pass().draw_to_image(list, {0, 0, 0, 1});
     ASSERT_TRUE(im.ok()) << im.error().text;
-    expect_px(*im, 28, 28, {255, 0, 0, 255});  // fill
-    expect_px(*im, 28, 9, {0, 0, 255, 255});   // top border
-    expect_px(*im, 9, 28, {0, 0, 255, 255});   // left border
+    expect_px(*im, 28, 28, {255, 0, 0, 255});    // fill
+    expect_px(*im, 28, 9, {0, 0, 255, 255});     // top border
+    expect_px(*im, 9, 28, {0, 0, 255, 255});     // left border
+    expect_px(*im, 46, 28, {0, 255, 255, 255});  // right border
     // The rounded corner leaves the box's corner pixel to the shadow: grey, neither fill nor
     // border, and the shadow fades out beyond the box.
     const Rgba corner = at(*im, 8, 8);
@@ -232,7 +237,7 @@ TEST(UiPass, PanelWithGradientNineSliceAndText) {
     const ColorStop stops[] = {{Color::srgb(0, 0, 0)}, {Color::srgb(1, 1, 1)}};
     const int mid = to_u8(sample_stops(resolve_stops(stops, 200, 1), 0.5f).r);
     EXPECT_NEAR(at(*im, 99, band_y).r, mid, 4);  // pixel centre 99.5: t = 0.497
-    EXPECT_GT(std::abs(mid - 188), 40);  // not a linear-light mix (0.5 linear is 188)
+    EXPECT_GT(std::abs(mid - 188), 40);          // not a linear-light mix (0.5 linear is 188)
 
     // Nine-slice card at (10, 36) 120 × 40: orange inside, the notch corner shows the panel.
     const Rgba orange{255, 106, 31, 255};

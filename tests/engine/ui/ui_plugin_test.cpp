@@ -5,6 +5,7 @@
 #include "engine/commands.hpp"
 #include "engine/hierarchy.hpp"
 #include "engine/query.hpp"
+#include "engine/render/render.hpp"
 #include "engine/ui/text_plugin.hpp"
 
 using namespace engine;
@@ -171,6 +172,33 @@ TEST(UiPlugin, PickingByZOrderPressesOnPressAndRespectsCodeSetStates) {
     ui.frame(glm::vec2(80, 30));
     EXPECT_EQ(*ui.w().get<Interaction>(under), Interaction::None);
     EXPECT_EQ(*ui.w().get<Interaction>(over), Interaction::Hovered);
+}
+
+TEST(UiPlugin, RootsFollowTheirCamerasTarget) {
+    UiApp ui;
+    ui.app.init_asset<image::Image>();
+    auto& images = *ui.w().resource_mut<Assets<image::Image>>();
+    image::Image picture;
+    picture.width = 320;
+    picture.height = 200;
+    const Handle<image::Image> target = images.add(picture);
+    render::Camera cam;
+    cam.target.image = target;
+    cam.target.scale_factor = 2;
+    const Entity camera = ui.w().spawn(cam);
+    Node full;
+    full.width = percent(100);
+    full.height = percent(100);
+    const Entity on_camera = ui.spawn(full);
+    ui.w().insert(on_camera, UiTargetCamera{camera});
+    const Entity on_window = ui.spawn(full);
+    const Entity child = ui.spawn(sized(10, 10), on_camera);
+    ui.frame();
+    EXPECT_EQ(ui.computed(on_camera).size, glm::vec2(320, 200));
+    EXPECT_EQ(ui.computed(child).size, glm::vec2(20, 20));  // the target's scale factor
+    EXPECT_EQ(ui.computed(on_window).size, glm::vec2(400, 300));
+    const auto& lists = ui.w().resource<UiDrawLists>()->targets;
+    ASSERT_EQ(lists.size(), 2u);
 }
 
 TEST(UiPlugin, TextNodesAreMeasuredAndDrawnAsGlyphs) {

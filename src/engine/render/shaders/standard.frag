@@ -89,8 +89,10 @@ void main() {
 
     if (flags.z > 0.5) {
         float f = fog_amount(v_world_position);
-        if (mode == 4 || mode == 3) {
+        if (mode == 4) {
             color.rgb *= 1.0 - f;  // fades out what would be added
+        } else if (mode == 3) {
+            color.rgb = mix(color.rgb, fog_color.rgb * color.a, f);  // stays premultiplied
         } else {
             color.rgb = mix(color.rgb, fog_color.rgb, f);
         }

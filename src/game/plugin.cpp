@@ -1,0 +1,29 @@
+#include "game/plugin.hpp"
+
+#include "game/game.hpp"
+#include "profile/profile.hpp"
+
+namespace vorl::game {
+
+void GamePlugin::build(engine::App& app) {
+    app.add_message<Fire>()
+        .add_message<Damage>()
+        .add_message<Killed>()
+        .add_message<ActorSound>()
+        .add_message<Blocked>()
+        .add_message<Blast>()
+        .add_message<CameraShake>()
+        .add_message<PlaySound>()
+        .add_message<Impact>()
+        .add_message<ActionRequest>()
+        .add_message<Equip>()
+        .add_message<Reward>()
+        .add_message<SpawnNpc>()
+        .add_message<NpcState>();
+    app.init_resource<Routes>();
+    app.add_message<QuestLoot>().add_message<Afflict>();
+    // The gameplay plugins, in their fixed order, as far as they are built.
+    app.add_plugins(profile::ProfilePlugin{});
+}
+
+}  // namespace vorl::game

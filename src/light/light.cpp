@@ -1,0 +1,161 @@
+// The graphics values, the rim light and the camera's ambient light, character materials, and
+// the plugin.
+#include "light/light.hpp"
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "phase/phase.hpp"
+
+namespace vorl::light {
+
+using engine::render::AlphaMode;
+using engine::render::StandardMaterial;
+
+namespace {
+
+// The "ORIGINAL" and "ENHANCED" columns of the graphics slider table, in row order.
+constexpr std::array<float, 22> kOriginal = {0, 1, 1, 0, 0, 0, 90, 1, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 1, 1};
+constexpr std::array<float, 22> kEnhanced = {0.2f, 1.05f, 1.1f, 0.3f, 0.3f, 0,    90,   1,
+                                             0.3f, 0,     0,    0,    0.6f, 0.8f, 0.6f, 0.8f,
+                                             0.8f, 0.6f,  0.6f, 0.5f, 1,    1};
+
+// Rows 0 to 5 and 8 to 18 take the preset's values; the others keep theirs.
+constexpr std::array<float, 22> fallback_sliders() {
+    std::array<float, 22> s = kOriginal;
+    for (std::size_t row = 0; row < s.size(); ++row)
+        if (row <= 5 || (row >= 8 && row <= 18)) s[row] = kEnhanced[row];
+    return s;
+}
+
+float srgb_channel(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// The rotation whose forward axis (-Z, where a directional light shines) points along d.
+glm::quat facing(glm::vec3 d) {
+    const glm::vec3 back = -d;
+    glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), back);
+    const float len = glm::length(right);
+    right = len > 1e-6f && std::isfinite(len) ? right / len : glm::vec3(0, 0, -1);
+    const glm::vec3 up = glm::cross(back, right);
+    return glm::normalize(glm::quat_cast(glm::mat3(right, up, back)));
+}
+
+}  // namespace
+
+glm::vec3 srgb_to_linear(glm::vec3 c) {
+    return {srgb_channel(c.r), srgb_channel(c.g), srgb_channel(c.b)};
+}
+
+Graphics graphics_of(const links::Profile* profile) {
+    static constexpr std::array<float, 22> fallback = fallback_sliders();
+    const std::array<float, 22>& s = profile ? profile->sliders : fallback;
+    return {s[15], s[16], s[17], s[18]};
+}
+
+void rig(engine::OptRes<links::Profile> profile,
+         engine::Query<engine::Entity, const engine::Transform&, engine::Has<engine::render::AmbientLight>,
+                       engine::With<engine::render::Camera3d>>
+             cameras,
+         engine::Query<engine::Entity, engine::Transform&, engine::With<Rim>,
+                       engine::Without<engine::render::Camera3d>>
+             rims,
+         engine::Commands commands) {
+    auto camera = cameras.single();
+    if (!camera) return;
+    auto [cam, cam_transform, has_ambient] = *camera;
+    const float s = graphics_of(profile.get()).light_actors;
+
+    if (s == 0.0f) {
+        if (has_ambient) commands.entity(cam).remove<engine::render::AmbientLight>();
+        for (auto [e, t] : rims) {
+            (void)t;
+            commands.entity(e).despawn();
+        }
+        return;
+    }
+    if (!has_ambient)
+        commands.entity(cam).insert(engine::render::AmbientLight{{1.0f, 1.0f, 1.0f}, 220.0f, true});
+
+    // From in front of the camera, slightly from the left and from above, towards the viewer.
+    const glm::quat q = cam_transform.rotation;
+    const glm::vec3 d = glm::normalize(0.3f * (q * glm::vec3(1, 0, 0)) +
+                                       0.75f * (q * glm::vec3(0, 0, 1)) + glm::vec3(0, -0.5f, 0));
+    const glm::quat rotation = facing(d);
+
+    if (rims.count() == 1) {
+        auto [e, t] = *rims.single();
+        (void)e;
+        t.rotation = rotation;
+        return;
+    }
+    engine::render::DirectionalLight light;
+    light.color = srgb_to_linear({0.75f, 0.85f, 1.0f});
+    light.illuminance = 3500.0f * s;
+    light.shadows_enabled = false;
+    commands.spawn(Rim{}, light, engine::Transform::from_rotation(rotation));
+}
+
+void actor_materials(
+    engine::OptRes<links::Profile> profile, engine::Query<const engine::Parent&> parents,
+    engine::Query<engine::Entity, const engine::render::MeshMaterial3d<StandardMaterial>&> all,
+    engine::Query<engine::Entity, const engine::render::MeshMaterial3d<StandardMaterial>&,
+                  engine::Changed<engine::render::MeshMaterial3d<StandardMaterial>>>
+        changed,
+    engine::Query<engine::Entity, engine::With<links::Motor>> characters,
+    engine::ResMut<engine::Assets<StandardMaterial>> materials, engine::Local<bool> previous) {
+    const bool on = graphics_of(profile.get()).light_actors > 0.0f;
+    const bool was = *previous;
+    *previous = on;
+    if (!on && !was) return;
+
+    auto examine = [&](engine::Entity e, const engine::render::MeshMaterial3d<StandardMaterial>& link) {
+        // E itself and up to seven ancestors.
+        engine::Entity at = e;
+        bool found = false;
+        for (int step = 0; step < 8; ++step) {
+            if (characters.contains(at)) {
+                found = true;
+                break;
+            }
+            auto parent = parents.get(at);
+            if (!parent) break;
+            at = parent->entity;
+        }
+        if (!found) return;
+        const StandardMaterial* m = materials->get(link.material);
+        if (!m || m->alpha_mode == AlphaMode::Premultiplied || m->alpha_mode == AlphaMode::Add) return;
+        if (m->unlit != on) return;
+        StandardMaterial* w = materials->get_mut(link.material);
+        w->unlit = !on;
+        if (on) {
+            w->perceptual_roughness = 0.85f;
+            w->metallic = 0.0f;
+            w->reflectance = 0.12f;
+        }
+    };
+    if (on != was) {
+        for (auto [e, link] : all) examine(e, link);
+    } else {
+        for (auto [e, link] : changed) examine(e, link);
+    }
+}
+
+void LightPlugin::build(engine::App& app) {
+    // The messages that make flashes belong to other modules; registering them twice is harmless.
+    app.add_message<links::Vfx>();
+    app.add_message<links::Blast>();
+    app.add_message<links::Boom>();
+    app.add_systems(phase::MatchStart{}, engine::systems(&probes, &blob_assets));
+    app.add_systems(engine::Update,
+                    engine::systems(&follow_level, &rig, &actor_materials, &fills, &flashes, &blobs)
+                        .chain()
+                        .in_set(phase::MatchSystems{})
+                        .run_if(engine::resource_exists<links::Settings>()));
+}
+
+}  // namespace vorl::light

@@ -1,0 +1,170 @@
+// Light probes sampled from the lightmaps, and the fill lights they colour.
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include <glm/geometric.hpp>
+
+#include "level/scene.hpp"
+#include "light/light.hpp"
+
+namespace vorl::light {
+
+namespace {
+
+std::int32_t saturate_floor(float v) {
+    if (std::isnan(v)) return 0;
+    const float f = std::floor(v);
+    if (f >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (f < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(f);
+}
+
+std::uint32_t saturate_u32(float v) {
+    if (!(v > 0.0f)) return 0;  // negative and NaN
+    if (v >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(v);
+}
+
+glm::vec3 to_world(glm::vec3 cm) { return glm::vec3(cm.x, cm.z, cm.y) * 0.01f; }
+
+}  // namespace
+
+CellKey cell_key(glm::vec3 p) {
+    return {saturate_floor(p.x / 3.0f), saturate_floor(p.y / 3.0f), saturate_floor(p.z / 3.0f)};
+}
+
+glm::vec3 sample_lightmap(const std::vector<std::optional<engine::render::Image>>& pages,
+                          std::uint32_t index, glm::vec2 uv) {
+    if (index >= pages.size() || !pages[index]) return glm::vec3(1.0f);
+    const engine::render::Image& im = *pages[index];
+    if (im.width == 0 || im.height == 0 || im.format != engine::image::Format::Rgba8 ||
+        im.pixels.size() < std::size_t(im.width) * im.height * 4)
+        return glm::vec3(1.0f);
+    const std::uint32_t x = std::min(im.width - 1, saturate_u32(uv.x * float(im.width)));
+    const std::uint32_t y = std::min(im.height - 1, saturate_u32(uv.y * float(im.height)));
+    const std::uint8_t* t = &im.pixels[(std::size_t(y) * im.width + x) * 4];
+    glm::vec3 c(t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f);
+    if (im.srgb) c = srgb_to_linear(c);
+    return glm::pow(glm::min(4.0f * c, glm::vec3(1.0f)), glm::vec3(2.2f));
+}
+
+Probes make_probes(const map::Map& map) {
+    Probes out;
+    std::vector<std::optional<engine::render::Image>> pages;
+    for (const pex::Bytes& bytes : map.lightmaps)
+        pages.push_back(level::decode_image_bytes(bytes, "bmp", false, level::lightmap_sampler()));
+
+    glm::vec3 sum(0.0f);
+    std::size_t count = 0;
+    if (!map.lightmaps.empty()) {
+        const std::size_t vertex_count = map.vertices.size();
+        for (const map::Polygon& p : map.polygons) {
+            if (p.vertex_count < 3 || p.first_vertex > vertex_count ||
+                p.vertex_count > vertex_count - p.first_vertex)
+                continue;
+            glm::vec3 centre(0.0f);
+            glm::vec2 uv(0.0f);
+            for (std::uint32_t k = 0; k < p.vertex_count; ++k) {
+                const map::Vertex& v = map.vertices[p.first_vertex + k];
+                centre += v.position;
+                uv += v.lightmap_uv;
+            }
+            const float n = float(p.vertex_count);
+            centre = to_world(centre / n);
+            uv /= n;
+            glm::vec3 colour = sample_lightmap(pages, p.lightmap, uv);
+            for (std::uint32_t k = 0; k < 3; ++k)
+                colour += sample_lightmap(pages, p.lightmap, map.vertices[p.first_vertex + k].lightmap_uv);
+            colour /= 4.0f;
+            out.cells[cell_key(centre)].push_back({centre, colour});
+            sum += colour;
+            ++count;
+        }
+    }
+    out.mean = count > 0 ? sum / float(count) : glm::vec3(0.5f);
+    return out;
+}
+
+glm::vec3 sample_probes(const Probes& probes, glm::vec3 p) {
+    const CellKey c = cell_key(p);
+    glm::vec3 colour(0.0f);
+    float weight = 0.0f;
+    for (int a = -1; a <= 1; ++a)
+        for (int b = -1; b <= 1; ++b)
+            for (int d = -1; d <= 1; ++d) {
+                const CellKey k{c.i + a, c.j + b, c.k + d};
+                auto it = probes.cells.find(k);
+                if (it == probes.cells.end()) continue;
+                for (const ProbeSample& s : it->second) {
+                    const float w = std::max(0.0f, 1.0f - 0.25f * glm::length(s.position - p));
+                    colour += w * w * s.colour;
+                    weight += w * w;
+                }
+            }
+    const glm::vec3 base = weight > 0.05f ? colour / weight : probes.mean;
+    return glm::pow(glm::max(base, glm::vec3(0.04f)), glm::vec3(0.6f));
+}
+
+void probes(engine::Res<level::Level> level, engine::Commands commands) {
+    commands.insert_resource(make_probes(level->map));
+}
+
+void follow_level(engine::World& world) {
+    const auto* lv = world.resource_box(engine::type_id<level::Level>());
+    const auto* built = world.resource_box(engine::type_id<Probes>());
+    if (!lv || !built || !engine::tick_newer(lv->changed, built->added)) return;
+    world.insert_resource(make_probes(world.resource<level::Level>()->map));
+}
+
+void fills(engine::OptRes<links::Profile> profile, engine::OptRes<Probes> probes,
+           engine::Res<engine::Time<>> time,
+           engine::Query<const engine::Transform&, engine::With<engine::render::Camera3d>> cameras,
+           engine::Query<engine::Entity, const engine::GlobalTransform&, engine::With<links::Motor>> characters,
+           engine::Query<engine::Entity, engine::Transform&, engine::render::PointLight&, Fill&,
+                         engine::Without<engine::render::Camera3d>>
+               lights,
+           engine::Commands commands) {
+    const float s = graphics_of(profile.get()).light_actors;
+    auto camera = cameras.single();
+    if (!probes || !(s > 0.0f) || !camera) {
+        for (auto [e, t, l, f] : lights) commands.entity(e).despawn();
+        return;
+    }
+    const glm::vec3 c = camera->translation;
+    const float k = 1.0f - std::exp(-4.0f * time->delta_secs());
+
+    std::unordered_set<engine::Entity, engine::EntityHash> served;
+    for (auto [e, t, light, fill] : lights) {
+        auto target = characters.get(fill.target);
+        if (!target) {
+            commands.entity(e).despawn();
+            continue;
+        }
+        served.insert(fill.target);
+        const glm::vec3 at = std::get<1>(*target).translation();
+        glm::vec3 h(c.x - at.x, 0.0f, c.z - at.z);
+        const float len = glm::length(h);
+        h = len > 0.0f && std::isfinite(len) ? h / len : glm::vec3(0.0f);
+        t.translation = {at.x + 1.2f * h.x, at.y + 1.9f, at.z + 1.2f * h.z};
+        const glm::vec3 p = sample_probes(*probes, {at.x, at.y + 1.0f, at.z});
+        fill.colour = (1.0f - k) * fill.colour + k * p;
+        light.color = fill.colour;
+        light.intensity = 150000.0f * s;
+    }
+    for (auto [e, g] : characters) {
+        if (served.count(e)) continue;
+        const glm::vec3 at = g.translation();
+        const glm::vec3 p = sample_probes(*probes, at + glm::vec3(0, 1, 0));
+        engine::render::PointLight light;
+        light.color = p;
+        light.intensity = 150000.0f * s;
+        light.range = 4.5f;
+        light.radius = 0.0f;
+        light.shadows_enabled = false;
+        light.affects_lightmapped_meshes = false;
+        commands.spawn(Fill{e, p}, light, engine::Transform::from_translation(at + glm::vec3(0, 1.9f, 0)));
+    }
+}
+
+}  // namespace vorl::light

@@ -1,0 +1,235 @@
+// What matches add to the profile: kills, rewards, quest loot and the result bonus; the rank
+// table; the gear bonus on new player characters; and saving whenever the profile changed.
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include "level/level.hpp"
+#include "phase/phase.hpp"
+#include "profile/profile.hpp"
+#include "view/shot.hpp"
+
+namespace vorl::profile {
+
+using namespace engine;
+
+namespace {
+
+std::uint32_t add_sat(std::uint32_t a, std::uint32_t b) {
+    return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max() : a + b;
+}
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// "+"? digits, at most 4294967295; no blanks.
+std::optional<std::uint32_t> attr_u32(const pugi::xml_node& n, const char* name) {
+    pugi::xml_attribute a = n.attribute(name);
+    if (!a) return std::nullopt;
+    std::string_view s = a.value();
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        if (v > 0xFFFFFFFFull) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+std::uint32_t level_for_xp(std::uint64_t xp) {
+    std::uint32_t level = 1;
+    for (std::uint32_t n = 2; n <= 99; ++n)
+        if (50ull * n * (n - 1) <= xp) level = n;
+    return level;
+}
+
+Result<std::vector<std::string>> read_ranks(const pex::Index& data) {
+    auto text = pex::read_to_string(data, "system/grank.xml");
+    if (!text) return text.error();
+    auto doc = pex::parse_xml(*text, "system/grank.xml");
+    if (!doc) return doc.error();
+    std::vector<std::pair<std::uint32_t, std::string>> ranks;
+    for (pugi::xml_node n : doc->root().children("RANK")) {
+        auto id = attr_u32(n, "ID");
+        pugi::xml_attribute name = n.attribute("ADR_NAME");
+        if (!id || !name) return invalid_data("grank.xml: RANK without ID/ADR_NAME");
+        ranks.emplace_back(*id, name.value());
+    }
+    std::stable_sort(ranks.begin(), ranks.end());
+    std::vector<std::string> names;
+    for (auto& [id, name] : ranks) names.push_back(std::move(name));
+    return names;
+}
+
+Result<std::map<std::uint32_t, GearBonus>> read_gear_table(const pex::Index& data) {
+    auto text = pex::read_to_string(data, "system/zitem.xml");
+    if (!text) return text.error();
+    auto doc = pex::parse_xml(*text, "system/zitem.xml");
+    if (!doc) return doc.error();
+    std::map<std::uint32_t, GearBonus> out;
+    for (pugi::xml_node n : doc->root().children("ITEM")) {
+        auto id = attr_u32(n, "id");
+        if (!id) continue;  // an element without a valid id is skipped
+        out[*id] = {attr_u32(n, "hp").value_or(0), attr_u32(n, "ap").value_or(0)};
+    }
+    return out;
+}
+
+Result<> apply_gear_bonus(const std::array<std::uint32_t, 9>& equipped, const pex::Index* data,
+                          bool start_vitals, std::vector<game::Vitals*> characters) {
+    if (characters.empty()) return {};
+    const std::uint32_t* gear = equipped.data() + Slot::Head;
+    const bool any = std::any_of(gear, equipped.data() + equipped.size(), [](std::uint32_t id) { return id != 0; });
+    if (!any) return {};
+    std::uint32_t hp = 0, ap = 0;
+    if (data) {
+        auto table = read_gear_table(*data);
+        if (!table) return table.error();
+        for (const std::uint32_t* id = gear; id != equipped.data() + equipped.size(); ++id) {
+            auto it = table->find(*id);
+            if (it == table->end()) continue;
+            hp += it->second.hp;  // u32 sums, as the table gives them
+            ap += it->second.ap;
+        }
+    }
+    for (game::Vitals* v : characters) {
+        v->max_hp += static_cast<float>(hp);
+        v->max_ap += static_cast<float>(ap);
+        if (!start_vitals) {
+            v->hp = v->max_hp;
+            v->ap = v->max_ap;
+        }
+    }
+    return {};
+}
+
+void gear_bonus(Query<game::Vitals&, Added<game::Player>> players, Res<Profile> profile,
+                OptRes<level::Level> level, OptRes<session::StartVitals> start) {
+    std::vector<game::Vitals*> fresh;
+    for (game::Vitals& v : players) fresh.push_back(&v);
+    auto r = apply_gear_bonus(profile->equipped, level ? &level->data : nullptr, static_cast<bool>(start),
+                              std::move(fresh));
+    if (!r) {
+        std::cerr << "profile: shop data: " << r.error().text << "\n";
+        std::exit(1);
+    }
+}
+
+void load_ranks(Res<level::Level> level, Commands commands) {
+    auto names = read_ranks(level->data);
+    if (!names) {
+        std::cerr << "profile: " << names.error().text << "\n";
+        std::exit(1);
+    }
+    commands.insert_resource(Ranks{std::move(*names)});
+}
+
+void earn(MessageReader<game::Reward> rewards, MessageReader<game::Killed> kills,
+          Query<Entity, With<game::Player>> players, OptRes<session::Rules> rules,
+          OptRes<session::Clock> clock, ResMut<Profile> profile, OptResMut<MatchGain> gain) {
+    std::uint32_t e = 0, b = 0, m = 0;
+    for (const game::Reward& r : rewards.read()) {
+        e = add_sat(e, r.xp);
+        b = add_sat(b, r.bounty);
+        m = add_sat(m, r.medals);
+    }
+    const bool match_running = !(rules && rules->mode == session::Training) && !(clock && clock->result);
+    auto player = players.single();
+    for (const game::Killed& k : kills.read()) {
+        if (!match_running || !player) continue;
+        if (k.attacker != k.victim && k.attacker == *player) {
+            e = add_sat(e, 10u);
+            b = add_sat(b, 10u);
+        }
+    }
+    if (m != 0) {
+        profile->medals = add_sat(profile->medals, m);
+        std::cout << "profile: +" << m << " medals -> " << profile->medals << "\n" << std::flush;
+    }
+    if (e == 0 && b == 0) return;
+    profile->xp = add_sat(profile->xp, static_cast<std::uint64_t>(e));
+    profile->bounty = add_sat(profile->bounty, b);
+    if (gain) {
+        gain->xp = add_sat(gain->xp, e);
+        gain->bounty = add_sat(gain->bounty, b);
+    }
+}
+
+void keep_loot(MessageReader<game::QuestLoot> loot, ResMut<Profile> profile) {
+    for (const game::QuestLoot& l : loot.read()) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> quest, ordinary;
+        for (const auto& pair : l.items) (pair.first < 1000000 ? quest : ordinary).push_back(pair);
+        if (!quest.empty()) {
+            std::ostringstream line;
+            line << "profile: kept quest items [";
+            for (std::size_t i = 0; i < quest.size(); ++i) {
+                auto& count = profile->quest_items[quest[i].first];
+                count = add_sat(count, quest[i].second);
+                line << (i ? ", " : "") << "(" << quest[i].first << ", " << quest[i].second << ")";
+            }
+            std::cout << line.str() << "]\n";
+        }
+        for (const auto& [id, count] : ordinary) {
+            profile->rented.erase(id);
+            profile->owned.insert(id);
+            std::cout << "profile: item " << id << " owned for good\n";
+        }
+        for (const auto& [id, hours] : l.rentals) {
+            const bool for_good = profile->owned.count(id) && !profile->rented.count(id);
+            if (!for_good) {
+                auto& expiry = profile->rented[id];
+                expiry = std::max(expiry, add_sat(unix_now(), static_cast<std::uint64_t>(hours) * 3600));
+                profile->owned.insert(id);
+            }
+            std::cout << "profile: rented item " << id << " for " << hours << " h (new: "
+                      << (for_good ? "false" : "true") << ", owned for good if not)\n";
+        }
+        std::cout.flush();
+    }
+}
+
+void finish(OptRes<session::Clock> clock, ResMut<Profile> profile, OptResMut<MatchGain> gain) {
+    if (!clock || !clock->result || !gain || gain->booked) return;
+    const std::string& result = *clock->result;
+    const std::uint32_t bonus = result == "VICTORY" ? 50 : result == "DRAW" ? 25 : 10;
+    profile->xp = add_sat(profile->xp, static_cast<std::uint64_t>(bonus));
+    profile->bounty = add_sat(profile->bounty, bonus);
+    gain->xp = add_sat(gain->xp, bonus);
+    gain->bounty = add_sat(gain->bounty, bonus);
+    gain->booked = true;
+    info("profile", "match ", result, ": +", gain->xp, " XP, +", gain->bounty, " bounty -> level ",
+         level_for_xp(profile->xp), " (was ", gain->start_level, "), bounty ", profile->bounty);
+}
+
+void save(Res<Profile> profile, Local<SaveMemory> memory) {
+    const bool first = !memory->ran;
+    memory->ran = true;
+    if (!first && !profile.is_changed()) return;
+    // Writers fetch the profile mutably every frame; only a new content is worth a write, and a
+    // failed save is tried again only once the content changes once more.
+    if (!first && memory->attempted && *memory->attempted == *profile) return;
+    memory->attempted = *profile;
+    save_profile(*profile);
+}
+
+void ProfilePlugin::build(App& app) {
+    const bool shot = app.world().contains_resource<view::Shot>();
+    app.insert_resource(load(shot));
+    app.add_systems(phase::MatchStart{}, SystemConfigs(&load_ranks).run_if(resource_absent<Ranks>()));
+    app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot, &profile::finish).chain().in_set(phase::MatchSystems{}));
+    app.add_systems(Update, SystemConfigs(&save).after(&profile::finish));
+    phase::on_enter_match(app, [](World& w, const phase::Launch&) {
+        const Profile* p = w.resource<Profile>();
+        w.insert_resource(MatchGain{0, 0, level_for_xp(p ? p->xp : 0), false});
+    });
+}
+
+}  // namespace vorl::profile

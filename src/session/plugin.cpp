@@ -1,0 +1,72 @@
+// The session plugin: the match clock and the round state as match resources, the session
+// systems in their fixed order, and the match resources made from the launch record.
+#include "session/session.hpp"
+#include "ui/ui.hpp"
+
+namespace vorl::session {
+
+using namespace engine;
+
+Rules rules_of(const phase::Launch& launch) {
+    Rules r;
+    r.mode = launch.setup.mode;
+    r.time_limit = launch.setup.time_limit;
+    r.score_limit = launch.setup.kill_limit;
+    if (launch.round_time) r.round_time = *launch.round_time;
+    if (launch.respawn) r.respawn_time = *launch.respawn;
+    if (launch.protect) r.protect_time = *launch.protect;
+    return r;
+}
+
+game::Settings settings_of(const phase::Launch& launch) {
+    game::Settings s;
+    for (auto [toggle, on] : launch.toggles) s.set(static_cast<std::size_t>(toggle), on);
+    return s;
+}
+
+namespace {
+
+void enter(World& w, const phase::Launch& launch) {
+    w.insert_resource(rules_of(launch));
+    w.insert_resource(settings_of(launch));
+    if (launch.hp || launch.ap) w.insert_resource(StartVitals{launch.hp, launch.ap});
+    if (launch.pause_at) w.insert_resource(PauseAt{*launch.pause_at, launch.pause_page});
+}
+
+// The match is over for good once it is left: nothing of its pause may reach the next screen.
+void leave_match(World& w) {
+    for (auto remove : {+[](World& x) { x.remove_resource<Rules>(); }, +[](World& x) { x.remove_resource<StartVitals>(); },
+                        +[](World& x) { x.remove_resource<PauseAt>(); }, +[](World& x) { x.remove_resource<game::Frozen>(); },
+                        +[](World& x) { x.remove_resource<links::ControlsOverlay>(); },
+                        +[](World& x) { x.remove_resource<links::GfxOverlay>(); }})
+        remove(w);
+    if (auto* t = w.resource_mut<Time<Virtual>>()) t->unpause();
+}
+
+}  // namespace
+
+void SessionPlugin::build(App& app) {
+    phase::MatchApp::init_match_resource<Clock>(app);
+    // What the match modes' plugin brings, while it is not built: the round state, the
+    // spectated character and the new-round message.
+    phase::MatchApp::init_match_resource<links::Round>(app);
+    phase::MatchApp::init_match_resource<game::Spectate>(app);
+    app.add_message<game::NewRound>();
+    app.add_message<::vorl::ui::UiSound>();
+    app.add_message<phase::Leave>();
+    app.add_message<AppExit>();
+
+    app.add_systems(Update, SystemConfigs(&start_vitals)
+                                .in_set(phase::MatchSystems{})
+                                .run_if(resource_exists<StartVitals>()));
+    app.add_systems(Update, systems(&teams, &clock, &pause_key, &panels, &end_sounds, &countdown, &buttons, &cursor)
+                                .chain()
+                                .in_set(phase::MatchSystems{})
+                                .run_if(resource_exists<Rules>()));
+    app.add_systems(Update, SystemConfigs(&::vorl::ui::hover).in_set(phase::MatchSystems{}));
+
+    phase::on_enter_match(app, &enter);
+    app.add_systems(OnExit(phase::Screen::Match), &leave_match);
+}
+
+}  // namespace vorl::session

@@ -1,0 +1,53 @@
+#pragma once
+// The match's rules and clock, and the start values and pause request of the command line: the
+// plain data the session systems and the profile read.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vorl::session {
+
+// The match modes, numbered as their one-byte values.
+enum Mode : std::uint8_t {
+    Dm = 0, Tdm, Gladiator, TeamGladiator, Elimination, Assassinate, Duel, Training, Quest,
+    Berserker, Tournament, Gunman, Spy, Blitzkrieg, Clanwar, Gungame, Infected, Dynduel
+};
+// Elimination, assassinate, duel, tournament, spy, clan war and infected.
+bool is_round_mode(std::uint8_t mode);
+
+// Present only during a match; its presence is the run condition of the session systems.
+struct Rules {
+    std::uint8_t mode = Dm;
+    std::optional<std::uint32_t> time_limit;   // whole seconds
+    std::optional<std::uint32_t> score_limit;  // kills, or round wins in round modes
+    float round_time = 120.0f;                 // seconds
+    float ready_time = 3.0f;
+    float respawn_time = 5.0f;
+    float protect_time = 0.0f;
+};
+
+// The match clock; reset to its default whenever the match is left.
+struct Clock {
+    std::string headline;
+    std::string timer;
+    std::string mode_text;              // written by the rules of some modes, never by the clock
+    std::optional<std::string> result;  // once present the match is over
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> score;  // (own, other) in team modes
+    float elapsed = 0.0f;
+};
+
+// Start health and armour from the command line; present only when one of them was given.
+struct StartVitals {
+    std::optional<float> hp;
+    std::optional<float> ap;
+};
+
+// Pause by itself once, at this match time, and open a page: 5 controls, 6 graphics, other
+// numbers none.
+struct PauseAt {
+    float at = 0.0f;
+    std::uint8_t page = 255;
+};
+
+}  // namespace vorl::session

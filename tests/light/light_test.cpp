@@ -1,0 +1,320 @@
+// Character lighting: the graphics fallback, blob shadow levels and placement, the flash life
+// and cap, the probes and fill lights, the rim light and the character materials.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "col/col.hpp"
+#include "engine/ecs.hpp"
+#include "light/light.hpp"
+#include "phase/phase.hpp"
+#include <glm/gtc/matrix_transform.hpp>
+
+using namespace vorl;
+using namespace engine;
+using engine::render::PointLight;
+using engine::render::StandardMaterial;
+
+TEST(Graphics, FallbackIsOriginalWithEnhancedOver) {
+    const light::Graphics g = light::graphics_of(nullptr);
+    EXPECT_FLOAT_EQ(g.light_actors, 0.8f);
+    EXPECT_FLOAT_EQ(g.light_dynamic, 0.8f);
+    EXPECT_FLOAT_EQ(g.light_shadow, 0.6f);
+    EXPECT_FLOAT_EQ(g.explosions, 0.6f);
+    links::Profile p;
+    p.sliders[17] = 0.05f;
+    EXPECT_FLOAT_EQ(light::graphics_of(&p).light_shadow, 0.05f);
+}
+
+TEST(BlobShadows, LevelsByHeightDeathAndSetting) {
+    struct Case {
+        float h;
+        bool dead;
+        float s;
+        std::uint32_t level;
+    };
+    const Case cases[] = {
+        {0.0f, false, 0.0f, 0}, {0.0f, false, 0.6f, 3}, {0.0f, true, 0.6f, 2},
+        {0.0f, false, 0.8f, 4}, {0.0f, true, 0.8f, 3},  {1.0f, false, 0.6f, 2},
+        {2.5f, false, 0.6f, 0}, {9.0f, false, 1.0f, 0}, {2.4f, false, 1.0f, 1},
+        {0.0f, false, 1.0f, 5}, {0.0f, false, 0.05f, 1}, {2.0f, true, 0.05f, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(light::blob_level(c.h, c.dead, c.s), c.level)
+            << "h " << c.h << " dead " << c.dead << " s " << c.s;
+}
+
+TEST(BlobShadows, DiscTextureAndSquare) {
+    const auto im = light::blob_texture();
+    ASSERT_EQ(im.pixels.size(), 32u * 32u * 4u);
+    std::size_t visible = 0;
+    for (std::size_t i = 3; i < im.pixels.size(); i += 4) visible += im.pixels[i] > 0;
+    EXPECT_EQ(visible, 732u);
+    EXPECT_EQ(im.pixels[(16 * 32 + 16) * 4 + 3], 253);
+    EXPECT_EQ(light::blob_mesh().indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+}
+
+namespace {
+
+// A world with the lighting group's systems run by hand, frame by frame.
+struct Lights {
+    App app;
+    Lights() {
+        app.add_plugins(light::LightPlugin{});
+        app.init_asset<render::Mesh>();
+        app.init_asset<render::Image>();
+        app.init_asset<StandardMaterial>();
+        app.insert_resource(links::Settings{});
+    }
+    World& w() { return app.world(); }
+    void profile(float actors, float dynamic, float shadow, float explosions) {
+        links::Profile p;
+        p.sliders[15] = actors, p.sliders[16] = dynamic, p.sliders[17] = shadow, p.sliders[18] = explosions;
+        w().insert_resource(p);
+    }
+    void frame(double seconds = 1.0 / 60.0) {
+        w().resource_mut<Time<>>()->advance_by(std::int64_t(seconds * 1e9));
+        (void)w().run_schedule(Update);
+    }
+    template <class... T>
+    std::size_t count() {
+        return Query<T...>(w()).count();
+    }
+};
+
+}  // namespace
+
+TEST(Flashes, FadeAndLife) {
+    Lights l;
+    l.profile(0.8f, 1.0f, 0.6f, 0.6f);
+    l.w().resource_mut<Messages<links::Vfx>>()->write({0, "", {1, 2, 3}, {0, 0, 0}, {}, Entity::null()});
+    l.frame(0.0);
+    ASSERT_EQ(l.count<const light::Flash&>(), 1u);
+    auto [light, flash] = *Query<const PointLight&, const light::Flash&>(l.w()).single();
+    EXPECT_FLOAT_EQ(light.intensity, 300000.0f);
+    EXPECT_EQ(light.range, 8.0f);
+    EXPECT_EQ(l.w().get<Transform>(*Query<Entity, With<light::Flash>>(l.w()).single())->translation,
+              glm::vec3(1, 2, 3));  // no owner: the request's own position
+    const float expected[] = {188021.0f, 102083.0f, 42187.0f, 8333.0f};
+    for (float e : expected) {
+        l.frame();
+        EXPECT_NEAR(Query<const PointLight&>(l.w()).single()->intensity, e, 30.0f);
+    }
+    l.frame();
+    EXPECT_EQ(l.count<const light::Flash&>(), 0u);
+}
+
+TEST(Flashes, CapSourcesAndSwitches) {
+    Lights l;
+    l.profile(0.8f, 0.5f, 0.6f, 0.0f);
+    auto& vfx = *l.w().resource_mut<Messages<links::Vfx>>();
+    for (int i = 0; i < 20; ++i) vfx.write({0, "", {float(i), 0, 0}, {}, {}, Entity::null()});
+    l.w().resource_mut<Messages<links::Blast>>()->write({"fx", {0, 0, 0}});
+    l.frame(0.0);
+    EXPECT_EQ(l.count<const light::Flash&>(), light::kMaxFlashes);  // the first 14, no blast
+    EXPECT_FLOAT_EQ(Query<const PointLight&>(l.w()).begin().operator*().intensity, 150000.0f);
+
+    // A full set refuses a new request; all expire together, then a sword flash and a blast
+    // (explosions 0: the gameplay message) are made, and the effect message is ignored.
+    vfx.write({0, "", {}, {}, {}, Entity::null()});
+    l.frame();
+    EXPECT_EQ(l.count<const light::Flash&>(), light::kMaxFlashes);
+    l.frame(0.1);
+    EXPECT_EQ(l.count<const light::Flash&>(), 0u);
+    vfx.write({1, "ef_sword_flash", {0, 1, 0}, {}, {}, Entity::null()});
+    vfx.write({1, "EF_SWORD_FLASH", {0, 1, 0}, {}, {}, Entity::null()});
+    l.w().resource_mut<Messages<links::Blast>>()->write({"fx", {0, 0, 0}});
+    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, true});
+    l.frame(0.0);
+    std::vector<float> ranges;
+    for (const PointLight& p : Query<const PointLight&>(l.w())) ranges.push_back(p.range);
+    std::sort(ranges.begin(), ranges.end());
+    EXPECT_EQ(ranges, (std::vector<float>{4.0f, 16.0f}));
+
+    // Dynamic lights 0: every flash goes and the frame's requests are not read.
+    l.profile(0.8f, 0.0f, 0.6f, 0.0f);
+    vfx.write({5, "", {0, 0, 0}, {}, {0, 1, 0}, Entity::null()});
+    l.frame();
+    EXPECT_EQ(l.count<const light::Flash&>(), 0u);
+}
+
+TEST(Flashes, OwnerPlacementAndHeavyExplosions) {
+    Lights l;
+    l.profile(0.8f, 1.0f, 0.6f, 0.05f);
+    Entity owner = l.w().spawn(GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0))});
+    auto& vfx = *l.w().resource_mut<Messages<links::Vfx>>();
+    vfx.write({0, "", {0, 0, 0}, {0, 0, -2}, {}, owner});
+    vfx.write({0, "", {0, 0, 0}, {0, 0, 0}, {}, owner});
+    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, true});
+    l.frame(0.0);
+    std::vector<glm::vec3> at;
+    for (auto [t, f] : Query<const Transform&, const light::Flash&>(l.w())) at.push_back(t.translation);
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_NEAR(glm::distance(at[0], glm::vec3(5, 1.3f, -0.7f)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(at[1], glm::vec3(5, 1.3f, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(at[2], glm::vec3(0, 0.6f, 0)), 0.0f, 1e-5f);
+}
+
+TEST(Probes, LightmapSamplesAndLookUp) {
+    // A page of byte 64: 4 c just above 1, so the brightest colour at a quarter of the range.
+    std::vector<std::optional<render::Image>> pages;
+    render::Image page = image::solid(2, 2, 64, 0, 255);
+    page.srgb = false;
+    pages.push_back(page);
+    EXPECT_EQ(light::sample_lightmap(pages, 0, {0.5f, 0.5f}), glm::vec3(1, 0, 1));
+    EXPECT_EQ(light::sample_lightmap(pages, 1, {0.5f, 0.5f}), glm::vec3(1));  // no such page
+    pages[0].reset();
+    EXPECT_EQ(light::sample_lightmap(pages, 0, {0.5f, 0.5f}), glm::vec3(1));  // did not decode
+
+    light::Probes probes;
+    probes.cells[light::cell_key({0, 0, 0})].push_back({{0, 0, 0}, {0, 0, 0}});
+    probes.cells[light::cell_key({4, 0, 0})].push_back({{4, 0, 0}, {1, 1, 1}});
+    // At a black sample: weight 1 there, 0 at exactly 4 m; black is lifted to 0.04^0.6.
+    EXPECT_NEAR(light::sample_probes(probes, {0, 0, 0}).x, std::pow(0.04f, 0.6f), 1e-5f);
+    // Far from every sample: the mean.
+    EXPECT_NEAR(light::sample_probes(probes, {30, 0, 0}).x, std::pow(0.5f, 0.6f), 1e-5f);
+    EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).i, -1);
+    EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).j, 1);
+    EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).k, 2147483647);
+
+    // A map without lightmaps has no samples and the middle grey mean.
+    map::Map m;
+    m.vertices.resize(3);
+    m.polygons = {{0, 0, 3, 0}};
+    const light::Probes none = light::make_probes(m);
+    EXPECT_TRUE(none.cells.empty());
+    EXPECT_EQ(none.mean, glm::vec3(0.5f));
+}
+
+TEST(FillLights, FollowCharactersAndSettings) {
+    Lights l;
+    l.profile(0.8f, 0.8f, 0.0f, 0.6f);
+    l.w().insert_resource(light::Probes{});
+    l.w().spawn(render::Camera3d{}, Transform::from_xyz(10, 5, 0));
+    const Entity hero = l.w().spawn(links::Motor{}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 2, 0))});
+    l.frame();
+    ASSERT_EQ(l.count<const light::Fill&>(), 1u);
+    l.frame();
+    auto [t, p] = *Query<const Transform&, const PointLight&, With<light::Fill>>(l.w()).single();
+    EXPECT_NEAR(glm::distance(t.translation, glm::vec3(1.2f, 3.9f, 0)), 0.0f, 1e-5f);  // towards the camera
+    EXPECT_FLOAT_EQ(p.intensity, 120000.0f);
+    EXPECT_FALSE(p.affects_lightmapped_meshes);
+    EXPECT_NEAR(p.color.x, std::pow(0.5f, 0.6f), 1e-5f);
+
+    l.profile(0.4f, 0.8f, 0.0f, 0.6f);
+    l.frame();
+    EXPECT_FLOAT_EQ(Query<const PointLight&>(l.w()).single()->intensity, 60000.0f);
+    l.w().despawn(hero);
+    l.frame();
+    EXPECT_EQ(l.count<const light::Fill&>(), 0u);
+}
+
+TEST(FillLights, ProbesFollowALevelChange) {
+    Lights l;
+    level::Level lv;
+    l.w().insert_resource(lv);
+    (void)l.w().run_schedule(phase::MatchStart{});
+    l.w().flush_commands();
+    ASSERT_NE(l.w().resource<light::Probes>(), nullptr);
+    l.w().resource_mut<light::Probes>()->mean = glm::vec3(0.25f);
+    l.frame();
+    EXPECT_EQ(l.w().resource<light::Probes>()->mean, glm::vec3(0.25f)) << "not rebuilt needlessly";
+    l.w().insert_resource(lv);  // a quest sector change reads the next map
+    l.frame();
+    EXPECT_EQ(l.w().resource<light::Probes>()->mean, glm::vec3(0.5f));
+}
+
+TEST(BlobShadows, SpawnPlaceAndRemove) {
+    Lights l;
+    l.profile(0.0f, 0.8f, 0.6f, 0.6f);
+    (void)l.w().run_schedule(phase::MatchStart{});
+    l.w().flush_commands();
+    // A floor at y = 0 and a slope to the east.
+    const col::Face faces[] = {{{-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}},
+                               {{-10, 0, -10}, {10, 0, 10}, {10, 0, -10}}};
+    l.w().insert_resource(col::build(faces));
+    const Entity hero = l.w().spawn(links::Motor{}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 1, 0))},
+                                    InheritedVisibility{true});
+    l.frame();
+    ASSERT_EQ(l.count<const light::Blob&>(), 1u);
+    const Entity blob = *Query<Entity, With<light::Blob>>(l.w()).single();
+    EXPECT_EQ(*l.w().get<Visibility>(blob), Visibility::Hidden);  // first frame: hidden at the origin
+    l.frame();
+    l.w().flush_commands();
+    EXPECT_EQ(*l.w().get<Visibility>(blob), Visibility::Inherited);
+    const Transform& t = *l.w().get<Transform>(blob);
+    EXPECT_NEAR(t.translation.y, 0.02f, 1e-5f);
+    EXPECT_NEAR(t.scale.x, 1.4f, 1e-5f);
+    EXPECT_NEAR(glm::dot(t.rotation * glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)), 1.0f, 1e-5f);
+    const auto& mats = l.w().resource<light::BlobAssets>()->materials;
+    EXPECT_TRUE(l.w().get<render::MeshMaterial3d<StandardMaterial>>(blob)->material == mats[1]);  // level 2
+
+    l.w().insert(hero, links::Dead{});
+    l.w().get_mut<GlobalTransform>(hero)->matrix = glm::translate(glm::mat4(1), glm::vec3(0, 3.0f, 0));
+    l.frame();
+    EXPECT_EQ(*l.w().get<Visibility>(blob), Visibility::Hidden);  // beyond 2.5 m
+
+    l.profile(0.0f, 0.8f, 0.0f, 0.6f);
+    l.frame();
+    EXPECT_EQ(l.count<const light::Blob&>(), 0u);
+}
+
+TEST(RimLight, FollowsTheCameraAndTheSetting) {
+    Lights l;
+    const Entity cam = l.w().spawn(render::Camera3d{}, Transform::from_xyz(0, 0, 0));
+    l.profile(0.8f, 0.8f, 0.0f, 0.6f);
+    l.frame();
+    ASSERT_EQ(l.count<const light::Rim&>(), 1u);
+    EXPECT_TRUE(l.w().has<render::AmbientLight>(cam));
+    auto [dir, t] = *Query<const render::DirectionalLight&, const Transform&>(l.w()).single();
+    EXPECT_FLOAT_EQ(dir.illuminance, 2800.0f);
+    const glm::vec3 forward = t.forward();
+    EXPECT_NEAR(glm::distance(forward, glm::normalize(glm::vec3(0.3f, -0.5f, 0.75f))), 0.0f, 1e-5f);
+
+    l.profile(0.4f, 0.8f, 0.0f, 0.6f);
+    l.frame();
+    EXPECT_FLOAT_EQ(Query<const render::DirectionalLight&>(l.w()).single()->illuminance, 2800.0f);
+    l.profile(0.0f, 0.8f, 0.0f, 0.6f);
+    l.frame();
+    EXPECT_EQ(l.count<const light::Rim&>(), 0u);
+    EXPECT_FALSE(l.w().has<render::AmbientLight>(cam));
+}
+
+TEST(CharacterMaterials, SwitchOnlyMeshesOfCharactersUpToSevenLevelsDown) {
+    Lights l;
+    auto& mats = *l.w().resource_mut<Assets<StandardMaterial>>();
+    StandardMaterial unlit;
+    unlit.unlit = true;
+    StandardMaterial additive = unlit;
+    additive.alpha_mode = render::AlphaMode::Add;
+    const auto near_h = mats.add(unlit), deep_h = mats.add(unlit), add_h = mats.add(additive),
+               map_h = mats.add(unlit);
+    const Entity hero = l.w().spawn(links::Motor{});
+    Entity at = hero;
+    Entity seven, eight;
+    for (int depth = 1; depth <= 8; ++depth) {
+        const Entity e = l.w().spawn();
+        set_parent(l.w(), e, at);
+        at = e;
+        if (depth == 7) seven = e;
+        if (depth == 8) eight = e;
+    }
+    l.w().insert(seven, render::MeshMaterial3d<StandardMaterial>{near_h});
+    l.w().insert(eight, render::MeshMaterial3d<StandardMaterial>{deep_h});
+    l.w().insert(hero, render::MeshMaterial3d<StandardMaterial>{add_h});
+    l.w().spawn(render::MeshMaterial3d<StandardMaterial>{map_h});
+
+    l.profile(0.8f, 0.8f, 0.0f, 0.6f);
+    l.frame();
+    auto get = [&](const Handle<StandardMaterial>& h) { return *l.w().resource<Assets<StandardMaterial>>()->get(h); };
+    EXPECT_FALSE(get(near_h).unlit);
+    EXPECT_FLOAT_EQ(get(near_h).perceptual_roughness, 0.85f);
+    EXPECT_FLOAT_EQ(get(near_h).reflectance, 0.12f);
+    EXPECT_TRUE(get(deep_h).unlit);
+    EXPECT_TRUE(get(add_h).unlit);
+    EXPECT_TRUE(get(map_h).unlit);
+
+    l.profile(0.0f, 0.8f, 0.0f, 0.6f);
+    l.frame();
+    EXPECT_TRUE(get(near_h).unlit);
+}

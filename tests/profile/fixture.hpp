@@ -1,0 +1,75 @@
+#pragma once
+// Temporary folders, a data set made on the spot, and systems run one at a time on a bare world.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ecs.hpp"
+#include "pex/writer.hpp"
+
+namespace profile_test {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    explicit TempDir(const std::string& tag) {
+        static int n = 0;
+        path = fs::temp_directory_path() /
+               ("vorl-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+};
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+inline void write_file(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A game folder with system.pex holding the given files (names below "system/").
+inline vorl::pex::Index data_set(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<vorl::pex::ArchiveFile> entries;
+    for (const auto& [name, text] : files) entries.push_back({name, vorl::pex::Bytes(text.begin(), text.end())});
+    auto archive = vorl::pex::write_archive(entries);
+    EXPECT_TRUE(archive);
+    std::ofstream(dir.path / "system.pex", std::ios::binary)
+        .write(reinterpret_cast<const char*>(archive->data()), static_cast<std::streamsize>(archive->size()));
+    auto index = vorl::pex::open(dir.path);
+    EXPECT_TRUE(index) << (index ? "" : index.error().text);
+    return *index;
+}
+
+// A system registered once, so that its message cursors and change ticks last between runs.
+struct Sys {
+    engine::World* world = nullptr;
+    engine::SystemId id;
+    void run() const {
+        auto r = world->run_system(id);
+        ASSERT_TRUE(r.ok()) << r.error().text;
+    }
+};
+template <class F>
+Sys add_system(engine::World& w, F f) {
+    return {&w, w.register_system_box(engine::make_system(f))};
+}
+
+template <class T>
+void send(engine::World& w, T message) {
+    w.resource_mut<engine::Messages<T>>()->write(std::move(message));
+}
+
+}  // namespace profile_test

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/render.hpp"
+#include "fixture.hpp"
+#include "session/panels.hpp"
+
+using namespace vorl;
+using namespace session_test;
+using engine::Entity;
+using engine::KeyCode;
+using session::Act;
+
+namespace {
+
+struct Pausing : MatchWorld {
+    Sys key = add_system(w, &session::pause_key);
+    Pausing() { w.insert_resource(engine::ButtonInput<KeyCode>{}); }
+    void frame(bool escape_held) {
+        auto* keys = w.resource_mut<engine::ButtonInput<KeyCode>>();
+        keys->clear();
+        if (escape_held)
+            keys->press(KeyCode::Escape);
+        else
+            keys->release(KeyCode::Escape);
+        key.run();
+    }
+};
+
+TEST(SessionPause, EscapeTogglesOncePerPress) {
+    Pausing m;
+    m.frame(true);
+    m.frame(true);
+    m.frame(true);
+    EXPECT_TRUE(m.frozen());
+    EXPECT_TRUE(m.paused());
+    m.frame(false);
+    m.frame(true);
+    EXPECT_FALSE(m.frozen());
+    EXPECT_FALSE(m.paused());
+}
+
+TEST(SessionPause, NoPauseAfterTheEndOrInLan) {
+    Pausing over;
+    over.w.resource_mut<session::Clock>()->result = "DRAW";
+    over.frame(true);
+    EXPECT_FALSE(over.frozen());
+
+    Pausing lan;
+    lan.w.insert_resource(links::Lan{});
+    lan.frame(true);
+    EXPECT_FALSE(lan.frozen());
+}
+
+TEST(SessionPause, HoldKeepsTheClockRunning) {
+    Pausing m;
+    m.w.insert_resource(game::Hold{});
+    m.frame(true);
+    EXPECT_TRUE(m.frozen());
+    EXPECT_FALSE(m.paused());
+    m.frame(false);
+    m.frame(true);
+    EXPECT_FALSE(m.frozen());
+    EXPECT_FALSE(m.paused());
+}
+
+TEST(SessionPause, PauseAtOpensItsPageOnce) {
+    Pausing m;
+    m.w.insert_resource(session::PauseAt{12.0f, 6});
+    m.w.resource_mut<session::Clock>()->elapsed = 11.9f;
+    m.frame(false);
+    EXPECT_FALSE(m.frozen());
+    m.w.resource_mut<session::Clock>()->elapsed = 12.0f;
+    m.frame(false);
+    EXPECT_TRUE(m.frozen());
+    EXPECT_TRUE(m.w.contains_resource<links::GfxOverlay>());
+    EXPECT_FALSE(m.w.contains_resource<links::ControlsOverlay>());
+    EXPECT_FALSE(m.w.contains_resource<session::PauseAt>());
+    m.frame(false);
+    EXPECT_TRUE(m.frozen());
+}
+
+struct Buttons : MatchWorld {
+    Sys buttons = add_system(w, &session::buttons);
+    Buttons() {
+        w.insert_resource(game::Settings{});
+        w.insert_resource(profile::default_profile());
+    }
+    Entity button(Act act) { return w.spawn(act, engine::ui::Interaction::None); }
+    void press(Entity e) {
+        w.increment_change_tick();
+        *w.get_mut<engine::ui::Interaction>(e) = engine::ui::Interaction::Pressed;
+        buttons.run();
+    }
+};
+
+TEST(SessionButtons, EachActionDoesItsThing) {
+    Buttons m;
+    const Entity resume = m.button(Act::of(Act::Kind::Resume));
+    const Entity off = m.button(Act::toggle(0, false));
+    const Entity menu = m.button(Act::of(Act::Kind::MainMenu));
+    const Entity again = m.button(Act::of(Act::Kind::PlayAgain));
+    const Entity quit = m.button(Act::of(Act::Kind::Quit));
+    const Entity gfx = m.button(Act::of(Act::Kind::Graphics));
+    m.buttons.run();  // no press yet
+
+    m.w.insert_resource(game::Frozen{});
+    m.w.resource_mut<engine::Time<engine::Virtual>>()->pause();
+    m.press(resume);
+    EXPECT_FALSE(m.frozen());
+    EXPECT_FALSE(m.paused());
+
+    m.press(off);
+    EXPECT_FALSE(m.w.resource<game::Settings>()->kill_sounds);
+    EXPECT_FALSE(m.w.resource<profile::Profile>()->options[0]);
+    EXPECT_TRUE(m.w.resource<game::Settings>()->combo);
+
+    m.press(gfx);
+    EXPECT_TRUE(m.w.contains_resource<links::GfxOverlay>());
+
+    std::uint64_t cursor = 0;
+    m.press(menu);
+    m.press(again);
+    std::vector<bool> leaves;
+    for (const auto* l : m.w.resource<engine::Messages<phase::Leave>>()->collect(cursor)) leaves.push_back(l->reload);
+    EXPECT_EQ(leaves, (std::vector<bool>{false, true}));
+
+    m.press(quit);
+    cursor = 0;
+    auto exits = m.w.resource<engine::Messages<engine::AppExit>>()->collect(cursor);
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0]->code, 0);
+
+    // Hovering does nothing.
+    m.w.increment_change_tick();
+    *m.w.get_mut<engine::ui::Interaction>(quit) = engine::ui::Interaction::Hovered;
+    m.buttons.run();
+    cursor = 0;
+    EXPECT_EQ(m.w.resource<engine::Messages<engine::AppExit>>()->collect(cursor).size(), 1u);
+}
+
+TEST(SessionCursor, FollowsTheFrozenStateUnlessScreenshotting) {
+    using engine::window::CursorGrab;
+    MatchWorld m;
+    m.w.insert_resource(engine::window::Window{});
+    Sys cursor = add_system(m.w, &session::cursor);
+    auto window = [&] { return m.w.resource_mut<engine::window::Window>(); };
+    cursor.run();
+    EXPECT_EQ(window()->cursor_grab, CursorGrab::Locked);
+    EXPECT_FALSE(window()->cursor_visible);
+    window()->cursor_visible = true;  // set elsewhere: kept while the grab matches
+    cursor.run();
+    EXPECT_TRUE(window()->cursor_visible);
+    m.w.insert_resource(game::Frozen{});
+    cursor.run();
+    EXPECT_EQ(window()->cursor_grab, CursorGrab::None);
+    EXPECT_TRUE(window()->cursor_visible);
+
+    m.w.remove_resource<game::Frozen>();
+    m.w.insert_resource(view::Shot{});
+    cursor.run();
+    EXPECT_EQ(window()->cursor_grab, CursorGrab::None);
+}
+
+struct Panels : MatchWorld {
+    Sys panels = add_system(w, &session::panels);
+    Entity camera = w.spawn(engine::render::Camera3d{});
+    Panels() { w.insert_resource(game::Settings{}); }
+    std::size_t count_pause() { return engine::Query<Entity, engine::With<session::PauseUi>>(w).count(); }
+    std::size_t count_end() { return engine::Query<Entity, engine::With<session::EndUi>>(w).count(); }
+    std::vector<Act> chosen() {
+        std::vector<Act> out;
+        for (auto [act, has] : engine::Query<const Act&, engine::Has<ui::Chosen>>(w))
+            if (has) out.push_back(act);
+        return out;
+    }
+};
+
+TEST(SessionPanels, PausePanelComesAndGoesWithItsSounds) {
+    Panels m;
+    m.panels.run();
+    EXPECT_EQ(m.count_pause(), 0u);
+    m.w.insert_resource(game::Frozen{});
+    m.panels.run();
+    EXPECT_EQ(m.count_pause(), 1u);
+    EXPECT_EQ(m.sounds(), (std::vector<std::string>{"mail"}));
+    m.panels.run();
+    EXPECT_EQ(m.count_pause(), 1u);
+    EXPECT_TRUE(m.sounds().empty());
+
+    // The graphics page hides it; it comes back, rebuilt, when the page closes.
+    m.w.insert_resource(links::GfxOverlay{});
+    m.panels.run();
+    EXPECT_EQ(m.count_pause(), 0u);
+    EXPECT_EQ(m.sounds(), (std::vector<std::string>{"mail_close"}));
+    m.w.remove_resource<links::GfxOverlay>();
+    m.panels.run();
+    EXPECT_EQ(m.count_pause(), 1u);
+
+    // The match ends while paused: the end panel replaces it in the same frame.
+    m.w.resource_mut<session::Clock>()->result = "DRAW";
+    m.panels.run();
+    EXPECT_EQ(m.count_pause(), 0u);
+    EXPECT_EQ(m.count_end(), 1u);
+    m.panels.run();
+    EXPECT_EQ(m.count_end(), 1u);
+    m.w.resource_mut<session::Clock>()->result.reset();
+    m.panels.run();
+    EXPECT_EQ(m.count_end(), 0u);
+}
+
+TEST(SessionPanels, NothingWithoutExactlyOneCameraOrWhileHeld) {
+    Panels held;
+    held.w.insert_resource(game::Frozen{});
+    held.w.insert_resource(game::Hold{});
+    held.panels.run();
+    EXPECT_EQ(held.count_pause(), 0u);
+
+    Panels two;
+    two.w.spawn(engine::render::Camera3d{});
+    two.w.insert_resource(game::Frozen{});
+    two.w.resource_mut<session::Clock>()->result = "VICTORY";
+    two.panels.run();
+    EXPECT_EQ(two.count_pause() + two.count_end(), 0u);
+    two.w.despawn(two.camera);
+    two.panels.run();
+    EXPECT_EQ(two.count_end(), 1u);
+}
+
+TEST(SessionPanels, PausePanelContentAndChosenOptions) {
+    Panels m;
+    m.w.resource_mut<game::Settings>()->hit_sound = true;
+    m.w.insert_resource(game::Frozen{});
+    m.panels.run();
+
+    std::vector<std::string> labels;
+    for (const engine::ui::Text& t : engine::Query<const engine::ui::Text&>(m.w)) labels.push_back(t.text);
+    for (const char* want : {"Paused", "RESUME", "CONTROLS", "GRAPHICS & SOUND", "MAIN MENU", "QUIT", "Options",
+                             "Kill sounds", "Fixed spread", "Realistic blood"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end()) << want;
+    EXPECT_EQ(engine::Query<const Act&>(m.w).count(), 5u + 16u);
+
+    auto chosen = m.chosen();
+    ASSERT_EQ(chosen.size(), 8u);
+    for (const Act& a : chosen) EXPECT_EQ(a.value, game::Settings{.hit_sound = true}.get(a.index)) << int(a.index);
+
+    // A change of the settings moves the marker on the next run.
+    m.w.increment_change_tick();
+    m.w.resource_mut<game::Settings>()->killcam = false;
+    m.panels.run();
+    chosen = m.chosen();
+    ASSERT_EQ(chosen.size(), 8u);
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), Act::toggle(6, false)), chosen.end());
+}
+
+TEST(SessionPanels, ResultColours) {
+    using engine::ui::Color;
+    EXPECT_EQ(session::result_color("VICTORY"), Color::srgb(1.0f, 0.416f, 0.122f));
+    EXPECT_EQ(session::result_color("DEFEAT"), Color::srgb(1.0f, 0.302f, 0.239f));
+    EXPECT_EQ(session::result_color("DRAW"), Color::srgb(0.914f, 0.906f, 0.886f));
+    EXPECT_EQ(session::result_color("SPIES WIN"), Color::srgb(0.914f, 0.906f, 0.886f));
+    const auto b = session::metal_button(516, 64, "RESUME", 26, Act::of(Act::Kind::Resume));
+    EXPECT_FLOAT_EQ(b.label.font.font_size, 31.2f);
+    EXPECT_FLOAT_EQ(b.label.spacing.px, 1.248f);
+}
+
+}  // namespace

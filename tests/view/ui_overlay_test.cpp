@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/ui_overlay.hpp"
+#include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "view/camera.hpp"
+
+using namespace engine;
+
+// The UI of a camera that draws into an image lands the right way up in that image.
+TEST(UiOverlay, DrawsOverAnImageTargetTheRightWayUp) {
+    ::setenv("VORL_SHOT_SIZE", "64x32", 1);
+    App app;
+    app.add_plugins(InputPlugin{}, render::RenderPlugin{});
+    app.add_plugins(ui::TextPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{});
+    app.insert_resource(render::ClearColor{{0, 0, 0, 1}});
+    World& w = app.world();
+    Commands commands(w);
+    Entity camera = vorl::view::camera_bundle(commands, w.init_resource<Assets<render::Image>>(), true, {0, 0, 0},
+                                              {0, 0, -1})
+                        .id();
+    ui::Node box;
+    box.position_type = ui::PositionType::Absolute;
+    box.left = ui::px(0);
+    box.top = ui::px(0);
+    box.width = ui::px(32);
+    box.height = ui::px(16);
+    commands.spawn(box, ui::BackgroundColor{ui::Color::srgb(1, 0, 0, 1)}, ui::UiTargetCamera{camera});
+    w.flush_commands();
+    ::unsetenv("VORL_SHOT_SIZE");
+
+    std::optional<render::Image> got;
+    for (int frame = 0; frame < 4; ++frame) app.update();
+    const auto* cam = w.get<render::Camera>(camera);
+    ASSERT_TRUE(cam && cam->target.image);
+    w.spawn(render::Screenshot{*cam->target.image, [&](const render::Image& im) { got = im; }});
+    for (int frame = 0; frame < 6 && !got; ++frame) app.update();
+    ASSERT_TRUE(got);
+    auto px = [&](unsigned x, unsigned y) { return &got->pixels[(y * got->width + x) * 4]; };
+    EXPECT_GT(px(4, 4)[0], 200);    // top left: the red box
+    EXPECT_LT(px(4, 28)[0], 30);    // bottom left: clear
+    EXPECT_LT(px(60, 4)[0], 30);    // top right: clear
+}
