@@ -162,7 +162,8 @@ public:
     }
     // Any change to the world, applied in order with the others.
     void queue(CommandQueue::Command c) { push(std::move(c)); }
-    World& world_for_reserve() { return *world_; }
+    // Read access to the world, for what a command needs to look up before it is queued.
+    const World& world() const { return *world_; }
 
 private:
     void push(CommandQueue::Command c) { world_->command_queue().push(std::move(c)); }

@@ -34,6 +34,13 @@ EntityCommands camera_bundle(Commands& commands, Assets<render::Image>& images, 
     t.rotation = towards(direction);
     if (screenshot) {
         Size s = shot_size();
+        // A size the GPU cannot take as a render target is refused, not attempted.
+        if (const auto* limits = commands.world().resource<render::RenderLimits>();
+            limits && (s.width > limits->max_texture_size || s.height > limits->max_texture_size)) {
+            warn("view", "VORL_SHOT_SIZE ", s.width, "x", s.height, " is larger than the renderer's limit of ",
+                 limits->max_texture_size, "; using 1280x720");
+            s = Size{};
+        }
         bundle.camera.target.image = images.add(image::render_target(s.width, s.height, true));
         bundle.camera.target.scale_factor = 1.0f;
     }

@@ -41,3 +41,20 @@ TEST(UiOverlay, DrawsOverAnImageTargetTheRightWayUp) {
     EXPECT_LT(px(4, 28)[0], 30);    // bottom left: clear
     EXPECT_LT(px(60, 4)[0], 30);    // top right: clear
 }
+
+TEST(CameraBundle, AShotSizeBeyondTheGpuFallsBackTo1280x720) {
+    ::setenv("VORL_SHOT_SIZE", "100000x100000", 1);
+    World w;
+    w.insert_resource(render::RenderLimits{16384});
+    auto& images = w.init_resource<Assets<render::Image>>();
+    Commands commands(w);
+    Entity camera = vorl::view::camera_bundle(commands, images, true, {0, 0, 0}, {0, 0, -1}).id();
+    w.flush_commands();
+    ::unsetenv("VORL_SHOT_SIZE");
+    const render::Image* im = images.get(*w.get<render::Camera>(camera)->target.image);
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->width, 1280u);
+    EXPECT_EQ(im->height, 720u);
+    EXPECT_TRUE(w.has<render::NoIndirectDrawing>(camera));
+    EXPECT_EQ(*w.get<render::Tonemapping>(camera), render::Tonemapping::None);
+}

@@ -135,6 +135,11 @@ struct ClearColor {
     glm::vec4 color{0.169f, 0.169f, 0.169f, 1.0f};  // linear
 };
 
+// What the GPU takes, known once the renderer started.
+struct RenderLimits {
+    uint32_t max_texture_size = 4096;
+};
+
 // Set by the window layer while a window with a current GL context exists.
 struct WindowSurface {
     uint32_t width = 0, height = 0;  // physical pixels

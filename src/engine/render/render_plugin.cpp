@@ -333,6 +333,7 @@ void RenderPlugin::build(App& app) {
         return;
     }
     state.renderer = std::move(*renderer);
+    world.insert_resource(RenderLimits{state.renderer->max_texture_size()});
     World* w = &world;
     state.renderer->set_error_handler([w](const RenderError& e) {
         RenderState* s = w->resource_mut<RenderState>();

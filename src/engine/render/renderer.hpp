@@ -87,6 +87,8 @@ public:
     void set_sampler(TextureId id, const image::Sampler& sampler);
     void destroy_texture(TextureId id);
     glm::uvec2 texture_size(TextureId id) const;
+    // The largest width or height of a texture or render target this GPU takes.
+    uint32_t max_texture_size() const;
 
     Result<ShaderId> create_shader(const ShaderDesc& desc);
     void destroy_shader(ShaderId id);
