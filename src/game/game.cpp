@@ -10,14 +10,19 @@ namespace vorl::game {
 
 std::string debug_text(Team team) {
     switch (team.kind) {
-        case Team::Kind::Red: return "Red";
-        case Team::Kind::Blue: return "Blue";
-        case Team::Kind::Duel: return "Duel(" + std::to_string(team.number) + ")";
+        case Team::Kind::Red:
+            return "Red";
+        case Team::Kind::Blue:
+            return "Blue";
+        case Team::Kind::Duel:
+            return "Duel(" + std::to_string(team.number) + ")";
     }
     return "?";
 }
 
-std::ostream& operator<<(std::ostream& s, Team team) { return s << debug_text(team); }
+std::ostream& operator<<(std::ostream& s, Team team) {
+    return s << debug_text(team);
+}
 
 bool friendly(const std::optional<Team>& a, const std::optional<Team>& v) {
     if (!a || !v) return false;
@@ -39,29 +44,55 @@ std::size_t next_slot(std::size_t current, std::size_t count) {
 
 bool Settings::get(std::size_t index) const {
     switch (index) {
-        case 0: return kill_sounds;
-        case 1: return combo;
-        case 2: return hit_sound;
-        case 3: return static_spread;
-        case 4: return team_bars;
-        case 5: return screen_blood;
-        case 6: return killcam;
-        case 7: return realistic_blood;
-        default: return false;
+        case 0:
+            return kill_sounds;
+        case 1:
+            return combo;
+        case 2:
+            return hit_sound;
+        case 3:
+            return static_spread;
+        case 4:
+            return team_bars;
+        case 5:
+            return screen_blood;
+        case 6:
+            return killcam;
+        case 7:
+            return realistic_blood;
+        default:
+            return false;
     }
 }
 
 void Settings::set(std::size_t index, bool value) {
     switch (index) {
-        case 0: kill_sounds = value; break;
-        case 1: combo = value; break;
-        case 2: hit_sound = value; break;
-        case 3: static_spread = value; break;
-        case 4: team_bars = value; break;
-        case 5: screen_blood = value; break;
-        case 6: killcam = value; break;
-        case 7: realistic_blood = value; break;
-        default: break;
+        case 0:
+            kill_sounds = value;
+            break;
+        case 1:
+            combo = value;
+            break;
+        case 2:
+            hit_sound = value;
+            break;
+        case 3:
+            static_spread = value;
+            break;
+        case 4:
+            team_bars = value;
+            break;
+        case 5:
+            screen_blood = value;
+            break;
+        case 6:
+            killcam = value;
+            break;
+        case 7:
+            realistic_blood = value;
+            break;
+        default:
+            break;
     }
 }
 

@@ -106,7 +106,7 @@ struct Motor {
 
 struct Intent {
     std::optional<std::size_t> switch_to;
-    glm::vec2 move{0.0f};  // x strafe (right +), y forward (+)
+    glm::vec2 move{0.0f};                   // x strafe (right +), y forward (+)
     std::optional<std::string_view> emote;  // "bow", "wave", "laugh", "cry", "dance"
     float yaw = 0.0f;
     float pitch = 0.0f;

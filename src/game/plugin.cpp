@@ -1,7 +1,10 @@
 #include "game/plugin.hpp"
 
 #include "game/game.hpp"
+#include "killcam/killcam.hpp"
+#include "light/light.hpp"
 #include "profile/profile.hpp"
+#include "session/session.hpp"
 
 namespace vorl::game {
 
@@ -23,7 +26,10 @@ void GamePlugin::build(engine::App& app) {
     app.init_resource<Routes>();
     app.add_message<QuestLoot>().add_message<Afflict>();
     // The gameplay plugins, in their fixed order, as far as they are built.
+    app.add_plugins(session::SessionPlugin{});
+    app.add_plugins(light::LightPlugin{});
     app.add_plugins(profile::ProfilePlugin{});
+    app.add_plugins(killcam::KillcamPlugin{});
 }
 
 }  // namespace vorl::game

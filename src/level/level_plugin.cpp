@@ -11,7 +11,8 @@ void LevelPlugin::build(engine::App& app) {
     register_map_shader();
     // Neither system reads what the other spawns.
     app.add_systems(schedule, engine::systems(&spawn_level, &props::spawn_props));
-    app.add_systems(engine::Update, engine::SystemConfigs(&props::flutter).in_set(phase::MatchSystems{}));
+    app.add_systems(engine::Update,
+                    engine::SystemConfigs(&props::flutter).in_set(phase::MatchSystems{}));
 }
 
 }  // namespace vorl::level

@@ -1,11 +1,8 @@
 #pragma once
-// The types of other modules that the level, lighting and props code reads: the shared gameplay
-// components and resources, the graphics values of the player profile, the three messages that
-// make light flashes and the effect clock. Those modules are not in the build yet, so each type
-// is stood in for here with the fields this code reads; once a module exists its stand-ins
-// become aliases of the real types (using MapEntity = game::MapEntity; and so on) and nothing
-// else changes.
-#include <array>
+// Types of modules that are not in the build yet, which the lighting and props code reads: the
+// visual-effect request and the explosion effect that make light flashes, and the effect clock.
+// Each stands in with the fields this code reads; once its module exists it becomes an alias
+// of the real type (using Vfx = combat::Vfx; and so on) and nothing else changes.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,29 +13,6 @@
 
 namespace vorl::links {
 
-// On every entity of the map's scene (geometry and props); the match clean-up removes them.
-struct MapEntity {};
-// Carried by every character; for lighting, characters are the entities that have it.
-struct Motor {};
-// On a dead character: seconds until it respawns.
-struct Dead {
-    float respawn_in = 5.0f;
-};
-// The match's gameplay toggles; its presence is the lighting group's run condition.
-struct Settings {
-    std::array<bool, 8> toggles{true, true, false, false, true, true, true, true};
-};
-
-// The player profile's graphics sliders, 22 values in the slider table's order.
-struct Profile {
-    std::array<float, 22> sliders{};
-};
-
-// A detonation as gameplay sees it.
-struct Blast {
-    std::string sound;
-    glm::vec3 position{0.0f};
-};
 // A detonation as the effects show it; heavy for rockets, grenades and traps.
 struct Boom {
     glm::vec3 position{0.0f};

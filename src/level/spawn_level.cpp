@@ -1,8 +1,8 @@
 #include <unordered_map>
 
 #include "engine/log.hpp"
+#include "game/game.hpp"
 #include "glue/glue.hpp"
-#include "level/links.hpp"
 #include "level/scene.hpp"
 
 namespace vorl::level {
@@ -39,8 +39,8 @@ std::vector<Handle<Image>> diffuse_images(const Level& level, engine::Assets<Ima
         if (dot == std::string::npos) continue;  // no extension: cannot be decoded
         auto bytes = pex::read(level.data, *path);
         if (!bytes) continue;
-        auto image =
-            decode_image_bytes(*bytes, std::string_view(*path).substr(dot + 1), false, diffuse_sampler());
+        auto image = decode_image_bytes(*bytes, std::string_view(*path).substr(dot + 1), false,
+                                        diffuse_sampler());
         if (image) out[i] = images.add(std::move(*image));
     }
     return out;
@@ -76,8 +76,7 @@ std::optional<Image> decode_image_bytes(std::span<const std::uint8_t> bytes,
                                         std::string_view extension, bool srgb,
                                         const engine::image::Sampler& sampler) {
     const std::string name = "image." + std::string(extension);
-    auto image =
-        engine::image::decode(bytes, name, engine::image::kind_from_extension(name), srgb);
+    auto image = engine::image::decode(bytes, name, engine::image::kind_from_extension(name), srgb);
     if (!image) {
         engine::warn("level", "decode .", extension, ": ", image.error().text);
         return std::nullopt;
@@ -165,7 +164,7 @@ void spawn_level(engine::Res<Level> level, engine::ResMut<engine::Assets<Mesh>> 
         MapMaterial m = make_map_material(map.materials[g.material], lit ? 4.0f : 1.0f);
         m.diffuse_texture = diffuse[g.material];
         m.lightmap_texture = lit ? pages[g.lightmap].image : neutral_page();
-        commands.spawn(links::MapEntity{}, engine::render::Mesh3d{meshes->add(build_mesh(g))},
+        commands.spawn(game::MapEntity{}, engine::render::Mesh3d{meshes->add(build_mesh(g))},
                        engine::render::MeshMaterial3d<MapMaterial>{materials->add(std::move(m))},
                        engine::Transform{}, engine::GlobalTransform{});
     }

@@ -32,7 +32,8 @@ std::vector<SpawnPoint> collect_spawn_dummies(const std::vector<map::Dummy>& dum
 
 std::vector<SpawnPoint> spawn_points(const Level& level) {
     std::vector<SpawnPoint> out = collect_spawn_dummies(level.map.dummies);
-    if (out.empty() && !level.map.dummies.empty()) out.push_back(convert(level.map.dummies.front()));
+    if (out.empty() && !level.map.dummies.empty())
+        out.push_back(convert(level.map.dummies.front()));
     return out;
 }
 

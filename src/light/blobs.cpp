@@ -66,15 +66,17 @@ void blob_assets(engine::ResMut<engine::Assets<engine::render::Image>> images,
     commands.insert_resource(std::move(out));
 }
 
-void blobs(engine::OptRes<links::Profile> profile, engine::OptRes<BlobAssets> assets,
-           engine::OptRes<col::MapCollision> collision,
-           engine::Query<engine::Entity, const Blob&, engine::Transform&,
-                         const engine::render::MeshMaterial3d<StandardMaterial>&, engine::Visibility&>
-               shadows,
-           engine::Query<engine::Entity, const engine::GlobalTransform&, const engine::InheritedVisibility&,
-                         engine::Has<links::Dead>, engine::With<links::Motor>>
-               characters,
-           engine::Commands commands) {
+void blobs(
+    engine::OptRes<profile::Profile> profile, engine::OptRes<BlobAssets> assets,
+    engine::OptRes<col::MapCollision> collision,
+    engine::Query<engine::Entity, const Blob&, engine::Transform&,
+                  const engine::render::MeshMaterial3d<StandardMaterial>&, engine::Visibility&>
+        shadows,
+    engine::Query<engine::Entity, const engine::GlobalTransform&,
+                  const engine::InheritedVisibility&, engine::Has<game::Dead>,
+                  engine::With<game::Motor>>
+        characters,
+    engine::Commands commands) {
     const float s = graphics_of(profile.get()).light_shadow;
     if (!assets || !collision || !(s > 0.0f)) {
         for (auto [e, b, t, m, v] : shadows) commands.entity(e).despawn();

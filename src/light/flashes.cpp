@@ -25,8 +25,8 @@ constexpr Source kLightBoom{{1.0f, 0.75f, 0.5f}, 14.0f, 5000000.0f, 0.3f};
 
 }  // namespace
 
-void flashes(engine::OptRes<links::Profile> profile, engine::Res<engine::Time<>> time,
-             engine::MessageReader<links::Vfx> vfx, engine::MessageReader<links::Blast> blasts,
+void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<>> time,
+             engine::MessageReader<links::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
              engine::MessageReader<links::Boom> booms,
              engine::Query<const engine::GlobalTransform&> globals,
              engine::Query<engine::Entity, engine::render::PointLight&, Flash&> lights,
@@ -59,7 +59,8 @@ void flashes(engine::OptRes<links::Profile> profile, engine::Res<engine::Time<>>
         light.radius = 0.0f;
         light.shadows_enabled = false;
         light.affects_lightmapped_meshes = true;
-        commands.spawn(Flash{0.0f, src.life, src.peak}, light, engine::Transform::from_translation(at));
+        commands.spawn(Flash{0.0f, src.life, src.peak}, light,
+                       engine::Transform::from_translation(at));
     };
 
     for (const links::Vfx& r : vfx.read()) {
@@ -78,7 +79,7 @@ void flashes(engine::OptRes<links::Profile> profile, engine::Res<engine::Time<>>
         }
     }
     if (g.explosions <= 0.0f) {
-        for (const links::Blast& b : blasts.read()) make(kBlast, b.position + glm::vec3(0, 0.4f, 0));
+        for (const game::Blast& b : blasts.read()) make(kBlast, b.position + glm::vec3(0, 0.4f, 0));
         booms.clear();
     } else {
         blasts.clear();

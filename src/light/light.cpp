@@ -17,8 +17,8 @@ using engine::render::StandardMaterial;
 namespace {
 
 // The "ORIGINAL" and "ENHANCED" columns of the graphics slider table, in row order.
-constexpr std::array<float, 22> kOriginal = {0, 1, 1, 0, 0, 0, 90, 1, 0, 0, 0,
-                                             0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 1, 1};
+constexpr std::array<float, 22> kOriginal = {0, 1, 1, 0, 0, 0, 90, 1, 0,    0, 0,
+                                             0, 0, 0, 0, 0, 0, 0,  0, 0.5f, 1, 1};
 constexpr std::array<float, 22> kEnhanced = {0.2f, 1.05f, 1.1f, 0.3f, 0.3f, 0,    90,   1,
                                              0.3f, 0,     0,    0,    0.6f, 0.8f, 0.6f, 0.8f,
                                              0.8f, 0.6f,  0.6f, 0.5f, 1,    1};
@@ -51,20 +51,21 @@ glm::vec3 srgb_to_linear(glm::vec3 c) {
     return {srgb_channel(c.r), srgb_channel(c.g), srgb_channel(c.b)};
 }
 
-Graphics graphics_of(const links::Profile* profile) {
+Graphics graphics_of(const profile::Profile* profile) {
     static constexpr std::array<float, 22> fallback = fallback_sliders();
-    const std::array<float, 22>& s = profile ? profile->sliders : fallback;
+    const std::array<float, 22>& s = profile ? profile->graphics.sliders : fallback;
     return {s[15], s[16], s[17], s[18]};
 }
 
-void rig(engine::OptRes<links::Profile> profile,
-         engine::Query<engine::Entity, const engine::Transform&, engine::Has<engine::render::AmbientLight>,
-                       engine::With<engine::render::Camera3d>>
-             cameras,
-         engine::Query<engine::Entity, engine::Transform&, engine::With<Rim>,
-                       engine::Without<engine::render::Camera3d>>
-             rims,
-         engine::Commands commands) {
+void rig(
+    engine::OptRes<profile::Profile> profile,
+    engine::Query<engine::Entity, const engine::Transform&,
+                  engine::Has<engine::render::AmbientLight>, engine::With<engine::render::Camera3d>>
+        cameras,
+    engine::Query<engine::Entity, engine::Transform&, engine::With<Rim>,
+                  engine::Without<engine::render::Camera3d>>
+        rims,
+    engine::Commands commands) {
     auto camera = cameras.single();
     if (!camera) return;
     auto [cam, cam_transform, has_ambient] = *camera;
@@ -101,19 +102,20 @@ void rig(engine::OptRes<links::Profile> profile,
 }
 
 void actor_materials(
-    engine::OptRes<links::Profile> profile, engine::Query<const engine::Parent&> parents,
+    engine::OptRes<profile::Profile> profile, engine::Query<const engine::Parent&> parents,
     engine::Query<engine::Entity, const engine::render::MeshMaterial3d<StandardMaterial>&> all,
     engine::Query<engine::Entity, const engine::render::MeshMaterial3d<StandardMaterial>&,
                   engine::Changed<engine::render::MeshMaterial3d<StandardMaterial>>>
         changed,
-    engine::Query<engine::Entity, engine::With<links::Motor>> characters,
+    engine::Query<engine::Entity, engine::With<game::Motor>> characters,
     engine::ResMut<engine::Assets<StandardMaterial>> materials, engine::Local<bool> previous) {
     const bool on = graphics_of(profile.get()).light_actors > 0.0f;
     const bool was = *previous;
     *previous = on;
     if (!on && !was) return;
 
-    auto examine = [&](engine::Entity e, const engine::render::MeshMaterial3d<StandardMaterial>& link) {
+    auto examine = [&](engine::Entity e,
+                       const engine::render::MeshMaterial3d<StandardMaterial>& link) {
         // E itself and up to seven ancestors.
         engine::Entity at = e;
         bool found = false;
@@ -128,7 +130,8 @@ void actor_materials(
         }
         if (!found) return;
         const StandardMaterial* m = materials->get(link.material);
-        if (!m || m->alpha_mode == AlphaMode::Premultiplied || m->alpha_mode == AlphaMode::Add) return;
+        if (!m || m->alpha_mode == AlphaMode::Premultiplied || m->alpha_mode == AlphaMode::Add)
+            return;
         if (m->unlit != on) return;
         StandardMaterial* w = materials->get_mut(link.material);
         w->unlit = !on;
@@ -148,14 +151,14 @@ void actor_materials(
 void LightPlugin::build(engine::App& app) {
     // The messages that make flashes belong to other modules; registering them twice is harmless.
     app.add_message<links::Vfx>();
-    app.add_message<links::Blast>();
+    app.add_message<game::Blast>();
     app.add_message<links::Boom>();
     app.add_systems(phase::MatchStart{}, engine::systems(&probes, &blob_assets));
     app.add_systems(engine::Update,
                     engine::systems(&follow_level, &rig, &actor_materials, &fills, &flashes, &blobs)
                         .chain()
                         .in_set(phase::MatchSystems{})
-                        .run_if(engine::resource_exists<links::Settings>()));
+                        .run_if(engine::resource_exists<game::Settings>()));
 }
 
 }  // namespace vorl::light

@@ -15,8 +15,10 @@
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
+#include "game/game.hpp"
 #include "level/level.hpp"
 #include "level/links.hpp"
+#include "profile/profile.hpp"
 
 namespace vorl::light {
 
@@ -30,7 +32,7 @@ struct Graphics {
     float explosions = 0.6f;     // "Explosions"
 };
 // From the profile; without one the "ORIGINAL" values with the "ENHANCED" ones written over.
-Graphics graphics_of(const links::Profile* profile);
+Graphics graphics_of(const profile::Profile* profile);
 
 // An sRGB colour as linear RGB, per channel by the sRGB decoding curve.
 glm::vec3 srgb_to_linear(glm::vec3 srgb);
@@ -66,7 +68,8 @@ struct CellKey {
 };
 struct CellKeyHash {
     std::size_t operator()(CellKey c) const {
-        return std::size_t(std::uint32_t(c.i)) * 73856093u ^ std::size_t(std::uint32_t(c.j)) * 19349663u ^
+        return std::size_t(std::uint32_t(c.i)) * 73856093u ^
+               std::size_t(std::uint32_t(c.j)) * 19349663u ^
                std::size_t(std::uint32_t(c.k)) * 83492791u;
     }
 };
@@ -103,23 +106,26 @@ std::uint32_t blob_level(float height, bool dead, float light_shadow);
 
 // ---- systems ----
 
-void rig(engine::OptRes<links::Profile> profile,
-         engine::Query<engine::Entity, const engine::Transform&, engine::Has<engine::render::AmbientLight>,
-                       engine::With<engine::render::Camera3d>>
-             cameras,
-         engine::Query<engine::Entity, engine::Transform&, engine::With<Rim>,
-                       engine::Without<engine::render::Camera3d>>
-             rims,
-         engine::Commands commands);
+void rig(
+    engine::OptRes<profile::Profile> profile,
+    engine::Query<engine::Entity, const engine::Transform&,
+                  engine::Has<engine::render::AmbientLight>, engine::With<engine::render::Camera3d>>
+        cameras,
+    engine::Query<engine::Entity, engine::Transform&, engine::With<Rim>,
+                  engine::Without<engine::render::Camera3d>>
+        rims,
+    engine::Commands commands);
 
 void actor_materials(
-    engine::OptRes<links::Profile> profile, engine::Query<const engine::Parent&> parents,
-    engine::Query<engine::Entity, const engine::render::MeshMaterial3d<engine::render::StandardMaterial>&>
+    engine::OptRes<profile::Profile> profile, engine::Query<const engine::Parent&> parents,
+    engine::Query<engine::Entity,
+                  const engine::render::MeshMaterial3d<engine::render::StandardMaterial>&>
         all,
-    engine::Query<engine::Entity, const engine::render::MeshMaterial3d<engine::render::StandardMaterial>&,
+    engine::Query<engine::Entity,
+                  const engine::render::MeshMaterial3d<engine::render::StandardMaterial>&,
                   engine::Changed<engine::render::MeshMaterial3d<engine::render::StandardMaterial>>>
         changed,
-    engine::Query<engine::Entity, engine::With<links::Motor>> characters,
+    engine::Query<engine::Entity, engine::With<game::Motor>> characters,
     engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
     engine::Local<bool> previous);
 
@@ -128,17 +134,18 @@ void probes(engine::Res<level::Level> level, engine::Commands commands);
 // sector change), so fill lights follow the map that is shown.
 void follow_level(engine::World& world);
 
-void fills(engine::OptRes<links::Profile> profile, engine::OptRes<Probes> probes,
+void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> probes,
            engine::Res<engine::Time<>> time,
            engine::Query<const engine::Transform&, engine::With<engine::render::Camera3d>> cameras,
-           engine::Query<engine::Entity, const engine::GlobalTransform&, engine::With<links::Motor>> characters,
+           engine::Query<engine::Entity, const engine::GlobalTransform&, engine::With<game::Motor>>
+               characters,
            engine::Query<engine::Entity, engine::Transform&, engine::render::PointLight&, Fill&,
                          engine::Without<engine::render::Camera3d>>
                lights,
            engine::Commands commands);
 
-void flashes(engine::OptRes<links::Profile> profile, engine::Res<engine::Time<>> time,
-             engine::MessageReader<links::Vfx> vfx, engine::MessageReader<links::Blast> blasts,
+void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<>> time,
+             engine::MessageReader<links::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
              engine::MessageReader<links::Boom> booms,
              engine::Query<const engine::GlobalTransform&> globals,
              engine::Query<engine::Entity, engine::render::PointLight&, Flash&> lights,
@@ -149,14 +156,15 @@ void blob_assets(engine::ResMut<engine::Assets<engine::render::Image>> images,
                  engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
                  engine::Commands commands);
 
-void blobs(engine::OptRes<links::Profile> profile, engine::OptRes<BlobAssets> assets,
+void blobs(engine::OptRes<profile::Profile> profile, engine::OptRes<BlobAssets> assets,
            engine::OptRes<col::MapCollision> collision,
            engine::Query<engine::Entity, const Blob&, engine::Transform&,
                          const engine::render::MeshMaterial3d<engine::render::StandardMaterial>&,
                          engine::Visibility&>
                shadows,
-           engine::Query<engine::Entity, const engine::GlobalTransform&, const engine::InheritedVisibility&,
-                         engine::Has<links::Dead>, engine::With<links::Motor>>
+           engine::Query<engine::Entity, const engine::GlobalTransform&,
+                         const engine::InheritedVisibility&, engine::Has<game::Dead>,
+                         engine::With<game::Motor>>
                characters,
            engine::Commands commands);
 

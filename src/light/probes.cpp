@@ -26,7 +26,9 @@ std::uint32_t saturate_u32(float v) {
     return static_cast<std::uint32_t>(v);
 }
 
-glm::vec3 to_world(glm::vec3 cm) { return glm::vec3(cm.x, cm.z, cm.y) * 0.01f; }
+glm::vec3 to_world(glm::vec3 cm) {
+    return glm::vec3(cm.x, cm.z, cm.y) * 0.01f;
+}
 
 }  // namespace
 
@@ -75,7 +77,8 @@ Probes make_probes(const map::Map& map) {
             uv /= n;
             glm::vec3 colour = sample_lightmap(pages, p.lightmap, uv);
             for (std::uint32_t k = 0; k < 3; ++k)
-                colour += sample_lightmap(pages, p.lightmap, map.vertices[p.first_vertex + k].lightmap_uv);
+                colour += sample_lightmap(pages, p.lightmap,
+                                          map.vertices[p.first_vertex + k].lightmap_uv);
             colour /= 4.0f;
             out.cells[cell_key(centre)].push_back({centre, colour});
             sum += colour;
@@ -117,10 +120,11 @@ void follow_level(engine::World& world) {
     world.insert_resource(make_probes(world.resource<level::Level>()->map));
 }
 
-void fills(engine::OptRes<links::Profile> profile, engine::OptRes<Probes> probes,
+void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> probes,
            engine::Res<engine::Time<>> time,
            engine::Query<const engine::Transform&, engine::With<engine::render::Camera3d>> cameras,
-           engine::Query<engine::Entity, const engine::GlobalTransform&, engine::With<links::Motor>> characters,
+           engine::Query<engine::Entity, const engine::GlobalTransform&, engine::With<game::Motor>>
+               characters,
            engine::Query<engine::Entity, engine::Transform&, engine::render::PointLight&, Fill&,
                          engine::Without<engine::render::Camera3d>>
                lights,
@@ -163,7 +167,8 @@ void fills(engine::OptRes<links::Profile> profile, engine::OptRes<Probes> probes
         light.radius = 0.0f;
         light.shadows_enabled = false;
         light.affects_lightmapped_meshes = false;
-        commands.spawn(Fill{e, p}, light, engine::Transform::from_translation(at + glm::vec3(0, 1.9f, 0)));
+        commands.spawn(Fill{e, p}, light,
+                       engine::Transform::from_translation(at + glm::vec3(0, 1.9f, 0)));
     }
 }
 

@@ -29,7 +29,11 @@ bool valid_utf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        std::size_t n = b < 0x80           ? 1
+                        : (b >> 5) == 0x6  ? 2
+                        : (b >> 4) == 0xE  ? 3
+                        : (b >> 3) == 0x1E ? 4
+                                           : 0;
         if (n == 0 || i + n > s.size()) return false;
         char32_t cp = n == 1 ? b : (b & (0x7F >> n));
         for (std::size_t k = 1; k < n; ++k) {
@@ -50,7 +54,9 @@ bool blank(std::string_view s) {
     return true;
 }
 
-std::string os_error(int err) { return std::strerror(err); }
+std::string os_error(int err) {
+    return std::strerror(err);
+}
 
 // Writes all bytes to a new or truncated file and flushes them to the disk.
 engine::Result<> write_synced(const fs::path& file, std::string_view bytes) {
@@ -78,7 +84,8 @@ engine::Result<> write_synced(const fs::path& file, std::string_view bytes) {
 
 }  // namespace
 
-std::string default_name(std::optional<std::string_view> user, std::optional<std::string_view> username) {
+std::string default_name(std::optional<std::string_view> user,
+                         std::optional<std::string_view> username) {
     for (const auto& v : {user, username})
         if (v && valid_utf8(*v) && !blank(*v)) return std::string(*v);
     return "Player";
@@ -87,7 +94,8 @@ std::string default_name(std::optional<std::string_view> user, std::optional<std
 Controls default_controls() {
     Controls c;
     for (std::size_t i = 0; i < kBindingRows.size(); ++i)
-        c.bindings[i] = {*parse_binding(kBindingRows[i].primary), *parse_binding(kBindingRows[i].secondary)};
+        c.bindings[i] = {*parse_binding(kBindingRows[i].primary),
+                         *parse_binding(kBindingRows[i].secondary)};
     return c;
 }
 
@@ -118,7 +126,8 @@ std::optional<fs::path> profile_path(const Env& env, bool skip_user_folder) {
     // Without APPDATA (Linux and the like) the profile follows the XDG base directories.
     if (env.xdg_config_home && !env.xdg_config_home->empty())
         return fs::path(*env.xdg_config_home) / "vorlnet" / "profile.txt";
-    if (env.home && !env.home->empty()) return fs::path(*env.home) / ".config" / "vorlnet" / "profile.txt";
+    if (env.home && !env.home->empty())
+        return fs::path(*env.home) / ".config" / "vorlnet" / "profile.txt";
     return std::nullopt;
 }
 
@@ -225,6 +234,8 @@ engine::Result<> write_profile(const Profile& p) {
     return {};
 }
 
-void save_profile(const Profile& p) { (void)write_profile(p); }
+void save_profile(const Profile& p) {
+    (void)write_profile(p);
+}
 
 }  // namespace vorl::profile

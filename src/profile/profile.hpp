@@ -109,7 +109,8 @@ struct Profile {
 // A new player: the name from USER, else USERNAME (each only when not blank), else "Player".
 Profile default_profile();
 // The default name rule on given values of USER and USERNAME.
-std::string default_name(std::optional<std::string_view> user, std::optional<std::string_view> username);
+std::string default_name(std::optional<std::string_view> user,
+                         std::optional<std::string_view> username);
 
 // ---- the text file --------------------------------------------------------------------------
 
@@ -140,7 +141,8 @@ std::filesystem::path temp_path(const std::filesystem::path& path);
 
 // Reads the file at `path` (the defaults when it does not exist), expires rentals at `now` and
 // sets the path. The error is "<path>: <reason>".
-engine::Result<Profile> load_from(const std::optional<std::filesystem::path>& path, std::uint64_t now);
+engine::Result<Profile> load_from(const std::optional<std::filesystem::path>& path,
+                                  std::uint64_t now);
 // load_from with the environment's path and the current time; an unreadable or malformed file
 // ends the program with the error on standard error.
 Profile load(bool skip_user_folder);

@@ -20,10 +20,14 @@ using namespace engine;
 namespace {
 
 std::uint32_t add_sat(std::uint32_t a, std::uint32_t b) {
-    return b > std::numeric_limits<std::uint32_t>::max() - a ? std::numeric_limits<std::uint32_t>::max() : a + b;
+    return b > std::numeric_limits<std::uint32_t>::max() - a
+               ? std::numeric_limits<std::uint32_t>::max()
+               : a + b;
 }
 std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
-    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+    return b > std::numeric_limits<std::uint64_t>::max() - a
+               ? std::numeric_limits<std::uint64_t>::max()
+               : a + b;
 }
 
 // "+"? digits, at most 4294967295; no blanks.
@@ -87,7 +91,8 @@ Result<> apply_gear_bonus(const std::array<std::uint32_t, 9>& equipped, const pe
                           bool start_vitals, std::vector<game::Vitals*> characters) {
     if (characters.empty()) return {};
     const std::uint32_t* gear = equipped.data() + Slot::Head;
-    const bool any = std::any_of(gear, equipped.data() + equipped.size(), [](std::uint32_t id) { return id != 0; });
+    const bool any = std::any_of(gear, equipped.data() + equipped.size(),
+                                 [](std::uint32_t id) { return id != 0; });
     if (!any) return {};
     std::uint32_t hp = 0, ap = 0;
     if (data) {
@@ -115,8 +120,8 @@ void gear_bonus(Query<game::Vitals&, Added<game::Player>> players, Res<Profile> 
                 OptRes<level::Level> level, OptRes<session::StartVitals> start) {
     std::vector<game::Vitals*> fresh;
     for (game::Vitals& v : players) fresh.push_back(&v);
-    auto r = apply_gear_bonus(profile->equipped, level ? &level->data : nullptr, static_cast<bool>(start),
-                              std::move(fresh));
+    auto r = apply_gear_bonus(profile->equipped, level ? &level->data : nullptr,
+                              static_cast<bool>(start), std::move(fresh));
     if (!r) {
         std::cerr << "profile: shop data: " << r.error().text << "\n";
         std::exit(1);
@@ -141,7 +146,8 @@ void earn(MessageReader<game::Reward> rewards, MessageReader<game::Killed> kills
         b = add_sat(b, r.bounty);
         m = add_sat(m, r.medals);
     }
-    const bool match_running = !(rules && rules->mode == session::Training) && !(clock && clock->result);
+    const bool match_running =
+        !(rules && rules->mode == session::Training) && !(clock && clock->result);
     auto player = players.single();
     for (const game::Killed& k : kills.read()) {
         if (!match_running || !player) continue;
@@ -186,11 +192,13 @@ void keep_loot(MessageReader<game::QuestLoot> loot, ResMut<Profile> profile) {
             const bool for_good = profile->owned.count(id) && !profile->rented.count(id);
             if (!for_good) {
                 auto& expiry = profile->rented[id];
-                expiry = std::max(expiry, add_sat(unix_now(), static_cast<std::uint64_t>(hours) * 3600));
+                expiry =
+                    std::max(expiry, add_sat(unix_now(), static_cast<std::uint64_t>(hours) * 3600));
                 profile->owned.insert(id);
             }
-            std::cout << "profile: rented item " << id << " for " << hours << " h (new: "
-                      << (for_good ? "false" : "true") << ", owned for good if not)\n";
+            std::cout << "profile: rented item " << id << " for " << hours
+                      << " h (new: " << (for_good ? "false" : "true")
+                      << ", owned for good if not)\n";
         }
         std::cout.flush();
     }
@@ -223,8 +231,11 @@ void save(Res<Profile> profile, Local<SaveMemory> memory) {
 void ProfilePlugin::build(App& app) {
     const bool shot = app.world().contains_resource<view::Shot>();
     app.insert_resource(load(shot));
-    app.add_systems(phase::MatchStart{}, SystemConfigs(&load_ranks).run_if(resource_absent<Ranks>()));
-    app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot, &profile::finish).chain().in_set(phase::MatchSystems{}));
+    app.add_systems(phase::MatchStart{},
+                    SystemConfigs(&load_ranks).run_if(resource_absent<Ranks>()));
+    app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot, &profile::finish)
+                                .chain()
+                                .in_set(phase::MatchSystems{}));
     app.add_systems(Update, SystemConfigs(&save).after(&profile::finish));
     phase::on_enter_match(app, [](World& w, const phase::Launch&) {
         const Profile* p = w.resource<Profile>();

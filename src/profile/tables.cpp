@@ -1,5 +1,5 @@
-#include "profile/clan.hpp"
 #include "profile/tables.hpp"
+#include "profile/clan.hpp"
 
 namespace vorl::profile {
 
@@ -20,7 +20,9 @@ std::array<float, 22> preset_values(std::uint8_t preset) {
     return out;
 }
 
-std::array<float, 22> preset_defaults() { return preset_values(0); }
+std::array<float, 22> preset_defaults() {
+    return preset_values(0);
+}
 
 }  // namespace vorl::gfx
 
@@ -31,8 +33,8 @@ bool name_is_valid(std::string_view name) {
     if (name.size() < 2 || name.size() > 12) return false;
     if (name.front() == ' ' || name.back() == ' ') return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == ' ' || c == '-' || c == '_';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '_';
         if (!ok) return false;
     }
     return true;

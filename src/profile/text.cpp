@@ -19,21 +19,26 @@ using engine::Result;
 // Decodes one UTF-8 scalar at s[i]; returns its length (1 for a stray byte).
 std::size_t utf8_at(std::string_view s, std::size_t i, char32_t& cp) {
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    std::size_t n = b < 0x80           ? 1
+                    : (b >> 5) == 0x6  ? 2
+                    : (b >> 4) == 0xE  ? 3
+                    : (b >> 3) == 0x1E ? 4
+                                       : 1;
     if (i + n > s.size()) n = 1;
     if (n == 1) {
         cp = b;
         return 1;
     }
     cp = b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     return n;
 }
 
 bool is_unicode_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
 std::string_view trim(std::string_view s) {
@@ -146,7 +151,9 @@ std::optional<std::size_t> index_of(const std::array<T, N>& words, std::string_v
     return std::nullopt;
 }
 
-Error bad(std::string text) { return Error(ErrorKind::InvalidData, std::move(text)); }
+Error bad(std::string text) {
+    return Error(ErrorKind::InvalidData, std::move(text));
+}
 Error bad_value(std::string_view key, std::string_view value) {
     return bad(std::string(key) + ": bad value " + quoted(value));
 }
@@ -382,14 +389,15 @@ Result<bool> read_trail(const Line& l, std::string_view prefix, TrailStyle& t,
 }
 
 Result<> read_line(const Line& l, Profile& p) {
-    for (auto step : {+[](const Line& l, Profile& p) { return read_field(l, p); },
-                      +[](const Line& l, Profile& p) { return read_option(l, p); },
-                      +[](const Line& l, Profile& p) { return read_controls(l, p.controls); },
-                      +[](const Line& l, Profile& p) { return read_graphics(l, p.graphics); },
-                      +[](const Line& l, Profile& p) { return read_trail(l, "dash_", p.dash, kDashStyles); },
-                      +[](const Line& l, Profile& p) {
-                          return read_trail(l, "slash_", p.slash, kSlashStyles);
-                      }}) {
+    for (auto step :
+         {+[](const Line&l, Profile&p) { return read_field(l, p); },
+          +[](const Line&l, Profile&p) { return read_option(l, p); },
+          +[](const Line&l, Profile&p) { return read_controls(l, p.controls); },
+          +[](const Line&l, Profile&p) { return read_graphics(l, p.graphics); },
+          +[](const Line&l, Profile&p) { return read_trail(l, "dash_", p.dash, kDashStyles); },
+          +[](const Line&l, Profile&p) {
+              return read_trail(l, "slash_", p.slash, kSlashStyles);
+          }}) {
         Result<bool> r = step(l, p);
         if (!r) return r.error();
         if (*r) return {};
@@ -421,12 +429,24 @@ std::string quoted(std::string_view s) {
         char32_t c;
         std::size_t n = utf8_at(s, i, c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case 0: out += "\\0"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case 0:
+                out += "\\0";
+                break;
             default: {
                 const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD ||
                                      (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
@@ -447,11 +467,16 @@ std::string quoted(std::string_view s) {
 
 std::string_view binding_text(const Binding& b) {
     switch (b.kind) {
-        case Binding::Kind::None: return "-";
-        case Binding::Kind::Key: return b.code < kKeyNames.size() ? kKeyNames[b.code] : "-";
-        case Binding::Kind::Mouse: return b.code < kMouseNames.size() ? kMouseNames[b.code] : "-";
-        case Binding::Kind::WheelUp: return "WheelUp";
-        case Binding::Kind::WheelDown: return "WheelDown";
+        case Binding::Kind::None:
+            return "-";
+        case Binding::Kind::Key:
+            return b.code < kKeyNames.size() ? kKeyNames[b.code] : "-";
+        case Binding::Kind::Mouse:
+            return b.code < kMouseNames.size() ? kMouseNames[b.code] : "-";
+        case Binding::Kind::WheelUp:
+            return "WheelUp";
+        case Binding::Kind::WheelDown:
+            return "WheelDown";
     }
     return "-";
 }
@@ -518,7 +543,9 @@ std::string serialize(const Profile& p) {
     line("medals", std::to_string(p.medals));
     line("owned", join(p.owned, [](std::uint32_t id) { return std::to_string(id); }));
     line("equipped", join(p.equipped, [](std::uint32_t id) { return std::to_string(id); }));
-    auto pair_text = [](const auto& kv) { return std::to_string(kv.first) + ":" + std::to_string(kv.second); };
+    auto pair_text = [](const auto& kv) {
+        return std::to_string(kv.first) + ":" + std::to_string(kv.second);
+    };
     line("quest_items", join(p.quest_items, pair_text));
     line("rented", join(p.rented, pair_text));
     for (std::size_t i = 0; i < kOptions.size(); ++i)
@@ -532,7 +559,8 @@ std::string serialize(const Profile& p) {
     }
     out += serialize_bindings(p.controls);
     const Graphics& g = p.graphics;
-    line("gfx_tonemap", std::string(g.tonemap < kTonemapWords.size() ? kTonemapWords[g.tonemap] : "tony"));
+    line("gfx_tonemap",
+         std::string(g.tonemap < kTonemapWords.size() ? kTonemapWords[g.tonemap] : "tony"));
     line("gfx_aa", std::string(g.aa < kAaWords.size() ? kAaWords[g.aa] : "msaa4"));
     // A value the reader would refuse is written as its default, so the file always loads.
     auto listed = [](const auto& levels, std::uint16_t v, std::uint16_t fallback) {
@@ -544,7 +572,9 @@ std::string serialize(const Profile& p) {
     for (std::size_t i = 0; i < kSliders.size(); ++i)
         line("gfx_" + std::string(kSliders[i].key), format_f32(g.sliders[i]));
     line("gfx_audio_out", one_line(g.audio_out));
-    auto word = [](const auto& words, std::uint8_t i) { return std::string(i < words.size() ? words[i] : words[0]); };
+    auto word = [](const auto& words, std::uint8_t i) {
+        return std::string(i < words.size() ? words[i] : words[0]);
+    };
     line("dash_style", word(kDashStyles, p.dash.style));
     line("dash_color", word(kTrailColors, p.dash.color));
     line("dash_amount", format_f32(p.dash.amount));

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <pugixml.hpp>
 
+#include "game/game.hpp"
 #include "glue/glue.hpp"
 #include "model/model.hpp"
 
@@ -134,12 +135,13 @@ std::vector<glm::vec3> wave(const Cloth& cloth, double t) {
     return out;
 }
 
-void spawn_props(engine::Commands commands, engine::Res<level::Level> level,
-                 engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
-                 engine::ResMut<engine::Assets<engine::render::Image>> images,
-                 engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
-                 engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
-                 engine::OptRes<links::EffectClock> clock) {
+void spawn_props(
+    engine::Commands commands, engine::Res<level::Level> level,
+    engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
+    engine::ResMut<engine::Assets<engine::render::Image>> images,
+    engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
+    engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
+    engine::OptRes<links::EffectClock> clock) {
     const map::Map& map = level->map;
     const view::FileNameIndex names = view::file_name_index(level->data, "maps/");
 
@@ -196,7 +198,7 @@ void spawn_props(engine::Commands commands, engine::Res<level::Level> level,
         root.rotation = glm::quat(-4.371139e-8f, 0.0f, 1.0f, 0.0f);
         model::SpawnedModel spawned =
             model::spawn_model(commands, stores, context, folder, *elu_model, clip, root, still);
-        commands.entity(spawned.root).insert(links::MapEntity{});
+        commands.entity(spawned.root).insert(game::MapEntity{});
 
         if (const FlagEntry* flag = find_flag(flags, file)) {
             for (std::size_t i = 0; i < (*elu_model)->nodes.size(); ++i) {

@@ -61,12 +61,13 @@ std::optional<Cloth> prepare_cloth(std::shared_ptr<const elu::Model> model, std:
 std::vector<glm::vec3> wave(const Cloth& cloth, double t);
 
 // Spawns the props of the level and prints one summary line.
-void spawn_props(engine::Commands commands, engine::Res<level::Level> level,
-                 engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
-                 engine::ResMut<engine::Assets<engine::render::Image>> images,
-                 engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
-                 engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
-                 engine::OptRes<links::EffectClock> clock);
+void spawn_props(
+    engine::Commands commands, engine::Res<level::Level> level,
+    engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
+    engine::ResMut<engine::Assets<engine::render::Image>> images,
+    engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
+    engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
+    engine::OptRes<links::EffectClock> clock);
 
 // Waves the cloth flags: rebuilds each flag node's meshes every frame.
 void flutter(engine::OptRes<links::EffectClock> clock, engine::Res<engine::Time<>> time,

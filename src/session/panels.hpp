@@ -18,7 +18,7 @@ struct LabelBundle {
 };
 
 // The look of one flat button: size, slice style and step, label font, size, spacing, colour.
-struct FlatSpec {
+struct FlatButton {
     float width = 0, height = 0;
     std::uint8_t style = 0, step = 8;
     std::string label;
@@ -43,9 +43,11 @@ struct MetalButtonBundle {
     Act act;
     LabelBundle label;  // the child: 1.2 times the base size, spacing 0.04 times that
 };
-MetalButtonBundle metal_button(float width, float height, std::string text, float base_size, Act act);
+MetalButtonBundle metal_button(float width, float height, std::string text, float base_size,
+                               Act act);
 
-void spawn_pause_panel(engine::Commands& commands, engine::Entity camera, const game::Settings& settings);
+void spawn_pause_panel(engine::Commands& commands, engine::Entity camera,
+                       const game::Settings& settings);
 void spawn_end_panel(engine::Commands& commands, engine::Entity camera, const std::string& result);
 
 }  // namespace vorl::session

@@ -1,6 +1,7 @@
 // The session plugin: the match clock and the round state as match resources, the session
 // systems in their fixed order, and the match resources made from the launch record.
 #include "session/session.hpp"
+#include "profile/profile.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::session {
@@ -18,8 +19,10 @@ Rules rules_of(const phase::Launch& launch) {
     return r;
 }
 
-game::Settings settings_of(const phase::Launch& launch) {
+game::Settings settings_of(const phase::Launch& launch, const std::array<bool, 8>* profile_options) {
     game::Settings s;
+    if (profile_options)
+        for (std::size_t i = 0; i < 8; ++i) s.set(i, (*profile_options)[i]);
     for (auto [toggle, on] : launch.toggles) s.set(static_cast<std::size_t>(toggle), on);
     return s;
 }
@@ -28,15 +31,18 @@ namespace {
 
 void enter(World& w, const phase::Launch& launch) {
     w.insert_resource(rules_of(launch));
-    w.insert_resource(settings_of(launch));
+    const auto* profile = w.resource<profile::Profile>();
+    w.insert_resource(settings_of(launch, profile ? &profile->options : nullptr));
     if (launch.hp || launch.ap) w.insert_resource(StartVitals{launch.hp, launch.ap});
     if (launch.pause_at) w.insert_resource(PauseAt{*launch.pause_at, launch.pause_page});
 }
 
 // The match is over for good once it is left: nothing of its pause may reach the next screen.
 void leave_match(World& w) {
-    for (auto remove : {+[](World& x) { x.remove_resource<Rules>(); }, +[](World& x) { x.remove_resource<StartVitals>(); },
-                        +[](World& x) { x.remove_resource<PauseAt>(); }, +[](World& x) { x.remove_resource<game::Frozen>(); },
+    for (auto remove : {+[](World& x) { x.remove_resource<Rules>(); },
+                        +[](World& x) { x.remove_resource<StartVitals>(); },
+                        +[](World& x) { x.remove_resource<PauseAt>(); },
+                        +[](World& x) { x.remove_resource<game::Frozen>(); },
                         +[](World& x) { x.remove_resource<links::ControlsOverlay>(); },
                         +[](World& x) { x.remove_resource<links::GfxOverlay>(); }})
         remove(w);
@@ -59,7 +65,8 @@ void SessionPlugin::build(App& app) {
     app.add_systems(Update, SystemConfigs(&start_vitals)
                                 .in_set(phase::MatchSystems{})
                                 .run_if(resource_exists<StartVitals>()));
-    app.add_systems(Update, systems(&teams, &clock, &pause_key, &panels, &end_sounds, &countdown, &buttons, &cursor)
+    app.add_systems(Update, systems(&teams, &clock, &pause_key, &panels, &end_sounds, &countdown,
+                                    &buttons, &cursor)
                                 .chain()
                                 .in_set(phase::MatchSystems{})
                                 .run_if(resource_exists<Rules>()));

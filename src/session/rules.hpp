@@ -10,8 +10,24 @@ namespace vorl::session {
 
 // The match modes, numbered as their one-byte values.
 enum Mode : std::uint8_t {
-    Dm = 0, Tdm, Gladiator, TeamGladiator, Elimination, Assassinate, Duel, Training, Quest,
-    Berserker, Tournament, Gunman, Spy, Blitzkrieg, Clanwar, Gungame, Infected, Dynduel
+    Dm = 0,
+    Tdm,
+    Gladiator,
+    TeamGladiator,
+    Elimination,
+    Assassinate,
+    Duel,
+    Training,
+    Quest,
+    Berserker,
+    Tournament,
+    Gunman,
+    Spy,
+    Blitzkrieg,
+    Clanwar,
+    Gungame,
+    Infected,
+    Dynduel
 };
 // Elimination, assassinate, duel, tournament, spy, clan war and infected.
 bool is_round_mode(std::uint8_t mode);

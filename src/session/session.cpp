@@ -17,8 +17,10 @@ bool is_round_mode(std::uint8_t mode) {
         case Tournament:
         case Spy:
         case Clanwar:
-        case Infected: return true;
-        default: return false;
+        case Infected:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -52,8 +54,10 @@ void teams(Res<Rules> rules, Commands commands,
         case Elimination:
         case Assassinate:
         case Blitzkrieg:
-        case Clanwar: break;
-        default: return;
+        case Clanwar:
+            break;
+        default:
+            return;
     }
     std::uint32_t red = 0, blue = 0;
     for (const game::Team& t : given) (t.kind == game::Team::Kind::Red ? red : blue) += 1;
@@ -78,7 +82,9 @@ std::string name_of(Query<const Name&>& names, Entity e) {
 }
 
 // "ROUND n   A vs B" style lines need a round under way with two queued fighters.
-bool pair_shown(const links::Round& r) { return r.queue.size() >= 2 && r.number != 0 && r.phase != 3; }
+bool pair_shown(const links::Round& r) {
+    return r.queue.size() >= 2 && r.number != 0 && r.phase != 3;
+}
 
 void set_if_different(std::string& field, std::string value) {
     if (field != value) field = std::move(value);
@@ -128,13 +134,14 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
             }
     }
 
-    const double match_s = rules->time_limit
-                               ? std::ceil(std::max(static_cast<double>(*rules->time_limit) - clk->elapsed, 0.0))
-                               : std::trunc(static_cast<double>(clk->elapsed));
+    const double match_s =
+        rules->time_limit
+            ? std::ceil(std::max(static_cast<double>(*rules->time_limit) - clk->elapsed, 0.0))
+            : std::trunc(static_cast<double>(clk->elapsed));
     const std::string match_time = timer_text(whole_seconds(match_s));
     const float in_round = round.phase == 1 ? round.elapsed : 0.0f;
-    const std::string round_time =
-        timer_text(whole_seconds(std::ceil(std::max(static_cast<double>(rules->round_time) - in_round, 0.0))));
+    const std::string round_time = timer_text(
+        whole_seconds(std::ceil(std::max(static_cast<double>(rules->round_time) - in_round, 0.0))));
 
     const std::string limit = rules->score_limit ? std::to_string(*rules->score_limit) : "";
     const std::uint32_t round_shown = std::max<std::uint32_t>(round.number, 1);
@@ -147,7 +154,9 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
             if (rules->score_limit) headline = "first to " + limit;
             break;
         case Tdm:
-        case TeamGladiator: team_score = true; break;
+        case TeamGladiator:
+            team_score = true;
+            break;
         case Elimination:
         case Assassinate:
             headline = "ROUND " + std::to_string(round_shown);
@@ -167,7 +176,9 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
         case Quest:
         case Blitzkrieg:
         case Gungame:
-        case Dynduel: headline = clk->mode_text; break;
+        case Dynduel:
+            headline = clk->mode_text;
+            break;
         case Berserker: {
             std::string who = "-";
             if (auto n = berserker.single()) {
@@ -179,19 +190,22 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
             break;
         }
         case Spy:
-            headline = "YOU " + std::to_string(own) + " : " + std::to_string(other) + " THEM   ROUND " +
-                       std::to_string(round_shown);
+            headline = "YOU " + std::to_string(own) + " : " + std::to_string(other) +
+                       " THEM   ROUND " + std::to_string(round_shown);
             timer = round_time;
             break;
         case Clanwar:
-            headline = std::to_string(own) + " : " + std::to_string(other) + "   ROUND " + std::to_string(round_shown);
+            headline = std::to_string(own) + " : " + std::to_string(other) + "   ROUND " +
+                       std::to_string(round_shown);
             timer = round_time;
             break;
         case Infected:
-            headline = clk->mode_text + "   YOU " + std::to_string(own) + " : " + std::to_string(other) + " THEM";
+            headline = clk->mode_text + "   YOU " + std::to_string(own) + " : " +
+                       std::to_string(other) + " THEM";
             timer = round_time;
             break;
-        default: break;  // training and unknown modes: no headline
+        default:
+            break;  // training and unknown modes: no headline
     }
     set_if_different(clk->headline, std::move(headline));
     set_if_different(clk->timer, std::move(timer));
@@ -200,7 +214,8 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
     if (clk->score != score) clk->score = score;
 
     const char* verdict = own > other ? "VICTORY" : own == other ? "DRAW" : "DEFEAT";
-    const bool time_up = rules->time_limit && clk->elapsed >= static_cast<float>(*rules->time_limit);
+    const bool time_up =
+        rules->time_limit && clk->elapsed >= static_cast<float>(*rules->time_limit);
     const bool score_reached = rules->score_limit && std::max(own, other) >= *rules->score_limit;
     std::optional<std::string> result;
     if (round.phase == 3 && round.end)
@@ -220,8 +235,8 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
 // ---- pause key ------------------------------------------------------------------------------
 
 void pause_key(OptRes<ButtonInput<KeyCode>> keys, Res<Clock> clk, OptRes<game::Frozen> frozen,
-               OptRes<links::Lan> lan, OptRes<PauseAt> pause_at, OptRes<game::Hold> hold, Commands commands,
-               ResMut<Time<Virtual>> virtual_time) {
+               OptRes<links::Lan> lan, OptRes<PauseAt> pause_at, OptRes<game::Hold> hold,
+               Commands commands, ResMut<Time<Virtual>> virtual_time) {
     if (clk->result || lan) return;
     bool toggle = false;
     if (pause_at && clk->elapsed >= pause_at->at) {
@@ -244,8 +259,10 @@ void pause_key(OptRes<ButtonInput<KeyCode>> keys, Res<Clock> clk, OptRes<game::F
 
 // ---- buttons --------------------------------------------------------------------------------
 
-void buttons(Query<const engine::ui::Interaction&, const Act&, Changed<engine::ui::Interaction>> changed, Commands commands,
-             ResMut<Time<Virtual>> virtual_time, MessageWriter<phase::Leave> leave, MessageWriter<AppExit> exit) {
+void buttons(
+    Query<const engine::ui::Interaction&, const Act&, Changed<engine::ui::Interaction>> changed,
+    Commands commands, ResMut<Time<Virtual>> virtual_time, MessageWriter<phase::Leave> leave,
+    MessageWriter<AppExit> exit) {
     for (auto [interaction, act] : changed) {
         if (interaction != engine::ui::Interaction::Pressed) continue;
         switch (act.kind) {
@@ -253,31 +270,44 @@ void buttons(Query<const engine::ui::Interaction&, const Act&, Changed<engine::u
                 commands.remove_resource<game::Frozen>();
                 virtual_time->unpause();
                 break;
-            case Act::Kind::Controls: commands.insert_resource(links::ControlsOverlay{}); break;
-            case Act::Kind::Graphics: commands.insert_resource(links::GfxOverlay{}); break;
+            case Act::Kind::Controls:
+                commands.insert_resource(links::ControlsOverlay{});
+                break;
+            case Act::Kind::Graphics:
+                commands.insert_resource(links::GfxOverlay{});
+                break;
             case Act::Kind::Toggle: {
                 // Queued, so that the settings and the profile count as changed only when a
                 // toggle is pressed.
                 const Act a = act;
                 commands.queue([a](World& w) {
                     if (auto* s = w.resource_mut<game::Settings>()) s->set(a.index, a.value);
-                    if (auto* p = w.resource_mut<profile::Profile>(); p && a.index < p->options.size())
+                    if (auto* p = w.resource_mut<profile::Profile>();
+                        p && a.index < p->options.size())
                         p->options[a.index] = a.value;
                 });
                 break;
             }
-            case Act::Kind::MainMenu: leave.write(phase::Leave{false}); break;
-            case Act::Kind::PlayAgain: leave.write(phase::Leave{true}); break;
-            case Act::Kind::Quit: exit.write(AppExit::success()); break;
+            case Act::Kind::MainMenu:
+                leave.write(phase::Leave{false});
+                break;
+            case Act::Kind::PlayAgain:
+                leave.write(phase::Leave{true});
+                break;
+            case Act::Kind::Quit:
+                exit.write(AppExit::success());
+                break;
         }
     }
 }
 
 // ---- cursor ---------------------------------------------------------------------------------
 
-void cursor(OptRes<game::Frozen> frozen, OptRes<view::Shot> shot, OptResMut<window::Window> window) {
+void cursor(OptRes<game::Frozen> frozen, OptRes<view::Shot> shot,
+            OptResMut<window::Window> window) {
     if (shot || !window) return;
-    const window::CursorGrab wanted = frozen ? window::CursorGrab::None : window::CursorGrab::Locked;
+    const window::CursorGrab wanted =
+        frozen ? window::CursorGrab::None : window::CursorGrab::Locked;
     if (window->cursor_grab == wanted) return;
     window->cursor_grab = wanted;
     window->cursor_visible = static_cast<bool>(frozen);

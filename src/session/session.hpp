@@ -29,7 +29,15 @@ struct EndUi {};
 
 // What a panel button does.
 struct Act {
-    enum class Kind : std::uint8_t { Resume, Controls, Graphics, Toggle, MainMenu, PlayAgain, Quit };
+    enum class Kind : std::uint8_t {
+        Resume,
+        Controls,
+        Graphics,
+        Toggle,
+        MainMenu,
+        PlayAgain,
+        Quit
+    };
     Kind kind = Kind::Resume;
     std::uint8_t index = 0;  // Toggle: the toggle number 0-7 of game::Settings
     bool value = false;      // Toggle: OFF false, ON true
@@ -53,24 +61,29 @@ engine::ui::Color result_color(const std::string& result);
 // ---- systems --------------------------------------------------------------------------------
 
 void teams(engine::Res<Rules> rules, engine::Commands commands,
-           engine::Query<Entity, engine::Has<game::Player>, engine::With<game::Score>, engine::Without<game::Team>> fresh,
+           engine::Query<Entity, engine::Has<game::Player>, engine::With<game::Score>,
+                         engine::Without<game::Team>>
+               fresh,
            engine::Query<const game::Team&> given);
 
-void clock(engine::Res<engine::Time<>> time, engine::Res<Rules> rules, engine::OptRes<links::Round> round,
-           engine::ResMut<Clock> clock, engine::Commands commands,
-           engine::ResMut<engine::Time<engine::Virtual>> virtual_time,
-           engine::Query<Entity, const game::Score&, engine::Has<game::Player>, const game::Team*> scores,
-           engine::Query<const engine::Name&> names,
-           engine::Query<const engine::Name&, engine::With<links::Berserker>> berserker);
+void clock(
+    engine::Res<engine::Time<>> time, engine::Res<Rules> rules, engine::OptRes<links::Round> round,
+    engine::ResMut<Clock> clock, engine::Commands commands,
+    engine::ResMut<engine::Time<engine::Virtual>> virtual_time,
+    engine::Query<Entity, const game::Score&, engine::Has<game::Player>, const game::Team*> scores,
+    engine::Query<const engine::Name&> names,
+    engine::Query<const engine::Name&, engine::With<links::Berserker>> berserker);
 
 void pause_key(engine::OptRes<engine::ButtonInput<engine::KeyCode>> keys, engine::Res<Clock> clock,
                engine::OptRes<game::Frozen> frozen, engine::OptRes<links::Lan> lan,
-               engine::OptRes<PauseAt> pause_at, engine::OptRes<game::Hold> hold, engine::Commands commands,
+               engine::OptRes<PauseAt> pause_at, engine::OptRes<game::Hold> hold,
+               engine::Commands commands,
                engine::ResMut<engine::Time<engine::Virtual>> virtual_time);
 
-void panels(engine::Commands commands, engine::OptRes<game::Frozen> frozen, engine::OptRes<game::Hold> hold,
-            engine::OptRes<links::ControlsOverlay> controls, engine::OptRes<links::GfxOverlay> gfx,
-            engine::Res<Clock> clock, engine::OptRes<game::Settings> settings,
+void panels(engine::Commands commands, engine::OptRes<game::Frozen> frozen,
+            engine::OptRes<game::Hold> hold, engine::OptRes<links::ControlsOverlay> controls,
+            engine::OptRes<links::GfxOverlay> gfx, engine::Res<Clock> clock,
+            engine::OptRes<game::Settings> settings,
             engine::Query<Entity, engine::With<engine::render::Camera3d>> cameras,
             engine::Query<Entity, engine::With<PauseUi>> pause_roots,
             engine::Query<Entity, engine::With<EndUi>> end_roots,
@@ -85,12 +98,15 @@ void end_sounds(engine::Query<Entity, engine::Added<EndUi>> added, engine::Res<C
 struct CountdownMemory {
     std::optional<std::pair<std::uint8_t, std::uint32_t>> seen;
 };
-void countdown(engine::Res<Rules> rules, engine::OptRes<links::Round> round, engine::Local<CountdownMemory> memory,
-               engine::MessageWriter<ui::UiSound> sounds);
+void countdown(engine::Res<Rules> rules, engine::OptRes<links::Round> round,
+               engine::Local<CountdownMemory> memory, engine::MessageWriter<ui::UiSound> sounds);
 
-void buttons(engine::Query<const engine::ui::Interaction&, const Act&, engine::Changed<engine::ui::Interaction>> changed,
+void buttons(engine::Query<const engine::ui::Interaction&, const Act&,
+                           engine::Changed<engine::ui::Interaction>>
+                 changed,
              engine::Commands commands, engine::ResMut<engine::Time<engine::Virtual>> virtual_time,
-             engine::MessageWriter<phase::Leave> leave, engine::MessageWriter<engine::AppExit> exit);
+             engine::MessageWriter<phase::Leave> leave,
+             engine::MessageWriter<engine::AppExit> exit);
 
 void cursor(engine::OptRes<game::Frozen> frozen, engine::OptRes<view::Shot> shot,
             engine::OptResMut<engine::window::Window> window);
@@ -102,7 +118,9 @@ void start_vitals(engine::Res<StartVitals> start,
 
 // The match resources the session inserts at match entry, from the launch record.
 Rules rules_of(const phase::Launch& launch);
-game::Settings settings_of(const phase::Launch& launch);
+// The eight toggles start from the profile's (the defaults without one); the command line's
+// --[no-] options then apply in their order.
+game::Settings settings_of(const phase::Launch& launch, const std::array<bool, 8>* profile_options = nullptr);
 
 struct SessionPlugin : engine::Plugin {
     void build(engine::App& app) override;

@@ -39,12 +39,14 @@ struct CardBundle {
     auto parts() const { return std::tuple(button, flat, transform, node, image); }
 };
 
+// A text node: the engine lays out and draws only entities with a Node.
 struct TextBundle {
+    Node node;
     engine::ui::Text text;
     engine::ui::TextFont font;
     engine::ui::TextColor color;
     engine::ui::LetterSpacing spacing;
-    auto parts() const { return std::tuple(text, font, color, spacing); }
+    auto parts() const { return std::tuple(node, text, font, color, spacing); }
 };
 
 struct RuleBundle {

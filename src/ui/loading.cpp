@@ -22,7 +22,7 @@ engine::Entity spawn_loading_screen(engine::Commands& commands, engine::Entity c
     root.flex_direction = engine::ui::FlexDirection::Column;
     root.align_items = AlignItems::Center;
     root.justify_content = engine::ui::JustifyContent::Center;
-    engine::EntityCommands screen = commands.spawn(root, LoadingScreen{});
+    engine::EntityCommands screen = commands.spawn(root, LoadingPage{});
     if (!camera.is_null()) screen.insert(engine::ui::UiTargetCamera{camera});
 
     Node bar;
@@ -39,7 +39,7 @@ engine::Entity spawn_loading_screen(engine::Commands& commands, engine::Entity c
         panel.with_children([&](engine::ChildBuilder& in) {
             spawn(in, wide_node());
             spawn(in, section_header(1, "LOADING"));
-            in.spawn(engine::ui::Text{""}, step_font,
+            in.spawn(Node{}, engine::ui::Text{""}, step_font,
                      engine::ui::TextColor{{TEXT_DIM.r, TEXT_DIM.g, TEXT_DIM.b, 1}}, LoadingStep{});
             spawn(in, segs(LOADING_CELLS, 0, bar), LoadingBar{});
         });
@@ -47,15 +47,17 @@ engine::Entity spawn_loading_screen(engine::Commands& commands, engine::Entity c
     return screen.id();
 }
 
-void open_loading_screen(engine::Commands commands, engine::MessageWriter<UiSound> sound) {
+void open_loading_screen(engine::World& world) {
+    engine::Commands commands(world);
     spawn_loading_screen(commands, engine::Entity::null());
-    sound.write(UiSound{"match_enter"});
+    if (auto* sounds = world.resource_mut<engine::Messages<UiSound>>())
+        sounds->write(UiSound{"match_enter"});
 }
 
 void update_loading_screen(
     engine::Res<engine::Time<engine::Real>> time, engine::OptRes<phase::LoadJob> job,
     engine::Commands commands,
-    engine::Query<engine::Entity, engine::With<LoadingScreen>,
+    engine::Query<engine::Entity, engine::With<LoadingPage>,
                   engine::Without<engine::ui::UiTargetCamera>>
         untargeted,
     engine::Query<engine::Entity, engine::With<engine::render::Camera>> cameras,
@@ -83,8 +85,7 @@ void update_loading_screen(
 
 void LoadingScreenPlugin::build(engine::App& app) {
     using phase::Screen;
-    app.add_systems(engine::OnEnter(Screen::Loading),
-                    engine::SystemConfigs(&open_loading_screen).after(&phase::spawn_loading));
+    app.insert_resource(phase::LoadingScreen{&open_loading_screen});
     app.add_systems(
         engine::Update,
         engine::SystemConfigs(&update_loading_screen).run_if(engine::in_state(Screen::Loading)));

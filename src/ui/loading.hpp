@@ -13,7 +13,7 @@
 namespace vorl::ui {
 
 // The screen's root node.
-struct LoadingScreen {};
+struct LoadingPage {};
 // The progress bar, with the real seconds the screen has been shown.
 struct LoadingBar {
     float seconds = 0.0f;
@@ -30,14 +30,15 @@ std::uint64_t loading_cells(float seconds);
 // Spawns the screen as a root node; `camera` (may be null) is the camera it is drawn over.
 engine::Entity spawn_loading_screen(engine::Commands& commands, engine::Entity camera);
 
-// OnEnter(loading): spawns the screen and asks for "match_enter".
-void open_loading_screen(engine::Commands commands, engine::MessageWriter<UiSound> sound);
+// Spawns the screen and asks for "match_enter"; the phase calls it when loading begins, right
+// after spawning the loading camera.
+void open_loading_screen(engine::World& world);
 // Every frame while loading: the step text, the bar, and the camera the screen is drawn over
 // once there is exactly one.
 void update_loading_screen(
     engine::Res<engine::Time<engine::Real>> time, engine::OptRes<phase::LoadJob> job,
     engine::Commands commands,
-    engine::Query<engine::Entity, engine::With<LoadingScreen>,
+    engine::Query<engine::Entity, engine::With<LoadingPage>,
                   engine::Without<engine::ui::UiTargetCamera>>
         untargeted,
     engine::Query<engine::Entity, engine::With<engine::render::Camera>> cameras,
@@ -45,7 +46,7 @@ void update_loading_screen(
     engine::Query<engine::Entity, const engine::ui::Text&, engine::With<LoadingStep>> steps,
     engine::Query<engine::ui::Text&> texts);
 
-// The two systems above, in the loading state.
+// Hands open_loading_screen to the phase and runs update_loading_screen while loading.
 struct LoadingScreenPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };

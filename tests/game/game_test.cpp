@@ -22,10 +22,10 @@ TEST(Game, TeamsCompareAndPrint) {
         T a, b;
         bool dropped;
     } cases[] = {
-        {Team::blue(), Team::blue(), true},      {Team::red(), Team::red(), true},
-        {Team::blue(), Team::red(), false},      {Team::duel(1), Team::duel(2), true},
-        {Team::duel(3), Team::duel(3), false},   {Team::duel(1), Team::red(), false},
-        {Team::blue(), std::nullopt, false},     {std::nullopt, std::nullopt, false},
+        {Team::blue(), Team::blue(), true},    {Team::red(), Team::red(), true},
+        {Team::blue(), Team::red(), false},    {Team::duel(1), Team::duel(2), true},
+        {Team::duel(3), Team::duel(3), false}, {Team::duel(1), Team::red(), false},
+        {Team::blue(), std::nullopt, false},   {std::nullopt, std::nullopt, false},
     };
     for (const Case& c : cases) EXPECT_EQ(game::friendly(c.a, c.b), c.dropped);
 }
@@ -65,7 +65,8 @@ TEST(Game, WeaponCycling) {
 TEST(Game, RandomLookIsRepeatable) {
     std::vector<game::LookPart> lists[6];
     for (int i = 0; i < 6; ++i)
-        for (std::uint16_t id = 0; id < 7; ++id) lists[i].push_back({static_cast<std::uint16_t>(100 * i + id)});
+        for (std::uint16_t id = 0; id < 7; ++id)
+            lists[i].push_back({static_cast<std::uint16_t>(100 * i + id)});
     const character::Look a = game::random_look(lists, 42);
     EXPECT_EQ(game::random_look(lists, 42), a);
     int parts = 0;

@@ -9,8 +9,8 @@
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
+#include "game/game.hpp"
 #include "level/level.hpp"
-#include "level/links.hpp"
 #include "level/map_material.hpp"
 #include "light/light.hpp"
 #include "mkdata.hpp"
@@ -47,7 +47,8 @@ struct ArenaApp {
     std::string props_line;
 
     ArenaApp(uint32_t width, uint32_t height) {
-        app.add_plugins(RenderPlugin{}, level::LevelPlugin{phase::MatchStart{}}, light::LightPlugin{});
+        app.add_plugins(RenderPlugin{}, level::LevelPlugin{phase::MatchStart{}},
+                        light::LightPlugin{});
         World& w = app.world();
         const auto path = map::find_map(sample().index, "arena");
         auto loaded = map::load_map(sample().index, path.value_or(""));
@@ -56,7 +57,7 @@ struct ArenaApp {
         EXPECT_TRUE(collision.ok());
         w.insert_resource(level::Level{std::move(*loaded), sample().index});
         w.insert_resource(std::move(*collision));
-        w.insert_resource(links::Settings{});
+        w.insert_resource(game::Settings{});
 
         target = w.resource_mut<Assets<Image>>()->add(image::render_target(width, height));
         Camera3dBundle cam;
@@ -65,7 +66,7 @@ struct ArenaApp {
         w.spawn(cam.marker, cam.camera, cam.projection, cam.tonemapping,
                 Transform::from_xyz(0, 9, -24).looking_at({0, 1, 0}));
         // A character on the plaza, for its fill light and blob shadow.
-        w.spawn(links::Motor{}, Transform::from_xyz(0, 0, -8), Visibility::Inherited);
+        w.spawn(game::Motor{}, Transform::from_xyz(0, 0, -8), Visibility::Inherited);
 
         testing::internal::CaptureStdout();
         EXPECT_TRUE(w.run_schedule(phase::MatchStart{}).ok());
@@ -113,7 +114,9 @@ TEST(SampleArena, DrawsLitAndTextured) {
     EXPECT_GT(whole.colours, 60u);
     // The light varies across the map: the two halves of the ground are not alike.
     const Region left = region(im, 0, 100, 160, 180), right = region(im, 160, 100, 320, 180);
-    EXPECT_GT(std::abs(left.mean - right.mean) + std::abs(double(left.colours) - double(right.colours)), 2.0);
+    EXPECT_GT(
+        std::abs(left.mean - right.mean) + std::abs(double(left.colours) - double(right.colours)),
+        2.0);
 
     // The character got its fill light and blob shadow.
     World& w = a.app.world();
@@ -126,7 +129,7 @@ TEST(SampleArena, PropsSkyAndClothFlag) {
     ArenaApp a(32, 32);
     EXPECT_EQ(a.props_line, "4 props: 1 sky, 1 cloth, 1 animated\n");
     World& w = a.app.world();
-    EXPECT_GE(Query<const links::MapEntity&>(w).count(), 5u);  // map meshes and prop roots
+    EXPECT_GE(Query<const game::MapEntity&>(w).count(), 5u);  // map meshes and prop roots
 
     // The flag waves: its mesh changes from one frame to the next.
     a.app.update();

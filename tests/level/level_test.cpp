@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/ecs.hpp"
+#include "game/game.hpp"
 #include "level/level.hpp"
-#include "level/links.hpp"
 #include "level/map_material.hpp"
 #include "level/scene.hpp"
 
@@ -143,9 +143,10 @@ struct SpawnScene {
         std::vector<level::MapMaterial> out;
         engine::World& w = app.world();
         engine::Query<const engine::render::MeshMaterial3d<level::MapMaterial>&,
-                      engine::With<links::MapEntity>>
+                      engine::With<game::MapEntity>>
             q(w);
-        for (const auto& link : q) out.push_back(*w.resource<engine::Assets<level::MapMaterial>>()->get(link.material));
+        for (const auto& link : q)
+            out.push_back(*w.resource<engine::Assets<level::MapMaterial>>()->get(link.material));
         return out;
     }
     const engine::render::Image* image(const engine::Handle<engine::render::Image>& h) {

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
 #include "light/light.hpp"
 #include "phase/phase.hpp"
-#include <glm/gtc/matrix_transform.hpp>
 
 using namespace vorl;
 using namespace engine;
@@ -21,8 +21,8 @@ TEST(Graphics, FallbackIsOriginalWithEnhancedOver) {
     EXPECT_FLOAT_EQ(g.light_dynamic, 0.8f);
     EXPECT_FLOAT_EQ(g.light_shadow, 0.6f);
     EXPECT_FLOAT_EQ(g.explosions, 0.6f);
-    links::Profile p;
-    p.sliders[17] = 0.05f;
+    profile::Profile p;
+    p.graphics.sliders[17] = 0.05f;
     EXPECT_FLOAT_EQ(light::graphics_of(&p).light_shadow, 0.05f);
 }
 
@@ -34,9 +34,9 @@ TEST(BlobShadows, LevelsByHeightDeathAndSetting) {
         std::uint32_t level;
     };
     const Case cases[] = {
-        {0.0f, false, 0.0f, 0}, {0.0f, false, 0.6f, 3}, {0.0f, true, 0.6f, 2},
-        {0.0f, false, 0.8f, 4}, {0.0f, true, 0.8f, 3},  {1.0f, false, 0.6f, 2},
-        {2.5f, false, 0.6f, 0}, {9.0f, false, 1.0f, 0}, {2.4f, false, 1.0f, 1},
+        {0.0f, false, 0.0f, 0}, {0.0f, false, 0.6f, 3},  {0.0f, true, 0.6f, 2},
+        {0.0f, false, 0.8f, 4}, {0.0f, true, 0.8f, 3},   {1.0f, false, 0.6f, 2},
+        {2.5f, false, 0.6f, 0}, {9.0f, false, 1.0f, 0},  {2.4f, false, 1.0f, 1},
         {0.0f, false, 1.0f, 5}, {0.0f, false, 0.05f, 1}, {2.0f, true, 0.05f, 1},
     };
     for (const Case& c : cases)
@@ -64,12 +64,13 @@ struct Lights {
         app.init_asset<render::Mesh>();
         app.init_asset<render::Image>();
         app.init_asset<StandardMaterial>();
-        app.insert_resource(links::Settings{});
+        app.insert_resource(game::Settings{});
     }
     World& w() { return app.world(); }
     void profile(float actors, float dynamic, float shadow, float explosions) {
-        links::Profile p;
-        p.sliders[15] = actors, p.sliders[16] = dynamic, p.sliders[17] = shadow, p.sliders[18] = explosions;
+        profile::Profile p;
+        auto& s = p.graphics.sliders;
+        s[15] = actors, s[16] = dynamic, s[17] = shadow, s[18] = explosions;
         w().insert_resource(p);
     }
     void frame(double seconds = 1.0 / 60.0) {
@@ -87,7 +88,8 @@ struct Lights {
 TEST(Flashes, FadeAndLife) {
     Lights l;
     l.profile(0.8f, 1.0f, 0.6f, 0.6f);
-    l.w().resource_mut<Messages<links::Vfx>>()->write({0, "", {1, 2, 3}, {0, 0, 0}, {}, Entity::null()});
+    l.w().resource_mut<Messages<links::Vfx>>()->write(
+        {0, "", {1, 2, 3}, {0, 0, 0}, {}, Entity::null()});
     l.frame(0.0);
     ASSERT_EQ(l.count<const light::Flash&>(), 1u);
     auto [light, flash] = *Query<const PointLight&, const light::Flash&>(l.w()).single();
@@ -109,7 +111,7 @@ TEST(Flashes, CapSourcesAndSwitches) {
     l.profile(0.8f, 0.5f, 0.6f, 0.0f);
     auto& vfx = *l.w().resource_mut<Messages<links::Vfx>>();
     for (int i = 0; i < 20; ++i) vfx.write({0, "", {float(i), 0, 0}, {}, {}, Entity::null()});
-    l.w().resource_mut<Messages<links::Blast>>()->write({"fx", {0, 0, 0}});
+    l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 0}});
     l.frame(0.0);
     EXPECT_EQ(l.count<const light::Flash&>(), light::kMaxFlashes);  // the first 14, no blast
     EXPECT_FLOAT_EQ(Query<const PointLight&>(l.w()).begin().operator*().intensity, 150000.0f);
@@ -123,7 +125,7 @@ TEST(Flashes, CapSourcesAndSwitches) {
     EXPECT_EQ(l.count<const light::Flash&>(), 0u);
     vfx.write({1, "ef_sword_flash", {0, 1, 0}, {}, {}, Entity::null()});
     vfx.write({1, "EF_SWORD_FLASH", {0, 1, 0}, {}, {}, Entity::null()});
-    l.w().resource_mut<Messages<links::Blast>>()->write({"fx", {0, 0, 0}});
+    l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 0}});
     l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, true});
     l.frame(0.0);
     std::vector<float> ranges;
@@ -141,14 +143,16 @@ TEST(Flashes, CapSourcesAndSwitches) {
 TEST(Flashes, OwnerPlacementAndHeavyExplosions) {
     Lights l;
     l.profile(0.8f, 1.0f, 0.6f, 0.05f);
-    Entity owner = l.w().spawn(GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0))});
+    Entity owner =
+        l.w().spawn(GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0))});
     auto& vfx = *l.w().resource_mut<Messages<links::Vfx>>();
     vfx.write({0, "", {0, 0, 0}, {0, 0, -2}, {}, owner});
     vfx.write({0, "", {0, 0, 0}, {0, 0, 0}, {}, owner});
     l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, true});
     l.frame(0.0);
     std::vector<glm::vec3> at;
-    for (auto [t, f] : Query<const Transform&, const light::Flash&>(l.w())) at.push_back(t.translation);
+    for (auto [t, f] : Query<const Transform&, const light::Flash&>(l.w()))
+        at.push_back(t.translation);
     ASSERT_EQ(at.size(), 3u);
     EXPECT_NEAR(glm::distance(at[0], glm::vec3(5, 1.3f, -0.7f)), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::distance(at[1], glm::vec3(5, 1.3f, 0)), 0.0f, 1e-5f);
@@ -191,12 +195,14 @@ TEST(FillLights, FollowCharactersAndSettings) {
     l.profile(0.8f, 0.8f, 0.0f, 0.6f);
     l.w().insert_resource(light::Probes{});
     l.w().spawn(render::Camera3d{}, Transform::from_xyz(10, 5, 0));
-    const Entity hero = l.w().spawn(links::Motor{}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 2, 0))});
+    const Entity hero = l.w().spawn(
+        game::Motor{}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 2, 0))});
     l.frame();
     ASSERT_EQ(l.count<const light::Fill&>(), 1u);
     l.frame();
     auto [t, p] = *Query<const Transform&, const PointLight&, With<light::Fill>>(l.w()).single();
-    EXPECT_NEAR(glm::distance(t.translation, glm::vec3(1.2f, 3.9f, 0)), 0.0f, 1e-5f);  // towards the camera
+    EXPECT_NEAR(glm::distance(t.translation, glm::vec3(1.2f, 3.9f, 0)), 0.0f,
+                1e-5f);  // towards the camera
     EXPECT_FLOAT_EQ(p.intensity, 120000.0f);
     EXPECT_FALSE(p.affects_lightmapped_meshes);
     EXPECT_NEAR(p.color.x, std::pow(0.5f, 0.6f), 1e-5f);
@@ -233,12 +239,14 @@ TEST(BlobShadows, SpawnPlaceAndRemove) {
     const col::Face faces[] = {{{-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}},
                                {{-10, 0, -10}, {10, 0, 10}, {10, 0, -10}}};
     l.w().insert_resource(col::build(faces));
-    const Entity hero = l.w().spawn(links::Motor{}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 1, 0))},
-                                    InheritedVisibility{true});
+    const Entity hero = l.w().spawn(
+        game::Motor{}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 1, 0))},
+        InheritedVisibility{true});
     l.frame();
     ASSERT_EQ(l.count<const light::Blob&>(), 1u);
     const Entity blob = *Query<Entity, With<light::Blob>>(l.w()).single();
-    EXPECT_EQ(*l.w().get<Visibility>(blob), Visibility::Hidden);  // first frame: hidden at the origin
+    EXPECT_EQ(*l.w().get<Visibility>(blob),
+              Visibility::Hidden);  // first frame: hidden at the origin
     l.frame();
     l.w().flush_commands();
     EXPECT_EQ(*l.w().get<Visibility>(blob), Visibility::Inherited);
@@ -247,10 +255,12 @@ TEST(BlobShadows, SpawnPlaceAndRemove) {
     EXPECT_NEAR(t.scale.x, 1.4f, 1e-5f);
     EXPECT_NEAR(glm::dot(t.rotation * glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)), 1.0f, 1e-5f);
     const auto& mats = l.w().resource<light::BlobAssets>()->materials;
-    EXPECT_TRUE(l.w().get<render::MeshMaterial3d<StandardMaterial>>(blob)->material == mats[1]);  // level 2
+    EXPECT_TRUE(l.w().get<render::MeshMaterial3d<StandardMaterial>>(blob)->material ==
+                mats[1]);  // level 2
 
-    l.w().insert(hero, links::Dead{});
-    l.w().get_mut<GlobalTransform>(hero)->matrix = glm::translate(glm::mat4(1), glm::vec3(0, 3.0f, 0));
+    l.w().insert(hero, game::Dead{});
+    l.w().get_mut<GlobalTransform>(hero)->matrix =
+        glm::translate(glm::mat4(1), glm::vec3(0, 3.0f, 0));
     l.frame();
     EXPECT_EQ(*l.w().get<Visibility>(blob), Visibility::Hidden);  // beyond 2.5 m
 
@@ -289,7 +299,7 @@ TEST(CharacterMaterials, SwitchOnlyMeshesOfCharactersUpToSevenLevelsDown) {
     additive.alpha_mode = render::AlphaMode::Add;
     const auto near_h = mats.add(unlit), deep_h = mats.add(unlit), add_h = mats.add(additive),
                map_h = mats.add(unlit);
-    const Entity hero = l.w().spawn(links::Motor{});
+    const Entity hero = l.w().spawn(game::Motor{});
     Entity at = hero;
     Entity seven, eight;
     for (int depth = 1; depth <= 8; ++depth) {
@@ -306,7 +316,9 @@ TEST(CharacterMaterials, SwitchOnlyMeshesOfCharactersUpToSevenLevelsDown) {
 
     l.profile(0.8f, 0.8f, 0.0f, 0.6f);
     l.frame();
-    auto get = [&](const Handle<StandardMaterial>& h) { return *l.w().resource<Assets<StandardMaterial>>()->get(h); };
+    auto get = [&](const Handle<StandardMaterial>& h) {
+        return *l.w().resource<Assets<StandardMaterial>>()->get(h);
+    };
     EXPECT_FALSE(get(near_h).unlit);
     EXPECT_FLOAT_EQ(get(near_h).perceptual_roughness, 0.85f);
     EXPECT_FLOAT_EQ(get(near_h).reflectance, 0.12f);

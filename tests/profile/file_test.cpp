@@ -29,7 +29,8 @@ TEST(ProfileFile, PathFromTheEnvironment) {
         {{{}, {}, {}, "/home/u"}, false, P("/home/u/.config/vorlnet/profile.txt")},
         {{{}, {}, {}, {}}, false, P()},
     };
-    for (const Case& c : cases) EXPECT_EQ(profile::profile_path(c.env, c.skip), c.want) << c.want.value_or("none");
+    for (const Case& c : cases)
+        EXPECT_EQ(profile::profile_path(c.env, c.skip), c.want) << c.want.value_or("none");
 }
 
 TEST(ProfileFile, TemporaryFileNeverIsTheFileItself) {
@@ -113,7 +114,8 @@ TEST(ProfileFile, ExpiredRentalsAreRemovedAtLoad) {
     write_file(dir.path / "p.txt", "rented=5:10,6:20\nowned=5,6\n");
     testing::internal::CaptureStdout();
     auto loaded = profile::load_from(dir.path / "p.txt", 15);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "profile: rental of item 5 expired and was removed\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "profile: rental of item 5 expired and was removed\n");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->owned, (std::set<std::uint32_t>{6}));
 }
@@ -127,7 +129,8 @@ struct NoPermissionOverride {
     NoPermissionOverride() {
         if (::geteuid() != 0 || syscall(SYS_capget, &head, saved) != 0) return;
         __user_cap_data_struct data[2] = {saved[0], saved[1]};
-        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        data[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
         dropped = syscall(SYS_capset, &head, data) == 0;
     }
     ~NoPermissionOverride() {
@@ -154,7 +157,8 @@ TEST(ProfileFile, SaveIntoReadOnlyFolderReportsAndKeepsTheOldFile) {
         profile::save_profile(*p);  // the game's call: nothing to handle, play goes on
         err = testing::internal::GetCapturedStderr();
     }
-    const std::string line = "profile: cannot save " + (folder / "profile.txt").string() + ": Permission denied\n";
+    const std::string line =
+        "profile: cannot save " + (folder / "profile.txt").string() + ": Permission denied\n";
     EXPECT_EQ(err, line + line);
     EXPECT_EQ(read_file(folder / "profile.txt"), old);
     EXPECT_EQ(p->bounty, 1u);

@@ -41,13 +41,16 @@ inline void write_file(const fs::path& p, const std::string& text) {
 }
 
 // A game folder with system.pex holding the given files (names below "system/").
-inline vorl::pex::Index data_set(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& files) {
+inline vorl::pex::Index data_set(const TempDir& dir,
+                                 const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<vorl::pex::ArchiveFile> entries;
-    for (const auto& [name, text] : files) entries.push_back({name, vorl::pex::Bytes(text.begin(), text.end())});
+    for (const auto& [name, text] : files)
+        entries.push_back({name, vorl::pex::Bytes(text.begin(), text.end())});
     auto archive = vorl::pex::write_archive(entries);
     EXPECT_TRUE(archive);
     std::ofstream(dir.path / "system.pex", std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive->data()), static_cast<std::streamsize>(archive->size()));
+        .write(reinterpret_cast<const char*>(archive->data()),
+               static_cast<std::streamsize>(archive->size()));
     auto index = vorl::pex::open(dir.path);
     EXPECT_TRUE(index) << (index ? "" : index.error().text);
     return *index;

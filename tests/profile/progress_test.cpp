@@ -11,9 +11,8 @@ namespace {
 
 TEST(ProfileProgress, LevelRuleAtItsBoundaries) {
     const std::pair<std::uint64_t, std::uint32_t> cases[] = {
-        {0, 1},    {99, 1},       {100, 2},      {299, 2},         {300, 3},        {600, 4},
-        {1000, 5}, {4499, 9},     {4500, 10},    {475300, 98},     {485099, 98},    {485100, 99},
-        {~0ull, 99},
+        {0, 1},    {99, 1},    {100, 2},     {299, 2},     {300, 3},     {600, 4},    {1000, 5},
+        {4499, 9}, {4500, 10}, {475300, 98}, {485099, 98}, {485100, 99}, {~0ull, 99},
     };
     for (auto [xp, level] : cases) EXPECT_EQ(profile::level_for_xp(xp), level) << xp;
 }
@@ -24,12 +23,22 @@ TEST(ProfileProgress, RankTable) {
         std::vector<std::string> names;
         const char* error;
     } cases[] = {
-        {R"(<RANKS><RANK ID="2" ADR_NAME="b"/><X/><RANK ID="+1" ADR_NAME="a"/><G><RANK/></G></RANKS>)", {"a", "b"}, ""},
-        {R"(<RANKS><RANK ID="3" ADR_NAME="Zed"/><RANK ID="3" ADR_NAME="Ace"/></RANKS>)", {"Ace", "Zed"}, ""},
+        {R"(<RANKS><RANK ID="2" ADR_NAME="b"/><X/><RANK ID="+1" ADR_NAME="a"/><G><RANK/></G></RANKS>)",
+         {"a", "b"},
+         ""},
+        {R"(<RANKS><RANK ID="3" ADR_NAME="Zed"/><RANK ID="3" ADR_NAME="Ace"/></RANKS>)",
+         {"Ace", "Zed"},
+         ""},
         {"<RANKS/>", {}, ""},
-        {R"(<RANKS><RANK ID="-1" ADR_NAME="a"/></RANKS>)", {}, "grank.xml: RANK without ID/ADR_NAME"},
-        {R"(<RANKS><RANK ID=" 1" ADR_NAME="a"/></RANKS>)", {}, "grank.xml: RANK without ID/ADR_NAME"},
-        {R"(<RANKS><RANK ID="4294967296" ADR_NAME="a"/></RANKS>)", {}, "grank.xml: RANK without ID/ADR_NAME"},
+        {R"(<RANKS><RANK ID="-1" ADR_NAME="a"/></RANKS>)",
+         {},
+         "grank.xml: RANK without ID/ADR_NAME"},
+        {R"(<RANKS><RANK ID=" 1" ADR_NAME="a"/></RANKS>)",
+         {},
+         "grank.xml: RANK without ID/ADR_NAME"},
+        {R"(<RANKS><RANK ID="4294967296" ADR_NAME="a"/></RANKS>)",
+         {},
+         "grank.xml: RANK without ID/ADR_NAME"},
         {R"(<RANKS><RANK ID="1"/></RANKS>)", {}, "grank.xml: RANK without ID/ADR_NAME"},
     };
     for (const Case& c : cases) {
@@ -72,7 +81,9 @@ struct Match {
     }
     const profile::Profile& prof() { return *w.resource<profile::Profile>(); }
     const profile::MatchGain& gain() { return *w.resource<profile::MatchGain>(); }
-    void kill(engine::Entity victim, engine::Entity attacker) { send(w, game::Killed{victim, attacker, 0, false}); }
+    void kill(engine::Entity victim, engine::Entity attacker) {
+        send(w, game::Killed{victim, attacker, 0, false});
+    }
     void frame() {
         earn.run();
         loot.run();
@@ -141,7 +152,8 @@ TEST(ProfileProgress, SumsSaturateInsteadOfWrapping) {
 }
 
 TEST(ProfileProgress, ResultBonusIsBookedOnce) {
-    const std::pair<const char*, std::uint32_t> cases[] = {{"VICTORY", 50}, {"DRAW", 25}, {"DEFEAT", 10}, {"SPIES WIN", 10}};
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"VICTORY", 50}, {"DRAW", 25}, {"DEFEAT", 10}, {"SPIES WIN", 10}};
     for (auto [result, bonus] : cases) {
         Match m;
         m.frame();
@@ -210,7 +222,8 @@ TEST(ProfileProgress, GearBonus) {
     TempDir empty("gear");
     const auto no_table = data_set(empty, {{"other.xml", "<X/>"}});
     game::Vitals spawn{100, 50, 100, 50};
-    ASSERT_TRUE(profile::apply_gear_bonus({2010000, 2050000, 2100001, 9}, &no_table, false, {&spawn}));
+    ASSERT_TRUE(
+        profile::apply_gear_bonus({2010000, 2050000, 2100001, 9}, &no_table, false, {&spawn}));
     EXPECT_EQ(spawn.max_hp, 100.0f);
     auto missing = profile::apply_gear_bonus(equipped, &no_table, false, {&spawn});
     EXPECT_FALSE(missing);

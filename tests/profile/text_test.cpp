@@ -80,16 +80,18 @@ TEST(ProfileText, DefaultsAreWrittenInKeyOrder) {
 
     std::vector<std::string> keys;
     for (const auto& l : lines_of(text)) keys.push_back(l.substr(0, l.find('=')));
-    std::vector<std::string> want = {"name", "woman", "look", "xp", "bounty", "medals", "owned", "equipped",
-                                     "quest_items", "rented"};
+    std::vector<std::string> want = {"name",   "woman", "look",     "xp",          "bounty",
+                                     "medals", "owned", "equipped", "quest_items", "rented"};
     for (const auto& o : profile::kOptions) want.push_back("opt_" + std::string(o.key));
-    for (const char* k : {"mouse_sens", "mouse_vertical", "mouse_invert", "mouse_accel", "mouse_accel_cap", "mouse_raw"})
+    for (const char* k : {"mouse_sens", "mouse_vertical", "mouse_invert", "mouse_accel",
+                          "mouse_accel_cap", "mouse_raw"})
         want.push_back(k);
     for (const auto& r : profile::kBindingRows) want.push_back("bind_" + std::string(r.key));
-    for (const char* k : {"gfx_tonemap", "gfx_aa", "gfx_aniso", "gfx_vsync", "gfx_fps"}) want.push_back(k);
+    for (const char* k : {"gfx_tonemap", "gfx_aa", "gfx_aniso", "gfx_vsync", "gfx_fps"})
+        want.push_back(k);
     for (const auto& s : profile::kSliders) want.push_back("gfx_" + std::string(s.key));
-    for (const char* k : {"gfx_audio_out", "dash_style", "dash_color", "dash_amount", "slash_style", "slash_color",
-                          "slash_amount"})
+    for (const char* k : {"gfx_audio_out", "dash_style", "dash_color", "dash_amount", "slash_style",
+                          "slash_color", "slash_amount"})
         want.push_back(k);
     EXPECT_EQ(keys, want);
 
@@ -157,7 +159,9 @@ TEST(ProfileText, AcceptedLinesAndHowTheyAreWrittenBack) {
         {"gfx_aniso=16\ngfx_fps=240", "gfx_fps", "240"},
         {"dash_color=rainbow", "dash_color", "rainbow"},
         {"slash_amount=-3", "slash_amount", "0"},
-        {"\xEF\xBB\xBF" "bounty=9", "bounty", "9"},
+        {"\xEF\xBB\xBF"
+         "bounty=9",
+         "bounty", "9"},
         {"\xC2\xA0xp=3\xE2\x80\x83", "xp", "3"},
     };
     for (const Case& c : cases) {
@@ -207,7 +211,8 @@ TEST(ProfileText, MalformedLinesNameTheirFault) {
         {"clan=Ravens |3|1|40|5|2|", R"(clan: bad name "Ravens ")"},
         {"clan=Ravens|3|1|4x|5|2|", R"(clan: bad number "4x")"},
         {"look=1,2,3,4,5,6", R"(bad look "1,2,3,4,5,6" (six parts ; six tints))"},
-        {"look=1,2,3,4,5;1,2,3,4,5,6", R"(bad look "1,2,3,4,5;1,2,3,4,5,6" (six parts ; six tints))"},
+        {"look=1,2,3,4,5;1,2,3,4,5,6",
+         R"(bad look "1,2,3,4,5;1,2,3,4,5,6" (six parts ; six tints))"},
         {"outfit= 70000 ", R"(outfit: bad value "70000")"},
         {"name=\x01\nbounty=x\ty", "bounty: bad value \"x\\ty\""},
         {"bounty=5\nbroken", R"(bad line "broken")"},

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/render.hpp"
 #include "props/props.hpp"
 
 using namespace vorl;
@@ -75,7 +76,7 @@ TEST(Cloth, PreparationRules) {
     auto c = props::prepare_cloth(sheet(1.0f, 10, false), 0, flag);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->normal, glm::vec3(0, 0, 1));  // wider along x: waves along z
-    EXPECT_FLOAT_EQ(c->period, 0.5f);           // 200 ms is below the minimum
+    EXPECT_FLOAT_EQ(c->period, 0.5f);          // 200 ms is below the minimum
     EXPECT_FLOAT_EQ(c->amplitude, 0.015f);
     EXPECT_FLOAT_EQ(c->weights.front(), 1.0f);  // the bottom row
     EXPECT_FLOAT_EQ(c->weights.back(), 0.0f);   // the top row
@@ -99,7 +100,9 @@ TEST(Cloth, TopStaysAndDepthSwings) {
             const glm::vec3 d = moved[i] - rest[i];
             EXPECT_EQ(d.x, 0.0f);
             EXPECT_EQ(d.y, 0.0f);
-            if (i >= 6) EXPECT_EQ(d.z, 0.0f);  // the top row
+            if (i >= 6) {
+                EXPECT_EQ(d.z, 0.0f);  // the top row
+            }
             if (i < 3) biggest_bottom = std::max(biggest_bottom, double(std::abs(d.z)));
             if (i >= 3 && i < 6) biggest_mid = std::max(biggest_mid, double(std::abs(d.z)));
         }
@@ -108,4 +111,58 @@ TEST(Cloth, TopStaysAndDepthSwings) {
     EXPECT_GT(biggest_mid, 0.2);
     EXPECT_LT(biggest_mid, biggest_bottom);
     EXPECT_EQ(props::wave(c, 0.3), props::wave(c, 0.3));  // a fixed time holds the pose
+}
+
+namespace {
+
+pex::OverlayEntry contents(pex::Bytes b) {
+    return {pex::OverlayKind::Contents, std::make_shared<const pex::Bytes>(std::move(b))};
+}
+pex::Bytes text(std::string_view s) {
+    return pex::Bytes(s.begin(), s.end());
+}
+
+// Runs spawn_props once over a level of these objects and files; returns the summary line.
+std::string spawn(std::vector<std::string> objects,
+                  std::vector<std::pair<std::string, pex::OverlayEntry>> files) {
+    engine::App app;
+    app.init_asset<engine::render::Mesh>();
+    app.init_asset<engine::render::Image>();
+    app.init_asset<engine::render::StandardMaterial>();
+    app.init_asset<engine::render::SkinnedMeshInverseBindposes>();
+    level::Level lv;
+    lv.map.folder = "maps/t/";
+    lv.map.objects = std::move(objects);
+    lv.data = pex::with_overlay(pex::Index{}, std::move(files));
+    app.insert_resource(std::move(lv));
+    app.add_systems(engine::Update, &props::spawn_props);
+    testing::internal::CaptureStdout();
+    app.update();
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST(SpawnProps, MissingAndBrokenFilesAreSkippedAndCounted) {
+    elu::Model sky;
+    sky.nodes.push_back(*sheet(200, 100, false)->nodes.begin());
+    const pex::Bytes model = elu::write(sky);
+    // A missing object, an unreadable model, a sky with a broken clip, a flag file that does not
+    // parse: every prop still counts in the total, and nothing stops the spawning.
+    EXPECT_EQ(spawn({"missing.elu", "broken.elu", "dome_sky.elu"},
+                    {{"maps/t/broken.elu", contents(text("not a model"))},
+                     {"maps/t/dome_sky.elu", contents(model)},
+                     {"maps/t/dome_sky.elu.ani", contents(text("not a clip"))},
+                     {"maps/t/flag.xml", contents(text("<FLAG"))}}),
+              "3 props: 1 sky, 0 cloth, 0 animated\n");
+    // Found by file name anywhere, with its flag (named in capitals) and its clip.
+    elu::Clip clip;
+    clip.frames = 30;
+    EXPECT_EQ(spawn({"big_banner.elu"},
+                    {{"model/props/big_banner.elu", contents(model)},
+                     {"model/props/big_banner.elu.ani", contents(elu::write_ani(clip))},
+                     {"maps/t/flag.xml",
+                      contents(text("<L><FLAG NAME=\"BANNER.ELU\" DIRECTION=\"0\" POWER=\"1\">"
+                                    "<WINDTYPE DELAY=\"900\"/></FLAG></L>"))}}),
+              "1 props: 0 sky, 1 cloth, 1 animated\n");
 }

@@ -12,7 +12,8 @@ using S = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
 
 namespace {
 
-Entity fighter(engine::World& w, const char* name, std::uint32_t kills, std::optional<Team> team = {}, bool player = false) {
+Entity fighter(engine::World& w, const char* name, std::uint32_t kills,
+               std::optional<Team> team = {}, bool player = false) {
     Entity e = w.spawn(engine::Name{name}, game::Score{kills, 0});
     if (team) w.insert(e, *team);
     if (player) w.insert(e, game::Player{});
@@ -60,55 +61,166 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
         {"counts down", Dm, 300, {}, 0.2f, none, "", "5:00", {}, {}},
         {"last second", Dm, 300, {}, 299.5f, none, "", "0:01", {}, {}},
         {"time is up, level", Dm, 300, {}, 300.0f, none, "", "0:00", {}, "DRAW"},
-        {"bot reaches the limit", Dm, {}, 10, 1.0f, player7_bot10, "first to 10", "0:01", {}, "DEFEAT"},
+        {"bot reaches the limit",
+         Dm,
+         {},
+         10,
+         1.0f,
+         player7_bot10,
+         "first to 10",
+         "0:01",
+         {},
+         "DEFEAT"},
         {"long match", Gladiator, {}, 50, 745.0f, player7_bot10, "first to 50", "12:25", {}, {}},
         {"team sums", Tdm, {}, {}, 1.0f, teams_3_2, "", "0:01", S({3, 2}), {}},
         {"team limit", TeamGladiator, {}, 3, 1.0f, teams_3_2, "", "0:01", S({3, 2}), "VICTORY"},
         {"team time up", Tdm, 1, {}, 1.0f, teams_3_2, "", "0:00", S({3, 2}), "VICTORY"},
-        {"before the first round", Elimination, {}, {}, 5.0f, none, "ROUND 1", "2:00", S({0, 0}), {}},
-        {"round clock", Assassinate, {}, {}, 5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) { r.number = 2, r.phase = 1, r.elapsed = 30.5f; },
-         "ROUND 2", "1:30", S({0, 0}), {}},
-        {"between rounds the score waits", Elimination, {}, 2, 5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) { r.phase = 2, r.wins = {2, 0}, r.number = 2; },
-         "ROUND 2", "2:00", S({2, 0}), {}},
+        {"before the first round",
+         Elimination,
+         {},
+         {},
+         5.0f,
+         none,
+         "ROUND 1",
+         "2:00",
+         S({0, 0}),
+         {}},
+        {"round clock",
+         Assassinate,
+         {},
+         {},
+         5.0f,
+         [](engine::World&, links::Round& r, session::Clock&) {
+             r.number = 2, r.phase = 1, r.elapsed = 30.5f;
+         },
+         "ROUND 2",
+         "1:30",
+         S({0, 0}),
+         {}},
+        {"between rounds the score waits",
+         Elimination,
+         {},
+         2,
+         5.0f,
+         [](engine::World&, links::Round& r, session::Clock&) {
+             r.phase = 2, r.wins = {2, 0}, r.number = 2;
+         },
+         "ROUND 2",
+         "2:00",
+         S({2, 0}),
+         {}},
         {"between rounds time still ends", Elimination, 5, 2, 5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) { r.phase = 2, r.wins = {0, 2}; }, "ROUND 1", "2:00",
-         S({0, 2}), "DEFEAT"},
-        {"round wins reach the limit", Clanwar, {}, 2, 5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) { r.phase = 1, r.wins = {2, 1}, r.number = 3; },
-         "2 : 1   ROUND 3", "2:00", {}, "VICTORY"},
-        {"round rules decide", Spy, {}, {}, 5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) { r.phase = 3, r.end = "SPIES WIN", r.sides = {1, 2}; },
-         "YOU 1 : 2 THEM   ROUND 1", "2:00", {}, "SPIES WIN"},
+         [](engine::World&, links::Round& r, session::Clock&) {
+             r.phase = 2, r.wins = {0, 2};
+         },
+         "ROUND 1", "2:00", S({0, 2}), "DEFEAT"},
+        {"round wins reach the limit",
+         Clanwar,
+         {},
+         2,
+         5.0f,
+         [](engine::World&, links::Round& r, session::Clock&) {
+             r.phase = 1, r.wins = {2, 1}, r.number = 3;
+         },
+         "2 : 1   ROUND 3",
+         "2:00",
+         {},
+         "VICTORY"},
+        {"round rules decide",
+         Spy,
+         {},
+         {},
+         5.0f,
+         [](engine::World&, links::Round& r, session::Clock&) {
+             r.phase = 3, r.end = "SPIES WIN", r.sides = {1, 2};
+         },
+         "YOU 1 : 2 THEM   ROUND 1",
+         "2:00",
+         {},
+         "SPIES WIN"},
         {"duel before round 1", Duel, {}, {}, 5.0f, duel_pair(2, 0, 0), "", "0:05", {}, {}},
         {"duel pair", Duel, {}, {}, 5.0f, duel_pair(3, 2, 1), "ROUND 2   A vs B", "1:30", {}, {}},
         {"duel decided", Duel, {}, {}, 5.0f, duel_pair(3, 2, 3), "", "0:05", {}, {}},
-        {"quarterfinal", Tournament, {}, {}, 5.0f, duel_pair(6, 1, 0), "QUARTERFINAL   A vs B", "2:00", {}, {}},
-        {"semifinal", Tournament, {}, {}, 5.0f, duel_pair(4, 1, 0), "SEMIFINAL   A vs B", "2:00", {}, {}},
+        {"quarterfinal",
+         Tournament,
+         {},
+         {},
+         5.0f,
+         duel_pair(6, 1, 0),
+         "QUARTERFINAL   A vs B",
+         "2:00",
+         {},
+         {}},
+        {"semifinal",
+         Tournament,
+         {},
+         {},
+         5.0f,
+         duel_pair(4, 1, 0),
+         "SEMIFINAL   A vs B",
+         "2:00",
+         {},
+         {}},
         {"final", Tournament, {}, {}, 5.0f, duel_pair(2, 1, 0), "FINAL   A vs B", "2:00", {}, {}},
-        {"round of nine", Tournament, {}, {}, 5.0f, duel_pair(9, 1, 0), "ROUND OF 9   A vs B", "2:00", {}, {}},
-        {"gone fighter", Duel, {}, {}, 5.0f,
+        {"round of nine",
+         Tournament,
+         {},
+         {},
+         5.0f,
+         duel_pair(9, 1, 0),
+         "ROUND OF 9   A vs B",
+         "2:00",
+         {},
+         {}},
+        {"gone fighter",
+         Duel,
+         {},
+         {},
+         5.0f,
          [](engine::World& w, links::Round& r, session::Clock&) {
              r.queue = {w.spawn(), fighter(w, "B", 0)};
              r.number = 1;
          },
-         "ROUND 1   ? vs B", "2:00", {}, {}},
-        {"berserker", Berserker, {}, 5, 5.0f,
+         "ROUND 1   ? vs B",
+         "2:00",
+         {},
+         {}},
+        {"berserker",
+         Berserker,
+         {},
+         5,
+         5.0f,
          [](engine::World& w, links::Round&, session::Clock&) {
              w.insert(fighter(w, "Hunter [BERSERKER]", 1), links::Berserker{});
          },
-         "BERSERKER Hunter   first to 5", "0:05", {}, {}},
-        {"no berserker", Berserker, {}, {}, 5.0f, none, "BERSERKER -", "0:05", {}, {}},
-        {"quest line", Quest, {}, {}, 5.0f,
-         [](engine::World&, links::Round&, session::Clock& c) { c.mode_text = "SECTOR 2/4"; }, "SECTOR 2/4", "0:05", {},
+         "BERSERKER Hunter   first to 5",
+         "0:05",
+         {},
          {}},
-        {"infected line", Infected, {}, {}, 5.0f,
+        {"no berserker", Berserker, {}, {}, 5.0f, none, "BERSERKER -", "0:05", {}, {}},
+        {"quest line",
+         Quest,
+         {},
+         {},
+         5.0f,
+         [](engine::World&, links::Round&, session::Clock& c) { c.mode_text = "SECTOR 2/4"; },
+         "SECTOR 2/4",
+         "0:05",
+         {},
+         {}},
+        {"infected line",
+         Infected,
+         {},
+         {},
+         5.0f,
          [](engine::World&, links::Round& r, session::Clock& c) {
              c.mode_text = "3 ZOMBIES";
              r.sides = {1, 0};
          },
-         "3 ZOMBIES   YOU 1 : 0 THEM", "2:00", {}, {}},
+         "3 ZOMBIES   YOU 1 : 0 THEM",
+         "2:00",
+         {},
+         {}},
         {"training", Training, {}, 1, 5.0f, player7_bot10, "", "0:05", {}, "DEFEAT"},
     };
     for (const Case& c : cases) {
@@ -116,7 +228,7 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
         m.rules().time_limit = c.time_limit;
         m.rules().score_limit = c.score_limit;
         c.setup(m.w, m.round(), *m.w.resource_mut<session::Clock>());
-        m.w.resource_mut<engine::Time<>>()->delta_ns = static_cast<std::int64_t>(c.elapsed * 1e9 + 0.5);
+        m.w.resource_mut<session::Clock>()->elapsed = c.elapsed;  // the frames before, at once
         Sys clock = add_system(m.w, &session::clock);
         clock.run();
         EXPECT_EQ(m.clock().headline, c.headline) << c.what;
@@ -157,7 +269,8 @@ TEST(SessionClock, TimerTextAndSaturation) {
 TEST(SessionTeams, SidesStayLevelAndThePlayerIsRed) {
     auto count = [](engine::World& w) {
         std::pair<int, int> rb{0, 0};
-        for (const game::Team& t : engine::Query<const game::Team&>(w)) (t == Team::red() ? rb.first : rb.second)++;
+        for (const game::Team& t : engine::Query<const game::Team&>(w))
+            (t == Team::red() ? rb.first : rb.second)++;
         return rb;
     };
     struct Case {
@@ -175,7 +288,8 @@ TEST(SessionTeams, SidesStayLevelAndThePlayerIsRed) {
     };
     for (const Case& c : cases) {
         MatchWorld m(c.mode);
-        if (c.player_first) m.w.spawn(game::Score{}, game::Player{});
+        // The player's table is made before the bots' when the player comes first.
+        if (c.player_first) m.w.spawn(game::Player{}, game::Score{});
         for (int i = 0; i < c.bots; ++i) m.w.spawn(game::Score{});
         if (!c.player_first) m.w.spawn(game::Score{}, game::Player{});
         Sys teams = add_system(m.w, &session::teams);
@@ -214,7 +328,8 @@ TEST(SessionSounds, CountdownOncePerCountdown) {
     EXPECT_EQ(step(1, 1), 0u);
     EXPECT_EQ(step(2, 1), 0u);
     EXPECT_EQ(step(0, 1), 1u);  // back to 0 from another phase
-    for (std::uint8_t mode : {session::Dm, session::Tdm, session::Training, session::Blitzkrieg, session::Dynduel}) {
+    for (std::uint8_t mode :
+         {session::Dm, session::Tdm, session::Training, session::Blitzkrieg, session::Dynduel}) {
         MatchWorld other(mode);
         Sys c = add_system(other.w, &session::countdown);
         c.run();
@@ -229,12 +344,18 @@ TEST(SessionSounds, ResultCuesWhenTheEndPanelComes) {
         std::optional<std::uint64_t> xp;  // the profile's, when there is one
         std::vector<std::string> cues;
     } cases[] = {
-        {"VICTORY", profile::MatchGain{60, 60, 2, true}, 310, {"result_mark_win", "result_bar", "tier_up"}},
+        {"VICTORY",
+         profile::MatchGain{60, 60, 2, true},
+         310,
+         {"result_mark_win", "result_bar", "tier_up"}},
         {"DEFEAT", profile::MatchGain{10, 10, 2, true}, 260, {"result_mark_lose", "result_bar"}},
         {"DRAW", profile::MatchGain{0, 0, 1, false}, 0, {"result_mark_draw"}},
         {"SPIES WIN", {}, 500, {"result_mark_draw"}},
         {{}, profile::MatchGain{5, 0, 1, false}, {}, {"result_mark_draw", "result_bar"}},
-        {"VICTORY", profile::MatchGain{50, 50, 99, true}, 900000, {"result_mark_win", "result_bar"}},
+        {"VICTORY",
+         profile::MatchGain{50, 50, 99, true},
+         900000,
+         {"result_mark_win", "result_bar"}},
     };
     for (const Case& c : cases) {
         MatchWorld m;
@@ -248,6 +369,7 @@ TEST(SessionSounds, ResultCuesWhenTheEndPanelComes) {
         Sys sounds = add_system(m.w, &session::end_sounds);
         sounds.run();
         EXPECT_TRUE(m.sounds().empty());
+        m.w.increment_change_tick();
         m.w.spawn(session::EndUi{});
         sounds.run();
         EXPECT_EQ(m.sounds(), c.cues) << c.result.value_or("none");
@@ -262,6 +384,7 @@ TEST(SessionStart, StartVitalsSetOnlyWhatIsGiven) {
     const Entity e = m.w.spawn(game::Vitals{100, 50, 110, 58});
     Sys start = add_system(m.w, &session::start_vitals);
     start.run();
+    m.w.increment_change_tick();
     m.w.insert(e, game::Player{});
     start.run();
     const game::Vitals v = *m.w.get<game::Vitals>(e);

@@ -121,7 +121,8 @@ TEST(SessionButtons, EachActionDoesItsThing) {
     m.press(menu);
     m.press(again);
     std::vector<bool> leaves;
-    for (const auto* l : m.w.resource<engine::Messages<phase::Leave>>()->collect(cursor)) leaves.push_back(l->reload);
+    for (const auto* l : m.w.resource<engine::Messages<phase::Leave>>()->collect(cursor))
+        leaves.push_back(l->reload);
     EXPECT_EQ(leaves, (std::vector<bool>{false, true}));
 
     m.press(quit);
@@ -165,8 +166,12 @@ struct Panels : MatchWorld {
     Sys panels = add_system(w, &session::panels);
     Entity camera = w.spawn(engine::render::Camera3d{});
     Panels() { w.insert_resource(game::Settings{}); }
-    std::size_t count_pause() { return engine::Query<Entity, engine::With<session::PauseUi>>(w).count(); }
-    std::size_t count_end() { return engine::Query<Entity, engine::With<session::EndUi>>(w).count(); }
+    std::size_t count_pause() {
+        return engine::Query<Entity, engine::With<session::PauseUi>>(w).count();
+    }
+    std::size_t count_end() {
+        return engine::Query<Entity, engine::With<session::EndUi>>(w).count();
+    }
     std::vector<Act> chosen() {
         std::vector<Act> out;
         for (auto [act, has] : engine::Query<const Act&, engine::Has<ui::Chosen>>(w))
@@ -233,15 +238,17 @@ TEST(SessionPanels, PausePanelContentAndChosenOptions) {
     m.panels.run();
 
     std::vector<std::string> labels;
-    for (const engine::ui::Text& t : engine::Query<const engine::ui::Text&>(m.w)) labels.push_back(t.text);
-    for (const char* want : {"Paused", "RESUME", "CONTROLS", "GRAPHICS & SOUND", "MAIN MENU", "QUIT", "Options",
-                             "Kill sounds", "Fixed spread", "Realistic blood"})
+    for (const engine::ui::Text& t : engine::Query<const engine::ui::Text&>(m.w))
+        labels.push_back(t.text);
+    for (const char* want : {"Paused", "RESUME", "CONTROLS", "GRAPHICS & SOUND", "MAIN MENU",
+                             "QUIT", "Options", "Kill sounds", "Fixed spread", "Realistic blood"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end()) << want;
     EXPECT_EQ(engine::Query<const Act&>(m.w).count(), 5u + 16u);
 
     auto chosen = m.chosen();
     ASSERT_EQ(chosen.size(), 8u);
-    for (const Act& a : chosen) EXPECT_EQ(a.value, game::Settings{.hit_sound = true}.get(a.index)) << int(a.index);
+    for (const Act& a : chosen)
+        EXPECT_EQ(a.value, game::Settings{.hit_sound = true}.get(a.index)) << int(a.index);
 
     // A change of the settings moves the marker on the next run.
     m.w.increment_change_tick();

@@ -24,9 +24,9 @@ TEST(Loading, ScreenShowsTheStepTheBarAndFollowsTheCamera) {
     engine::World world;
     world.insert_resource(engine::Time<engine::Real>{});
     world.insert_resource(engine::Messages<UiSound>{});
-    Sys open = add_system(world, &open_loading_screen);
     Sys update = add_system(world, &update_loading_screen);
-    open.run();
+    open_loading_screen(world);
+    world.flush_commands();
 
     // "match_enter" is asked for once.
     std::uint64_t cursor = 0;
@@ -36,7 +36,7 @@ TEST(Loading, ScreenShowsTheStepTheBarAndFollowsTheCamera) {
 
     engine::Entity screen, bar, step;
     for (engine::Entity e : world.entities()) {
-        if (world.has<LoadingScreen>(e)) screen = e;
+        if (world.has<LoadingPage>(e)) screen = e;
         if (world.has<LoadingBar>(e)) bar = e;
         if (world.has<LoadingStep>(e)) step = e;
     }

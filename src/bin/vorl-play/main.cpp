@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "game/plugin.hpp"
+#include "level/level.hpp"
 #include "phase/discover.hpp"
+#include "profile/profile.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
 #include "view/view.hpp"
@@ -47,7 +50,16 @@ phase::Hooks read_hooks() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The character defaults and the eight toggles come from the profile; a screenshot run
+    // reads no user file.
+    std::vector<std::string> probe = args;
+    bool screenshot = view::parse_shot(probe).kind != view::ShotArg::Kind::Absent;
+    const profile::Profile player = profile::load(screenshot);
     phase::Defaults defaults;
+    defaults.look = player.look;
+    defaults.sex = player.woman ? 1 : 0;
+    defaults.loadout.assign(player.equipped.begin(), player.equipped.begin() + 4);
+    for (std::size_t i = 0; i < 8; ++i) defaults.toggles[i] = player.options[i];
     auto parsed = phase::parse_command_line(args, defaults);
     if (!parsed) return usage_error(parsed.error().text);
     if (parsed->help) {
@@ -71,7 +83,10 @@ int main(int argc, char** argv) {
     app->insert_resource(phase::Mount{*index, *folder});
     app->insert_resource(launch);
     if (launch.shot) app->insert_resource(read_hooks());
+    // The program's plugins, in this order: phases, level, game.
     app->add_plugins(phase::PhasePlugin{});
+    app->add_plugins(level::LevelPlugin{phase::MatchStart{}});
+    app->add_plugins(game::GamePlugin{});
 
     int code = app->run();
     // A capture that could not be saved, or is still pending, fails the run.
