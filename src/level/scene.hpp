@@ -37,11 +37,6 @@ std::vector<MeshGroup> group_polygons(const map::Map& map);
 engine::image::Sampler diffuse_sampler();
 engine::image::Sampler lightmap_sampler();
 
-// Decodes an image file by its extension ("bmp", "png", ...), with its colours taken as sRGB or
-// as raw values. On failure logs "decode .<extension>: <error>" and gives nothing.
-std::optional<engine::render::Image> decode_image_bytes(std::span<const std::uint8_t> bytes,
-                                                        std::string_view extension, bool srgb,
-                                                        const engine::image::Sampler& sampler);
 
 // Spawns the map's geometry. Run at the match start and again at each quest sector change.
 void spawn_level(engine::Res<Level> level,

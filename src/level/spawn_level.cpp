@@ -3,6 +3,7 @@
 #include "engine/log.hpp"
 #include "game/game.hpp"
 #include "glue/glue.hpp"
+#include "glue/image.hpp"
 #include "level/scene.hpp"
 
 namespace vorl::level {
@@ -39,7 +40,7 @@ std::vector<Handle<Image>> diffuse_images(const Level& level, engine::Assets<Ima
         if (dot == std::string::npos) continue;  // no extension: cannot be decoded
         auto bytes = pex::read(level.data, *path);
         if (!bytes) continue;
-        auto image = decode_image_bytes(*bytes, std::string_view(*path).substr(dot + 1), false,
+        auto image = glue::decode_image_bytes(*bytes, std::string_view(*path).substr(dot + 1), false,
                                         diffuse_sampler());
         if (image) out[i] = images.add(std::move(*image));
     }
@@ -70,19 +71,6 @@ engine::image::Sampler lightmap_sampler() {
     engine::image::Sampler s = diffuse_sampler();
     s.address_u = s.address_v = engine::image::AddressMode::ClampToEdge;
     return s;
-}
-
-std::optional<Image> decode_image_bytes(std::span<const std::uint8_t> bytes,
-                                        std::string_view extension, bool srgb,
-                                        const engine::image::Sampler& sampler) {
-    const std::string name = "image." + std::string(extension);
-    auto image = engine::image::decode(bytes, name, engine::image::kind_from_extension(name), srgb);
-    if (!image) {
-        engine::warn("level", "decode .", extension, ": ", image.error().text);
-        return std::nullopt;
-    }
-    image->sampler = sampler;
-    return std::move(*image);
 }
 
 std::vector<MeshGroup> group_polygons(const map::Map& map) {
@@ -133,7 +121,7 @@ void spawn_level(engine::Res<Level> level, engine::ResMut<engine::Assets<Mesh>> 
     const bool has_lightmaps = !map.lightmaps.empty();
     if (has_lightmaps) {
         for (std::size_t i = 0; i < map.lightmaps.size(); ++i) {
-            auto image = decode_image_bytes(map.lightmaps[i], "bmp", false, lightmap_sampler());
+            auto image = glue::decode_image_bytes(map.lightmaps[i], "bmp", false, lightmap_sampler());
             if (image) {
                 pages.push_back({images->add(std::move(*image)), true});
             } else {

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "glue/image.hpp"
 #include "level/scene.hpp"
 #include "light/light.hpp"
 
@@ -55,7 +56,7 @@ Probes make_probes(const map::Map& map) {
     Probes out;
     std::vector<std::optional<engine::render::Image>> pages;
     for (const pex::Bytes& bytes : map.lightmaps)
-        pages.push_back(level::decode_image_bytes(bytes, "bmp", false, level::lightmap_sampler()));
+        pages.push_back(glue::decode_image_bytes(bytes, "bmp", false, level::lightmap_sampler()));
 
     glm::vec3 sum(0.0f);
     std::size_t count = 0;
