@@ -59,7 +59,7 @@ void flat_button(ChildBuilder& b, const FlatButton& look, const Act& act, bool c
     if (primary) e.insert(::vorl::ui::Primary{});
     const LabelBundle l = label(look.label, look.font, look.font_size, look.spacing, look.color);
     e.with_children([&](ChildBuilder& c) {
-        c.spawn(l.text, l.font, l.color, l.spacing, ::vorl::ui::OnFill{});
+        c.spawn(Node{}, l.text, l.font, l.color, l.spacing, ::vorl::ui::OnFill{});
     });
 }
 
@@ -78,7 +78,7 @@ void option_row(ChildBuilder& b, std::size_t index, bool on) {
     b.spawn(n, image).with_children([&](ChildBuilder& r) {
         const LabelBundle l = label(std::string(profile::kOptions[index].label),
                                     ::vorl::ui::FONT_SEMIBOLD, 20, 0, kLightText);
-        r.spawn(l.text, l.font, l.color, l.spacing);
+        r.spawn(Node{}, l.text, l.font, l.color, l.spacing);
         r.spawn(row(4)).with_children([&](ChildBuilder& pair) {
             const auto i = static_cast<std::uint8_t>(index);
             flat_button(pair, {72, 32, 2, 8, "OFF", ::vorl::ui::FONT_BOLD, 15, 0.9f, kButtonGrey},
@@ -143,7 +143,7 @@ void spawn_pause_panel(Commands& commands, Entity camera, const game::Settings& 
                         metal_button(516, 64, "RESUME", 26, Act::of(Act::Kind::Resume));
                     p.spawn(resume.node, resume.button, resume.metal, resume.act)
                         .with_children([&](ChildBuilder& m) {
-                            m.spawn(resume.label.text, resume.label.font, resume.label.color,
+                            m.spawn(Node{}, resume.label.text, resume.label.font, resume.label.color,
                                     resume.label.spacing);
                         });
                     auto flat = [](std::string text) {
@@ -187,7 +187,7 @@ void spawn_end_panel(Commands& commands, Entity camera, const std::string& resul
             b.spawn(column).with_children([&](ChildBuilder& c) {
                 const LabelBundle l =
                     label(result, ::vorl::ui::FONT_DISPLAY, 104, 2.08f, result_color(result));
-                c.spawn(l.text, l.font, l.color, l.spacing,
+                c.spawn(Node{}, l.text, l.font, l.color, l.spacing,
                         engine::ui::TextShadow{{0.0f, 1.5f}, {0, 0, 0, 0.65f}});
             });
 

@@ -1,5 +1,6 @@
 #include "ui/builders.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vorl::ui {

@@ -1,5 +1,6 @@
 #include "ui/loading.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/builders.hpp"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/audio/audio.hpp"
 #include "engine/render/ui_overlay.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -41,6 +42,10 @@ std::unique_ptr<App> app_plain(const std::string& name, const std::optional<std:
     }
     app->add_plugins(render::RenderPlugin{});
     app->add_plugins(ui::TextPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{});
+    // Screenshot runs log their sound cues instead of playing them: no output device.
+    audio::AudioPlugin sound;
+    if (shot) sound.output = audio::OutputKind::Silent;
+    app->add_plugins(sound);
     app->insert_resource(render::ClearColor{{0, 0, 0, 1}});
     app->add_systems(Startup, &cpu_light_clustering);
     return app;

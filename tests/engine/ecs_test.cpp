@@ -247,3 +247,26 @@ TEST(Transform, VisibilityIsInherited) {
     EXPECT_FALSE(w.get<InheritedVisibility>(child)->visible);
     EXPECT_TRUE(w.get<InheritedVisibility>(shown)->visible);
 }
+
+// An observer's own commands land even when the entity it watches was spawned by a command
+// of a system, as a child, in the same batch as its parent.
+TEST(Observer, CommandsOfAnObserverOfACommandSpawnLand) {
+    struct Label {};
+    struct Laid {};
+    App app;
+    app.add_observer<OnAdd<Label>>([](Trigger<OnAdd<Label>> t, Commands commands) {
+        commands.entity(t.target()).insert(Laid{});
+    });
+    app.add_systems(Update, [](Commands commands, Local<bool> done) {
+        if (*done) return;
+        *done = true;
+        commands.spawn(Tag{}).with_children([](ChildBuilder& b) {
+            b.spawn(Tag{}).with_children([](ChildBuilder& c) { c.spawn(Pos{1, 2}, Label{}, Vel{3, 4}); });
+        });
+    });
+    app.update();
+    // Nothing inserted with the observed component is lost to the observer's own insert.
+    Query<const Pos&, const Label&, const Vel&, const Laid&> labelled(app.world());
+    ASSERT_EQ(labelled.count(), 1u);
+    for (auto [pos, label, vel, laid] : labelled) EXPECT_EQ(pos.x + vel.x, 4);
+}

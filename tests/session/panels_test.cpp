@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/render.hpp"
 #include "fixture.hpp"
 #include "session/panels.hpp"
@@ -206,6 +208,13 @@ TEST(SessionPanels, PausePanelComesAndGoesWithItsSounds) {
     m.panels.run();
     EXPECT_EQ(m.count_pause(), 0u);
     EXPECT_EQ(m.count_end(), 1u);
+    std::vector<std::string> labels;
+    for (auto [t, node] : engine::Query<const engine::ui::Text&, const engine::ui::Node*>(m.w)) {
+        labels.push_back(t.text);
+        EXPECT_TRUE(node) << t.text << " is not a node, so it is never drawn";
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"DRAW", "MAIN MENU", "PLAY AGAIN", "QUIT"}));
     m.panels.run();
     EXPECT_EQ(m.count_end(), 1u);
     m.w.resource_mut<session::Clock>()->result.reset();
@@ -244,6 +253,8 @@ TEST(SessionPanels, PausePanelContentAndChosenOptions) {
                              "QUIT", "Options", "Kill sounds", "Fixed spread", "Realistic blood"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end()) << want;
     EXPECT_EQ(engine::Query<const Act&>(m.w).count(), 5u + 16u);
+    // Only nodes are laid out and drawn: a label without one would never show.
+    EXPECT_EQ((engine::Query<const engine::ui::Text&, engine::Without<engine::ui::Node>>(m.w).count()), 0u);
 
     auto chosen = m.chosen();
     ASSERT_EQ(chosen.size(), 8u);

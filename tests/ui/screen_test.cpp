@@ -2,6 +2,7 @@
 // pass, checked at chosen pixels; and the metal plate's coverage from its shader alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "engine/render/context.hpp"
 #include "engine/render/ui_pass.hpp"
 #include "engine/ui/text_plugin.hpp"
+#include "ui/loading.hpp"
 #include "ui/ui.hpp"
 
 using namespace vorl::ui;
@@ -74,15 +76,33 @@ void expect_px(const Image& im, glm::vec2 p, Rgba want, const char* what, int to
 
 struct Marker {};
 
+// The app with the toolkit, its UI laid out on a primary target of the given size.
+struct ToolkitApp {
+    engine::App app;
+    ToolkitApp(float width, float height) {
+        app.add_plugins(engine::CorePlugin{});
+        app.init_asset<Image>();
+        app.add_plugins(engine::ui::TextPlugin{}, vorl::ui::UiPlugin{});
+        app.world().resource_mut<engine::ui::UiTargets>()->primary.size = {width, height};
+    }
+};
+
+// The primary target's draw list drawn over black, with every image asset uploaded first.
+engine::Result<Image> draw(engine::World& w) {
+    const auto& lists = w.resource<engine::ui::UiDrawLists>()->targets;
+    if (lists.size() != 1) return engine::Error("not one UI target");
+    w.resource<engine::Assets<Image>>()->for_each([&](engine::AssetId<Image> id, const Image& im) {
+        EXPECT_TRUE(pass().set_image(id.value, im).ok());
+    });
+    return pass().draw_to_image(lists[0].list, {0, 0, 0, 1});
+}
+
 }  // namespace
 
 TEST(Screen, PanelWithMetalButtonAndBar) {
-    engine::App app;
-    app.add_plugins(engine::CorePlugin{});
-    app.init_asset<Image>();
-    app.add_plugins(engine::ui::TextPlugin{}, vorl::ui::UiPlugin{});
+    ToolkitApp t(320, 200);
+    engine::App& app = t.app;
     engine::World& w = app.world();
-    w.resource_mut<engine::ui::UiTargets>()->primary.size = {320, 200};
     // Real time steps of 1.5 s: the sweep is between its passes, so the plate is still.
     w.insert_resource(engine::TimeUpdateStrategy{1'500'000'000});
 
@@ -115,19 +135,7 @@ TEST(Screen, PanelWithMetalButtonAndBar) {
     app.update();
     app.update();
 
-    const auto& lists = w.resource<engine::ui::UiDrawLists>()->targets;
-    ASSERT_EQ(lists.size(), 1u);
-    // The pass reads every id from 2^62 up as a glyph atlas page, fixed asset ids included; until
-    // it tells them apart, the toolkit's images are uploaded and drawn under their low bits.
-    constexpr std::uint64_t fixed_bit = engine::AssetId<Image>::fixed_bit;
-    auto low = [](std::uint64_t id) { return id & ((std::uint64_t(1) << 48) - 1); };
-    w.resource<engine::Assets<Image>>()->for_each([&](engine::AssetId<Image> id, const Image& im) {
-        ASSERT_TRUE(pass().set_image(low(id.value), im).ok());
-    });
-    engine::ui::DrawList list = lists[0].list;
-    for (engine::ui::DrawCmd& c : list.cmds)
-        if (c.image & fixed_bit) c.image = low(c.image);
-    auto shot = pass().draw_to_image(list, {0, 0, 0, 1});
+    auto shot = draw(w);
     ASSERT_TRUE(shot.ok()) << shot.error().text;
     const Image& im = *shot;
     ASSERT_EQ(im.width, 320u);
@@ -168,6 +176,64 @@ TEST(Screen, PanelWithMetalButtonAndBar) {
     expect_px(im, {rn->position.x + 3 * (cell + 5) + cell / 2, y}, over_black(SEG_OFF),
               "fourth cell");
     expect_px(im, {rn->position.x + cell + 2.5f, y}, over_black(PANEL), "gap between cells");
+}
+
+// The loading screen: the panel with its hazard strip, the heading, the step and the bar, whose
+// first cells light up as the seconds pass.
+TEST(Screen, LoadingScreenHasTheToolkitLook) {
+    ToolkitApp t(1280, 720);
+    engine::World& w = t.app.world();
+    w.insert_resource(engine::TimeUpdateStrategy{500'000'000});
+    t.app.add_systems(engine::Update, &update_loading_screen);
+    vorl::phase::LoadJob job;
+    job.context.set_step("Loading arena");
+    w.insert_resource(std::move(job));
+    engine::Entity screen;
+    {
+        engine::Commands cmd(w);
+        screen = spawn_loading_screen(cmd, engine::Entity::null());
+    }
+    for (int i = 0; i < 3; ++i) t.app.update();
+
+    engine::Entity panel, bar, step;
+    for (engine::Entity e : w.entities()) {
+        if (w.has<LoadingBar>(e)) bar = e;
+        if (w.has<LoadingStep>(e)) step = e;
+        if (const auto* p = w.get<engine::Parent>(e); p && p->entity == screen) panel = e;
+    }
+    ASSERT_FALSE(panel.is_null() || bar.is_null() || step.is_null());
+    auto shot = draw(w);
+    ASSERT_TRUE(shot.ok()) << shot.error().text;
+    const Image& im = *shot;
+    if (const char* path = std::getenv("VORL_UI_SHOT")) (void)engine::image::save_rgb(im, path);
+
+    const auto* pn = w.get<engine::ui::ComputedNode>(panel);
+    const auto* rn = w.get<engine::ui::ComputedNode>(bar);
+    const auto* sn = w.get<engine::ui::ComputedNode>(step);
+    ASSERT_TRUE(pn && rn && sn);
+    EXPECT_EQ(pn->size.x, 560);
+    EXPECT_NEAR(pn->position.x + pn->size.x / 2, 640, 0.5f);  // centred
+    const glm::vec2 p0 = pn->position;
+    expect_px(im, {p0.x + 7.5f, p0.y + 3.5f}, {255, 106, 31, 255}, "strip orange");
+    expect_px(im, {p0.x + 20.5f, p0.y + 3.5f}, {10, 11, 13, 255}, "strip black");
+    expect_px(im, {p0.x + 10.5f, pn->position.y + pn->size.y - 12.5f}, over_black(PANEL),
+              "panel face");
+
+    // After 1.5 s some cells are lit, the rest are dark.
+    const std::uint64_t lit = w.get<Segs>(bar)->lit;
+    ASSERT_GT(lit, 0u);
+    ASSERT_LT(lit, LOADING_CELLS - 1);
+    const float cell = (rn->size.x - (LOADING_CELLS - 1) * 5) / LOADING_CELLS;
+    const float y = rn->position.y + 7;
+    expect_px(im, {rn->position.x + cell / 2, y}, over_black(ACCENT), "first cell");
+    expect_px(im, {rn->position.x + (LOADING_CELLS - 1) * (cell + 5) + cell / 2, y},
+              over_black(SEG_OFF), "last cell");
+
+    // The step is written in the dim text colour: some pixel of its box is brighter than the face.
+    int brightest = 0;
+    for (float x = sn->position.x; x < sn->position.x + sn->size.x; x += 1)
+        brightest = std::max(brightest, at(im, x, sn->position.y + sn->size.y / 2).g);
+    EXPECT_GT(brightest, over_black(PANEL).g + 40);
 }
 
 // The plate alone, drawn over transparent black so that the output alpha is its coverage.

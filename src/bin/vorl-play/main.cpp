@@ -9,6 +9,8 @@
 #include "level/level.hpp"
 #include "phase/discover.hpp"
 #include "profile/profile.hpp"
+#include "ui/loading.hpp"
+#include "ui/ui.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
 #include "view/view.hpp"
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
     if (launch.shot) app->insert_resource(read_hooks());
     // The program's plugins, in this order: phases, level, game.
     app->add_plugins(phase::PhasePlugin{});
+    app->add_plugins(ui::UiPlugin{}, ui::LoadingScreenPlugin{});  // the UI toolkit and the loading screen
     app->add_plugins(level::LevelPlugin{phase::MatchStart{}});
     app->add_plugins(game::GamePlugin{});
 

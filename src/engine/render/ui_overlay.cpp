@@ -52,15 +52,22 @@ void draw_ui(World& w, RenderState& rs, OverlayState& st, const Frame& frame, co
         }
         if (!found) continue;  // its camera drew nothing this frame
         for (const auto& cmd : target.list.cmds) {
-            if (cmd.image == ui::kWhiteImage || cmd.image >= ui::kAtlasPageBase || st.uploaded.count(cmd.image)) continue;
+            if (cmd.image == ui::kWhiteImage || ui::is_atlas_page(cmd.image) || st.uploaded.count(cmd.image)) continue;
             const Image* im = images ? images->get(AssetId<Image>{cmd.image}) : nullptr;
-            if (im && st.pass->set_image(cmd.image, *im)) st.uploaded.insert(cmd.image);
+            if (!im) continue;
+            if (auto r = st.pass->set_image(cmd.image, *im); !r)
+                warn("render", "UI image ", cmd.image, ": ", r.error().text);
+            st.uploaded.insert(cmd.image);  // tried once until it changes
         }
         auto gl = rs.renderer->gl_target(texture, frame.window_size);
         if (!gl) continue;
         glBindFramebuffer(GL_FRAMEBUFFER, gl->framebuffer);
         glViewport(0, 0, static_cast<GLsizei>(gl->size.x), static_cast<GLsizei>(gl->size.y));
+        // The UI blends in linear light: sRGB targets (and the window, which is asked to be
+        // sRGB-capable) encode on write and decode what is already there.
+        if (gl->srgb || gl->window) glEnable(GL_FRAMEBUFFER_SRGB);
         if (auto r = st.pass->draw(target.list, !gl->window); !r) warn("render", "UI: ", r.error().text);
+        glDisable(GL_FRAMEBUFFER_SRGB);
     }
 }
 

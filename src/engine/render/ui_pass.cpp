@@ -344,6 +344,9 @@ bool UiPass::has_image(ui::ImageId id) const {
 }
 
 Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
+    // The scene's sampler objects would override the pass's own texture settings (and make its
+    // textures without mipmaps incomplete).
+    for (GLuint unit = 0; unit < 8; ++unit) glBindSampler(unit, 0);
     State& s = *s_;
     s.stats = {};
     if (list.cmds.empty() || list.target_size.x <= 0 || list.target_size.y <= 0) return {};
@@ -476,7 +479,7 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
 
     auto texture_of = [&](ui::ImageId id, bool& mask) -> GLuint {
         mask = false;
-        if (id >= ui::kAtlasPageBase) {
+        if (ui::is_atlas_page(id)) {
             const size_t page = size_t(id - ui::kAtlasPageBase);
             mask = true;
             return page < s.atlas.size() ? s.atlas[page].name : s.white.name;

@@ -257,6 +257,7 @@ bool open_window(Native& n, const Window& want) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);  // the UI blends in linear light
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (want.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (want.mode == WindowMode::Fullscreen) flags |= SDL_WINDOW_FULLSCREEN;

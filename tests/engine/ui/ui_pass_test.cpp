@@ -260,3 +260,18 @@ TEST(UiPass, PanelWithGradientNineSliceAndText) {
 }
 
 }  // namespace
+
+// A translucent background darkens what is under it (premultiplied "over"), in linear light.
+TEST(UiPass, TranslucentBackgroundBlendsOver) {
+    DrawList list;
+    list.target_size = {16, 16};
+    DrawListBuilder b(list);
+    b.background(top_left_box({0, 0}, {16, 16}), {Color::srgb(0, 0, 0, 0.6f)}, glm::vec4(0));
+    b.background(top_left_box({0, 0}, {8, 16}), {Color::srgb(1, 0, 0, 0.5f)}, glm::vec4(0));
+    auto im = pass().draw_to_image(list, {0.5f, 0.5f, 0.5f, 1});
+    ASSERT_TRUE(im.ok()) << im.error().text;
+    const int dark = to_u8(0.5f * 0.4f);
+    expect_px(*im, 12, 8, {dark, dark, dark, 255});
+    const int half = to_u8(0.5f * 0.5f * 0.4f);
+    expect_px(*im, 4, 8, {to_u8(0.5f + 0.5f * 0.5f * 0.4f), half, half, 255});
+}
