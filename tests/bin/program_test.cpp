@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "engine/image/image.hpp"
 
 namespace fs = std::filesystem;
 
@@ -118,4 +121,60 @@ TEST_F(Program, UnsavableShotFailsTheRun) {
     Outcome r = run(play("", sample_.string() + " arena --shot " + (out_ / "no/such/folder/x.png").string()));
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("Cannot save screenshot, IO error: "), std::string::npos) << r.err;
+}
+
+namespace {
+
+engine::image::Image read_png(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    auto im = engine::image::decode(bytes, p.string());
+    EXPECT_TRUE(im.ok()) << p;
+    return im.ok() ? *im : engine::image::Image{};
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+}  // namespace
+
+// A two-second match ends with its panel in the picture (the hazard strip along the top, the
+// scene darkened under it), and the profile it wrote is read back unchanged by the next run,
+// whose match does not end.
+TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
+    const fs::path profile = out_ / "profile.txt";
+    const std::string env = "VORL_PROFILE=" + profile.string();
+    const fs::path ended = out_ / "ended.png", running = out_ / "running.png";
+    Outcome r = run(play(env, sample_.string() + " arena --time-limit 2 --time 3 --shot " + ended.string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string written = read_text(profile);
+    ASSERT_FALSE(written.empty()) << r.err;
+
+    r = run(play(env, sample_.string() + " arena --shot " + running.string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(read_text(profile), written);
+
+    const engine::image::Image end = read_png(ended), live = read_png(running);
+    ASSERT_EQ(end.width, 1280u);
+    ASSERT_EQ(live.width, 1280u);
+    auto px = [](const engine::image::Image& im, unsigned x, unsigned y) {
+        return im.pixels.data() + (size_t(y) * im.width + x) * 4;
+    };
+    // Orange then near-black stripes along the top edge, 14 px wide.
+    bool orange = false, black = false;
+    for (unsigned x = 0; x < 56; ++x) {
+        const uint8_t* p = px(end, x, 3);
+        orange |= p[0] > 200 && p[1] > 80 && p[1] < 130 && p[2] < 60;
+        black |= p[0] < 30 && p[1] < 30 && p[2] < 30;
+    }
+    EXPECT_TRUE(orange && black);
+    // The floor in the middle is darker under the panel's veil than in the running match.
+    auto sum = [&](const engine::image::Image& im) {
+        int s = 0;
+        for (unsigned x = 600; x < 680; x += 8) s += px(im, x, 420)[1];
+        return s;
+    };
+    EXPECT_LT(sum(end) * 10, sum(live) * 8);
 }
