@@ -1,14 +1,19 @@
-// bench-deps: vorl_col
-// Query throughput on an arena-like map: tiled floors at several heights, walls, pillars, ramps.
+// bench-deps: vorl_col vorl_map vorl_pex
+// Query throughput on two maps: an arena-like map built in memory (tiled floors at several
+// heights, walls, pillars, ramps; 34k faces) with argument 0, and the sample arena's collision
+// file with argument 1.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
 
 #include "col/col.hpp"
+#include "map/map.hpp"
+#include "sample.hpp"
 
 namespace {
 
@@ -67,29 +72,70 @@ vorl::col::MapCollision arena() {
     return vorl::col::build(f);
 }
 
-const vorl::col::MapCollision& map() {
-    static const vorl::col::MapCollision m = arena();
-    return m;
+struct Sample {
+    vorl::col::MapCollision map;
+    std::string error;
+    Sample() {
+        auto& g = vorl::bench::sample_game();
+        if (!g.index) {
+            error = g.error;
+            return;
+        }
+        const auto path = vorl::map::find_map(*g.index, "arena");
+        if (!path) {
+            error = "no arena in the game folder";
+            return;
+        }
+        auto m = vorl::col::load(*g.index, *path);
+        if (m)
+            map = std::move(*m);
+        else
+            error = m.error().text;
+    }
+};
+
+// The map of the benchmark's argument, or null with the state skipped.
+const vorl::col::MapCollision* map(benchmark::State& state) {
+    if (state.range(0) == 0) {
+        static const vorl::col::MapCollision m = arena();
+        return &m;
+    }
+    static const Sample sample;
+    if (!sample.error.empty()) {
+        state.SkipWithError(sample.error.c_str());
+        return nullptr;
+    }
+    return &sample.map;
 }
+
+// The map's box shrunk by 1 m on each side: where the queries start.
+struct Area {
+    V lo, hi;
+    explicit Area(const vorl::col::MapCollision& m)
+        : lo(m.box_min + V(1, 0, 1)), hi(m.box_max - V(1, 0, 1)) {}
+};
 
 struct Ray {
     V origin, dir;
 };
 
-std::vector<Ray> rays(unsigned seed, bool down) {
+std::vector<Ray> rays(const Area& area, unsigned seed, bool down) {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> xz(-38, 38), y(0.5f, 8), d(-1, 1);
+    std::uniform_real_distribution<float> x(area.lo.x, area.hi.x), z(area.lo.z, area.hi.z),
+        y(area.lo.y + 0.5f, area.lo.y + 8), d(-1, 1);
     std::vector<Ray> out(4096);
     for (Ray& r : out) {
-        r.origin = V(xz(rng), y(rng), xz(rng));
+        r.origin = V(x(rng), y(rng), z(rng));
         r.dir = down ? V(0, -1, 0) : V(d(rng), d(rng) * 0.5f, d(rng));
     }
     return out;
 }
 
 void BM_Raycast(benchmark::State& state) {
-    const auto& col = map();
-    const auto rs = rays(1234u + state.thread_index(), false);
+    const auto* m = map(state);
+    if (!m) return;
+    const auto& col = *m;
+    const auto rs = rays(Area(col), 1234u + state.thread_index(), false);
     std::size_t i = 0, hits = 0;
     for (auto _ : state) {
         const Ray& r = rs[i++ & 4095];
@@ -100,11 +146,13 @@ void BM_Raycast(benchmark::State& state) {
         benchmark::Counter(double(col.face_count), benchmark::Counter::kAvgThreads);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Raycast)->Threads(1)->ThreadPerCpu()->UseRealTime();
+BENCHMARK(BM_Raycast)->Arg(0)->Arg(1)->Threads(1)->ThreadPerCpu()->UseRealTime();
 
 void BM_RaycastDown(benchmark::State& state) {
-    const auto& col = map();
-    const auto rs = rays(99u + state.thread_index(), true);
+    const auto* m = map(state);
+    if (!m) return;
+    const auto& col = *m;
+    const auto rs = rays(Area(col), 99u + state.thread_index(), true);
     std::size_t i = 0, hits = 0;
     for (auto _ : state) {
         const Ray& r = rs[i++ & 4095];
@@ -113,17 +161,21 @@ void BM_RaycastDown(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RaycastDown)->Threads(1)->ThreadPerCpu()->UseRealTime();
+BENCHMARK(BM_RaycastDown)->Arg(0)->Arg(1)->Threads(1)->ThreadPerCpu()->UseRealTime();
 
 // One walking frame of a character: 10 m/s at 60 Hz, pressed down by 0.05 m.
 void BM_MoveCapsule(benchmark::State& state) {
-    const auto& col = map();
+    const auto* m = map(state);
+    if (!m) return;
+    const auto& col = *m;
+    const Area area(col);
     std::mt19937 rng(7u + state.thread_index());
-    std::uniform_real_distribution<float> xz(-38, 38), a(0, 6.2831853f);
+    std::uniform_real_distribution<float> x(area.lo.x, area.hi.x), z(area.lo.z, area.hi.z),
+        a(0, 6.2831853f);
     std::vector<Ray> starts(4096);
     for (Ray& s : starts) {
         const float h = a(rng);
-        s.origin = V(xz(rng), 0.002f, xz(rng));
+        s.origin = V(x(rng), area.lo.y + 0.002f, z(rng));
         s.dir = V(std::cos(h) / 6.0f, -0.05f, std::sin(h) / 6.0f);
     }
     std::size_t i = 0, grounded = 0;
@@ -134,6 +186,6 @@ void BM_MoveCapsule(benchmark::State& state) {
     benchmark::DoNotOptimize(grounded);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MoveCapsule)->Threads(1)->ThreadPerCpu()->UseRealTime();
+BENCHMARK(BM_MoveCapsule)->Arg(0)->Arg(1)->Threads(1)->ThreadPerCpu()->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Types of modules that are not in the build yet, which the lighting and props code reads: the
-// visual-effect request and the explosion effect that make light flashes, and the effect clock.
+// visual-effect request and the explosion effect that make light flashes.
 // Each stands in with the fields this code reads; once its module exists it becomes an alias
 // of the real type (using Vfx = combat::Vfx; and so on) and nothing else changes.
 #include <cstdint>
@@ -28,11 +28,6 @@ struct Vfx {
     glm::vec3 direction{0.0f};
     glm::vec3 normal{0.0f};
     engine::Entity owner;
-};
-
-// When it holds a time, effect animations and cloth flags use it instead of the elapsed time.
-struct EffectClock {
-    std::optional<double> time;
 };
 
 }  // namespace vorl::links

@@ -235,7 +235,8 @@ void ProfilePlugin::build(App& app) {
                     SystemConfigs(&load_ranks).run_if(resource_absent<Ranks>()));
     app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot, &profile::finish)
                                 .chain()
-                                .in_set(phase::MatchSystems{}));
+                                .in_set(phase::MatchSystems{})
+                                .after(session::Verdict{}));
     app.add_systems(Update, SystemConfigs(&save).after(&profile::finish));
     phase::on_enter_match(app, [](World& w, const phase::Launch&) {
         const Profile* p = w.resource<Profile>();

@@ -141,7 +141,7 @@ void spawn_props(
     engine::ResMut<engine::Assets<engine::render::Image>> images,
     engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
     engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
-    engine::OptRes<links::EffectClock> clock) {
+    engine::OptRes<effect::Clock> clock) {
     const map::Map& map = level->map;
     const view::FileNameIndex names = view::file_name_index(level->data, "maps/");
 
@@ -159,7 +159,7 @@ void spawn_props(
     const model::Stores stores{&*meshes, &*bindposes, &*images, &*materials};
     model::BuildContext context = model::make_context(level->data);
     std::optional<float> still;
-    if (clock && clock->time) still = float(*clock->time);
+    if (clock && clock->set) still = clock->seconds;
     std::size_t sky = 0, cloth = 0, animated = 0;
     for (const std::string& object : map.objects) {
         const auto path = glue::resolve_archive_path(level->data, names, map.folder, object);
@@ -216,12 +216,12 @@ void spawn_props(
     std::fflush(stdout);
 }
 
-void flutter(engine::OptRes<links::EffectClock> clock, engine::Res<engine::Time<>> time,
+void flutter(engine::OptRes<effect::Clock> clock, engine::Res<engine::Time<>> time,
              engine::Query<engine::Entity, Cloth&, const engine::Children&> cloths,
              engine::Query<const engine::render::Mesh3d&> mesh_of,
              engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
              engine::Commands commands) {
-    const double t = clock && clock->time ? *clock->time : time->elapsed_secs_f64();
+    const double t = effect::effect_time(clock ? &*clock : nullptr, *time);
     for (auto [entity, cloth, children] : cloths) {
         if (!cloth.prepared) {
             // The waving meshes' bounds are never recomputed, so they must not be culled.

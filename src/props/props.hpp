@@ -13,10 +13,10 @@
 #include <glm/vec3.hpp>
 
 #include "elu/elu.hpp"
+#include "effect/effect.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "level/level.hpp"
-#include "level/links.hpp"
 
 namespace vorl::props {
 
@@ -67,10 +67,10 @@ void spawn_props(
     engine::ResMut<engine::Assets<engine::render::Image>> images,
     engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
     engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
-    engine::OptRes<links::EffectClock> clock);
+    engine::OptRes<effect::Clock> clock);
 
 // Waves the cloth flags: rebuilds each flag node's meshes every frame.
-void flutter(engine::OptRes<links::EffectClock> clock, engine::Res<engine::Time<>> time,
+void flutter(engine::OptRes<effect::Clock> clock, engine::Res<engine::Time<>> time,
              engine::Query<engine::Entity, props::Cloth&, const engine::Children&> cloths,
              engine::Query<const engine::render::Mesh3d&> mesh_of,
              engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,

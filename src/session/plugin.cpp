@@ -65,8 +65,11 @@ void SessionPlugin::build(App& app) {
     app.add_systems(Update, SystemConfigs(&start_vitals)
                                 .in_set(phase::MatchSystems{})
                                 .run_if(resource_exists<StartVitals>()));
-    app.add_systems(Update, systems(&teams, &clock, &pause_key, &panels, &end_sounds, &countdown,
-                                    &buttons, &cursor)
+    // The result's experience is booked between the clock and the end cues, so that "result_bar"
+    // and "tier_up" hear of it in the frame the panel comes.
+    app.add_systems(Update, systems(&teams, SystemConfigs(&clock).in_set(Verdict{}), &pause_key,
+                                    &panels, SystemConfigs(&end_sounds).after(&profile::finish),
+                                    &countdown, &buttons, &cursor)
                                 .chain()
                                 .in_set(phase::MatchSystems{})
                                 .run_if(resource_exists<Rules>()));

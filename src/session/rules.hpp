@@ -43,6 +43,10 @@ struct Rules {
     float protect_time = 0.0f;
 };
 
+// The set of the clock system, which gives the match its result: the profile books the result
+// bonus after it, and the end panel's cues follow that booking.
+struct Verdict {};
+
 // The match clock; reset to its default whenever the match is left.
 struct Clock {
     std::string headline;

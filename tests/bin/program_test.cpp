@@ -141,7 +141,7 @@ std::string read_text(const fs::path& p) {
 }  // namespace
 
 // A two-second match ends with its panel in the picture (the hazard strip along the top, the
-// scene darkened under it), and the profile it wrote is read back unchanged by the next run,
+// scene darkened under it) and its result cues, and the profile it wrote is read back unchanged by the next run,
 // whose match does not end.
 TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
     const fs::path profile = out_ / "profile.txt";
@@ -151,6 +151,11 @@ TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string written = read_text(profile);
     ASSERT_FALSE(written.empty()) << r.err;
+    // The result's experience is booked before the end panel's cues, which therefore include
+    // the bar.
+    EXPECT_NE(r.err.find("ui sound: play result_mark_draw\nui sound: play result_bar"),
+              std::string::npos)
+        << r.err;
 
     r = run(play(env, sample_.string() + " arena --shot " + running.string()));
     ASSERT_EQ(r.code, 0) << r.err;
