@@ -70,7 +70,7 @@ void option_row(ChildBuilder& b, std::size_t index, bool on) {
     n.padding.right = px(14);
     n.justify_content = JustifyContent::SpaceBetween;
     engine::ui::ImageNode image;
-    image.image = ::vorl::ui::slice_image(::vorl::ui::SliceShape::TwoCorners, 10);
+    image.image = ::vorl::ui::slice_image(::vorl::ui::SliceShape::TwoCorners, 18);
     image.color = kRowTint;
     image.mode = engine::ui::ImageMode::Sliced;
     image.slicer = {40, 40, 40, 40};

@@ -253,6 +253,15 @@ TEST(SessionPanels, PausePanelContentAndChosenOptions) {
                              "QUIT", "Options", "Kill sounds", "Fixed spread", "Realistic blood"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end()) << want;
     EXPECT_EQ(engine::Query<const Act&>(m.w).count(), 5u + 16u);
+    // The option rows are drawn with the toolkit's panel image, sliced at 40 px.
+    std::size_t rows = 0;
+    for (auto [node, image] : engine::Query<const engine::ui::Node&, const engine::ui::ImageNode&>(m.w)) {
+        if (node.height != engine::ui::px(44)) continue;
+        ++rows;
+        EXPECT_EQ(image.image, ui::slice_image(ui::SliceShape::TwoCorners, 18));
+        EXPECT_EQ(image.slicer.top, 40);
+    }
+    EXPECT_EQ(rows, 8u);
     // Only nodes are laid out and drawn: a label without one would never show.
     EXPECT_EQ((engine::Query<const engine::ui::Text&, engine::Without<engine::ui::Node>>(m.w).count()), 0u);
 
