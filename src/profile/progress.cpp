@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/number.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
@@ -34,16 +35,7 @@ std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) {
 std::optional<std::uint32_t> attr_u32(const pugi::xml_node& n, const char* name) {
     pugi::xml_attribute a = n.attribute(name);
     if (!a) return std::nullopt;
-    std::string_view s = a.value();
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-        if (v > 0xFFFFFFFFull) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(v);
+    return engine::parse_u32(a.value());
 }
 
 }  // namespace

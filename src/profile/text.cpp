@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/number.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::profile {
@@ -85,11 +86,7 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s, std::uint64_t ma
     return v;
 }
 
-std::optional<std::uint32_t> parse_u32(std::string_view s) {
-    auto v = parse_unsigned(s, 0xFFFFFFFFull);
-    if (!v) return std::nullopt;
-    return static_cast<std::uint32_t>(*v);
-}
+using engine::parse_u32;
 
 // A decimal float: sign, digits with an optional point (one side may be empty), exponent.
 std::optional<float> parse_finite_f32(std::string_view s) {

@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "killcam/killcam.hpp"
+#include "support/systems.hpp"
 
 using namespace vorl;
 using engine::Entity;
@@ -17,7 +18,7 @@ engine::GlobalTransform at(glm::vec3 p) {
 // The player at the origin, a killer 4 m away along -Z, the match camera behind the player.
 struct Scene {
     World w;
-    engine::SystemId sys;
+    test_support::Sys sys;
     Entity player, killer, cam;
     std::uint64_t vfx_cursor = 0;
     Scene() {
@@ -30,14 +31,14 @@ struct Scene {
         player = w.spawn(game::Player{}, game::Intent{}, at({0, 0, 0}), engine::Name{"Me"});
         killer = w.spawn(at({0, 0, -4}), engine::Name{"Hunter"});
         cam = w.spawn(engine::render::Camera3d{}, engine::Transform::from_xyz(0, 2, 3));
-        sys = w.register_system_box(engine::make_system(&killcam::killcam));
+        sys = test_support::add_system(w, &killcam::killcam);
     }
     void kill(Entity victim, Entity attacker) {
         w.resource_mut<engine::Messages<game::Killed>>()->write({victim, attacker, 0, false});
     }
     void frame(float dt) {
         w.resource_mut<engine::Time<>>()->delta_ns = static_cast<std::int64_t>(dt * 1e9);
-        ASSERT_TRUE(w.run_system(sys));
+        sys.run();
     }
     void run_for(float seconds, float dt = 0.1f) {
         for (float t = 0; t < seconds - 1e-4f; t += dt) frame(dt);

@@ -11,6 +11,7 @@
 
 #include "engine/ecs.hpp"
 #include "pex/writer.hpp"
+#include "support/systems.hpp"
 
 namespace profile_test {
 
@@ -56,19 +57,8 @@ inline vorl::pex::Index data_set(const TempDir& dir,
     return *index;
 }
 
-// A system registered once, so that its message cursors and change ticks last between runs.
-struct Sys {
-    engine::World* world = nullptr;
-    engine::SystemId id;
-    void run() const {
-        auto r = world->run_system(id);
-        ASSERT_TRUE(r.ok()) << r.error().text;
-    }
-};
-template <class F>
-Sys add_system(engine::World& w, F f) {
-    return {&w, w.register_system_box(engine::make_system(f))};
-}
+using test_support::add_system;
+using test_support::Sys;
 
 template <class T>
 void send(engine::World& w, T message) {

@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs.hpp"
+#include "support/systems.hpp"
 #include "session/session.hpp"
 
 namespace session_test {
 
-struct Sys {
-    engine::World* world = nullptr;
-    engine::SystemId id;
-    void run() const {
-        auto r = world->run_system(id);
-        ASSERT_TRUE(r.ok()) << r.error().text;
-    }
-};
-template <class F>
-Sys add_system(engine::World& w, F f) {
-    return {&w, w.register_system_box(engine::make_system(f))};
-}
+using test_support::add_system;
+using test_support::Sys;
 
 struct MatchWorld {
     engine::World w;

@@ -1,37 +1,12 @@
 #pragma once
 // Running toolkit systems on a bare world, frame by frame.
-#include <gtest/gtest.h>
-
-#include "engine/ecs.hpp"
+#include "support/systems.hpp"
 
 namespace ui_test {
 
-// A system registered once, so that its own state and change ticks last between runs.
-struct Sys {
-    engine::World* world = nullptr;
-    engine::SystemId id;
-    void run() const {
-        auto r = world->run_system(id);
-        ASSERT_TRUE(r.ok()) << r.error().text;
-    }
-};
-
-template <class F>
-Sys add_system(engine::World& w, F f) {
-    return {&w, w.register_system_box(engine::make_system(f))};
-}
-
-// Write access to a component as another system would have it: newer than every last run.
-template <class C>
-C& edit(engine::World& w, engine::Entity e) {
-    w.increment_change_tick();
-    return *w.get_mut<C>(e);
-}
-
-template <class C>
-engine::Tick changed_at(const engine::World& w, engine::Entity e) {
-    const engine::Tick* t = w.changed_tick(e, engine::type_id<C>());
-    return t ? *t : 0;
-}
+using test_support::add_system;
+using test_support::changed_at;
+using test_support::edit;
+using test_support::Sys;
 
 }  // namespace ui_test

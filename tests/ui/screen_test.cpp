@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "engine/embedded.hpp"
-#include "engine/render/context.hpp"
 #include "engine/render/ui_pass.hpp"
 #include "engine/ui/text_plugin.hpp"
+#include "support/ui_pass.hpp"
 #include "ui/loading.hpp"
 #include "ui/ui.hpp"
 
@@ -20,32 +20,8 @@ using engine::ui::px;
 
 namespace {
 
-struct Gpu {
-    std::unique_ptr<engine::render::GlContext> context;
-    std::unique_ptr<engine::render::UiPass> pass;
-    std::string error;
-};
-
 engine::render::UiPass& pass() {
-    static Gpu g = [] {
-        Gpu out;
-        auto ctx = engine::render::make_headless_context();
-        if (!ctx) {
-            out.error = ctx.error().text;
-            return out;
-        }
-        out.context = std::move(*ctx);
-        auto p = engine::render::UiPass::create();
-        if (!p) {
-            out.error = p.error().text;
-            return out;
-        }
-        out.pass = std::move(*p);
-        return out;
-    }();
-    EXPECT_TRUE(g.pass) << g.error;
-    if (!g.pass) std::abort();
-    return *g.pass;
+    return test_support::headless_ui_pass();
 }
 
 struct Rgba {

@@ -489,6 +489,22 @@ Program* Renderer::State::custom_program(CustomShader& shader, bool skinned) {
     return &shader.skinned;
 }
 
+namespace {
+
+// A colour texture of one level with a framebuffer drawing into it; the framebuffer stays bound.
+void color_target(uint32_t w, uint32_t h, GLenum format, GLuint& tex, GLuint& fbo) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(w), GLsizei(h), 0, GL_RGBA,
+                 format == GL_RGBA16F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+}
+
+}  // namespace
+
 SceneTarget* Renderer::State::scene_target(uint32_t w, uint32_t h, GLenum format,
                                            uint32_t samples) {
     for (auto& t : scene_targets) {
@@ -503,14 +519,7 @@ SceneTarget* Renderer::State::scene_target(uint32_t w, uint32_t h, GLenum format
     t.format = format;
     t.samples = samples;
     t.last_used = frame_number;
-    glGenTextures(1, &t.resolve_tex);
-    glBindTexture(GL_TEXTURE_2D, t.resolve_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(w), GLsizei(h), 0, GL_RGBA,
-                 format == GL_RGBA16F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glGenFramebuffers(1, &t.resolve_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.resolve_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.resolve_tex, 0);
+    color_target(w, h, format, t.resolve_tex, t.resolve_fbo);
     glGenRenderbuffers(1, &t.depth_rb);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth_rb);
     if (samples > 1) {
@@ -553,14 +562,7 @@ PostTexture* Renderer::State::post_texture(uint32_t w, uint32_t h, GLenum format
     t.format = format;
     t.busy = true;
     t.last_used = frame_number;
-    glGenTextures(1, &t.tex);
-    glBindTexture(GL_TEXTURE_2D, t.tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(w), GLsizei(h), 0, GL_RGBA,
-                 format == GL_RGBA16F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glGenFramebuffers(1, &t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+    color_target(w, h, format, t.tex, t.fbo);
     post_textures.push_back(std::make_unique<PostTexture>(t));
     return post_textures.back().get();
 }

@@ -4,47 +4,20 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/render/context.hpp"
 #include "engine/render/ui_pass.hpp"
 #include "engine/ui/draw.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_measure.hpp"
+#include "support/ui_pass.hpp"
 
 using namespace engine;
 using namespace engine::ui;
 
 namespace {
 
-struct Gpu {
-    std::unique_ptr<render::GlContext> context;
-    std::unique_ptr<render::UiPass> pass;
-    std::string error;
-};
-
-// Never destroyed: the driver stays loaded until the process ends, so that the leak check at
-// exit can still name the driver's own allocations (and the suppressions apply to them).
 render::UiPass& pass() {
-    static Gpu& g = *[] {
-        Gpu* out_ptr = new Gpu;
-        Gpu& out = *out_ptr;
-        auto ctx = render::make_headless_context();
-        if (!ctx) {
-            out.error = ctx.error().text;
-            return out_ptr;
-        }
-        out.context = std::move(*ctx);
-        auto p = render::UiPass::create();
-        if (!p) {
-            out.error = p.error().text;
-            return out_ptr;
-        }
-        out.pass = std::move(*p);
-        return out_ptr;
-    }();
-    EXPECT_TRUE(g.pass) << g.error;
-    if (!g.pass) std::abort();
-    return *g.pass;
+    return test_support::headless_ui_pass();
 }
 
 struct Rgba {
