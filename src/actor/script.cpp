@@ -13,14 +13,18 @@ namespace {
 constexpr float kRadiansPerDegree = 0.017453292f;
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
 }
 
-engine::Error fail(std::string text) { return engine::Error(engine::ErrorKind::InvalidInput, std::move(text)); }
+engine::Error fail(std::string text) {
+    return engine::Error(engine::ErrorKind::InvalidInput, std::move(text));
+}
 
 }  // namespace
 
@@ -33,7 +37,8 @@ engine::Result<std::vector<ScriptStep>> parse_script(std::string_view text) {
         if (step_text.empty()) continue;
 
         auto colon = step_text.rfind(':');
-        if (colon == std::string_view::npos) return fail("missing `:` in " + std::string(step_text));
+        if (colon == std::string_view::npos)
+            return fail("missing `:` in " + std::string(step_text));
         auto seconds = engine::parse_f32(trim(step_text.substr(colon + 1)));
         if (!seconds || *seconds < 0) return fail("bad seconds in " + std::string(step_text));
 
@@ -46,7 +51,8 @@ engine::Result<std::vector<ScriptStep>> parse_script(std::string_view text) {
             keys = plus == std::string_view::npos ? std::string_view() : keys.substr(plus + 1);
             if (auto eq = key.find('='); eq != std::string_view::npos) {
                 std::string_view name = trim(key.substr(0, eq));
-                if (name != "yaw" && name != "pitch") return fail("unknown setting " + std::string(name));
+                if (name != "yaw" && name != "pitch")
+                    return fail("unknown setting " + std::string(name));
                 auto deg = engine::parse_f32(trim(key.substr(eq + 1)));
                 if (!deg) return fail("bad number in " + std::string(key));
                 (name == "yaw" ? step.set_yaw : step.set_pitch) = *deg * kRadiansPerDegree;
@@ -76,7 +82,8 @@ engine::Result<std::vector<ScriptStep>> parse_script(std::string_view text) {
                 // no key held
             } else if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') {
                 step.switch_to = static_cast<std::uint32_t>(key[0] - '1');
-            } else if (key == "wave" || key == "bow" || key == "cry" || key == "laugh" || key == "dance") {
+            } else if (key == "wave" || key == "bow" || key == "cry" || key == "laugh" ||
+                       key == "dance") {
                 static constexpr const char* kEmotes[] = {"wave", "bow", "cry", "laugh", "dance"};
                 for (const char* e : kEmotes)
                     if (key == e) step.emote = e;

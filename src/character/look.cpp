@@ -8,7 +8,9 @@ namespace vorl::character {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -16,7 +18,8 @@ std::string_view trim(std::string_view s) {
     // Unicode white space beyond ASCII: no-break space and the ideographic space.
     for (std::string_view ws : {"\xC2\xA0", "\xE3\x80\x80"}) {
         while (s.substr(0, ws.size()) == ws) s.remove_prefix(ws.size());
-        while (s.size() >= ws.size() && s.substr(s.size() - ws.size()) == ws) s.remove_suffix(ws.size());
+        while (s.size() >= ws.size() && s.substr(s.size() - ws.size()) == ws)
+            s.remove_suffix(ws.size());
     }
     return s;
 }
@@ -40,7 +43,10 @@ std::optional<std::array<std::uint32_t, 6>> six_numbers(std::string_view half) {
 }  // namespace
 
 engine::Result<Look> parse_look(std::string_view text) {
-    auto fail = [&] { return engine::Error(engine::ErrorKind::InvalidInput, "bad look " + std::string(text) + " (six parts ; six tints)"); };
+    auto fail = [&] {
+        return engine::Error(engine::ErrorKind::InvalidInput,
+                             "bad look " + std::string(text) + " (six parts ; six tints)");
+    };
     auto semi = text.find(';');
     if (semi == std::string_view::npos) return fail();
     auto parts = six_numbers(text.substr(0, semi));

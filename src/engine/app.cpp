@@ -100,7 +100,9 @@ void ScheduleRunnerPlugin::build(App& app) {
 }
 
 namespace {
-void count_frame(ResMut<FrameCount> frames) { ++frames->value; }
+void count_frame(ResMut<FrameCount> frames) {
+    ++frames->value;
+}
 }  // namespace
 
 void CorePlugin::build(App& app) {

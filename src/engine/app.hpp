@@ -1,11 +1,11 @@
 #pragma once
 // The application: a world, plugins that fill it, a runner that repeats frames until an exit
 // request. Each frame runs First, PreUpdate, StateTransition, Update, PostUpdate and Last.
+#include <algorithm>
 #include <functional>
 #include <memory>
-#include <string>
-#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/asset.hpp"
@@ -43,7 +43,8 @@ public:
     }
     template <class P>
     bool is_plugin_added() const {
-        return std::find(plugin_types_.begin(), plugin_types_.end(), type_id<P>()) != plugin_types_.end();
+        return std::find(plugin_types_.begin(), plugin_types_.end(), type_id<P>()) !=
+               plugin_types_.end();
     }
 
     template <class R>

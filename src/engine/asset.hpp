@@ -121,7 +121,8 @@ public:
         auto it = slots_.find(id.value);
         if (it == slots_.end()) return nullptr;
         events_.push_back({AssetEventKind::Modified, id});
-        if (it->second.value.use_count() > 1) it->second.value = std::make_shared<T>(*it->second.value);
+        if (it->second.value.use_count() > 1)
+            it->second.value = std::make_shared<T>(*it->second.value);
         return it->second.value.get();
     }
     T* get_mut(const Handle<T>& h) { return get_mut(h.id()); }

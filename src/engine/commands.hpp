@@ -158,7 +158,9 @@ public:
     }
     template <class E>
     void trigger(E event, Entity target = Entity::null()) {
-        push([ev = std::move(event), target](World& w) mutable { w.trigger(std::move(ev), target); });
+        push([ev = std::move(event), target](World& w) mutable {
+            w.trigger(std::move(ev), target);
+        });
     }
     // Any change to the world, applied in order with the others.
     void queue(CommandQueue::Command c) { push(std::move(c)); }

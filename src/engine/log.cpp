@@ -11,13 +11,18 @@ std::atomic<LogLevel> g_level{LogLevel::Info};
 std::mutex g_mutex;
 }  // namespace
 
-void set_log_level(LogLevel level) { g_level = level; }
-LogLevel log_level() { return g_level; }
+void set_log_level(LogLevel level) {
+    g_level = level;
+}
+LogLevel log_level() {
+    return g_level;
+}
 
 void log_line(LogLevel level, std::string_view module, std::string_view text) {
     if (level < g_level.load()) return;
     std::lock_guard lock(g_mutex);
-    if (!module.empty()) std::fwrite(module.data(), 1, module.size(), stderr), std::fputs(": ", stderr);
+    if (!module.empty())
+        std::fwrite(module.data(), 1, module.size(), stderr), std::fputs(": ", stderr);
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
 }

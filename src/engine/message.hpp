@@ -9,9 +9,7 @@ namespace engine {
 template <class T>
 class Messages {
 public:
-    void write(T message) {
-        newer_.push_back({next_id_++, std::move(message)});
-    }
+    void write(T message) { newer_.push_back({next_id_++, std::move(message)}); }
     // Drops the older buffer; the newer one becomes the older.
     void update() {
         older_.swap(newer_);

@@ -93,7 +93,9 @@ struct Term<Entity> {
     static constexpr bool required = false;
     static constexpr bool writes = false;
     static TypeId component() { return 0; }
-    static Item fetch(const Archetype& a, Column*, std::size_t row, Tick) { return a.entities[row]; }
+    static Item fetch(const Archetype& a, Column*, std::size_t row, Tick) {
+        return a.entities[row];
+    }
 };
 template <class C>
 struct Term<C&> {
@@ -161,7 +163,9 @@ template <class C>
 struct FilterTerm<Added<C>> {
     static TypeId component() { return type_id<C>(); }
     static constexpr bool require = true, exclude = false, per_row = true;
-    static bool row(const Column* c, std::size_t r, Tick last) { return tick_newer(c->added[r], last); }
+    static bool row(const Column* c, std::size_t r, Tick last) {
+        return tick_newer(c->added[r], last);
+    }
 };
 template <class C>
 struct FilterTerm<Changed<C>> {
@@ -240,7 +244,9 @@ public:
     }
     // A query built on the spot (tests, exclusive systems): sees every change as new.
     explicit QueryImpl(World& world)
-        : world_(&world), own_(std::make_shared<State>()), last_run_(0),
+        : world_(&world),
+          own_(std::make_shared<State>()),
+          last_run_(0),
           this_run_(world.change_tick()) {
         state_ = own_.get();
         state_->update(world);
@@ -452,10 +458,13 @@ private:
 }  // namespace detail
 
 template <class... T>
-class Query : public detail::QueryImpl<typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Data,
-                                       typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Filters> {
-    using Base = detail::QueryImpl<typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Data,
-                                   typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Filters>;
+class Query
+    : public detail::QueryImpl<
+          typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Data,
+          typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Filters> {
+    using Base = detail::QueryImpl<
+        typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Data,
+        typename detail::SplitTerms<detail::TypeList<>, detail::TypeList<>, T...>::Filters>;
 
 public:
     using Base::Base;

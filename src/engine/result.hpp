@@ -19,14 +19,18 @@ struct Error {
     Error(ErrorKind k, std::string t) : kind(k), text(std::move(t)) {}
 };
 
-inline Error invalid_data(std::string text) { return {ErrorKind::InvalidData, std::move(text)}; }
-inline Error not_found(std::string text) { return {ErrorKind::NotFound, std::move(text)}; }
+inline Error invalid_data(std::string text) {
+    return {ErrorKind::InvalidData, std::move(text)};
+}
+inline Error not_found(std::string text) {
+    return {ErrorKind::NotFound, std::move(text)};
+}
 
 // Result<T>: a value or an Error. Result<> (void) is success or an Error.
 template <class T = void>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}      // NOLINT
     Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
     bool ok() const { return v_.index() == 0; }

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void apply_deferred(World& world) { world.flush_commands(); }
+void apply_deferred(World& world) {
+    world.flush_commands();
+}
 
 void Schedule::add_systems(SystemConfigs configs) {
     nodes_.push_back(std::move(configs.node()));
@@ -158,7 +160,8 @@ void Schedule::build(World& world) {
             if (--indegree[b] == 0) ready.push(b);
     }
     if (order_.size() != n) {
-        error("engine", "schedule ", label_.name, " has an ordering cycle; using the order of adding");
+        error("engine", "schedule ", label_.name,
+              " has an ordering cycle; using the order of adding");
         order_.clear();
         for (std::size_t i = 0; i < n; ++i) order_.push_back(i);
     }
@@ -176,7 +179,8 @@ void Schedule::absorb(Schedule&& other) {
     for (auto& n : other.nodes_) nodes_.push_back(std::move(n));
     for (auto& [label, info] : other.sets_) {
         auto& mine = sets_[label];
-        mine.conditions.insert(mine.conditions.end(), info.conditions.begin(), info.conditions.end());
+        mine.conditions.insert(mine.conditions.end(), info.conditions.begin(),
+                               info.conditions.end());
         mine.parents.insert(mine.parents.end(), info.parents.begin(), info.parents.end());
         mine.before.insert(mine.before.end(), info.before.begin(), info.before.end());
         mine.after.insert(mine.after.end(), info.after.begin(), info.after.end());

@@ -21,8 +21,8 @@ struct Label {
 
     Label() = default;
     Label(TypeId t, std::int64_t v, std::string n) : type(t), value(v), name(std::move(n)) {}
-    template <class T, class = std::enable_if_t<(std::is_empty_v<T> || std::is_enum_v<T>) &&
-                                                !std::is_same_v<T, Label>>>
+    template <class T, class = std::enable_if_t<(std::is_empty_v<T> ||
+                                                 std::is_enum_v<T>)&&!std::is_same_v<T, Label>>>
     Label(T v)  // NOLINT: any empty struct or enum value is a label
         : type(type_id<T>()), value(value_of(v)), name(std::string(type_name<T>())) {
         if constexpr (std::is_enum_v<T>) name += "::" + std::to_string(value);

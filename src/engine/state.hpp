@@ -43,16 +43,19 @@ struct StateEntered {};
 template <class S>
 ScheduleLabel OnEnter(S v) {
     return {type_id<detail::OnEnterTag<S>>(), static_cast<std::int64_t>(v),
-            "OnEnter(" + std::string(type_name<S>()) + "::" + std::to_string(static_cast<std::int64_t>(v)) + ")"};
+            "OnEnter(" + std::string(type_name<S>()) +
+                "::" + std::to_string(static_cast<std::int64_t>(v)) + ")"};
 }
 template <class S>
 ScheduleLabel OnExit(S v) {
     return {type_id<detail::OnExitTag<S>>(), static_cast<std::int64_t>(v),
-            "OnExit(" + std::string(type_name<S>()) + "::" + std::to_string(static_cast<std::int64_t>(v)) + ")"};
+            "OnExit(" + std::string(type_name<S>()) +
+                "::" + std::to_string(static_cast<std::int64_t>(v)) + ")"};
 }
 template <class S>
 ScheduleLabel OnTransition(S from, S to) {
-    auto key = (static_cast<std::int64_t>(from) << 32) | (static_cast<std::int64_t>(to) & 0xffffffff);
+    auto key =
+        (static_cast<std::int64_t>(from) << 32) | (static_cast<std::int64_t>(to) & 0xffffffff);
     return {type_id<detail::OnTransitionTag<S>>(), key,
             "OnTransition(" + std::string(type_name<S>()) + ")"};
 }

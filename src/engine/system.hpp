@@ -310,8 +310,9 @@ struct FnTraits<R (C::*)(A...)> : FnTraits<R (*)(A...)> {};
 
 // Plain functions, function pointers and lambdas (one call operator) can be systems.
 template <class F>
-concept Callable = std::is_function_v<std::remove_pointer_t<std::decay_t<F>>> ||
-                   requires { &std::decay_t<F>::operator(); };
+concept Callable = std::is_function_v<std::remove_pointer_t<std::decay_t<F>>> || requires {
+    &std::decay_t<F>::operator();
+};
 
 // The symbol name of a function, or its address when the binary has no symbol for it.
 std::string describe_function(const void* address);
@@ -411,7 +412,8 @@ public:
 private:
     template <std::size_t... I>
     decltype(auto) call(World& w, const SystemContext& ctx, std::index_sequence<I...>) {
-        return f_(detail::Param<std::tuple_element_t<I, Args>>::fetch(w, std::get<I>(states_), ctx)...);
+        return f_(
+            detail::Param<std::tuple_element_t<I, Args>>::fetch(w, std::get<I>(states_), ctx)...);
     }
 
     F f_;
@@ -422,7 +424,8 @@ private:
 template <class F>
 std::shared_ptr<SystemBase> make_system(F f, std::string name = {}) {
     const void* label = nullptr;
-    if constexpr (std::is_pointer_v<std::decay_t<F>> && std::is_function_v<std::remove_pointer_t<std::decay_t<F>>>) {
+    if constexpr (std::is_pointer_v<std::decay_t<F>> &&
+                  std::is_function_v<std::remove_pointer_t<std::decay_t<F>>>) {
         label = reinterpret_cast<const void*>(f);
         if (name.empty()) name = detail::describe_function(label);
     } else if constexpr (std::is_function_v<F>) {
@@ -495,9 +498,15 @@ inline Condition operator!(Condition a) {
     return Condition(std::make_shared<detail::CondNot>(std::move(a)));
 }
 
-inline Condition not_(Condition c) { return !std::move(c); }
-inline Condition and_(Condition a, Condition b) { return std::move(a) && std::move(b); }
-inline Condition or_(Condition a, Condition b) { return std::move(a) || std::move(b); }
+inline Condition not_(Condition c) {
+    return !std::move(c);
+}
+inline Condition and_(Condition a, Condition b) {
+    return std::move(a) && std::move(b);
+}
+inline Condition or_(Condition a, Condition b) {
+    return std::move(a) || std::move(b);
+}
 
 template <class R>
 Condition resource_exists() {

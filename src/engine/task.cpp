@@ -42,12 +42,15 @@ void TaskPool::work() {
 }
 
 namespace {
-std::size_t cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+std::size_t cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 }  // namespace
 
 // Shares of the machine's cores: a quarter each for I/O and asynchronous compute, the rest compute.
 TaskPool& TaskPool::compute() {
-    static TaskPool pool(std::max<std::size_t>(1, cores() - 2 * std::max<std::size_t>(1, cores() / 4)), "compute");
+    static TaskPool pool(
+        std::max<std::size_t>(1, cores() - 2 * std::max<std::size_t>(1, cores() / 4)), "compute");
     return pool;
 }
 TaskPool& TaskPool::async_compute() {
@@ -59,7 +62,8 @@ TaskPool& TaskPool::io() {
     return pool;
 }
 
-void parallel_for(std::size_t threads, std::size_t count, const std::function<void(std::size_t)>& f) {
+void parallel_for(std::size_t threads, std::size_t count,
+                  const std::function<void(std::size_t)>& f) {
     threads = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1));
     std::atomic<std::size_t> next{0};
     auto run = [&] {

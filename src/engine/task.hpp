@@ -109,6 +109,7 @@ private:
 
 // Calls f(i) for every i in [0, count) on `threads` threads (the caller's included) and returns
 // when all are done. f must only read shared data, or write what belongs to its own i.
-void parallel_for(std::size_t threads, std::size_t count, const std::function<void(std::size_t)>& f);
+void parallel_for(std::size_t threads, std::size_t count,
+                  const std::function<void(std::size_t)>& f);
 
 }  // namespace engine

@@ -30,7 +30,8 @@ void update_time(World& w) {
     std::int64_t v = 0;
     if (!virt.paused) {
         v = std::min(real_ns, virt.max_delta_ns);
-        if (virt.relative_speed != 1.0) v = static_cast<std::int64_t>(static_cast<double>(v) * virt.relative_speed);
+        if (virt.relative_speed != 1.0)
+            v = static_cast<std::int64_t>(static_cast<double>(v) * virt.relative_speed);
     }
     virt.delta_ns = v;
     virt.elapsed_ns += v;

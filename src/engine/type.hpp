@@ -63,7 +63,8 @@ TypeInfo make_type_info() {
 
 template <class T>
 TypeId type_id() {
-    static const TypeId id = detail::register_type(detail::make_type_info<std::remove_cvref_t<T>>());
+    static const TypeId id =
+        detail::register_type(detail::make_type_info<std::remove_cvref_t<T>>());
     return id;
 }
 

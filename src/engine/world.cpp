@@ -38,7 +38,8 @@ void Column::reserve(std::size_t n) {
     if (n <= capacity_) return;
     std::size_t cap = std::max<std::size_t>(capacity_ * 2, std::max<std::size_t>(n, 8));
     std::size_t align = std::max<std::size_t>(info_->align, 16);
-    auto* fresh = static_cast<unsigned char*>(::operator new(cap * info_->size, std::align_val_t(align)));
+    auto* fresh =
+        static_cast<unsigned char*>(::operator new(cap * info_->size, std::align_val_t(align)));
     for (std::size_t i = 0; i < size_; ++i) {
         info_->move_construct(fresh + i * info_->size, at(i));
         info_->destroy(at(i));
@@ -81,7 +82,8 @@ void Column::move_row(std::size_t row, Column& dst) {
 
 }  // namespace detail
 
-World::World() : commands_(std::make_unique<CommandQueue>()), schedules_(std::make_unique<Schedules>()) {
+World::World()
+    : commands_(std::make_unique<CommandQueue>()), schedules_(std::make_unique<Schedules>()) {
     archetypes_.emplace_back();  // table 0: no components
     archetype_index_[{}] = 0;
     error_handler_ = [](std::string_view system, const Error& e) {
@@ -126,7 +128,9 @@ Entity World::spawn_empty() {
     return e;
 }
 
-bool World::alive(Entity e) const { return meta(e) != nullptr; }
+bool World::alive(Entity e) const {
+    return meta(e) != nullptr;
+}
 
 std::vector<Entity> World::entities() const {
     std::vector<Entity> out;
@@ -292,7 +296,9 @@ void World::move_entity(Entity e, std::uint32_t to) {
     dst.entities.push_back(e);
 }
 
-bool World::remove_resource_by_id(TypeId t) { return resources_.erase(t) != 0; }
+bool World::remove_resource_by_id(TypeId t) {
+    return resources_.erase(t) != 0;
+}
 
 std::vector<TypeId> World::resource_ids() const {
     std::vector<TypeId> out;
@@ -324,7 +330,9 @@ void World::run_observers(EventKind kind, TypeId type, Entity target, void* even
     trigger_stack_.pop_back();
 }
 
-void World::flush_commands() { commands_->apply(*this); }
+void World::flush_commands() {
+    commands_->apply(*this);
+}
 
 SystemId World::register_system_box(std::shared_ptr<SystemBase> system) {
     system->initialize(*this);
@@ -336,7 +344,9 @@ Result<> World::run_system(SystemId id) {
     if (id.value >= one_shots_.size() || !one_shots_[id.value])
         return Error(ErrorKind::NotFound, "no registered system with that id");
     auto sys = one_shots_[id.value];  // a copy keeps it alive if it unregisters itself
-    if (!sys->validate(*this)) return Error(ErrorKind::NotFound, str("system ", sys->name(), " cannot run: ", sys->missing(*this)));
+    if (!sys->validate(*this))
+        return Error(ErrorKind::NotFound,
+                     str("system ", sys->name(), " cannot run: ", sys->missing(*this)));
     Result<> r = sys->run(*this);
     flush_commands();
     return r;

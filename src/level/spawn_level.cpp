@@ -40,8 +40,8 @@ std::vector<Handle<Image>> diffuse_images(const Level& level, engine::Assets<Ima
         if (dot == std::string::npos) continue;  // no extension: cannot be decoded
         auto bytes = pex::read(level.data, *path);
         if (!bytes) continue;
-        auto image = glue::decode_image_bytes(*bytes, std::string_view(*path).substr(dot + 1), false,
-                                        diffuse_sampler());
+        auto image = glue::decode_image_bytes(*bytes, std::string_view(*path).substr(dot + 1),
+                                              false, diffuse_sampler());
         if (image) out[i] = images.add(std::move(*image));
     }
     return out;
@@ -121,7 +121,8 @@ void spawn_level(engine::Res<Level> level, engine::ResMut<engine::Assets<Mesh>> 
     const bool has_lightmaps = !map.lightmaps.empty();
     if (has_lightmaps) {
         for (std::size_t i = 0; i < map.lightmaps.size(); ++i) {
-            auto image = glue::decode_image_bytes(map.lightmaps[i], "bmp", false, lightmap_sampler());
+            auto image =
+                glue::decode_image_bytes(map.lightmaps[i], "bmp", false, lightmap_sampler());
             if (image) {
                 pages.push_back({images->add(std::move(*image)), true});
             } else {

@@ -10,7 +10,9 @@ engine::Result<std::vector<std::uint32_t>> parse_loadout(std::string_view text) 
         auto comma = text.find(',');
         auto piece = text.substr(0, comma);
         auto v = engine::parse_u32(piece);
-        if (!v) return engine::Error(engine::ErrorKind::InvalidInput, "--loadout: bad id " + std::string(piece));
+        if (!v)
+            return engine::Error(engine::ErrorKind::InvalidInput,
+                                 "--loadout: bad id " + std::string(piece));
         ids.push_back(*v);
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);

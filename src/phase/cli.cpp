@@ -15,10 +15,12 @@ const std::string& usage_text() {
         "usage: vorl-play [GAME_DIR] [MAP] [options]\n"
         "       vorl-play [GAME_DIR] [MAP] --shot OUT.png [options]\n"
         "\n"
-        "GAME_DIR is the game folder (else VORL_GAME, else the Steam libraries); MAP starts a match at once.\n"
+        "GAME_DIR is the game folder (else VORL_GAME, else the Steam libraries); MAP starts a "
+        "match at once.\n"
         "\n"
         "match:\n"
-        "  --mode NAME           dm, tdm, gladiator, team-gladiator, elimination, assassinate, duel,\n"
+        "  --mode NAME           dm, tdm, gladiator, team-gladiator, elimination, assassinate, "
+        "duel,\n"
         "                        training, quest, berserker, tournament, gunman, spy, blitzkrieg,\n"
         "                        clanwar, gungame, infected, dynduel\n"
         "  --time-limit N        time limit in seconds (0: none)\n"
@@ -43,7 +45,9 @@ const std::string& usage_text() {
         "  --hp F  --ap F        start health and armour\n"
         "  --at X,Y,Z            start position in data-set units\n"
         "  --yaw DEGREES         start yaw\n"
-        "  [--[no-]kill-sounds|combo|hit-sound|static-spread|team-bars|screen-blood|killcam|realistic-blood]\n"
+        "  "
+        "[--[no-]kill-sounds|combo|hit-sound|static-spread|team-bars|screen-blood|killcam|"
+        "realistic-blood]\n"
         "\n"
         "screens and automation:\n"
         "  --menu-page NAME      match, player, shop, inventory, clan, controls or graphics\n"
@@ -51,7 +55,8 @@ const std::string& usage_text() {
         "  --pause-page N        page shown with the pause (5 controls, 6 graphics)\n"
         "  --die-at S            the player dies after S seconds\n"
         "  --preset NAME         graphics preset: original, enhanced or ultra\n"
-        "  --script SCRIPT       input script (\"w+attack:0.5;wait:1\"), or @FILE to read it from a file\n"
+        "  --script SCRIPT       input script (\"w+attack:0.5;wait:1\"), or @FILE to read it from "
+        "a file\n"
         "  --shot OUT.png        render without a window and save a screenshot (PNG or JPEG)\n"
         "  --time S              seconds of match before the shot\n"
         "  --help                show this text\n";
@@ -67,7 +72,9 @@ float Launch::shot_time_of(std::optional<float> time, const std::optional<std::s
 
 namespace {
 
-engine::Error usage(std::string text) { return engine::Error(engine::ErrorKind::InvalidInput, std::move(text)); }
+engine::Error usage(std::string text) {
+    return engine::Error(engine::ErrorKind::InvalidInput, std::move(text));
+}
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -75,11 +82,14 @@ std::string lower(std::string s) {
     return s;
 }
 
-bool has_separator(const std::string& s) { return s.find('/') != std::string::npos || s.find('\\') != std::string::npos; }
+bool has_separator(const std::string& s) {
+    return s.find('/') != std::string::npos || s.find('\\') != std::string::npos;
+}
 
 }  // namespace
 
-engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, const Defaults& defaults) {
+engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
+                                               const Defaults& defaults) {
     CommandLine out;
     Launch& l = out.launch;
     l.setup.look = defaults.look;
@@ -111,7 +121,9 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, co
         if (!n) return usage(opt + ": bad number " + *v);
         return *n;
     };
-    auto optional_limit = [](std::uint32_t n) { return n == 0 ? std::nullopt : std::optional<std::uint32_t>(n); };
+    auto optional_limit = [](std::uint32_t n) {
+        return n == 0 ? std::nullopt : std::optional<std::uint32_t>(n);
+    };
 
     for (i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -134,11 +146,11 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, co
         }
         if (matched_toggle) continue;
 
-#define VORL_TAKE(expr, into)              \
-    {                                      \
-        auto r_ = (expr);                  \
-        if (!r_) return r_.error();        \
-        into = *r_;                        \
+#define VORL_TAKE(expr, into)       \
+    {                               \
+        auto r_ = (expr);           \
+        if (!r_) return r_.error(); \
+        into = *r_;                 \
     }
         if (a == "--time") {
             VORL_TAKE(number(a), l.time)
@@ -191,7 +203,8 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, co
         } else if (a == "--menu-page") {
             std::string page;
             VORL_TAKE(value(a), page)
-            static const char* kPages[7] = {"match", "player", "shop", "inventory", "clan", "controls", "graphics"};
+            static const char* kPages[7] = {"match", "player",   "shop",    "inventory",
+                                            "clan",  "controls", "graphics"};
             l.menu_page = 255;
             for (std::uint8_t p = 0; p < 7; ++p)
                 if (page == kPages[p]) l.menu_page = p;
@@ -211,10 +224,12 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, co
             for (; n < 3; ++n) {
                 auto comma = rest.find(',');
                 auto f = engine::parse_f32(rest.substr(0, comma));
-                if (!f || (n < 2 && comma == std::string_view::npos) || (n == 2 && comma != std::string_view::npos))
+                if (!f || (n < 2 && comma == std::string_view::npos) ||
+                    (n == 2 && comma != std::string_view::npos))
                     return usage("--at: bad position " + text);
                 xyz[n] = *f;
-                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+                rest =
+                    comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
             }
             // Centimetres with Z up become metres with Y up.
             l.at = glm::vec3(xyz[0], xyz[2], xyz[1]) * 0.01f;
@@ -257,8 +272,9 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, co
             VORL_TAKE(value(a), text)
             auto comma = text.find(',');
             auto first = engine::parse_u32(std::string_view(text).substr(0, comma));
-            auto second = comma == std::string::npos ? std::optional<std::uint32_t>(0)
-                                                     : engine::parse_u32(std::string_view(text).substr(comma + 1));
+            auto second = comma == std::string::npos
+                              ? std::optional<std::uint32_t>(0)
+                              : engine::parse_u32(std::string_view(text).substr(comma + 1));
             if (!first || !second) return usage("--sacrifice: bad id in " + text);
             l.setup.sacrifices = {*first, *second};
         } else if (a == "--dice") {

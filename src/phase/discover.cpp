@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 bool holds_archive(const fs::path& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return false;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (fs::recursive_directory_iterator
+             it(folder, fs::directory_options::skip_permission_denied, ec),
+         end;
          !ec && it != end; it.increment(ec)) {
         std::string ext = it->path().extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -49,7 +51,8 @@ std::vector<std::string> vdf_values(const std::string& text, const std::string& 
     auto same = [](const std::string& a, const std::string& b) {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            if (std::tolower(static_cast<unsigned char>(a[i])) !=
+                std::tolower(static_cast<unsigned char>(b[i])))
                 return false;
         return true;
     };
@@ -69,7 +72,8 @@ std::vector<fs::path> steam_game_folders(const std::vector<fs::path>& homes) {
             fs::path root = home / sub;
             if (!fs::is_directory(root / "steamapps", ec)) continue;
             libraries.push_back(root);
-            for (const auto& p : vdf_values(read_file(root / "steamapps" / "libraryfolders.vdf"), "path"))
+            for (const auto& p :
+                 vdf_values(read_file(root / "steamapps" / "libraryfolders.vdf"), "path"))
                 libraries.push_back(p);
         }
     }
@@ -81,7 +85,8 @@ std::vector<fs::path> steam_game_folders(const std::vector<fs::path>& homes) {
         std::vector<fs::path> manifests;
         for (const auto& e : fs::directory_iterator(apps, ec)) {
             std::string name = e.path().filename().string();
-            if (name.rfind("appmanifest_", 0) == 0 && e.path().extension() == ".acf") manifests.push_back(e.path());
+            if (name.rfind("appmanifest_", 0) == 0 && e.path().extension() == ".acf")
+                manifests.push_back(e.path());
         }
         std::sort(manifests.begin(), manifests.end());
         for (const auto& m : manifests) {

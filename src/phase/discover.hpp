@@ -12,10 +12,12 @@ bool holds_archive(const std::filesystem::path& folder);
 // The Steam libraries under the given home folders: each steamapps/libraryfolders.vdf "path",
 // and every steamapps/appmanifest_*.acf whose "installdir" folder under steamapps/common holds
 // an archive. The data set itself identifies the game.
-std::vector<std::filesystem::path> steam_game_folders(const std::vector<std::filesystem::path>& homes);
+std::vector<std::filesystem::path> steam_game_folders(
+    const std::vector<std::filesystem::path>& homes);
 
 // The command line's folder, else VORL_GAME, else the first Steam candidate under HOME and
 // USERPROFILE.
-std::optional<std::filesystem::path> find_game_folder(const std::optional<std::filesystem::path>& from_command_line);
+std::optional<std::filesystem::path> find_game_folder(
+    const std::optional<std::filesystem::path>& from_command_line);
 
 }  // namespace vorl::phase

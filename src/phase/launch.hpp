@@ -18,18 +18,26 @@ namespace vorl::phase {
 
 // The eight gameplay toggles of the "--[no-]" options, in this order.
 enum class Toggle : std::uint8_t {
-    KillSounds, Combo, HitSound, StaticSpread, TeamBars, ScreenBlood, Killcam, RealisticBlood
+    KillSounds,
+    Combo,
+    HitSound,
+    StaticSpread,
+    TeamBars,
+    ScreenBlood,
+    Killcam,
+    RealisticBlood
 };
-inline constexpr const char* kToggleNames[8] = {"kill-sounds",  "combo",     "hit-sound", "static-spread",
-                                                "team-bars",    "screen-blood", "killcam", "realistic-blood"};
+inline constexpr const char* kToggleNames[8] = {"kill-sounds",   "combo",          "hit-sound",
+                                                "static-spread", "team-bars",      "screen-blood",
+                                                "killcam",       "realistic-blood"};
 // Defaults: on, on, off, off, on, on, on, on.
 inline constexpr bool kToggleDefaults[8] = {true, true, false, false, true, true, true, true};
 
 // The match mode names, in the order of their one-byte values.
 inline constexpr const char* kModeNames[18] = {
-    "dm",       "tdm",       "gladiator", "team-gladiator", "elimination", "assassinate",
-    "duel",     "training",  "quest",     "berserker",      "tournament",  "gunman",
-    "spy",      "blitzkrieg", "clanwar",  "gungame",        "infected",    "dynduel"};
+    "dm",   "tdm",        "gladiator", "team-gladiator", "elimination", "assassinate",
+    "duel", "training",   "quest",     "berserker",      "tournament",  "gunman",
+    "spy",  "blitzkrieg", "clanwar",   "gungame",        "infected",    "dynduel"};
 
 enum class Preset : std::uint8_t { Original, Enhanced, Ultra };
 
@@ -44,8 +52,8 @@ struct Launch {
     std::optional<std::string> npc;
     std::optional<float> bots_ahead;
     std::optional<float> respawn, protect, round_time;
-    std::optional<glm::vec3> at;   // metres, Y up
-    std::optional<float> yaw;      // degrees, as written
+    std::optional<glm::vec3> at;        // metres, Y up
+    std::optional<float> yaw;           // degrees, as written
     std::optional<std::string> script;  // the input script text
     std::optional<std::string> shot;    // the screenshot path
     std::optional<Preset> preset;
@@ -73,7 +81,8 @@ struct CommandLine {
 
 // Either a usage error (exit 2, usage on standard error) or the parsed line. The arguments are
 // without the program name.
-engine::Result<CommandLine> parse_command_line(std::vector<std::string> args, const Defaults& defaults);
+engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
+                                               const Defaults& defaults);
 
 // The usage text, listing every option.
 const std::string& usage_text();

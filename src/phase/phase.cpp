@@ -8,10 +8,10 @@
 
 #include "col/col.hpp"
 #include "engine/number.hpp"
-#include "level/level.hpp"
-#include "map/map.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
+#include "level/level.hpp"
+#include "map/map.hpp"
 #include "view/camera.hpp"
 #include "view/shot.hpp"
 
@@ -104,7 +104,8 @@ void start_loading_job(World& w) {
     LoadSteps steps;
     if (const auto* s = w.resource<LoadSteps>()) steps = *s;
     LoadContext ctx = job.context;  // shares the step text
-    job.task = TaskPool::async_compute().spawn([ctx, steps]() mutable { return match_loading_job(ctx, steps); });
+    job.task = TaskPool::async_compute().spawn(
+        [ctx, steps]() mutable { return match_loading_job(ctx, steps); });
     w.insert_resource(std::move(job));
 }
 
@@ -122,7 +123,8 @@ Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
     auto path = map::find_map(ctx.data, name);
     if (!path) return Error(ErrorKind::NotFound, "no map named " + name);
     auto collision = col::load(ctx.data, *path);
-    if (!collision) return Error(collision.error().kind, name + " collision: " + collision.error().text);
+    if (!collision)
+        return Error(collision.error().kind, name + " collision: " + collision.error().text);
     auto loaded = map::load_map(ctx.data, *path);
     if (!loaded) return Error(loaded.error().kind, name + ": " + loaded.error().text);
 
@@ -135,7 +137,8 @@ Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
 
     if (steps.characters) {
         ctx.set_step("Loading characters");
-        if (auto r = steps.characters(ctx, out); !r) return Error(r.error().kind, "items/characters: " + r.error().text);
+        if (auto r = steps.characters(ctx, out); !r)
+            return Error(r.error().kind, "items/characters: " + r.error().text);
     }
     // The job may have changed the launch record (a LAN welcome, the quest scenario).
     Launch changed = ctx.launch;
@@ -184,8 +187,10 @@ void enter_match(World& w) {
     }
     const Launch& launch = *w.resource<Launch>();
     if (auto* shot = w.resource_mut<view::Shot>())
-        shot->shot_frame = shot->frame + view::frames_of(static_cast<double>(launch.shot_time) + 1.5);
-    w.insert_resource(MatchEntered{w.resource<Time<>>() ? w.resource<Time<>>()->elapsed_secs_f64() : 0.0, false});
+        shot->shot_frame =
+            shot->frame + view::frames_of(static_cast<double>(launch.shot_time) + 1.5);
+    w.insert_resource(
+        MatchEntered{w.resource<Time<>>() ? w.resource<Time<>>()->elapsed_secs_f64() : 0.0, false});
     if (auto r = w.run_schedule(MatchStart{}); !r) debug("phase", r.error().text);
     if (auto r = w.run_schedule(MatchPostStart{}); !r) debug("phase", r.error().text);
     spawn_fallback_camera(w);
@@ -214,7 +219,8 @@ void leave(MessageReader<Leave> leaves, ResMut<NextState<Screen>> next, OptResMu
 }
 
 // VORL_LEAVE in screenshot mode: leave to the menu once the match has run that long.
-void leave_at_hook(OptRes<Hooks> hooks, Res<Time<>> time, OptResMut<MatchEntered> entered, MessageWriter<Leave> out) {
+void leave_at_hook(OptRes<Hooks> hooks, Res<Time<>> time, OptResMut<MatchEntered> entered,
+                   MessageWriter<Leave> out) {
     if (!hooks || !hooks->leave || !entered || entered->left) return;
     if (time->elapsed_secs_f64() - entered->at >= static_cast<double>(*hooks->leave)) {
         entered->left = true;
@@ -235,10 +241,14 @@ void end_match(World& w) {
     w.remove_resource<MatchEntered>();
 }
 
-void clear(World& w) { despawn_screen_entities(w); }
+void clear(World& w) {
+    despawn_screen_entities(w);
+}
 
 void spawn_loading(World& w) {
-    auto lin = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    auto lin = [](float c) {
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
     w.insert_resource(render::ClearColor{{lin(0.039f), lin(0.043f), lin(0.051f), 1.0f}});
     Commands commands(w);
     auto& images = w.init_resource<Assets<render::Image>>();
@@ -251,7 +261,9 @@ void spawn_loading(World& w) {
 void spawn_menu_placeholder(World& w) {
     Commands commands(w);
     auto& images = w.init_resource<Assets<render::Image>>();
-    Entity camera = view::camera_bundle(commands, images, w.contains_resource<view::Shot>(), {0, 0, 0}, {0, 0, -1}).id();
+    Entity camera = view::camera_bundle(commands, images, w.contains_resource<view::Shot>(),
+                                        {0, 0, 0}, {0, 0, -1})
+                        .id();
     std::string folder = w.resource<Mount>() ? w.resource<Mount>()->folder.string() : std::string();
     ui::Node root;
     root.width = ui::percent(100);
@@ -261,7 +273,8 @@ void spawn_menu_placeholder(World& w) {
     commands.spawn(root, ui::UiTargetCamera{camera}).with_children([&](ChildBuilder& b) {
         ui::TextFont font;
         font.font_size = 22;
-        b.spawn(ui::Node{}, ui::Text{"Game folder: " + folder}, font, ui::TextColor{{0.82f, 0.84f, 0.88f, 1.0f}});
+        b.spawn(ui::Node{}, ui::Text{"Game folder: " + folder}, font,
+                ui::TextColor{{0.82f, 0.84f, 0.88f, 1.0f}});
     });
     w.flush_commands();
 }
@@ -280,7 +293,8 @@ void PhasePlugin::build(App& app) {
     app.world().schedules().entry(MatchPostStart{});
 
     app.add_systems(Update, SystemConfigs(&boot).run_if(in_state(Screen::Boot)));
-    app.add_systems(OnEnter(Screen::Loading), systems(&begin_load, &spawn_loading, &start_loading_job).chain());
+    app.add_systems(OnEnter(Screen::Loading),
+                    systems(&begin_load, &spawn_loading, &start_loading_job).chain());
     app.add_systems(Update, SystemConfigs(&poll).run_if(in_state(Screen::Loading)));
     app.add_systems(OnEnter(Screen::Match), &enter_match);
     app.add_systems(Update, systems(&leave_at_hook, &leave).chain().in_set(MatchSystems{}));
@@ -300,7 +314,8 @@ std::optional<engine::Handle<engine::image::Image>> load_preview_image(
     if (!profile_path || map.empty() || map.find('/') != std::string_view::npos ||
         map.find('\\') != std::string_view::npos || map == "." || map == "..")
         return std::nullopt;  // a map name never leaves the previews folder
-    std::filesystem::path file = profile_path->parent_path() / "previews" / (std::string(map) + ".png");
+    std::filesystem::path file =
+        profile_path->parent_path() / "previews" / (std::string(map) + ".png");
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});

@@ -13,8 +13,8 @@
 
 #include "engine/ecs.hpp"
 #include "engine/image/image.hpp"
-#include "phase/launch.hpp"
 #include "pex/pex.hpp"
+#include "phase/launch.hpp"
 
 namespace vorl::phase {
 
@@ -124,10 +124,12 @@ struct MatchApp {
     template <class T>
     static void init_match_resource(engine::App& app, Screen state = Screen::Match) {
         app.init_resource<T>();
-        app.add_systems(engine::OnExit(state), engine::SystemConfigs([](engine::World& w) {
-                                                    w.remove_resource<T>();
-                                                    w.insert_resource(T{});
-                                                }).named(std::string("phase::reset ") + std::string(engine::type_name<T>())));
+        app.add_systems(
+            engine::OnExit(state),
+            engine::SystemConfigs([](engine::World& w) {
+                w.remove_resource<T>();
+                w.insert_resource(T{});
+            }).named(std::string("phase::reset ") + std::string(engine::type_name<T>())));
     }
 };
 
@@ -156,8 +158,9 @@ engine::Result<LoadResult> match_loading_job(LoadContext& context, const LoadSte
 
 // The id of the next resource at or after `cursor` in storage order that was not in a non-empty
 // baseline and is one of the program's own types; advances the cursor past it.
-std::optional<engine::TypeId> next_added_resource(const std::vector<engine::TypeId>& present, std::size_t& cursor,
-                                                  const std::unordered_set<engine::TypeId>& baseline);
+std::optional<engine::TypeId> next_added_resource(
+    const std::vector<engine::TypeId>& present, std::size_t& cursor,
+    const std::unordered_set<engine::TypeId>& baseline);
 bool is_own_type(engine::TypeId id);
 
 // VORL_SEED (optional "+", digits, no overflow), else from the system time.

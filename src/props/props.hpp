@@ -12,8 +12,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-#include "elu/elu.hpp"
 #include "effect/effect.hpp"
+#include "elu/elu.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "level/level.hpp"

@@ -143,8 +143,8 @@ void spawn_pause_panel(Commands& commands, Entity camera, const game::Settings& 
                         metal_button(516, 64, "RESUME", 26, Act::of(Act::Kind::Resume));
                     p.spawn(resume.node, resume.button, resume.metal, resume.act)
                         .with_children([&](ChildBuilder& m) {
-                            m.spawn(Node{}, resume.label.text, resume.label.font, resume.label.color,
-                                    resume.label.spacing);
+                            m.spawn(Node{}, resume.label.text, resume.label.font,
+                                    resume.label.color, resume.label.spacing);
                         });
                     auto flat = [](std::string text) {
                         return FlatButton{

@@ -1,7 +1,7 @@
 // The session plugin: the match clock and the round state as match resources, the session
 // systems in their fixed order, and the match resources made from the launch record.
-#include "session/session.hpp"
 #include "profile/profile.hpp"
+#include "session/session.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::session {
@@ -19,7 +19,8 @@ Rules rules_of(const phase::Launch& launch) {
     return r;
 }
 
-game::Settings settings_of(const phase::Launch& launch, const std::array<bool, 8>* profile_options) {
+game::Settings settings_of(const phase::Launch& launch,
+                           const std::array<bool, 8>* profile_options) {
     game::Settings s;
     if (profile_options)
         for (std::size_t i = 0; i < 8; ++i) s.set(i, (*profile_options)[i]);

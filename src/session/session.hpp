@@ -120,7 +120,8 @@ void start_vitals(engine::Res<StartVitals> start,
 Rules rules_of(const phase::Launch& launch);
 // The eight toggles start from the profile's (the defaults without one); the command line's
 // --[no-] options then apply in their order.
-game::Settings settings_of(const phase::Launch& launch, const std::array<bool, 8>* profile_options = nullptr);
+game::Settings settings_of(const phase::Launch& launch,
+                           const std::array<bool, 8>* profile_options = nullptr);
 
 struct SessionPlugin : engine::Plugin {
     void build(engine::App& app) override;

@@ -12,8 +12,9 @@ namespace vorl::view {
 
 // Spawns a 3-D camera: no tonemapping, perspective 2 atan(9/16) vertical, near 0.05, far 1000,
 // looking along `direction`; in screenshot mode it renders into a new image of shot_size().
-engine::EntityCommands camera_bundle(engine::Commands& commands, engine::Assets<engine::render::Image>& images,
-                                     bool screenshot, glm::vec3 position, glm::vec3 direction);
+engine::EntityCommands camera_bundle(engine::Commands& commands,
+                                     engine::Assets<engine::render::Image>& images, bool screenshot,
+                                     glm::vec3 position, glm::vec3 direction);
 
 // Captures still being written; the program's exit waits for them and turns a failed save into
 // exit code 1.
@@ -25,7 +26,9 @@ struct PendingSaves {
 // Counts frames with exactly one 3-D camera, captures at the shot frame (and the sequence before
 // it) and asks to exit sixty frames after it.
 void take_shot(engine::Commands commands, engine::ResMut<Shot> shot,
-               engine::Query<engine::Entity, const engine::render::Camera&, engine::With<engine::render::Camera3d>> cameras,
+               engine::Query<engine::Entity, const engine::render::Camera&,
+                             engine::With<engine::render::Camera3d>>
+                   cameras,
                engine::MessageWriter<engine::AppExit> exit, engine::OptRes<PendingSaves> saves);
 
 }  // namespace vorl::view

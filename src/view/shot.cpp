@@ -20,7 +20,8 @@ ShotArg parse_shot(std::vector<std::string>& args) {
         if (args[i] != "--shot") continue;
         if (i + 1 == args.size()) return {ShotArg::Kind::MissingValue, {}};
         ShotArg out{ShotArg::Kind::Path, args[i + 1]};
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i + 2));
         return out;
     }
     return {};

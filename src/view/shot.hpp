@@ -13,8 +13,8 @@ inline constexpr std::uint32_t kUndecided = 2147483647;
 
 // Present only in screenshot mode; how every system recognises it.
 struct Shot {
-    std::string path;               // as given; may hold "%"
-    std::uint32_t frame = 0;        // counted frames; written only by take_shot
+    std::string path;                // as given; may hold "%"
+    std::uint32_t frame = 0;         // counted frames; written only by take_shot
     std::uint32_t shot_frame = 120;  // kUndecided: not decided yet
 };
 

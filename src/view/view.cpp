@@ -55,7 +55,7 @@ bool finish_saves(App& app, int frames) {
     const auto* saves = app.world().resource<PendingSaves>();
     if (!saves) return false;
     PendingSaves s = *saves;
-    for (int i = 0; i < frames && *s.in_flight > 0; ++i) app.update();
+    for (int i = 0; i<frames&& * s.in_flight> 0; ++i) app.update();
     if (*s.in_flight > 0) error("view", "a screenshot was still pending at exit");
     return *s.failed || *s.in_flight > 0;
 }

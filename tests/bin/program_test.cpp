@@ -40,7 +40,10 @@ std::pair<unsigned, unsigned> png_size(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     unsigned char h[24] = {};
     f.read(reinterpret_cast<char*>(h), 24);
-    auto be = [&](int at) { return (unsigned(h[at]) << 24) | (unsigned(h[at + 1]) << 16) | (unsigned(h[at + 2]) << 8) | h[at + 3]; };
+    auto be = [&](int at) {
+        return (unsigned(h[at]) << 24) | (unsigned(h[at + 1]) << 16) | (unsigned(h[at + 2]) << 8) |
+               h[at + 3];
+    };
     return {be(16), be(20)};
 }
 
@@ -52,8 +55,9 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(sample_); }
     void SetUp() override {
-        out_ = fs::temp_directory_path() / ("vorl-out-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        out_ = fs::temp_directory_path() /
+               ("vorl-out-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(out_);
         fs::create_directories(out_);
     }
@@ -83,7 +87,8 @@ TEST_F(Program, ShotOfTheArenaHasTheRequestedSize) {
 }
 
 TEST_F(Program, SequenceWritesTheFramesBeforeTheShot) {
-    Outcome r = run(play("VORL_SEQ=0.1", sample_.string() + " arena --shot " + (out_ / "seq_%.png").string()));
+    Outcome r = run(
+        play("VORL_SEQ=0.1", sample_.string() + " arena --shot " + (out_ / "seq_%.png").string()));
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(out_)) names.push_back(e.path().filename().string());
@@ -103,7 +108,8 @@ TEST_F(Program, ExitCodes) {
         std::string says;
     } cases[] = {
         {"--shot", 2, "usage: vorl-play"},
-        {sample_.string() + " nowhere --shot " + (out_ / "n.png").string(), 2, "no map named nowhere"},
+        {sample_.string() + " nowhere --shot " + (out_ / "n.png").string(), 2,
+         "no map named nowhere"},
         {out_.string() + " arena --shot " + (out_ / "e.png").string(), 1, out_.string()},
         {(out_ / "missing").string() + " arena", 1, "missing"},
         {"--bots lots", 2, "--bots: bad number lots"},
@@ -118,7 +124,8 @@ TEST_F(Program, ExitCodes) {
 }
 
 TEST_F(Program, UnsavableShotFailsTheRun) {
-    Outcome r = run(play("", sample_.string() + " arena --shot " + (out_ / "no/such/folder/x.png").string()));
+    Outcome r = run(
+        play("", sample_.string() + " arena --shot " + (out_ / "no/such/folder/x.png").string()));
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("Cannot save screenshot, IO error: "), std::string::npos) << r.err;
 }
@@ -141,13 +148,14 @@ std::string read_text(const fs::path& p) {
 }  // namespace
 
 // A two-second match ends with its panel in the picture (the hazard strip along the top, the
-// scene darkened under it) and its result cues, and the profile it wrote is read back unchanged by the next run,
-// whose match does not end.
+// scene darkened under it) and its result cues, and the profile it wrote is read back unchanged by
+// the next run, whose match does not end.
 TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
     const fs::path profile = out_ / "profile.txt";
     const std::string env = "VORL_PROFILE=" + profile.string();
     const fs::path ended = out_ / "ended.png", running = out_ / "running.png";
-    Outcome r = run(play(env, sample_.string() + " arena --time-limit 2 --time 3 --shot " + ended.string()));
+    Outcome r = run(
+        play(env, sample_.string() + " arena --time-limit 2 --time 3 --shot " + ended.string()));
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string written = read_text(profile);
     ASSERT_FALSE(written.empty()) << r.err;

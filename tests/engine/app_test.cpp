@@ -33,10 +33,11 @@ TEST(App, RunReturnsTheExitCodeAndFixedStepAdvancesTimeExactly) {
     app.add_plugins(ScheduleRunnerPlugin{0});
     app.insert_resource(TimeUpdateStrategy{16'666'667});
     std::vector<std::int64_t> elapsed;
-    app.add_systems(Update, [&](Res<Time<>> t, Res<FrameCount> frames, MessageWriter<AppExit> exit) {
-        elapsed.push_back(t->elapsed_ns);
-        if (frames->value == 2) exit.write(AppExit::error(3));
-    });
+    app.add_systems(Update,
+                    [&](Res<Time<>> t, Res<FrameCount> frames, MessageWriter<AppExit> exit) {
+                        elapsed.push_back(t->elapsed_ns);
+                        if (frames->value == 2) exit.write(AppExit::error(3));
+                    });
     EXPECT_EQ(app.run(), 3);
     EXPECT_EQ(elapsed, (std::vector<std::int64_t>{16'666'667, 33'333'334, 50'000'001}));
 }

@@ -44,7 +44,7 @@ TEST(World, InsertReplacesAndMovesBetweenTables) {
     World w;
     Entity a = w.spawn(Pos{1, 1}, Caption{"first"});
     Entity b = w.spawn(Pos{2, 2}, Caption{"second"});
-    w.insert(a, Vel{5, 5});          // a moves to another table; b's row changes hands
+    w.insert(a, Vel{5, 5});            // a moves to another table; b's row changes hands
     w.insert(a, Caption{"replaced"});  // replace in place
     EXPECT_EQ(w.get<Caption>(a)->text, "replaced");
     EXPECT_EQ(w.get<Caption>(b)->text, "second");
@@ -146,13 +146,17 @@ TEST(Observer, AddInsertRemoveAndCustomEventsInOrder) {
     struct Hit {
         int damage;
     };
-    app.add_observer<OnAdd<Pos>>([&](Trigger<OnAdd<Pos>> t) { log.push_back("add"); (void)t; });
+    app.add_observer<OnAdd<Pos>>([&](Trigger<OnAdd<Pos>> t) {
+        log.push_back("add");
+        (void)t;
+    });
     app.add_observer<OnInsert<Pos>>([&](Trigger<OnInsert<Pos>>) { log.push_back("insert"); });
     app.add_observer<OnRemove<Pos>>([&](Trigger<OnRemove<Pos>> t, Query<const Pos&> q) {
         // The component is still readable while its removal is observed.
         log.push_back("remove " + std::to_string(int(q.get(t.target())->x)));
     });
-    app.add_observer<Hit>([&](Trigger<Hit> t) { log.push_back("hit " + std::to_string(t.event().damage)); });
+    app.add_observer<Hit>(
+        [&](Trigger<Hit> t) { log.push_back("hit " + std::to_string(t.event().damage)); });
     World& w = app.world();
     Entity e = w.spawn(Pos{7, 0});
     w.insert(e, Pos{8, 0});
@@ -261,7 +265,9 @@ TEST(Observer, CommandsOfAnObserverOfACommandSpawnLand) {
         if (*done) return;
         *done = true;
         commands.spawn(Tag{}).with_children([](ChildBuilder& b) {
-            b.spawn(Tag{}).with_children([](ChildBuilder& c) { c.spawn(Pos{1, 2}, Label{}, Vel{3, 4}); });
+            b.spawn(Tag{}).with_children([](ChildBuilder& c) {
+                c.spawn(Pos{1, 2}, Label{}, Vel{3, 4});
+            });
         });
     });
     app.update();

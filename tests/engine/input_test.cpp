@@ -24,7 +24,8 @@ TEST(Input, EdgesLastOneFrameAndHeldButtonsStay) {
     std::vector<std::string> seen;
     app.add_systems(Update, [&](Res<ButtonInput<KeyCode>> k) {
         seen.push_back(std::string(k->just_pressed(KeyCode::Space) ? "down" : "") +
-                       (k->pressed(KeyCode::Space) ? "held" : "") + (k->just_released(KeyCode::Space) ? "up" : ""));
+                       (k->pressed(KeyCode::Space) ? "held" : "") +
+                       (k->just_released(KeyCode::Space) ? "up" : ""));
     });
     app.update();
     app.update();

@@ -60,16 +60,18 @@ TEST(ChangeDetection, AddedAndChangedAreRelativeToTheSystemsLastRun) {
     std::vector<std::string> seen;
     Entity e = app.world().spawn(Counter{});
     int frame = 0;
-    app.add_systems(Update, systems(
-                                [&](Query<Counter&> q) {
-                                    if (frame == 2)
-                                        for (Counter& c : q) c.value++;
-                                },
-                                [&](Query<Entity, Added<Counter>> added, Query<Entity, Changed<Counter>> changed) {
-                                    seen.push_back(std::to_string(frame) + ":" + std::to_string(added.count()) +
-                                                   "/" + std::to_string(changed.count()));
-                                })
-                                .chain());
+    app.add_systems(
+        Update,
+        systems(
+            [&](Query<Counter&> q) {
+                if (frame == 2)
+                    for (Counter& c : q) c.value++;
+            },
+            [&](Query<Entity, Added<Counter>> added, Query<Entity, Changed<Counter>> changed) {
+                seen.push_back(std::to_string(frame) + ":" + std::to_string(added.count()) + "/" +
+                               std::to_string(changed.count()));
+            })
+            .chain());
     for (frame = 0; frame < 4; ++frame) app.update();
     // Frame 0: added (and so changed); frame 1: nothing; frame 2: a write; frame 3: nothing.
     // Fetching C& is what marks a change, so the writer touches it only in frame 2.
@@ -92,16 +94,17 @@ TEST(States, TransitionAppliedOnceAfterPreUpdateInExitTransitionEnterOrder) {
     app.add_systems(PreUpdate, [&](Res<State<Phase>> s) {
         log.lines.push_back("pre " + std::to_string(int(s->get())));
     });
-    app.add_systems(Update, [&](Res<State<Phase>> s, ResMut<NextState<Phase>> next, Local<int> frame) {
-        log.lines.push_back("update " + std::to_string(int(s->get())));
-        if ((*frame)++ == 0) next->set(Phase::Menu);
-    });
+    app.add_systems(Update,
+                    [&](Res<State<Phase>> s, ResMut<NextState<Phase>> next, Local<int> frame) {
+                        log.lines.push_back("update " + std::to_string(int(s->get())));
+                        if ((*frame)++ == 0) next->set(Phase::Menu);
+                    });
     app.update();
     app.update();
     app.update();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"pre 0", "enter start", "update 0", "pre 0", "exit start",
-                                                   "start->menu", "enter menu", "update 1", "pre 1",
-                                                   "update 1"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"pre 0", "enter start", "update 0", "pre 0",
+                                                   "exit start", "start->menu", "enter menu",
+                                                   "update 1", "pre 1", "update 1"}));
 }
 
 struct ConditionCase {
@@ -208,9 +211,12 @@ TEST(Schedules, OrderingSetsAndConditionsConfiguredOncePerSchedule) {
         app.configure_sets(s, SetConfigs(Sets::Input).before(Sets::Logic));
         app.configure_sets(s, SetConfigs(Sets::Logic).run_if(resource_exists<Counter>()));
     }
-    app.add_systems(Update, SystemConfigs([&] { log.lines.push_back("logic"); }).in_set(Sets::Logic));
-    app.add_systems(Update, SystemConfigs([&] { log.lines.push_back("input"); }).in_set(Sets::Input));
-    app.add_systems(PostUpdate, SystemConfigs([&] { log.lines.push_back("post logic"); }).in_set(Sets::Logic));
+    app.add_systems(Update,
+                    SystemConfigs([&] { log.lines.push_back("logic"); }).in_set(Sets::Logic));
+    app.add_systems(Update,
+                    SystemConfigs([&] { log.lines.push_back("input"); }).in_set(Sets::Input));
+    app.add_systems(PostUpdate,
+                    SystemConfigs([&] { log.lines.push_back("post logic"); }).in_set(Sets::Logic));
     app.update();
     app.world().remove_resource<Counter>();
     app.update();
@@ -225,11 +231,14 @@ TEST(Schedules, MissingResourceSkipsAndErrorsReachTheHandler) {
     });
     int runs = 0;
     app.add_systems(Update, SystemConfigs([&](Res<Counter>) { ++runs; }));
-    app.add_systems(Update, SystemConfigs([]() -> Result<> { return Error("broken"); }).named("vorl::test::fails"));
+    app.add_systems(Update, SystemConfigs([]() -> Result<> {
+                                return Error("broken");
+                            }).named("vorl::test::fails"));
     app.update();
     app.update();
     EXPECT_EQ(runs, 0);
-    EXPECT_EQ(errors, (std::vector<std::string>{"vorl::test::fails: broken", "vorl::test::fails: broken"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"vorl::test::fails: broken", "vorl::test::fails: broken"}));
     app.insert_resource(Counter{});
     app.update();
     EXPECT_EQ(runs, 1);
@@ -237,9 +246,15 @@ TEST(Schedules, MissingResourceSkipsAndErrorsReachTheHandler) {
 
 namespace order_test {
 std::vector<std::string> trail;
-void first() { trail.push_back("first"); }
-void second() { trail.push_back("second"); }
-void third() { trail.push_back("third"); }
+void first() {
+    trail.push_back("first");
+}
+void second() {
+    trail.push_back("second");
+}
+void third() {
+    trail.push_back("third");
+}
 }  // namespace order_test
 
 TEST(Schedules, BeforeAndAfterNameSystemFunctions) {

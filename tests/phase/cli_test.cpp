@@ -21,15 +21,21 @@ std::vector<std::string> split(const std::string& line) {
     if (!cur.empty()) out.push_back(cur);
     return out;
 }
-engine::Result<CommandLine> parse(const std::string& line) { return parse_command_line(split(line), Defaults{}); }
+engine::Result<CommandLine> parse(const std::string& line) {
+    return parse_command_line(split(line), Defaults{});
+}
 }  // namespace
 
 TEST(CommandLine, EveryOptionLandsInTheLaunchRecord) {
     auto r = parse(
-        "game Arena --mode tdm --time-limit 60 --kill-limit 0 --round-time 90 --respawn 2 --protect 1.5 "
-        "--bots 5 --skill 1.5 --bots-ahead 8 --scenario mansion --sacrifice 1,2 --dice 3 --npc a,,b "
-        "--woman --look 1,2,0,0,5,0;3,0,0,0,0,300 --loadout 7,0,9 --hp 50 --ap 25 --at 100,200,300 --yaw 90 "
-        "--no-combo --killcam --menu-page clan --pause-at 3 --pause-page 6 --die-at 4 --preset ultra "
+        "game Arena --mode tdm --time-limit 60 --kill-limit 0 --round-time 90 --respawn 2 "
+        "--protect 1.5 "
+        "--bots 5 --skill 1.5 --bots-ahead 8 --scenario mansion --sacrifice 1,2 --dice 3 --npc "
+        "a,,b "
+        "--woman --look 1,2,0,0,5,0;3,0,0,0,0,300 --loadout 7,0,9 --hp 50 --ap 25 --at 100,200,300 "
+        "--yaw 90 "
+        "--no-combo --killcam --menu-page clan --pause-at 3 --pause-page 6 --die-at 4 --preset "
+        "ultra "
         "--script w:1;jump:0.5 --shot out.png");
     ASSERT_TRUE(r) << r.error().text;
     const Launch& l = r->launch;
@@ -118,6 +124,7 @@ TEST(CommandLine, PositionalArgumentsAndShotTime) {
     EXPECT_FLOAT_EQ(parse("--time 3")->launch.shot_time, 3.0f);
     EXPECT_FLOAT_EQ(parse("--script wait:0")->launch.shot_time, 0.3f);
     EXPECT_TRUE(parse("--help")->help);
-    EXPECT_NE(usage_text().find("[--[no-]kill-sounds|combo|hit-sound|static-spread|team-bars|screen-blood|killcam|realistic-blood]"),
+    EXPECT_NE(usage_text().find("[--[no-]kill-sounds|combo|hit-sound|static-spread|team-bars|"
+                                "screen-blood|killcam|realistic-blood]"),
               std::string::npos);
 }

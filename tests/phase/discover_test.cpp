@@ -20,12 +20,14 @@ TEST(Discovery, FindsTheGameInASteamLibraryByItsArchives) {
     fs::path steam = home / ".local/share/Steam";
     fs::path other_lib = home / "games/library";
     write(steam / "steamapps/libraryfolders.vdf",
-          "\"libraryfolders\"\n{\n \"0\"\n {\n  \"path\" \"" + steam.string() + "\"\n }\n \"1\"\n {\n  \"path\"  \"" +
-              other_lib.string() + "\"\n }\n}\n");
+          "\"libraryfolders\"\n{\n \"0\"\n {\n  \"path\" \"" + steam.string() +
+              "\"\n }\n \"1\"\n {\n  \"path\"  \"" + other_lib.string() + "\"\n }\n}\n");
     // A game without archives in the first library, ours in the second.
-    write(steam / "steamapps/appmanifest_10.acf", "\"AppState\"\n{\n \"installdir\" \"Other Game\"\n}\n");
+    write(steam / "steamapps/appmanifest_10.acf",
+          "\"AppState\"\n{\n \"installdir\" \"Other Game\"\n}\n");
     write(steam / "steamapps/common/Other Game/readme.txt", "hi");
-    write(other_lib / "steamapps/appmanifest_20.acf", "\"AppState\"\n{\n \"InstallDir\" \"Vorl Arena\"\n}\n");
+    write(other_lib / "steamapps/appmanifest_20.acf",
+          "\"AppState\"\n{\n \"InstallDir\" \"Vorl Arena\"\n}\n");
     write(other_lib / "steamapps/common/Vorl Arena/data/model.pex", "x");
 
     auto found = steam_game_folders({home});

@@ -31,7 +31,8 @@ fs::path make_game() {
     m.path = "maps/tiny/tiny.kt";
     m.folder = "maps/tiny/";
     m.materials.push_back({"floor", std::nullopt});
-    for (auto [x, y] : {std::pair{-500.f, -500.f}, {500.f, -500.f}, {500.f, 500.f}, {-500.f, 500.f}})
+    for (auto [x, y] :
+         {std::pair{-500.f, -500.f}, {500.f, -500.f}, {500.f, 500.f}, {-500.f, 500.f}})
         m.vertices.push_back({{0, 0}, {0, 0}, {x, y, 0}, {0, 0, 1}});
     m.polygons.push_back({0, 0, 4, 0});
     m.dummies.push_back({"spawn_solo_01", {0, 0, 10}, {1, 0, 0}});
@@ -48,7 +49,8 @@ fs::path make_game() {
     auto archive = pex::write_archive(files);
     EXPECT_TRUE(archive);
     std::ofstream(dir / "maps.pex", std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive->data()), static_cast<std::streamsize>(archive->size()));
+        .write(reinterpret_cast<const char*>(archive->data()),
+               static_cast<std::streamsize>(archive->size()));
     return dir;
 }
 
@@ -165,9 +167,11 @@ TEST(PreviewImage, ReadFromTheProfileFolderOnly) {
     auto png = engine::image::encode_png_rgb(engine::image::solid(4, 2, 10, 20, 30));
     ASSERT_TRUE(png);
     std::ofstream(dir / "previews" / "arena.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+        .write(reinterpret_cast<const char*>(png->data()),
+               static_cast<std::streamsize>(png->size()));
     std::ofstream(dir / "secret.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+        .write(reinterpret_cast<const char*>(png->data()),
+               static_cast<std::streamsize>(png->size()));
     std::ofstream(dir / "previews" / "broken.png") << "not a picture";
     Assets<engine::image::Image> images;
     fs::path profile = dir / "profile.txt";

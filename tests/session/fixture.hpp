@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs.hpp"
-#include "support/systems.hpp"
 #include "session/session.hpp"
+#include "support/systems.hpp"
 
 namespace session_test {
 

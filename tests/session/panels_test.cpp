@@ -255,7 +255,8 @@ TEST(SessionPanels, PausePanelContentAndChosenOptions) {
     EXPECT_EQ(engine::Query<const Act&>(m.w).count(), 5u + 16u);
     // The option rows are drawn with the toolkit's panel image, sliced at 40 px.
     std::size_t rows = 0;
-    for (auto [node, image] : engine::Query<const engine::ui::Node&, const engine::ui::ImageNode&>(m.w)) {
+    for (auto [node, image] :
+         engine::Query<const engine::ui::Node&, const engine::ui::ImageNode&>(m.w)) {
         if (node.height != engine::ui::px(44)) continue;
         ++rows;
         EXPECT_EQ(image.image, ui::slice_image(ui::SliceShape::TwoCorners, 18));
@@ -263,7 +264,9 @@ TEST(SessionPanels, PausePanelContentAndChosenOptions) {
     }
     EXPECT_EQ(rows, 8u);
     // Only nodes are laid out and drawn: a label without one would never show.
-    EXPECT_EQ((engine::Query<const engine::ui::Text&, engine::Without<engine::ui::Node>>(m.w).count()), 0u);
+    EXPECT_EQ(
+        (engine::Query<const engine::ui::Text&, engine::Without<engine::ui::Node>>(m.w).count()),
+        0u);
 
     auto chosen = m.chosen();
     ASSERT_EQ(chosen.size(), 8u);

@@ -26,13 +26,22 @@ TEST(ShotSize, ParsesWidthByHeightOrFallsBack) {
         std::optional<std::string_view> value;
         Size expected;
     } cases[] = {
-        {"1920x1080", {1920, 1080}}, {"+800x+600", {800, 600}}, {"100000x100000", {100000, 100000}},
-        {"1920X1080", {}},           {"0x720", {}},             {"x720", {}},
-        {"1920x", {}},               {"-5x10", {}},             {"1920x1080x1", {}},
-        {"99999999999x10", {}},      {std::nullopt, {}},        {"", {}},
+        {"1920x1080", {1920, 1080}},
+        {"+800x+600", {800, 600}},
+        {"100000x100000", {100000, 100000}},
+        {"1920X1080", {}},
+        {"0x720", {}},
+        {"x720", {}},
+        {"1920x", {}},
+        {"-5x10", {}},
+        {"1920x1080x1", {}},
+        {"99999999999x10", {}},
+        {std::nullopt, {}},
+        {"", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parse_shot_size(c.value), c.expected) << (c.value ? std::string(*c.value) : "(absent)");
+        EXPECT_EQ(parse_shot_size(c.value), c.expected)
+            << (c.value ? std::string(*c.value) : "(absent)");
 }
 
 TEST(TakeShot, SequenceFramesAndExitArithmetic) {

@@ -16,8 +16,8 @@ TEST(UiOverlay, DrawsOverAnImageTargetTheRightWayUp) {
     app.insert_resource(render::ClearColor{{0, 0, 0, 1}});
     World& w = app.world();
     Commands commands(w);
-    Entity camera = vorl::view::camera_bundle(commands, w.init_resource<Assets<render::Image>>(), true, {0, 0, 0},
-                                              {0, 0, -1})
+    Entity camera = vorl::view::camera_bundle(commands, w.init_resource<Assets<render::Image>>(),
+                                              true, {0, 0, 0}, {0, 0, -1})
                         .id();
     ui::Node box;
     box.position_type = ui::PositionType::Absolute;
@@ -25,7 +25,8 @@ TEST(UiOverlay, DrawsOverAnImageTargetTheRightWayUp) {
     box.top = ui::px(0);
     box.width = ui::px(32);
     box.height = ui::px(16);
-    commands.spawn(box, ui::BackgroundColor{ui::Color::srgb(1, 0, 0, 1)}, ui::UiTargetCamera{camera});
+    commands.spawn(box, ui::BackgroundColor{ui::Color::srgb(1, 0, 0, 1)},
+                   ui::UiTargetCamera{camera});
     w.flush_commands();
     ::unsetenv("VORL_SHOT_SIZE");
 
@@ -37,9 +38,9 @@ TEST(UiOverlay, DrawsOverAnImageTargetTheRightWayUp) {
     for (int frame = 0; frame < 6 && !got; ++frame) app.update();
     ASSERT_TRUE(got);
     auto px = [&](unsigned x, unsigned y) { return &got->pixels[(y * got->width + x) * 4]; };
-    EXPECT_GT(px(4, 4)[0], 200);    // top left: the red box
-    EXPECT_LT(px(4, 28)[0], 30);    // bottom left: clear
-    EXPECT_LT(px(60, 4)[0], 30);    // top right: clear
+    EXPECT_GT(px(4, 4)[0], 200);  // top left: the red box
+    EXPECT_LT(px(4, 28)[0], 30);  // bottom left: clear
+    EXPECT_LT(px(60, 4)[0], 30);  // top right: clear
 }
 
 TEST(CameraBundle, AShotSizeBeyondTheGpuFallsBackTo1280x720) {

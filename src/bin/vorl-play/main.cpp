@@ -74,12 +74,14 @@ int main(int argc, char** argv) {
 
     auto folder = phase::find_game_folder(parsed->game_folder);
     if (!folder) {
-        std::cerr << "vorl-play: no game folder found; name it on the command line or in VORL_GAME\n";
+        std::cerr
+            << "vorl-play: no game folder found; name it on the command line or in VORL_GAME\n";
         return 1;
     }
     auto index = pex::open(*folder);
     if (!index) {
-        std::cerr << "vorl-play: cannot open the data set in " << folder->string() << ": " << index.error().text << "\n";
+        std::cerr << "vorl-play: cannot open the data set in " << folder->string() << ": "
+                  << index.error().text << "\n";
         return 1;
     }
 

@@ -1492,7 +1492,9 @@ bool Renderer::report_error(const RenderError& error) {
     return s_->report(error.label, error.message);
 }
 
-uint32_t Renderer::max_texture_size() const { return uint32_t(s_->max_texture_size); }
+uint32_t Renderer::max_texture_size() const {
+    return uint32_t(s_->max_texture_size);
+}
 
 Result<image::Image> Renderer::read_texture(TextureId id) {
     auto it = s_->textures.find(uint32_t(id));

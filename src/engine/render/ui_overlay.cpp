@@ -19,7 +19,8 @@ struct OverlayState {
     std::uint64_t image_events = 0;
 };
 
-void draw_ui(World& w, RenderState& rs, OverlayState& st, const Frame& frame, const std::vector<Entity>& cameras) {
+void draw_ui(World& w, RenderState& rs, OverlayState& st, const Frame& frame,
+             const std::vector<Entity>& cameras) {
     const auto* lists = w.resource<ui::UiDrawLists>();
     if (!lists || lists->targets.empty()) return;
     if (!st.pass && !st.failed) {
@@ -36,7 +37,8 @@ void draw_ui(World& w, RenderState& rs, OverlayState& st, const Frame& frame, co
     // Images changed since the last frame are uploaded again when next used.
     if (const auto* events = w.resource<Messages<AssetEvent<Image>>>())
         events->read_from(st.image_events, [&](const AssetEvent<Image>& e) {
-            if (e.kind != AssetEventKind::Added && st.uploaded.erase(e.id.value)) st.pass->remove_image(e.id.value);
+            if (e.kind != AssetEventKind::Added && st.uploaded.erase(e.id.value))
+                st.pass->remove_image(e.id.value);
         });
     const auto* images = w.resource<Assets<Image>>();
 
@@ -52,7 +54,9 @@ void draw_ui(World& w, RenderState& rs, OverlayState& st, const Frame& frame, co
         }
         if (!found) continue;  // its camera drew nothing this frame
         for (const auto& cmd : target.list.cmds) {
-            if (cmd.image == ui::kWhiteImage || ui::is_atlas_page(cmd.image) || st.uploaded.count(cmd.image)) continue;
+            if (cmd.image == ui::kWhiteImage || ui::is_atlas_page(cmd.image) ||
+                st.uploaded.count(cmd.image))
+                continue;
             const Image* im = images ? images->get(AssetId<Image>{cmd.image}) : nullptr;
             if (!im) continue;
             if (auto r = st.pass->set_image(cmd.image, *im); !r)
@@ -66,7 +70,8 @@ void draw_ui(World& w, RenderState& rs, OverlayState& st, const Frame& frame, co
         // The UI blends in linear light: sRGB targets (and the window, which is asked to be
         // sRGB-capable) encode on write and decode what is already there.
         if (gl->srgb || gl->window) glEnable(GL_FRAMEBUFFER_SRGB);
-        if (auto r = st.pass->draw(target.list, !gl->window); !r) warn("render", "UI: ", r.error().text);
+        if (auto r = st.pass->draw(target.list, !gl->window); !r)
+            warn("render", "UI: ", r.error().text);
         glDisable(GL_FRAMEBUFFER_SRGB);
     }
 }
@@ -80,9 +85,10 @@ void UiRenderPlugin::build(App& app) {
         return;
     }
     auto state = std::make_shared<OverlayState>();
-    rs->overlays.push_back([state](World& w, RenderState& r, const Frame& f, const std::vector<Entity>& cams) {
-        draw_ui(w, r, *state, f, cams);
-    });
+    rs->overlays.push_back(
+        [state](World& w, RenderState& r, const Frame& f, const std::vector<Entity>& cams) {
+            draw_ui(w, r, *state, f, cams);
+        });
 }
 
 }  // namespace engine::render

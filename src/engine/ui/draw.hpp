@@ -37,7 +37,9 @@ struct Affine2 {
 // Image ids at and above this value name pages of the glyph atlas.
 inline constexpr ImageId kAtlasPageBase = ImageId(1) << 62;
 // Fixed asset ids (bit 63 set) are images, not atlas pages.
-inline constexpr bool is_atlas_page(ImageId id) { return id >= kAtlasPageBase && id < (ImageId(1) << 63); }
+inline constexpr bool is_atlas_page(ImageId id) {
+    return id >= kAtlasPageBase && id < (ImageId(1) << 63);
+}
 inline constexpr ImageId atlas_page_image(uint32_t page) {
     return kAtlasPageBase + page;
 }

@@ -31,69 +31,122 @@ KeyCode key_of(SDL_Scancode s) {
     if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Numpad1) + (s - SDL_SCANCODE_KP_1));
     switch (s) {
-        case SDL_SCANCODE_KP_0: return KeyCode::Numpad0;
-        case SDL_SCANCODE_UP: return KeyCode::ArrowUp;
-        case SDL_SCANCODE_DOWN: return KeyCode::ArrowDown;
-        case SDL_SCANCODE_LEFT: return KeyCode::ArrowLeft;
-        case SDL_SCANCODE_RIGHT: return KeyCode::ArrowRight;
-        case SDL_SCANCODE_RETURN: return KeyCode::Enter;
-        case SDL_SCANCODE_KP_ENTER: return KeyCode::NumpadEnter;
-        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-        case SDL_SCANCODE_SPACE: return KeyCode::Space;
-        case SDL_SCANCODE_TAB: return KeyCode::Tab;
-        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-        case SDL_SCANCODE_DELETE: return KeyCode::Delete;
-        case SDL_SCANCODE_INSERT: return KeyCode::Insert;
-        case SDL_SCANCODE_HOME: return KeyCode::Home;
-        case SDL_SCANCODE_END: return KeyCode::End;
-        case SDL_SCANCODE_PAGEUP: return KeyCode::PageUp;
-        case SDL_SCANCODE_PAGEDOWN: return KeyCode::PageDown;
-        case SDL_SCANCODE_LSHIFT: return KeyCode::ShiftLeft;
-        case SDL_SCANCODE_RSHIFT: return KeyCode::ShiftRight;
-        case SDL_SCANCODE_LCTRL: return KeyCode::ControlLeft;
-        case SDL_SCANCODE_RCTRL: return KeyCode::ControlRight;
-        case SDL_SCANCODE_LALT: return KeyCode::AltLeft;
-        case SDL_SCANCODE_RALT: return KeyCode::AltRight;
-        case SDL_SCANCODE_LGUI: return KeyCode::SuperLeft;
-        case SDL_SCANCODE_RGUI: return KeyCode::SuperRight;
-        case SDL_SCANCODE_CAPSLOCK: return KeyCode::CapsLock;
-        case SDL_SCANCODE_GRAVE: return KeyCode::Backquote;
-        case SDL_SCANCODE_MINUS: return KeyCode::Minus;
-        case SDL_SCANCODE_EQUALS: return KeyCode::Equal;
-        case SDL_SCANCODE_LEFTBRACKET: return KeyCode::BracketLeft;
-        case SDL_SCANCODE_RIGHTBRACKET: return KeyCode::BracketRight;
-        case SDL_SCANCODE_BACKSLASH: return KeyCode::Backslash;
-        case SDL_SCANCODE_SEMICOLON: return KeyCode::Semicolon;
-        case SDL_SCANCODE_APOSTROPHE: return KeyCode::Quote;
-        case SDL_SCANCODE_COMMA: return KeyCode::Comma;
-        case SDL_SCANCODE_PERIOD: return KeyCode::Period;
-        case SDL_SCANCODE_SLASH: return KeyCode::Slash;
-        case SDL_SCANCODE_KP_PLUS: return KeyCode::NumpadAdd;
-        case SDL_SCANCODE_KP_MINUS: return KeyCode::NumpadSubtract;
-        case SDL_SCANCODE_KP_MULTIPLY: return KeyCode::NumpadMultiply;
-        case SDL_SCANCODE_KP_DIVIDE: return KeyCode::NumpadDivide;
-        case SDL_SCANCODE_KP_PERIOD: return KeyCode::NumpadDecimal;
-        case SDL_SCANCODE_PRINTSCREEN: return KeyCode::PrintScreen;
-        case SDL_SCANCODE_SCROLLLOCK: return KeyCode::ScrollLock;
-        case SDL_SCANCODE_PAUSE: return KeyCode::Pause;
-        default: return KeyCode::Unidentified;
+        case SDL_SCANCODE_KP_0:
+            return KeyCode::Numpad0;
+        case SDL_SCANCODE_UP:
+            return KeyCode::ArrowUp;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::ArrowDown;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::ArrowLeft;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::ArrowRight;
+        case SDL_SCANCODE_RETURN:
+            return KeyCode::Enter;
+        case SDL_SCANCODE_KP_ENTER:
+            return KeyCode::NumpadEnter;
+        case SDL_SCANCODE_ESCAPE:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_TAB:
+            return KeyCode::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDL_SCANCODE_DELETE:
+            return KeyCode::Delete;
+        case SDL_SCANCODE_INSERT:
+            return KeyCode::Insert;
+        case SDL_SCANCODE_HOME:
+            return KeyCode::Home;
+        case SDL_SCANCODE_END:
+            return KeyCode::End;
+        case SDL_SCANCODE_PAGEUP:
+            return KeyCode::PageUp;
+        case SDL_SCANCODE_PAGEDOWN:
+            return KeyCode::PageDown;
+        case SDL_SCANCODE_LSHIFT:
+            return KeyCode::ShiftLeft;
+        case SDL_SCANCODE_RSHIFT:
+            return KeyCode::ShiftRight;
+        case SDL_SCANCODE_LCTRL:
+            return KeyCode::ControlLeft;
+        case SDL_SCANCODE_RCTRL:
+            return KeyCode::ControlRight;
+        case SDL_SCANCODE_LALT:
+            return KeyCode::AltLeft;
+        case SDL_SCANCODE_RALT:
+            return KeyCode::AltRight;
+        case SDL_SCANCODE_LGUI:
+            return KeyCode::SuperLeft;
+        case SDL_SCANCODE_RGUI:
+            return KeyCode::SuperRight;
+        case SDL_SCANCODE_CAPSLOCK:
+            return KeyCode::CapsLock;
+        case SDL_SCANCODE_GRAVE:
+            return KeyCode::Backquote;
+        case SDL_SCANCODE_MINUS:
+            return KeyCode::Minus;
+        case SDL_SCANCODE_EQUALS:
+            return KeyCode::Equal;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return KeyCode::BracketLeft;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return KeyCode::BracketRight;
+        case SDL_SCANCODE_BACKSLASH:
+            return KeyCode::Backslash;
+        case SDL_SCANCODE_SEMICOLON:
+            return KeyCode::Semicolon;
+        case SDL_SCANCODE_APOSTROPHE:
+            return KeyCode::Quote;
+        case SDL_SCANCODE_COMMA:
+            return KeyCode::Comma;
+        case SDL_SCANCODE_PERIOD:
+            return KeyCode::Period;
+        case SDL_SCANCODE_SLASH:
+            return KeyCode::Slash;
+        case SDL_SCANCODE_KP_PLUS:
+            return KeyCode::NumpadAdd;
+        case SDL_SCANCODE_KP_MINUS:
+            return KeyCode::NumpadSubtract;
+        case SDL_SCANCODE_KP_MULTIPLY:
+            return KeyCode::NumpadMultiply;
+        case SDL_SCANCODE_KP_DIVIDE:
+            return KeyCode::NumpadDivide;
+        case SDL_SCANCODE_KP_PERIOD:
+            return KeyCode::NumpadDecimal;
+        case SDL_SCANCODE_PRINTSCREEN:
+            return KeyCode::PrintScreen;
+        case SDL_SCANCODE_SCROLLLOCK:
+            return KeyCode::ScrollLock;
+        case SDL_SCANCODE_PAUSE:
+            return KeyCode::Pause;
+        default:
+            return KeyCode::Unidentified;
     }
 }
 
 std::optional<MouseButton> button_of(Uint8 b) {
     switch (b) {
-        case SDL_BUTTON_LEFT: return MouseButton::Left;
-        case SDL_BUTTON_RIGHT: return MouseButton::Right;
-        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-        case SDL_BUTTON_X1: return MouseButton::Back;
-        case SDL_BUTTON_X2: return MouseButton::Forward;
-        default: return std::nullopt;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::Left;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::Right;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::Middle;
+        case SDL_BUTTON_X1:
+            return MouseButton::Back;
+        case SDL_BUTTON_X2:
+            return MouseButton::Forward;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<GamepadButton> pad_button_of(Uint8 b) {
     if (b >= static_cast<Uint8>(GamepadButton::Count)) return std::nullopt;
-    // SDL's controller buttons A, B, X, Y, Back, Guide, Start, sticks, shoulders, d-pad map in order.
+    // SDL's controller buttons A, B, X, Y, Back, Guide, Start, sticks, shoulders, d-pad map in
+    // order.
     return static_cast<GamepadButton>(b);
 }
 
@@ -102,14 +155,15 @@ void apply_window(SDL_Window* w, const Window& want, Window& applied) {
     if (want.width != applied.width || want.height != applied.height)
         SDL_SetWindowSize(w, want.width, want.height);
     if (want.mode != applied.mode) {
-        Uint32 flag = want.mode == WindowMode::Fullscreen ? SDL_WINDOW_FULLSCREEN
+        Uint32 flag = want.mode == WindowMode::Fullscreen   ? SDL_WINDOW_FULLSCREEN
                       : want.mode == WindowMode::Borderless ? SDL_WINDOW_FULLSCREEN_DESKTOP
                                                             : 0;
         SDL_SetWindowFullscreen(w, flag);
     }
     if (want.present_mode != applied.present_mode)
         SDL_GL_SetSwapInterval(want.present_mode == PresentMode::Fifo ? 1 : 0);
-    if (want.cursor_visible != applied.cursor_visible) SDL_ShowCursor(want.cursor_visible ? SDL_ENABLE : SDL_DISABLE);
+    if (want.cursor_visible != applied.cursor_visible)
+        SDL_ShowCursor(want.cursor_visible ? SDL_ENABLE : SDL_DISABLE);
     if (want.cursor_grab != applied.cursor_grab) {
         SDL_SetRelativeMouseMode(want.cursor_grab == CursorGrab::Locked ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowGrab(w, want.cursor_grab == CursorGrab::None ? SDL_FALSE : SDL_TRUE);
@@ -145,7 +199,8 @@ void pump(World& world, Native& n, bool exit_on_close) {
         switch (ev.type) {
             case SDL_QUIT:
                 world.resource_mut<Messages<WindowCloseRequested>>()->write({});
-                if (exit_on_close) world.resource_mut<Messages<AppExit>>()->write(AppExit::success());
+                if (exit_on_close)
+                    world.resource_mut<Messages<AppExit>>()->write(AppExit::success());
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -160,7 +215,9 @@ void pump(World& world, Native& n, bool exit_on_close) {
                 key_msgs->write({k, down, ev.key.repeat != 0});
                 break;
             }
-            case SDL_TEXTINPUT: text_msgs->write({ev.text.text}); break;
+            case SDL_TEXTINPUT:
+                text_msgs->write({ev.text.text});
+                break;
             case SDL_MOUSEMOTION:
                 motion->delta += glm::vec2(ev.motion.xrel, ev.motion.yrel);
                 win->cursor_position = glm::vec2(ev.motion.x, ev.motion.y);
@@ -176,7 +233,8 @@ void pump(World& world, Native& n, bool exit_on_close) {
                 break;
             case SDL_MOUSEWHEEL: {
                 glm::vec2 d(ev.wheel.preciseX, ev.wheel.preciseY);
-                bool whole = d.x == static_cast<float>(ev.wheel.x) && d.y == static_cast<float>(ev.wheel.y);
+                bool whole =
+                    d.x == static_cast<float>(ev.wheel.x) && d.y == static_cast<float>(ev.wheel.y);
                 if (whole)
                     scroll->lines += d;
                 else
@@ -218,7 +276,9 @@ void pump(World& world, Native& n, bool exit_on_close) {
                     n.pads.erase(it);
                 }
                 auto& l = pads->list;
-                l.erase(std::remove_if(l.begin(), l.end(), [&](const Gamepad& g) { return g.id == id; }), l.end());
+                l.erase(std::remove_if(l.begin(), l.end(),
+                                       [&](const Gamepad& g) { return g.id == id; }),
+                        l.end());
                 pad_msgs->write({id, false, {}});
                 break;
             }
@@ -237,10 +297,12 @@ void pump(World& world, Native& n, bool exit_on_close) {
                     if (ev.caxis.axis < static_cast<Uint8>(GamepadAxis::Count)) {
                         bool trigger = ev.caxis.axis >= SDL_CONTROLLER_AXIS_TRIGGERLEFT;
                         float v = static_cast<float>(ev.caxis.value) / 32767.0f;
-                        g->axes[ev.caxis.axis] = trigger ? std::clamp(v, 0.0f, 1.0f) : std::clamp(v, -1.0f, 1.0f);
+                        g->axes[ev.caxis.axis] =
+                            trigger ? std::clamp(v, 0.0f, 1.0f) : std::clamp(v, -1.0f, 1.0f);
                     }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -294,7 +356,8 @@ void close_window(Native& n) {
 
 void publish_surface(World& world, const Window& w) {
     world.insert_resource(render::WindowSurface{static_cast<std::uint32_t>(w.physical_width),
-                                                static_cast<std::uint32_t>(w.physical_height), &present});
+                                                static_cast<std::uint32_t>(w.physical_height),
+                                                &present});
 }
 
 int run_window(App& app, bool exit_on_close) {
@@ -323,7 +386,9 @@ int run_window(App& app, bool exit_on_close) {
 
 }  // namespace
 
-bool has_gl_window() { return g_native != nullptr; }
+bool has_gl_window() {
+    return g_native != nullptr;
+}
 
 void present() {
     if (g_native && g_native->window) SDL_GL_SwapWindow(g_native->window);

@@ -18,7 +18,7 @@ enum class CursorGrab : std::uint8_t { None, Confined, Locked };
 // The window as a resource: change a field and the window follows at the next frame.
 struct Window {
     std::string title = "vorl-play";
-    int width = 1280;   // logical pixels
+    int width = 1280;  // logical pixels
     int height = 720;
     PresentMode present_mode = PresentMode::Fifo;
     WindowMode mode = WindowMode::Windowed;
