@@ -13,6 +13,7 @@
 
 #include "engine/ecs.hpp"
 #include "engine/image/image.hpp"
+#include "level/level.hpp"
 #include "pex/pex.hpp"
 #include "phase/launch.hpp"
 
@@ -79,6 +80,7 @@ struct LoadContext {
     Launch launch;
     pex::Index data;
     std::filesystem::path folder;
+    std::shared_ptr<const level::Level> level;  // once the map is read
     std::shared_ptr<std::mutex> step_mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::string> step = std::make_shared<std::string>();
     void set_step(std::string text) {
@@ -149,7 +151,6 @@ void leave(engine::MessageReader<Leave> leaves, engine::ResMut<engine::NextState
 void leave_at_hook(engine::OptRes<Hooks> hooks, engine::Res<engine::Time<>> time,
                    engine::OptResMut<MatchEntered> entered, engine::MessageWriter<Leave> out);
 void end_match(engine::World& world);
-void spawn_fallback_camera(engine::World& world);
 void spawn_menu_placeholder(engine::World& world);
 void clear(engine::World& world);
 
