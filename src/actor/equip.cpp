@@ -13,12 +13,12 @@ engine::Result<> equip(engine::Res<ActorData> data, engine::MessageReader<game::
         auto character = characters.get(message.target);
         if (!character) continue;
         auto& [actor, loadout] = *character;
-        auto change = detail::rearm(message, actor.model_items, data->catalogue, not_weapons);
+        auto change = detail::rearm(message, actor.get().model_items, data->catalogue, not_weapons);
         if (!change) continue;
-        loadout.weapons = std::move(change->slots);
-        loadout.current = change->in_hand;
-        actor.slot_models = std::move(change->slot_models);
-        actor.last_slot = kNoSlot;  // the driver shows the weapon in hand on its next run
+        loadout->weapons = std::move(change->slots);
+        loadout->current = change->in_hand;
+        actor->slot_models = std::move(change->slot_models);
+        actor->last_slot = kNoSlot;  // the driver shows the weapon in hand on its next run
     }
     if (!not_weapons.empty())
         return engine::invalid_data(engine::str("item ", not_weapons.front(), " is not a weapon"));

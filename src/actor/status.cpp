@@ -47,7 +47,7 @@ void status(engine::Commands commands, engine::Res<engine::Time<>> time,
         if (!target) continue;
         auto& [entity, place, motor, intent, current, name, dead] = *target;
         if (dead) continue;
-        game::Status* status = current;
+        game::Status* status = current ? &current.get_mut() : nullptr;
         if (!status) {
             auto it = std::find_if(pending.begin(), pending.end(),
                                    [&](const auto& p) { return p.first == entity; });
@@ -74,8 +74,8 @@ void status(engine::Commands commands, engine::Res<engine::Time<>> time,
     // Timers, burning and the controls they hold.
     const float dt = std::min(time->delta_secs(), detail::kMaxStep);
     characters.each([&](Entity entity, const engine::GlobalTransform& place,
-                        const game::Motor& motor, game::Intent& intent, game::Status* status,
-                        const engine::Name* name, bool dead) {
+                        const game::Motor& motor, engine::Mut<game::Intent> intent,
+                        engine::Mut<game::Status> status, const engine::Name* name, bool dead) {
         if (!status) return;
         const float due = detail::tick_status(*status, dt);
         if (std::floor(2.0 * now) != std::floor(2.0 * (now - dt)) && status->slow_left > 0.0f)
@@ -94,7 +94,8 @@ void status(engine::Commands commands, engine::Res<engine::Time<>> time,
         }
         if (new_round || dead || detail::status_over(*status))
             commands.entity(entity).remove<game::Status>();
-        detail::hold_controls(*status, intent);
+        if (status.get().root_left > 0.0f || status.get().stun_left > 0.0f)
+            detail::hold_controls(status.get(), *intent);
     });
 }
 
