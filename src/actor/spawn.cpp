@@ -111,11 +111,11 @@ Result<Armed> arm(const pex::Index& index, const ItemCatalogue& catalogue, std::
 }
 
 std::vector<std::uint32_t> items_of(const SpawnSpec& spec, const game::Arsenal* arsenal) {
-    // An arsenal that exists but lists nothing arms like no arsenal: every character holds at
-    // least one item.
-    if (arsenal && !arsenal->items.empty()) return arsenal->items;
-    if (!spec.items.empty()) return spec.items;
-    return {kDefaultLoadout.begin(), kDefaultLoadout.end()};
+    const std::vector<std::uint32_t> fallback(kDefaultLoadout.begin(), kDefaultLoadout.end());
+    // An arsenal that lists nothing gives the default loadout: every character holds at least
+    // one item.
+    if (arsenal) return arsenal->items.empty() ? fallback : arsenal->items;
+    return spec.items.empty() ? fallback : spec.items;
 }
 
 }  // namespace

@@ -175,7 +175,10 @@ TEST(Spawn, TheItemsComeFromTheArsenalTheSpecOrTheDefault) {
          std::vector<std::uint32_t>{},
          {},
          {2010000, 2050000, 2100001}},
-        {"an empty arsenal keeps the spec's", std::vector<std::uint32_t>{}, {2010001}, {2010001}},
+        {"an empty arsenal over the spec's",
+         std::vector<std::uint32_t>{},
+         {2010001},
+         {2010000, 2050000, 2100001}},
     };
     for (const Case& c : cases) {
         Spawning s;

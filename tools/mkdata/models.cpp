@@ -456,8 +456,9 @@ elu::Clip slash(const Body& b) {
 }
 
 // Shot: the right arm aimed forward, kicked up by the recoil and settling back.
-elu::Clip shot(const Body&) {
+elu::Clip shot(const Body& b) {
     return clip(9, {
+                       root(b, {{0, {0, 0, 0}}, {2, {0, 0, -1.5f}}, {9, {0, 0, 0}}}),
                        turns("Bip01 R UpperArm",
                              {{0, {-1.45f, 0, 0}}, {2, {-1.7f, 0, 0}}, {9, {-1.45f, 0, 0}}}),
                        turns("Bip01 R Forearm",
