@@ -24,6 +24,8 @@ struct SpawnPoint {
     glm::vec3 direction{0.0f, 0.0f, -1.0f};
 };
 
+// A dummy's place: centimetres, Z up, to metres, Y up; the direction made unit, or (0, 0, -1).
+SpawnPoint spawn_point_of(const map::Dummy& dummy);
 // The dummies named "spawn..." (byte for byte, so not "Spawn...") except "spawn_npc...", in
 // map order.
 std::vector<SpawnPoint> collect_spawn_dummies(const std::vector<map::Dummy>& dummies);

@@ -11,8 +11,9 @@ bool is_spawn_dummy(std::string_view name) {
     return name.starts_with("spawn") && !name.starts_with("spawn_npc");
 }
 
-// Centimetres, Z up, to metres, Y up; the direction made unit, or (0, 0, -1).
-SpawnPoint convert(const map::Dummy& d) {
+}  // namespace
+
+SpawnPoint spawn_point_of(const map::Dummy& d) {
     SpawnPoint p;
     p.position = glm::vec3(d.position.x, d.position.z, d.position.y) * 0.01f;
     const glm::vec3 dir(d.direction.x, d.direction.z, d.direction.y);
@@ -21,19 +22,17 @@ SpawnPoint convert(const map::Dummy& d) {
     return p;
 }
 
-}  // namespace
-
 std::vector<SpawnPoint> collect_spawn_dummies(const std::vector<map::Dummy>& dummies) {
     std::vector<SpawnPoint> out;
     for (const map::Dummy& d : dummies)
-        if (is_spawn_dummy(d.name)) out.push_back(convert(d));
+        if (is_spawn_dummy(d.name)) out.push_back(spawn_point_of(d));
     return out;
 }
 
 std::vector<SpawnPoint> spawn_points(const Level& level) {
     std::vector<SpawnPoint> out = collect_spawn_dummies(level.map.dummies);
     if (out.empty() && !level.map.dummies.empty())
-        out.push_back(convert(level.map.dummies.front()));
+        out.push_back(spawn_point_of(level.map.dummies.front()));
     return out;
 }
 

@@ -1,5 +1,5 @@
-// The session plugin: the match clock and the round state as match resources, the session
-// systems in their fixed order, and the match resources made from the launch record.
+// The session plugin: the match clock as a match resource, the session systems in their fixed
+// order, the match resources made from the launch record, and the match modes.
 #include "profile/profile.hpp"
 #include "session/session.hpp"
 #include "ui/ui.hpp"
@@ -53,17 +53,13 @@ void leave_match(Commands commands, ResMut<Time<Virtual>> virtual_time) {
 
 void SessionPlugin::build(App& app) {
     phase::MatchApp::init_match_resource<Clock>(app);
-    // What the match modes' plugin brings, while it is not built: the round state, the
-    // spectated character and the new-round message.
-    phase::MatchApp::init_match_resource<links::Round>(app);
-    phase::MatchApp::init_match_resource<game::Spectate>(app);
-    app.add_message<game::NewRound>();
     app.add_message<::vorl::ui::UiSound>();
     app.add_message<phase::Leave>();
     app.add_message<AppExit>();
 
     // The start vitals and the gear bonus never write the same field of the new player.
     app.add_systems(Update, SystemConfigs(&start_vitals)
+                                .in_set(SessionSystems{})
                                 .in_set(phase::MatchSystems{})
                                 .run_if(resource_exists<StartVitals>())
                                 .either_order_with(profile::ProfileSystems{}));
@@ -84,6 +80,8 @@ void SessionPlugin::build(App& app) {
     app.add_systems(Update, SystemConfigs(&::vorl::ui::hover).in_set(phase::MatchSystems{}));
 
     phase::on_enter_match(app, &enter);
+    // After the rules' entry step: the modes' own entry reads the rules.
+    app.add_plugins(modes::ModesPlugin{});
     app.add_systems(OnExit(phase::Screen::Match),
                     SystemConfigs(&leave_match).before(phase::MatchTeardown{}));
 }

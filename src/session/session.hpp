@@ -11,6 +11,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/window/window.hpp"
 #include "game/game.hpp"
+#include "modes/modes.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
 #include "session/links.hpp"
@@ -54,7 +55,7 @@ std::uint32_t whole_seconds(double s);
 // "{}:{:02}": 245 reads 4:05.
 std::string timer_text(std::uint32_t seconds);
 // The tournament stage for a queue of n fighters.
-std::string stage_text(const links::Round& round);
+std::string stage_text(const modes::Round& round);
 // The text colour of a result: VICTORY and DEFEAT have their own, anything else is light.
 engine::ui::Color result_color(const std::string& result);
 
@@ -67,12 +68,12 @@ void teams(engine::Res<Rules> rules, engine::Commands commands,
            engine::Query<const game::Team&> given);
 
 void clock(
-    engine::Res<engine::Time<>> time, engine::Res<Rules> rules, engine::OptRes<links::Round> round,
+    engine::Res<engine::Time<>> time, engine::Res<Rules> rules, engine::OptRes<modes::Round> round,
     engine::ResMut<Clock> clock, engine::Commands commands,
     engine::ResMut<engine::Time<engine::Virtual>> virtual_time,
     engine::Query<Entity, const game::Score&, engine::Has<game::Player>, const game::Team*> scores,
     engine::Query<const engine::Name&> names,
-    engine::Query<const engine::Name&, engine::With<links::Berserker>> berserker);
+    engine::Query<const engine::Name&, engine::With<modes::Berserker>> berserker);
 
 void pause_key(engine::OptRes<engine::ButtonInput<engine::KeyCode>> keys, engine::Res<Clock> clock,
                engine::OptRes<game::Frozen> frozen, engine::OptRes<links::Lan> lan,
@@ -98,7 +99,7 @@ void end_sounds(engine::Query<Entity, engine::Added<EndUi>> added, engine::Res<C
 struct CountdownMemory {
     std::optional<std::pair<std::uint8_t, std::uint32_t>> seen;
 };
-void countdown(engine::Res<Rules> rules, engine::OptRes<links::Round> round,
+void countdown(engine::Res<Rules> rules, engine::OptRes<modes::Round> round,
                engine::Local<CountdownMemory> memory, engine::MessageWriter<ui::UiSound> sounds);
 
 void buttons(engine::Query<const engine::ui::Interaction&, const Act&,

@@ -9,32 +9,15 @@
 #include <vector>
 
 #include "engine/image/image.hpp"
+#include "support/program.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string build_dir() {
-    const char* b = std::getenv("VORL_BUILD");
-    return b ? b : "build";
-}
-
-struct Outcome {
-    int code = -1;
-    std::string err;
-};
-
-// Runs a shell command line; standard error is kept.
-Outcome run(const std::string& line) {
-    fs::path err = fs::temp_directory_path() / ("vorl-bin-err-" + std::to_string(::getpid()));
-    int status = std::system((line + " 2>" + err.string() + " >/dev/null").c_str());
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream f(err);
-    r.err.assign(std::istreambuf_iterator<char>(f), {});
-    fs::remove(err);
-    return r;
-}
+using test_support::build_dir;
+using test_support::Outcome;
+using test_support::run;
 
 std::pair<unsigned, unsigned> png_size(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);

@@ -9,6 +9,7 @@
 #include "mkdata.hpp"
 #include "mkdata/character_clips.hpp"
 #include "mkdata/figures.hpp"
+#include "mkdata/mode_data.hpp"
 #include "mkdata/models.hpp"
 
 namespace {
@@ -17,14 +18,8 @@ namespace elu = vorl::elu;
 
 using mkdata::material;
 
-// One mesh node named `node` drawn with `materials` (in the order the figure numbers them).
-mkdata::Bytes one_mesh(const std::string& node, std::vector<elu::Material> materials,
-                       const mkdata::Figure& figure) {
-    elu::Model m;
-    m.materials = std::move(materials);
-    m.nodes.push_back(figure.node(node));
-    return elu::write(m);
-}
+using mkdata::one_mesh;
+using mkdata::spin_clip;
 
 // ---- further weapons: the grip at the origin, the barrel or blade along +Z ----
 
@@ -85,18 +80,6 @@ mkdata::Bytes stars() {  // a ring of small cubes over the head
     elu::Material m = material("stars", "stungrenade.bmp");
     m.emissive = glm::vec3(1.0f);
     return one_mesh("ef_stun", {m}, f);
-}
-
-elu::Clip spin_clip(const std::string& node, std::uint32_t frames) {
-    elu::Track t;
-    t.node = node;
-    for (std::uint32_t k = 0; k <= 4; ++k)
-        t.rotation.push_back({k * frames / 4, glm::angleAxis(1.5707963f * static_cast<float>(k),
-                                                             glm::vec3(0, 1, 0))});
-    elu::Clip c;
-    c.frames = frames;
-    c.tracks.push_back(t);
-    return c;
 }
 
 mkdata::Bytes ring(const std::string& node, const std::string& texture, float radius,
@@ -268,14 +251,16 @@ void add_characters(mkdata::Tree& tree) {
     mkdata::add_character_clips(clips);
     for (auto& [path, bytes] : clips) tree.add(path, std::move(bytes));
 
-    tree.add_text("model/weapon.xml", weapon_xml());
+    tree.add_text("model/weapon.xml",
+                  mkdata::modes::with_rows(weapon_xml(), mkdata::modes::kWeaponModelRows));
     tree.add("model/weapon/dagger01.elu", dagger());
     tree.add("model/weapon/smg01.elu", smg());
     tree.add("model/weapon/shotgun01.elu", shotgun());
     tree.add("model/weapon/rocket01.elu", rocket_launcher());
     tree.add("model/weapon/item/spy_case.elu", spy_case());
 
-    tree.add_text("system/strings.xml", kStrings);
+    tree.add_text("system/strings.xml",
+                  mkdata::modes::with_rows(kStrings, mkdata::modes::kStringRows));
     tree.add_text("system/worlditem.xml", kWorldItems);
     tree.add("model/worlditem/base_effect.elu", ring("base_effect", "flashbang.png", 30, 4));
     tree.add("model/worlditem/base_effect.elu.ani", elu::write_ani(spin_clip("base_effect", 60)));
@@ -284,7 +269,8 @@ void add_characters(mkdata::Tree& tree) {
     tree.add("model/worlditem/bullet_box.elu", crate("rifle.jpg"));
 
     tree.add_text("system/zeffect.xml", kEffects);
-    tree.add_text("sfx/effect_list.xml", kEffectList);
+    tree.add_text("sfx/effect_list.xml",
+                  mkdata::modes::with_rows(kEffectList, mkdata::modes::kEffectRows));
     tree.add("sfx/ef_stun.elu", stars());
     tree.add("sfx/ef_stun.elu.ani", elu::write_ani(spin_clip("ef_stun", 30)));
     tree.add("sfx/ef_slow_dam.elu", ring("ef_slow_dam", "stungrenade.bmp", 45, 120));

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <glm/gtc/quaternion.hpp>
+
 namespace mkdata {
 namespace {
 
@@ -182,6 +184,27 @@ vorl::elu::Node Figure::node(const std::string& name, std::int32_t parent) const
         n.skin.push_back(s);
     }
     return n;
+}
+
+std::vector<std::uint8_t> one_mesh(const std::string& node,
+                                   std::vector<vorl::elu::Material> materials,
+                                   const Figure& figure) {
+    vorl::elu::Model m;
+    m.materials = std::move(materials);
+    m.nodes.push_back(figure.node(node));
+    return vorl::elu::write(m);
+}
+
+vorl::elu::Clip spin_clip(const std::string& node, std::uint32_t frames) {
+    vorl::elu::Track t;
+    t.node = node;
+    for (std::uint32_t k = 0; k <= 4; ++k)
+        t.rotation.push_back({k * frames / 4, glm::angleAxis(1.5707963f * static_cast<float>(k),
+                                                             glm::vec3(0, 1, 0))});
+    vorl::elu::Clip c;
+    c.frames = frames;
+    c.tracks.push_back(t);
+    return c;
 }
 
 }  // namespace mkdata

@@ -43,4 +43,12 @@ private:
     std::map<std::uint32_t, std::vector<std::uint32_t>> triangles_;  // material -> indices
 };
 
+// The bytes of a model of one mesh node named `node` drawn with `materials` (in the order the
+// figure numbers them).
+std::vector<std::uint8_t> one_mesh(const std::string& node,
+                                   std::vector<vorl::elu::Material> materials,
+                                   const Figure& figure);
+// A clip that turns `node` once about +Y in `frames` frames.
+vorl::elu::Clip spin_clip(const std::string& node, std::uint32_t frames);
+
 }  // namespace mkdata

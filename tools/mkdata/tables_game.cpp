@@ -2,6 +2,7 @@
 // the starter weapons, a few throwables and gear with health and armour bonuses. The match
 // countdown and result cues come with the interface sounds (ui_sounds.cpp).
 #include "mkdata.hpp"
+#include "mkdata/mode_data.hpp"
 
 namespace {
 
@@ -104,7 +105,7 @@ constexpr const char* kItems = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 void add_game_tables(mkdata::Tree& tree) {
     tree.add_text("system/grank.xml", kRanks);
-    tree.add_text("system/zitem.xml", kItems);
+    tree.add_text("system/zitem.xml", mkdata::modes::with_rows(kItems, mkdata::modes::kItemRows));
 }
 
 static mkdata::Register r("tables_game", add_game_tables);

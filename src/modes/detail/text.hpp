@@ -1,0 +1,21 @@
+#pragma once
+// Texts of the mode rules: upper case for shown lines, and the entity order of lists.
+#include <string>
+#include <string_view>
+
+#include "engine/world.hpp"
+
+namespace vorl::modes::detail {
+
+// Full Unicode upper case of UTF-8 text: "straße" gives "STRASSE". A byte sequence that is not
+// UTF-8 comes out as U+FFFD.
+std::string upper_case(std::string_view text);
+
+// The order of the engine's 64-bit entity value, whose low half is the complement of the index:
+// generation ascending, then index descending.
+inline bool entity_before(engine::Entity a, engine::Entity b) {
+    if (a.generation != b.generation) return a.generation < b.generation;
+    return a.index > b.index;
+}
+
+}  // namespace vorl::modes::detail

@@ -1,0 +1,38 @@
+#pragma once
+// Running the built programs from a test, as a user would.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace test_support {
+
+// The build folder the tests run from (VORL_BUILD), else "build".
+inline std::string build_dir() {
+    const char* b = std::getenv("VORL_BUILD");
+    return b ? b : "build";
+}
+
+struct Outcome {
+    int code = -1;
+    std::string err;  // standard error
+};
+
+// Runs a shell command line; standard output is dropped, standard error kept.
+inline Outcome run(const std::string& line) {
+    static int count = 0;
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() /
+        ("vorl-run-err-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
+    const int status = std::system((line + " 2>" + err.string() + " >/dev/null").c_str());
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream f(err);
+    r.err.assign(std::istreambuf_iterator<char>(f), {});
+    std::filesystem::remove(err);
+    return r;
+}
+
+}  // namespace test_support
