@@ -87,6 +87,12 @@ TEST(Match, GladiatorsHoldTheirBladeAlone) {
         m.frames(2);
         EXPECT_EQ(m.loadout(), Ids{2010000}) << mode;
         EXPECT_EQ(m.w.get<game::Loadout>(m.player())->current, 0u);
+        // New equipment is cut in the frame it is applied: never a gun in hand for a frame.
+        m.w.resource_mut<engine::Messages<game::Equip>>()->write(
+            {{{2010000, std::nullopt}, {2100001, std::nullopt}}, m.player(), 1});
+        m.frames(1);
+        EXPECT_EQ(m.loadout(), Ids{2010000}) << mode;
+        EXPECT_EQ(m.w.get<game::Loadout>(m.player())->current, 0u);
     }
     Match dm("dm");
     ASSERT_TRUE(dm.enter());
