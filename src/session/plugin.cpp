@@ -1,7 +1,7 @@
 // The session plugin: the match clock and the round state as match resources, the session
 // systems in their fixed order, and the match resources made from the launch record.
 #include "profile/profile.hpp"
-#include "session/session.hpp"
+#include "session/detail/systems.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::session {
