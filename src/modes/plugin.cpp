@@ -3,7 +3,6 @@
 #include "modes/detail/systems.hpp"
 #include "phase/phase.hpp"
 #include "session/session.hpp"
-#include "ui/loading.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::modes {
@@ -76,26 +75,22 @@ void ModesPlugin::build(App& app) {
                     SystemConfigs(&spawn_table).run_if(resource_exists<session::Rules>()));
     app.add_systems(phase::MatchPostStart{},
                     SystemConfigs(&dummies).run_if(mode_is(session::Training)));
-    app.add_systems(Update,
-                    systems(&gladiator, &dead_added, SystemConfigs(&rounds).run_if(round_modes()),
-                            SystemConfigs(&respawn_spots).run_if(respawn_modes()),
-                            SystemConfigs(&die_at).run_if(resource_exists<DieAt>()), &protect,
-                            SystemConfigs(&spectate).run_if(round_modes()),
-                            // Its nodes are its own: the toolkit's painters never touch them.
-                            SystemConfigs(&overlay)
-                                .run_if(round_modes())
-                                .either_order_with(&ui::hover)
-                                .either_order_with(&ui::metal_look)
-                                .either_order_with(&ui::paint_segs)
-                                .either_order_with(&ui::update_loading_screen),
-                            SystemConfigs(&duel_damage).run_if(mode_is(session::Tournament)),
-                            SystemConfigs(&berserker).run_if(mode_is(session::Berserker)),
-                            SystemConfigs(&gunman).run_if(mode_is(session::Gunman)),
-                            SystemConfigs(&gungame::gungame).run_if(mode_is(session::Gungame)))
-                        .chain()
-                        .in_set(ModeSystems{})
-                        .in_set(phase::MatchSystems{})
-                        .run_if(resource_exists<session::Rules>()));
+    app.add_systems(
+        Update,
+        systems(&gladiator, &dead_added, SystemConfigs(&rounds).run_if(round_modes()),
+                SystemConfigs(&respawn_spots).run_if(respawn_modes()),
+                SystemConfigs(&die_at).run_if(resource_exists<DieAt>()), &protect,
+                SystemConfigs(&spectate).run_if(round_modes()),
+                // Its nodes are its own: the toolkit's painters never touch them.
+                SystemConfigs(&overlay).run_if(round_modes()).either_order_with(ui::PaintSystems{}),
+                SystemConfigs(&duel_damage).run_if(mode_is(session::Tournament)),
+                SystemConfigs(&berserker).run_if(mode_is(session::Berserker)),
+                SystemConfigs(&gunman).run_if(mode_is(session::Gunman)),
+                SystemConfigs(&gungame::gungame).run_if(mode_is(session::Gungame)))
+            .chain()
+            .in_set(ModeSystems{})
+            .in_set(phase::MatchSystems{})
+            .run_if(resource_exists<session::Rules>()));
     // The rules see the frame's equipment (a gladiator never holds a second weapon for a frame)
     // and decide before the driver revives and moves the characters; the clock shows what they
     // decided in the same frame.

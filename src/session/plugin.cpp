@@ -1,7 +1,7 @@
 // The session plugin: the match clock as a match resource, the session systems in their fixed
 // order, the match resources made from the launch record, and the match modes.
 #include "profile/profile.hpp"
-#include "session/session.hpp"
+#include "session/detail/systems.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::session {
@@ -77,7 +77,9 @@ void SessionPlugin::build(App& app) {
     app.configure_sets(
         Update,
         SetConfigs(SessionSystems{}).after(phase::PhaseSystems{}).before(profile::SaveSystems{}));
-    app.add_systems(Update, SystemConfigs(&::vorl::ui::hover).in_set(phase::MatchSystems{}));
+    app.add_systems(Update, SystemConfigs(&::vorl::ui::hover)
+                                .in_set(::vorl::ui::PaintSystems{})
+                                .in_set(phase::MatchSystems{}));
 
     phase::on_enter_match(app, &enter);
     // After the rules' entry step: the modes' own entry reads the rules.

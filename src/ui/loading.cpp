@@ -1,4 +1,4 @@
-#include "ui/loading.hpp"
+#include "ui/detail/systems.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +87,7 @@ void LoadingScreenPlugin::build(engine::App& app) {
     app.insert_resource(phase::LoadingScreen{&open_loading_screen});
     // After the poll of the loading job; the bar's cells are painted in the same frame.
     app.add_systems(engine::Update, engine::SystemConfigs(&update_loading_screen)
+                                        .in_set(PaintSystems{})
                                         .run_if(engine::in_state(Screen::Loading))
                                         .after(phase::PhaseSystems{})
                                         .before(&paint_segs));

@@ -282,9 +282,9 @@ TEST(OverlayPicture, TheRoundResultOverTheScene) {
     w.insert_resource(game::Spectate{watched});
     w.spawn(engine::render::Camera3d{});
     // As the mode plugin places it: the toolkit's painters work on nodes of their own.
-    app.add_systems(engine::Update, engine::SystemConfigs(&modes::overlay)
-                                        .either_order_with(&vorl::ui::paint_segs)
-                                        .either_order_with(&vorl::ui::metal_look));
+    app.add_systems(
+        engine::Update,
+        engine::SystemConfigs(&modes::overlay).either_order_with(vorl::ui::PaintSystems{}));
     for (int i = 0; i < 4; ++i) app.update();
 
     const auto& lists = w.resource<eui::UiDrawLists>()->targets;
