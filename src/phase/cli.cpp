@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "engine/file.hpp"
+#include "engine/log.hpp"
 #include "engine/number.hpp"
 #include "phase/launch.hpp"
 #include "view/shot.hpp"
@@ -72,6 +72,12 @@ float Launch::shot_time_of(std::optional<float> time, const std::optional<std::s
 
 namespace {
 
+// The largest input script read from a file.
+constexpr std::uint64_t kMaxScriptBytes = engine::kMiB;
+// The longest wait before a shot whose frame number still fits the shot counter (about 405
+// days at 60 frames a second).
+constexpr std::uint32_t kMaxShotSeconds = 35'000'000;
+
 engine::Error usage(std::string text) {
     return engine::Error(engine::ErrorKind::InvalidInput, std::move(text));
 }
@@ -114,6 +120,12 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
         if (!f) return usage(opt + ": bad number " + *v);
         return *f;
     };
+    // Durations and vitals: a number of at least 0.
+    auto amount = [&](const std::string& opt) -> engine::Result<float> {
+        auto f = number(opt);
+        if (f && *f < 0.0f) return usage(opt + ": negative value " + args[i]);
+        return f;
+    };
     auto count = [&](const std::string& opt) -> engine::Result<std::uint32_t> {
         auto v = value(opt);
         if (!v) return v.error();
@@ -153,7 +165,9 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
         into = *r_;                 \
     }
         if (a == "--time") {
-            VORL_TAKE(number(a), l.time)
+            VORL_TAKE(amount(a), l.time)
+            if (*l.time > float(kMaxShotSeconds))
+                return usage(engine::str(a, ": at most ", kMaxShotSeconds, " seconds"));
         } else if (a == "--host") {
             l.setup.net = {menu::Net::Role::Host, {}};
         } else if (a == "--join") {
@@ -183,17 +197,17 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
             VORL_TAKE(count(a), n)
             l.setup.kill_limit = optional_limit(n);
         } else if (a == "--round-time") {
-            VORL_TAKE(number(a), l.round_time)
+            VORL_TAKE(amount(a), l.round_time)
         } else if (a == "--respawn") {
-            VORL_TAKE(number(a), l.respawn)
+            VORL_TAKE(amount(a), l.respawn)
         } else if (a == "--protect") {
-            VORL_TAKE(number(a), l.protect)
+            VORL_TAKE(amount(a), l.protect)
         } else if (a == "--die-at") {
             VORL_TAKE(number(a), l.die_at)
         } else if (a == "--hp") {
-            VORL_TAKE(number(a), l.hp)
+            VORL_TAKE(amount(a), l.hp)
         } else if (a == "--ap") {
-            VORL_TAKE(number(a), l.ap)
+            VORL_TAKE(amount(a), l.ap)
         } else if (a == "--pause-at") {
             VORL_TAKE(number(a), l.pause_at)
         } else if (a == "--pause-page") {
@@ -254,11 +268,9 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
             std::string text;
             VORL_TAKE(value(a), text)
             if (!text.empty() && text.front() == '@') {
-                std::ifstream f(text.substr(1), std::ios::binary);
-                if (!f) return usage("--script: cannot read " + text.substr(1));
-                std::stringstream ss;
-                ss << f.rdbuf();
-                text = ss.str();
+                auto read = engine::read_text_file(text.substr(1), kMaxScriptBytes);
+                if (!read) return usage("--script: " + read.error().text);
+                text = std::move(*read);
             }
             auto steps = actor::parse_script(text);
             if (!steps) return usage("--script: " + steps.error().text);

@@ -41,6 +41,14 @@ std::unique_ptr<App> app_plain(const std::string& name, const std::optional<std:
         app->add_plugins(window::WindowPlugin{w});
     }
     app->add_plugins(render::RenderPlugin{});
+    if (shot) {
+        // A picture drawn past a render error is not the scene: the run stops and fails.
+        render::set_render_error_hook(app->world(), [](World& w, const render::RenderError&) {
+            error("view", "the screenshot cannot be drawn; the run ends");
+            if (auto* exit = w.resource_mut<Messages<AppExit>>()) exit->write(AppExit::error(1));
+            return render::ErrorPolicy::StopRendering;
+        });
+    }
     app->add_plugins(ui::TextPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{});
     // Screenshot runs log their sound cues instead of playing them: no output device.
     audio::AudioPlugin sound;

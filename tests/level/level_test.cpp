@@ -96,7 +96,10 @@ namespace {
 struct SpawnScene {
     engine::App app;
 
-    explicit SpawnScene(std::vector<pex::Bytes> lightmaps) {
+    // `textures`: more materials, one quad each, with these diffuse names; `files`: more
+    // entries of the data set.
+    explicit SpawnScene(std::vector<pex::Bytes> lightmaps, std::vector<std::string> textures = {},
+                        std::vector<std::pair<std::string, pex::OverlayEntry>> files = {}) {
         app.init_asset<engine::render::Mesh>();
         app.init_asset<engine::render::Image>();
         app.init_asset<level::MapMaterial>();
@@ -111,8 +114,15 @@ struct SpawnScene {
         lv.map.vertices = {vertex({0, 0, 0}), vertex({100, 0, 0}), vertex({100, 100, 0}),
                            vertex({0, 100, 0})};
         lv.map.polygons = {{0, 0, 4, 0}};
+        for (const std::string& name : textures) {
+            map::Material m = flags(false, false, false, false);
+            m.diffuse_map = name;
+            lv.map.polygons.push_back({std::uint32_t(lv.map.materials.size()), 0, 4, 0});
+            lv.map.materials.push_back(m);
+        }
         lv.map.lightmaps = std::move(lightmaps);
-        lv.data = pex::with_overlay(pex::Index{}, {{"maps/t/floor.bmp", contents(bmp())}});
+        files.emplace_back("maps/t/floor.bmp", contents(bmp()));
+        lv.data = pex::with_overlay(pex::Index{}, std::move(files));
         app.insert_resource(std::move(lv));
         app.add_systems(engine::Update, &level::spawn_level);
         app.update();
@@ -185,6 +195,25 @@ TEST(MapSpawning, LightmapPagesAndTheirScale) {
         EXPECT_EQ(page->pixels, (std::vector<std::uint8_t>{255, 255, 255, 255}));
         EXPECT_FALSE(page->srgb);
     }
+}
+
+TEST(MapSpawning, EveryTextureOrPageThatCannotBeUsedIsNamed) {
+    testing::internal::CaptureStderr();
+    SpawnScene s({pex::Bytes{'B', 'M', 1}}, {"noext", "gone.png", "bad.png", "../../t/floor.bmp"},
+                 {{"maps/t/noext", SpawnScene::contents(SpawnScene::bmp())},
+                  {"maps/t/gone.png", {pex::OverlayKind::NotInPacks, nullptr}},
+                  {"maps/t/bad.png", SpawnScene::contents({1, 2, 3})}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "glue: decode .bmp: maps/t/t.kt.lm page 0: truncated BMP header\n"
+              "level: m: texture maps/t/noext has no extension naming an image format\n"
+              "level: m: texture gone.png not found\n"
+              "glue: decode .png: maps/t/bad.png: truncated PNG header\n");
+    // Each of them shows the default image; the one found above the map folder has its own.
+    const auto mats = s.materials();
+    ASSERT_EQ(mats.size(), 5u);
+    std::size_t textured = 0;
+    for (const auto& m : mats) textured += s.image(m.diffuse_texture) != nullptr;
+    EXPECT_EQ(textured, 2u);
 }
 
 TEST(SpawnPoints, ChoiceAndConversion) {

@@ -87,7 +87,8 @@ TEST(Sounds, FirstRunLoadsEveryCueOnceAndWarnsForTheMissingOne) {
     EXPECT_NE(
         std::find(lines.begin(), lines.end(), "sound/effect/trash.wav is not in the archives"),
         lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "item_off does not decode"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "sound/effect/item_off.wav does not decode"),
+              lines.end());
     EXPECT_NE(
         std::find(lines.begin(), lines.end(), "mouse_over: 4 kB, 1 ch, 22050 Hz, 0.10 s, decodes"),
         lines.end());

@@ -64,6 +64,11 @@ TEST(TakeShot, SequenceFramesAndExitArithmetic) {
     EXPECT_EQ(sequence_length("inf", "a%.png"), 4294967295u);
     EXPECT_EQ(sequence_length("-1", "a%.png"), 0u);
     EXPECT_EQ(sequence_length("nan", "a%.png"), 0u);
+    // Beyond a float's range: too small is 0, too large infinite.
+    EXPECT_EQ(sequence_length("1e-50", "a%.png"), 0u);
+    EXPECT_EQ(sequence_length("1e-400", "a%.png"), 0u);
+    EXPECT_EQ(sequence_length("1e39", "a%.png"), 4294967295u);
+    EXPECT_EQ(sequence_length("-1e39", "a%.png"), 0u);
     EXPECT_EQ(sequence_length("junk", "a%.png"), 0u);
     // Undecided shot frame: every third frame while a sequence is asked for, else nothing.
     EXPECT_TRUE(should_capture(6, kUndecided, 30));
