@@ -42,7 +42,8 @@ void query_each(benchmark::State& state) {
     Query<Position&, const Velocity&>::State qs;
     for (auto _ : state) {
         Query<Position&, const Velocity&> q(w, qs, 0, w.increment_change_tick());
-        q.each([](Position& p, const Velocity& v) {
+        q.each([](Mut<Position> m, const Velocity& v) {
+            Position& p = *m;
             p.x += v.x * 0.016f;
             p.y += v.y * 0.016f;
             p.z += v.z * 0.016f;
@@ -58,7 +59,8 @@ void query_range_for(benchmark::State& state) {
     Query<Position&, const Velocity&>::State qs;
     for (auto _ : state) {
         Query<Position&, const Velocity&> q(w, qs, 0, w.increment_change_tick());
-        for (auto [p, v] : q) {
+        for (auto [m, v] : q) {
+            Position& p = *m;
             p.x += v.x * 0.016f;
             p.y += v.y * 0.016f;
             p.z += v.z * 0.016f;

@@ -197,7 +197,7 @@ void bind(Animator& a, Entity root, NodeQuery& nodes,
         if (old != a.cache.nodes.end()) {
             b.rest = old->rest;
         } else if (auto t = transforms.get(b.entity)) {
-            const engine::Transform& tr = *t;
+            const engine::Transform& tr = t.get();
             b.rest.position = tr.translation;
             b.rest.rotation = tr.rotation;
             b.rest.scale = tr.scale;
@@ -266,7 +266,8 @@ void animate(engine::Query<Entity, Animator&> animators,
              engine::Query<engine::Transform&> transforms, NodeQuery nodes,
              engine::Res<engine::Time<>> time, engine::Commands commands) {
     const float dt = time->delta_secs();
-    for (auto [root, a] : animators) {
+    for (auto [root, animator] : animators) {
+        Animator& a = *animator;  // the clocks advance every frame
         if (a.cache.stale) bind(a, root, nodes, transforms);
         resolve_tracks(a);
 

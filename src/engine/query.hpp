@@ -1,6 +1,7 @@
 #pragma once
 // Queries over component tuples: Query<const Position&, Velocity&, With<Player>, Without<Dead>>.
-// Data terms: C& (write, marks changed), const C& (read), C* / const C* (optional), Has<C>, Entity.
+// Data terms: C& (write access: a Mut<C> proxy that marks a change when written through), const C&
+// (read), C* / const C* (optional: a proxy that may be empty / a pointer), Has<C>, Entity.
 // Filters: With<C>, Without<C>, Added<C>, Changed<C> (relative to the running system's last run).
 #include <array>
 #include <optional>
@@ -38,6 +39,14 @@ public:
 
 private:
     std::optional<X> v_;
+};
+// The write proxy of one entity, when it matches: a Mut<T> that may be empty.
+template <class T>
+class Maybe<Mut<T>> : public Mut<T> {
+public:
+    Maybe() = default;
+    Maybe(Mut<T> m) : Mut<T>(m) {}  // NOLINT
+    bool has_value() const { return static_cast<bool>(*this); }
 };
 template <class X>
 class Maybe<X&> {
@@ -82,7 +91,13 @@ struct SplitTerms<TypeList<D...>, TypeList<F...>, T, Rest...>
     : std::conditional_t<IsFilter<T>::value, SplitTerms<TypeList<D...>, TypeList<F..., T>, Rest...>,
                          SplitTerms<TypeList<D..., T>, TypeList<F...>, Rest...>> {};
 
-// How one data term is fetched from a table row.
+// The running system's ticks, for the proxies a query hands out.
+struct RunTicks {
+    Tick last_run = 0;
+    Tick this_run = 0;
+};
+
+// How one data term is fetched from a table row: base() once per table, at() per row.
 template <class T>
 struct Term;
 
@@ -93,22 +108,38 @@ struct Term<Entity> {
     static constexpr bool required = false;
     static constexpr bool writes = false;
     static TypeId component() { return 0; }
-    static Item fetch(const Archetype& a, Column*, std::size_t row, Tick) {
-        return a.entities[row];
-    }
+    static const Entity* base(const Archetype& a, Column*) { return a.entities.data(); }
+    static Item at(const Entity* b, std::size_t row, RunTicks) { return b[row]; }
 };
+
+// The columns of one mutable term in a table: data and ticks.
+template <class C>
+struct MutBase {
+    C* data = nullptr;
+    Tick* changed = nullptr;
+    const Tick* added = nullptr;
+};
+template <class C>
+MutBase<C> mut_base(Column* c) {
+    if (!c) return {};
+    return {static_cast<C*>(c->at(0)), c->changed.data(), c->added.data()};
+}
+template <class C>
+Mut<C> mut_at(const MutBase<C>& b, std::size_t row, RunTicks t) {
+    if (!b.data) return {};
+    return Mut<C>(b.data + row, {b.changed + row, b.added + row, t.last_run, t.this_run});
+}
+
 template <class C>
 struct Term<C&> {
     static_assert(!std::is_const_v<C>);
-    using Item = C&;
+    using Item = Mut<C>;
     static constexpr bool has_column = true;
     static constexpr bool required = true;
     static constexpr bool writes = true;
     static TypeId component() { return type_id<C>(); }
-    static Item fetch(const Archetype&, Column* c, std::size_t row, Tick tick) {
-        c->changed[row] = tick;
-        return *static_cast<C*>(c->at(row));
-    }
+    static MutBase<C> base(const Archetype&, Column* c) { return mut_base<C>(c); }
+    static Item at(const MutBase<C>& b, std::size_t row, RunTicks t) { return mut_at(b, row, t); }
 };
 template <class C>
 struct Term<const C&> {
@@ -117,22 +148,31 @@ struct Term<const C&> {
     static constexpr bool required = true;
     static constexpr bool writes = false;
     static TypeId component() { return type_id<C>(); }
-    static Item fetch(const Archetype&, Column* c, std::size_t row, Tick) {
-        return *static_cast<const C*>(c->at(row));
-    }
+    static const C* base(const Archetype&, Column* c) { return static_cast<const C*>(c->at(0)); }
+    static Item at(const C* b, std::size_t row, RunTicks) { return b[row]; }
 };
+// Optional terms: C* hands out a proxy that may be empty, const C* a pointer that may be null.
 template <class C>
 struct Term<C*> {
-    using Item = C*;
+    using Item = Mut<C>;
     static constexpr bool has_column = true;
     static constexpr bool required = false;
-    static constexpr bool writes = !std::is_const_v<C>;
-    static TypeId component() { return type_id<std::remove_const_t<C>>(); }
-    static Item fetch(const Archetype&, Column* c, std::size_t row, Tick tick) {
-        if (!c) return nullptr;
-        if constexpr (writes) c->changed[row] = tick;
-        return static_cast<C*>(c->at(row));
+    static constexpr bool writes = true;
+    static TypeId component() { return type_id<C>(); }
+    static MutBase<C> base(const Archetype&, Column* c) { return mut_base<C>(c); }
+    static Item at(const MutBase<C>& b, std::size_t row, RunTicks t) { return mut_at(b, row, t); }
+};
+template <class C>
+struct Term<const C*> {
+    using Item = const C*;
+    static constexpr bool has_column = true;
+    static constexpr bool required = false;
+    static constexpr bool writes = false;
+    static TypeId component() { return type_id<C>(); }
+    static const C* base(const Archetype&, Column* c) {
+        return c ? static_cast<const C*>(c->at(0)) : nullptr;
     }
+    static Item at(const C* b, std::size_t row, RunTicks) { return b ? b + row : nullptr; }
 };
 template <class C>
 struct Term<Has<C>> {
@@ -141,7 +181,8 @@ struct Term<Has<C>> {
     static constexpr bool required = false;
     static constexpr bool writes = false;
     static TypeId component() { return type_id<C>(); }
-    static Item fetch(const Archetype&, Column* c, std::size_t, Tick) { return c != nullptr; }
+    static bool base(const Archetype&, Column* c) { return c != nullptr; }
+    static Item at(bool b, std::size_t, RunTicks) { return b; }
 };
 
 // How one filter term decides: per table (required / excluded type) and per row (ticks).
@@ -397,55 +438,27 @@ private:
     template <std::size_t... I>
     Item fetch_impl(const Archetype& a, const std::array<Column*, ND>& cols, std::size_t r,
                     std::index_sequence<I...>) const {
+        const RunTicks t{last_run_, this_run_};
         if constexpr (ND == 1)
-            return (Term<D>::fetch(a, cols[0], r, this_run_), ...);
+            return (Term<D>::at(Term<D>::base(a, cols[0]), r, t), ...);
         else
-            return Item(Term<D>::fetch(a, cols[I], r, this_run_)...);
+            return Item(Term<D>::at(Term<D>::base(a, cols[I]), r, t)...);
     }
 
     template <class Fn, std::size_t... I>
     void call(Fn& f, const Archetype& a, const std::array<Column*, ND>& cols, std::size_t r,
               std::index_sequence<I...>) {
-        f(Term<D>::fetch(a, cols[I], r, this_run_)...);
+        const RunTicks t{last_run_, this_run_};
+        f(Term<D>::at(Term<D>::base(a, cols[I]), r, t)...);
     }
 
-    // Whole-table loop over raw column pointers, so the compiler sees plain arrays.
+    // Whole-table loop over the columns' base pointers, so the compiler sees plain arrays.
     template <class Fn, std::size_t... I>
     void each_table(const Archetype& a, const std::array<Column*, ND>& cols, std::size_t n, Fn& f,
                     std::index_sequence<I...>) {
-        (mark_written<D>(cols[I], n), ...);
-        auto base = std::make_tuple(base_ptr<D>(cols[I])...);
-        for (std::size_t r = 0; r < n; ++r) f(element<D>(a, std::get<I>(base), r)...);
-    }
-    template <class T>
-    void mark_written(Column* c, std::size_t n) {
-        if constexpr (Term<T>::writes)
-            if (c) std::fill(c->changed.begin(), c->changed.begin() + n, this_run_);
-        (void)n;
-    }
-    template <class T>
-    static auto base_ptr(Column* c) {
-        if constexpr (std::is_same_v<T, Entity>) {
-            return static_cast<void*>(nullptr);
-        } else if constexpr (std::is_pointer_v<T>) {
-            return c ? static_cast<std::remove_pointer_t<T>*>(c->at(0)) : nullptr;
-        } else if constexpr (std::is_reference_v<T>) {
-            return static_cast<std::remove_reference_t<T>*>(c->at(0));
-        } else {
-            return static_cast<bool>(c);  // Has<C>
-        }
-    }
-    template <class T, class P>
-    static typename Term<T>::Item element(const Archetype& a, P base, std::size_t r) {
-        if constexpr (std::is_same_v<T, Entity>) {
-            return a.entities[r];
-        } else if constexpr (std::is_pointer_v<T>) {
-            return base ? base + r : nullptr;
-        } else if constexpr (std::is_reference_v<T>) {
-            return base[r];
-        } else {
-            return base;
-        }
+        const RunTicks t{last_run_, this_run_};
+        auto base = std::make_tuple(Term<D>::base(a, cols[I])...);
+        for (std::size_t r = 0; r < n; ++r) f(Term<D>::at(std::get<I>(base), r, t)...);
     }
 
     World* world_;

@@ -1,6 +1,8 @@
 #pragma once
 // Systems are plain functions whose parameters say what they use:
 //   void move(Query<Transform&, const Velocity&> q, Res<Time<>> time, Commands cmd);
+// Write access (Query terms C& and C*, ResMut<T>, OptResMut<T>) comes as a Mut<T> proxy: writing
+// through ->, * or get_mut() marks the change, reading through get() does not.
 // Parameters: Query<...>, Res<T>, ResMut<T>, OptRes<T>, OptResMut<T>, MessageReader<T>,
 // MessageWriter<T>, Commands, Local<T>, Trigger<E> (observers), World& (exclusive systems).
 // A system returns void, Result<> (errors go to the world's error handler) or bool (conditions).
@@ -37,20 +39,12 @@ private:
     Tick added_, changed_, last_run_;
 };
 
+// Write access to a resource: a Mut<T> that marks the resource changed when written through
+// (->, *, get_mut()); get() reads without marking.
 template <class T>
-class ResMut {
+class ResMut : public Mut<T> {
 public:
-    ResMut(T* p, Tick added, Tick changed, Tick last_run)
-        : p_(p), added_(added), changed_(changed), last_run_(last_run) {}
-    T& operator*() const { return *p_; }
-    T* operator->() const { return p_; }
-    T& get() const { return *p_; }
-    bool is_changed() const { return tick_newer(changed_, last_run_); }
-    bool is_added() const { return tick_newer(added_, last_run_); }
-
-private:
-    T* p_;
-    Tick added_, changed_, last_run_;
+    using Mut<T>::Mut;
 };
 
 // A resource that may be absent; the system runs either way.
@@ -72,22 +66,11 @@ private:
     Tick added_ = 0, changed_ = 0, last_run_ = 0;
 };
 
+// Write access to a resource that may be absent: test it before use.
 template <class T>
-class OptResMut {
+class OptResMut : public Mut<T> {
 public:
-    OptResMut() = default;
-    OptResMut(T* p, Tick added, Tick changed, Tick last_run)
-        : p_(p), added_(added), changed_(changed), last_run_(last_run) {}
-    explicit operator bool() const { return p_ != nullptr; }
-    T& operator*() const { return *p_; }
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-    bool is_changed() const { return p_ && tick_newer(changed_, last_run_); }
-    bool is_added() const { return p_ && tick_newer(added_, last_run_); }
-
-private:
-    T* p_ = nullptr;
-    Tick added_ = 0, changed_ = 0, last_run_ = 0;
+    using Mut<T>::Mut;
 };
 
 // State kept by one system between its runs.
@@ -216,9 +199,8 @@ struct Param<ResMut<T>> {
     static std::string what() { return std::string("resource ") + std::string(type_name<T>()); }
     static ResMut<T> fetch(World& w, State&, const SystemContext& c) {
         auto* box = w.resource_box(type_id<T>());
-        Tick changed_before = box->changed;
-        box->changed = c.this_run;
-        return ResMut<T>(static_cast<T*>(box->get()), box->added, changed_before, c.last_run);
+        return ResMut<T>(static_cast<T*>(box->get()),
+                         {&box->changed, &box->added, c.last_run, c.this_run});
     }
 };
 
@@ -244,9 +226,8 @@ struct Param<OptResMut<T>> {
     static OptResMut<T> fetch(World& w, State&, const SystemContext& c) {
         auto* box = w.resource_box(type_id<T>());
         if (!box) return {};
-        Tick changed_before = box->changed;
-        box->changed = c.this_run;
-        return OptResMut<T>(static_cast<T*>(box->get()), box->added, changed_before, c.last_run);
+        return OptResMut<T>(static_cast<T*>(box->get()),
+                            {&box->changed, &box->added, c.last_run, c.this_run});
     }
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "engine/mut.hpp"
 #include "engine/result.hpp"
 #include "engine/type.hpp"
 
@@ -37,13 +38,6 @@ struct EntityHash {
 };
 
 std::ostream& operator<<(std::ostream& s, Entity e);
-
-// Change ticks: the world's tick grows by one for every system run; a change is newer than a
-// system's last run when the wrapped difference is positive.
-using Tick = std::uint32_t;
-inline bool tick_newer(Tick t, Tick than) {
-    return static_cast<std::int32_t>(t - than) > 0;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Storage

@@ -95,16 +95,16 @@ void blobs(
         const glm::vec3 p = global.translation();
         const auto hit = col::raycast(*collision, p + glm::vec3(0, 0.5f, 0), {0, -1, 0}, 4.0f);
         if (!inherited.visible || !hit) {
-            visibility = engine::Visibility::Hidden;
+            *visibility = engine::Visibility::Hidden;
             continue;
         }
         const float h = std::max(0.0f, p.y - hit->point.y);
         const std::uint32_t level = blob_level(h, dead, s);
         if (level == 0) {
-            visibility = engine::Visibility::Hidden;
+            *visibility = engine::Visibility::Hidden;
             continue;
         }
-        visibility = engine::Visibility::Inherited;
+        *visibility = engine::Visibility::Inherited;
         const auto& wanted = assets->materials[level - 1];
         if (!(material.material == wanted))
             commands.entity(e).insert(engine::render::MeshMaterial3d<StandardMaterial>{wanted});
@@ -119,9 +119,9 @@ void blobs(
             const glm::vec3 axis = glm::cross(glm::vec3(0, 0, 1), n);
             rotation = glm::normalize(glm::quat(1.0f + n.z, axis.x, axis.y, axis.z));
         }
-        transform.translation = hit->point + 0.02f * n;
-        transform.rotation = rotation;
-        transform.scale = glm::vec3((dead ? 1.6f : 1.15f) + 0.25f * h);
+        transform->translation = hit->point + 0.02f * n;
+        transform->rotation = rotation;
+        transform->scale = glm::vec3((dead ? 1.6f : 1.15f) + 0.25f * h);
     }
     for (auto [e, global, inherited, dead] : characters) {
         if (served.count(e)) continue;

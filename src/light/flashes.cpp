@@ -36,7 +36,8 @@ void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<
     const float dt = time->delta_secs();
 
     std::size_t live = 0;
-    for (auto [e, light, flash] : lights) {
+    for (auto [e, light, aging] : lights) {
+        Flash& flash = *aging;
         flash.age += dt;
         if (s == 0.0f || flash.age >= flash.life) {
             commands.entity(e).despawn();
@@ -44,7 +45,7 @@ void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<
         }
         ++live;
         const float k = 1.0f - flash.age / flash.life;
-        light.intensity = k * k * flash.peak * s;
+        light->intensity = k * k * flash.peak * s;
     }
     if (s == 0.0f) return;  // this frame's requests stay unread
 

@@ -91,7 +91,7 @@ void rig(
     if (rims.count() == 1) {
         auto [e, t] = *rims.single();
         (void)e;
-        t.rotation = rotation;
+        t->rotation = rotation;
         return;
     }
     engine::render::DirectionalLight light;

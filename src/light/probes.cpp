@@ -145,21 +145,21 @@ void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> prob
 
     std::unordered_set<engine::Entity, engine::EntityHash> served;
     for (auto [e, t, light, fill] : lights) {
-        auto target = characters.get(fill.target);
+        auto target = characters.get(fill.get().target);
         if (!target) {
             commands.entity(e).despawn();
             continue;
         }
-        served.insert(fill.target);
+        served.insert(fill.get().target);
         const glm::vec3 at = std::get<1>(*target).translation();
         glm::vec3 h(c.x - at.x, 0.0f, c.z - at.z);
         const float len = glm::length(h);
         h = len > 0.0f && std::isfinite(len) ? h / len : glm::vec3(0.0f);
-        t.translation = {at.x + 1.2f * h.x, at.y + 1.9f, at.z + 1.2f * h.z};
+        t->translation = {at.x + 1.2f * h.x, at.y + 1.9f, at.z + 1.2f * h.z};
         const glm::vec3 p = sample_probes(*probes, {at.x, at.y + 1.0f, at.z});
-        fill.colour = (1.0f - k) * fill.colour + k * p;
-        light.color = fill.colour;
-        light.intensity = 150000.0f * s;
+        fill->colour = (1.0f - k) * fill.get().colour + k * p;
+        light->color = fill.get().colour;
+        light->intensity = 150000.0f * s;
     }
     for (auto [e, g] : characters) {
         if (served.count(e)) continue;

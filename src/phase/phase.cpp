@@ -221,8 +221,8 @@ void leave(MessageReader<Leave> leaves, ResMut<NextState<Screen>> next, OptResMu
 // VORL_LEAVE in screenshot mode: leave to the menu once the match has run that long.
 void leave_at_hook(OptRes<Hooks> hooks, Res<Time<>> time, OptResMut<MatchEntered> entered,
                    MessageWriter<Leave> out) {
-    if (!hooks || !hooks->leave || !entered || entered->left) return;
-    if (time->elapsed_secs_f64() - entered->at >= static_cast<double>(*hooks->leave)) {
+    if (!hooks || !hooks->leave || !entered || entered.get().left) return;
+    if (time->elapsed_secs_f64() - entered.get().at >= static_cast<double>(*hooks->leave)) {
         entered->left = true;
         out.write(Leave{false});
     }

@@ -193,13 +193,6 @@ struct ProfilePlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
 
-// What a save remembers: whether it ran, and the content it last tried to write, so that a
-// profile that is fetched for writing but not changed is not written again.
-struct SaveMemory {
-    bool ran = false;
-    std::optional<Profile> attempted;
-};
-
 void load_ranks(engine::Res<level::Level> level, engine::Commands commands);
 void gear_bonus(engine::Query<game::Vitals&, engine::Added<game::Player>> players,
                 engine::Res<Profile> profile, engine::OptRes<level::Level> level,
@@ -211,7 +204,7 @@ void earn(engine::MessageReader<game::Reward> rewards, engine::MessageReader<gam
 void keep_loot(engine::MessageReader<game::QuestLoot> loot, engine::ResMut<Profile> profile);
 void finish(engine::OptRes<session::Clock> clock, engine::ResMut<Profile> profile,
             engine::OptResMut<MatchGain> gain);
-void save(engine::Res<Profile> profile, engine::Local<SaveMemory> memory);
+void save(engine::Res<Profile> profile);
 
 // The gear bonus on new player characters, given the item table (read only when some gear
 // slot is filled); fails with the table's error.

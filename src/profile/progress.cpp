@@ -111,7 +111,7 @@ Result<> apply_gear_bonus(const std::array<std::uint32_t, 9>& equipped, const pe
 void gear_bonus(Query<game::Vitals&, Added<game::Player>> players, Res<Profile> profile,
                 OptRes<level::Level> level, OptRes<session::StartVitals> start) {
     std::vector<game::Vitals*> fresh;
-    for (game::Vitals& v : players) fresh.push_back(&v);
+    for (Mut<game::Vitals> v : players) fresh.push_back(&*v);
     auto r = apply_gear_bonus(profile->equipped, level ? &level->data : nullptr,
                               static_cast<bool>(start), std::move(fresh));
     if (!r) {
@@ -197,7 +197,7 @@ void keep_loot(MessageReader<game::QuestLoot> loot, ResMut<Profile> profile) {
 }
 
 void finish(OptRes<session::Clock> clock, ResMut<Profile> profile, OptResMut<MatchGain> gain) {
-    if (!clock || !clock->result || !gain || gain->booked) return;
+    if (!clock || !clock->result || !gain || gain.get().booked) return;
     const std::string& result = *clock->result;
     const std::uint32_t bonus = result == "VICTORY" ? 50 : result == "DRAW" ? 25 : 10;
     profile->xp = add_sat(profile->xp, static_cast<std::uint64_t>(bonus));
@@ -209,15 +209,10 @@ void finish(OptRes<session::Clock> clock, ResMut<Profile> profile, OptResMut<Mat
          level_for_xp(profile->xp), " (was ", gain->start_level, "), bounty ", profile->bounty);
 }
 
-void save(Res<Profile> profile, Local<SaveMemory> memory) {
-    const bool first = !memory->ran;
-    memory->ran = true;
-    if (!first && !profile.is_changed()) return;
-    // Writers fetch the profile mutably every frame; only a new content is worth a write, and a
-    // failed save is tried again only once the content changes once more.
-    if (!first && memory->attempted && *memory->attempted == *profile) return;
-    memory->attempted = *profile;
-    save_profile(*profile);
+// On the first run the profile inserted at build time counts as changed, so the file is written
+// once right after start; a failed save is tried again only once the content changes again.
+void save(Res<Profile> profile) {
+    if (profile.is_changed()) save_profile(*profile);
 }
 
 void ProfilePlugin::build(App& app) {

@@ -227,7 +227,8 @@ void flutter(engine::OptRes<effect::Clock> clock, engine::Res<engine::Time<>> ti
              engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
              engine::Commands commands) {
     const double t = effect::effect_time(clock ? &*clock : nullptr, *time);
-    for (auto [entity, cloth, children] : cloths) {
+    for (auto [entity, waving, children] : cloths) {
+        Cloth& cloth = *waving;
         if (!cloth.prepared) {
             // The waving meshes' bounds are never recomputed, so they must not be culled.
             for (engine::Entity child : children.list)

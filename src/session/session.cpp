@@ -96,7 +96,7 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
            Commands commands, ResMut<Time<Virtual>> virtual_time,
            Query<Entity, const game::Score&, Has<game::Player>, const game::Team*> scores,
            Query<const Name&> names, Query<const Name&, With<links::Berserker>> berserker) {
-    if (clk->result) return;
+    if (clk.get().result) return;
     clk->elapsed += time->delta_secs();
 
     static const links::Round no_round;
@@ -261,7 +261,8 @@ void pause_key(OptRes<ButtonInput<KeyCode>> keys, Res<Clock> clk, OptRes<game::F
 
 void buttons(
     Query<const engine::ui::Interaction&, const Act&, Changed<engine::ui::Interaction>> changed,
-    Commands commands, ResMut<Time<Virtual>> virtual_time, MessageWriter<phase::Leave> leave,
+    Commands commands, ResMut<Time<Virtual>> virtual_time, OptResMut<game::Settings> settings,
+    OptResMut<profile::Profile> profile, MessageWriter<phase::Leave> leave,
     MessageWriter<AppExit> exit) {
     for (auto [interaction, act] : changed) {
         if (interaction != engine::ui::Interaction::Pressed) continue;
@@ -276,18 +277,11 @@ void buttons(
             case Act::Kind::Graphics:
                 commands.insert_resource(links::GfxOverlay{});
                 break;
-            case Act::Kind::Toggle: {
-                // Queued, so that the settings and the profile count as changed only when a
-                // toggle is pressed.
-                const Act a = act;
-                commands.queue([a](World& w) {
-                    if (auto* s = w.resource_mut<game::Settings>()) s->set(a.index, a.value);
-                    if (auto* p = w.resource_mut<profile::Profile>();
-                        p && a.index < p->options.size())
-                        p->options[a.index] = a.value;
-                });
+            case Act::Kind::Toggle:
+                if (settings) settings->set(act.index, act.value);
+                if (profile && act.index < profile.get().options.size())
+                    profile->options[act.index] = act.value;
                 break;
-            }
             case Act::Kind::MainMenu:
                 leave.write(phase::Leave{false});
                 break;
@@ -308,7 +302,7 @@ void cursor(OptRes<game::Frozen> frozen, OptRes<view::Shot> shot,
     if (shot || !window) return;
     const window::CursorGrab wanted =
         frozen ? window::CursorGrab::None : window::CursorGrab::Locked;
-    if (window->cursor_grab == wanted) return;
+    if (window.get().cursor_grab == wanted) return;
     window->cursor_grab = wanted;
     window->cursor_visible = static_cast<bool>(frozen);
 }
@@ -341,9 +335,9 @@ void end_sounds(Query<Entity, Added<EndUi>> added, Res<Clock> clk, OptRes<profil
 // ---- start vitals ---------------------------------------------------------------------------
 
 void start_vitals(Res<StartVitals> start, Query<game::Vitals&, Added<game::Player>> players) {
-    for (game::Vitals& v : players) {
-        if (start->hp) v.hp = *start->hp;
-        if (start->ap) v.ap = *start->ap;
+    for (Mut<game::Vitals> v : players) {
+        if (start->hp) v->hp = *start->hp;
+        if (start->ap) v->ap = *start->ap;
     }
 }
 

@@ -105,7 +105,8 @@ void buttons(engine::Query<const engine::ui::Interaction&, const Act&,
                            engine::Changed<engine::ui::Interaction>>
                  changed,
              engine::Commands commands, engine::ResMut<engine::Time<engine::Virtual>> virtual_time,
-             engine::MessageWriter<phase::Leave> leave,
+             engine::OptResMut<game::Settings> settings,
+             engine::OptResMut<profile::Profile> profile, engine::MessageWriter<phase::Leave> leave,
              engine::MessageWriter<engine::AppExit> exit);
 
 void cursor(engine::OptRes<game::Frozen> frozen, engine::OptRes<view::Shot> shot,

@@ -31,38 +31,32 @@ FlatLook flat_look(Interaction interaction, bool filled) {
 }
 
 // Every write is compared first, so a button at rest causes no re-render of its node or text.
-void hover(Query<Entity, const Flat&, const Interaction&, engine::Has<Chosen>, engine::Has<Primary>,
-                 const BackgroundColor*, const ImageNode*, const UiTransform*, const Children*>
+void hover(Query<const Flat&, const Interaction&, engine::Has<Chosen>, engine::Has<Primary>,
+                 BackgroundColor*, ImageNode*, UiTransform*, const Children*>
                buttons,
-           Query<BackgroundColor&> backgrounds, Query<ImageNode&> images,
-           Query<UiTransform&> transforms,
-           Query<Entity, const engine::ui::TextColor&, engine::With<OnFill>> labels,
-           Query<engine::ui::TextColor&> label_colors) {
-    for (auto [entity, flat, interaction, chosen, primary, bg, image, transform, children] :
-         buttons) {
+           Query<engine::ui::TextColor&, engine::With<OnFill>> labels) {
+    for (auto [flat, interaction, chosen, primary, bg, image, transform, children] : buttons) {
         (void)flat;
         const FlatLook look = flat_look(interaction, chosen || primary);
 
         if (image) {
-            if (image->color != look.face)
-                if (auto w = images.get(entity)) w->color = look.face;
-            if (bg && bg->color != engine::ui::kTransparent)
-                if (auto w = backgrounds.get(entity)) w->color = engine::ui::kTransparent;
-        } else if (bg && bg->color != look.face) {
-            if (auto w = backgrounds.get(entity)) w->color = look.face;
+            if (image.get().color != look.face) image->color = look.face;
+            if (bg && bg.get().color != engine::ui::kTransparent)
+                bg->color = engine::ui::kTransparent;
+        } else if (bg && bg.get().color != look.face) {
+            bg->color = look.face;
         }
 
         if (children) {
             const glm::vec4 label{look.label.r, look.label.g, look.label.b, look.label.a};
-            for (Entity child : children->list) {
-                auto text = labels.get(child);
-                if (!text || std::get<1>(*text).color == label) continue;
-                if (auto w = label_colors.get(child)) w->color = label;
-            }
+            for (Entity child : children->list)
+                if (auto text = labels.get(child); text && text.get().color != label)
+                    text->color = label;
         }
 
-        if (transform && (transform->scale.x != look.scale || transform->scale.y != look.scale))
-            if (auto w = transforms.get(entity)) w->scale = {look.scale, look.scale};
+        if (transform &&
+            (transform.get().scale.x != look.scale || transform.get().scale.y != look.scale))
+            transform->scale = {look.scale, look.scale};
     }
 }
 

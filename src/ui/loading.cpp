@@ -62,26 +62,23 @@ void update_loading_screen(
                   engine::Without<engine::ui::UiTargetCamera>>
         untargeted,
     engine::Query<engine::Entity, engine::With<engine::render::Camera>> cameras,
-    engine::Query<engine::Entity, LoadingBar&, const Segs&> bars, engine::Query<Segs&> segs,
-    engine::Query<engine::Entity, const engine::ui::Text&, engine::With<LoadingStep>> steps,
-    engine::Query<engine::ui::Text&> texts) {
+    engine::Query<LoadingBar&, Segs&> bars,
+    engine::Query<engine::ui::Text&, engine::With<LoadingStep>> steps) {
     // The loading camera is spawned by the phase itself; the screen follows it once it exists
     // (in screenshot runs it draws into an image, not the window).
     if (auto camera = cameras.single())
         for (engine::Entity screen : untargeted)
             commands.entity(screen).insert(engine::ui::UiTargetCamera{*camera});
 
-    for (auto [entity, bar, lit] : bars) {
-        bar.seconds += time->delta_secs();
-        const std::uint64_t want = loading_cells(bar.seconds);
-        if (lit.lit != want)
-            if (auto w = segs.get(entity)) w->lit = want;
+    for (auto [bar, segs] : bars) {
+        bar->seconds += time->delta_secs();
+        const std::uint64_t want = loading_cells(bar.get().seconds);
+        if (segs.get().lit != want) segs->lit = want;
     }
 
     const std::string step = job ? job->context.current_step() : std::string();
-    for (auto [entity, text] : steps)
-        if (text.text != step)
-            if (auto w = texts.get(entity)) w->text = step;
+    for (engine::Mut<engine::ui::Text> text : steps)
+        if (text.get().text != step) text->text = step;
 }
 
 void LoadingScreenPlugin::build(engine::App& app) {

@@ -42,9 +42,8 @@ void update_loading_screen(
                   engine::Without<engine::ui::UiTargetCamera>>
         untargeted,
     engine::Query<engine::Entity, engine::With<engine::render::Camera>> cameras,
-    engine::Query<engine::Entity, LoadingBar&, const Segs&> bars, engine::Query<Segs&> segs,
-    engine::Query<engine::Entity, const engine::ui::Text&, engine::With<LoadingStep>> steps,
-    engine::Query<engine::ui::Text&> texts);
+    engine::Query<LoadingBar&, Segs&> bars,
+    engine::Query<engine::ui::Text&, engine::With<LoadingStep>> steps);
 
 // Hands open_loading_screen to the phase and runs update_loading_screen while loading.
 struct LoadingScreenPlugin : engine::Plugin {

@@ -86,40 +86,33 @@ void metal_make(Commands commands, engine::ResMut<engine::Assets<MetalMaterial>>
 void metal_look(
     engine::Res<engine::Time<engine::Real>> time,
     engine::ResMut<engine::Assets<MetalMaterial>> materials,
-    Query<Entity, const MetalNode&, const Interaction&, const UiTransform&, engine::With<Metal>>
-        buttons,
-    Query<UiTransform&> transforms) {
+    Query<const MetalNode&, const Interaction&, UiTransform&, engine::With<Metal>> buttons) {
     // One position for every plate, so their strips move in step.
     const float position = sweep_position(time->elapsed_secs());
-    for (auto [entity, node, interaction, transform] : buttons) {
+    for (auto [node, interaction, transform] : buttons) {
         if (MetalMaterial* m = materials->get_mut(node.material)) {
             m->anim.x = position;
             m->shape.w = metal_brightness(interaction);
         }
         // Compared first, so a button held in one state does not count as changed every frame.
         const float s = press_scale(interaction);
-        if (transform.scale.x != s || transform.scale.y != s)
-            if (auto t = transforms.get(entity)) t->scale = {s, s};
+        if (transform.get().scale.x != s || transform.get().scale.y != s) transform->scale = {s, s};
     }
 }
 
 void metal_upload(engine::Res<engine::Assets<MetalMaterial>> materials,
-                  Query<Entity, const MetalNode&, const engine::ui::MaterialNode&> nodes,
-                  Query<engine::ui::MaterialNode&> write) {
-    for (auto [entity, node, drawn] : nodes) {
+                  Query<const MetalNode&, engine::ui::MaterialNode&> nodes) {
+    for (auto [node, drawn] : nodes) {
         const MetalMaterial* m = materials->get(node.material);
         if (!m) {
             // A button whose material is gone is not drawn (it still gets its press scale).
-            if (drawn.source)
-                if (auto w = write.get(entity)) w->source = nullptr;
+            if (drawn.get().source) drawn->source = nullptr;
             continue;
         }
         std::vector<std::uint8_t> bytes = uniform_bytes(*m);
-        if (drawn.uniforms == bytes && drawn.source == metal_source()) continue;
-        if (auto w = write.get(entity)) {
-            w->uniforms = std::move(bytes);
-            w->source = metal_source();
-        }
+        if (drawn.get().uniforms == bytes && drawn.get().source == metal_source()) continue;
+        drawn->uniforms = std::move(bytes);
+        drawn->source = metal_source();
     }
 }
 

@@ -54,20 +54,17 @@ void metal_make(Commands commands, engine::ResMut<engine::Assets<MetalMaterial>>
 void metal_look(
     engine::Res<engine::Time<engine::Real>> time,
     engine::ResMut<engine::Assets<MetalMaterial>> materials,
-    Query<Entity, const MetalNode&, const Interaction&, const UiTransform&, engine::With<Metal>>
-        buttons,
-    Query<UiTransform&> transforms);
+    Query<const MetalNode&, const Interaction&, UiTransform&, engine::With<Metal>> buttons);
 // The material values into each metal node's uniform bytes (PostUpdate, before the UI layout).
 void metal_upload(engine::Res<engine::Assets<MetalMaterial>> materials,
-                  Query<Entity, const MetalNode&, const engine::ui::MaterialNode&> nodes,
-                  Query<engine::ui::MaterialNode&> write);
+                  Query<const MetalNode&, engine::ui::MaterialNode&> nodes);
 
 // ---- segmented bars ---------------------------------------------------------------------------
 
 Color seg_color(std::uint64_t index, std::uint64_t lit);
 // Recolours the cells of bars whose lit count was added or changed; equal colours stay unwritten.
 void paint_segs(Query<const Segs&, const Children&, engine::Changed<Segs>> bars,
-                Query<const BackgroundColor&> current, Query<BackgroundColor&> write);
+                Query<BackgroundColor&> cells);
 
 // ---- hover feedback of flat buttons -------------------------------------------------------------
 
@@ -79,13 +76,10 @@ struct FlatLook {
 FlatLook flat_look(Interaction interaction, bool filled);
 
 // Not added by UiPlugin: each plugin that builds flat buttons adds it with its own systems.
-void hover(Query<Entity, const Flat&, const Interaction&, engine::Has<Chosen>, engine::Has<Primary>,
-                 const BackgroundColor*, const ImageNode*, const UiTransform*, const Children*>
+void hover(Query<const Flat&, const Interaction&, engine::Has<Chosen>, engine::Has<Primary>,
+                 BackgroundColor*, ImageNode*, UiTransform*, const Children*>
                buttons,
-           Query<BackgroundColor&> backgrounds, Query<ImageNode&> images,
-           Query<UiTransform&> transforms,
-           Query<Entity, const engine::ui::TextColor&, engine::With<OnFill>> labels,
-           Query<engine::ui::TextColor&> label_colors);
+           Query<engine::ui::TextColor&, engine::With<OnFill>> labels);
 
 // ---- interface sounds -------------------------------------------------------------------------
 

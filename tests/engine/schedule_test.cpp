@@ -64,8 +64,9 @@ TEST(ChangeDetection, AddedAndChangedAreRelativeToTheSystemsLastRun) {
         Update,
         systems(
             [&](Query<Counter&> q) {
-                if (frame == 2)
-                    for (Counter& c : q) c.value++;
+                // Every frame looks; only frame 2 writes.
+                for (Mut<Counter> c : q)
+                    if (frame == 2 || c.get().value < 0) c->value++;
             },
             [&](Query<Entity, Added<Counter>> added, Query<Entity, Changed<Counter>> changed) {
                 seen.push_back(std::to_string(frame) + ":" + std::to_string(added.count()) + "/" +
@@ -74,7 +75,7 @@ TEST(ChangeDetection, AddedAndChangedAreRelativeToTheSystemsLastRun) {
             .chain());
     for (frame = 0; frame < 4; ++frame) app.update();
     // Frame 0: added (and so changed); frame 1: nothing; frame 2: a write; frame 3: nothing.
-    // Fetching C& is what marks a change, so the writer touches it only in frame 2.
+    // Writing through the proxy is what marks a change, not fetching it.
     (void)e;
     EXPECT_EQ(seen[0], "0:1/1");
     EXPECT_EQ(seen[1], "1:0/0");

@@ -141,6 +141,29 @@ TEST(SessionButtons, EachActionDoesItsThing) {
     EXPECT_EQ(m.w.resource<engine::Messages<engine::AppExit>>()->collect(cursor).size(), 1u);
 }
 
+// The pause panel redraws its options and the profile is saved only when a toggle is pressed.
+TEST(SessionButtons, OnlyATogglePressChangesTheSettingsAndTheProfile) {
+    Buttons m;
+    const Entity resume = m.button(Act::of(Act::Kind::Resume));
+    const Entity on = m.button(Act::toggle(2, true));
+    std::vector<std::pair<bool, bool>> changed;
+    Sys watch =
+        add_system(m.w, [&](engine::Res<game::Settings> s, engine::Res<profile::Profile> p) {
+            changed.emplace_back(s.is_changed(), p.is_changed());
+        });
+    watch.run();
+    m.buttons.run();
+    watch.run();
+    m.press(resume);
+    watch.run();
+    m.press(on);
+    watch.run();
+    EXPECT_EQ(changed, (std::vector<std::pair<bool, bool>>{
+                           {true, true}, {false, false}, {false, false}, {true, true}}));
+    EXPECT_TRUE(m.w.resource<game::Settings>()->hit_sound);
+    EXPECT_TRUE(m.w.resource<profile::Profile>()->options[2]);
+}
+
 TEST(SessionCursor, FollowsTheFrozenStateUnlessScreenshotting) {
     using engine::window::CursorGrab;
     MatchWorld m;

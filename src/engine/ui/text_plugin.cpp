@@ -126,7 +126,7 @@ void sync_fonts(MessageReader<AssetEvent<Font>> events, Res<Assets<Font>> fonts,
         }
     }
     if (!changed) return;
-    for (ComputedTextBlock& computed : texts) computed.changed = true;
+    for (Mut<ComputedTextBlock> computed : texts) computed->changed = true;
 }
 
 void gather_text_blocks(
@@ -137,34 +137,34 @@ void gather_text_blocks(
     for (auto [entity, text, font, color, spacing, layout, children, computed] : texts) {
         (void)entity;
         const TextLayout settings = layout ? *layout : TextLayout{};
-        TextBlock& block = computed.block;
+        const TextBlock& seen = computed.get().block;
 
         // Compared in place first: an unchanged text costs no allocation.
         std::size_t count = 0;
-        bool same = block.justify == settings.justify && block.linebreak == settings.linebreak;
+        bool same = seen.justify == settings.justify && seen.linebreak == settings.linebreak;
         auto compare = [&](const SectionView& v) {
-            if (same)
-                same = count < block.sections.size() && same_section(block.sections[count], v);
+            if (same) same = count < seen.sections.size() && same_section(seen.sections[count], v);
             ++count;
         };
         compare(SectionView{text.text, font, color, spacing});
         visit_spans(spans, children, compare);
-        if (same && count == block.sections.size()) continue;
+        if (same && count == seen.sections.size()) continue;
 
+        TextBlock& block = computed->block;
         block.sections.clear();
         block.justify = settings.justify;
         block.linebreak = settings.linebreak;
         auto append = [&](const SectionView& v) { block.sections.push_back(make_section(v)); };
         append(SectionView{text.text, font, color, spacing});
         visit_spans(spans, children, append);
-        computed.changed = true;
+        computed->changed = true;
     }
 }
 
 void finish_text_frame(ResMut<TextEngine> engine, Query<ComputedTextBlock&> texts) {
     if (!engine->end_frame()) return;
     // The atlas started over: every text must render its glyphs again.
-    for (ComputedTextBlock& computed : texts) computed.changed = true;
+    for (Mut<ComputedTextBlock> computed : texts) computed->changed = true;
 }
 
 void TextPlugin::build(App& app) {

@@ -90,7 +90,7 @@ TEST(RenderPlugin, CaptureIsOfTheFrameItWasRequestedIn) {
     // The clear colour follows the frame number; frame 3 asks for a capture.
     std::vector<std::pair<uint64_t, Image>> got;
     s.app.add_systems(Update, [&](Res<FrameCount> frames, Query<Camera&> cams, Commands cmd) {
-        for (Camera& c : cams) c.clear_color.color = {0, float(frames->value) / 10.0f, 0, 1};
+        for (Mut<Camera> c : cams) c->clear_color.color = {0, float(frames->value) / 10.0f, 0, 1};
         if (frames->value == 3)
             cmd.spawn(Screenshot{
                 s.target, [&, n = frames->value](const Image& im) { got.emplace_back(n, im); }});

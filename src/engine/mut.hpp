@@ -1,0 +1,63 @@
+#pragma once
+// Mut<T>: write access to one component or resource. A change is marked when the data is reached
+// for writing (->, * or get_mut() on a non-const proxy), not when the proxy is handed out, so a
+// system that only looks at what it may write leaves no change behind. get() and const access
+// read without marking.
+#include <cstdint>
+
+namespace engine {
+
+// Change ticks: the world's tick grows by one for every system run; a change is newer than a
+// system's last run when the wrapped difference is positive.
+using Tick = std::uint32_t;
+inline bool tick_newer(Tick t, Tick than) {
+    return static_cast<std::int32_t>(t - than) > 0;
+}
+
+// The ticks one proxy reads and writes: the data's own change and add ticks, and the running
+// system's last and current run.
+struct ChangeTicks {
+    Tick* changed = nullptr;
+    const Tick* added = nullptr;
+    Tick last_run = 0;
+    Tick this_run = 0;
+};
+
+template <class T>
+class Mut {
+public:
+    Mut() = default;
+    Mut(T* value, ChangeTicks ticks) : value_(value), ticks_(ticks) {}
+
+    // Absent only where the access is optional (Query<C*>, OptResMut<T>).
+    explicit operator bool() const { return value_ != nullptr; }
+
+    T* operator->() {
+        mark();
+        return value_;
+    }
+    const T* operator->() const { return value_; }
+    T& operator*() {
+        mark();
+        return *value_;
+    }
+    const T& operator*() const { return *value_; }
+    T& get_mut() {
+        mark();
+        return *value_;
+    }
+    const T& get() const { return *value_; }
+
+    // Changed or added since the running system last ran (its own writes count).
+    bool is_changed() const { return value_ && tick_newer(*ticks_.changed, ticks_.last_run); }
+    bool is_added() const { return value_ && tick_newer(*ticks_.added, ticks_.last_run); }
+
+private:
+    void mark() {
+        if (value_) *ticks_.changed = ticks_.this_run;
+    }
+    T* value_ = nullptr;
+    ChangeTicks ticks_;
+};
+
+}  // namespace engine

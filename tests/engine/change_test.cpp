@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ecs.hpp"
+#include "support/systems.hpp"
+
+using namespace engine;
+using test_support::add_system;
+
+namespace {
+
+struct Counter {
+    int value = 0;
+};
+
+// Three counters (values 0, 1, 2); `touch` runs between two runs of a watcher, which counts the
+// rows that Changed<Counter> matches and whether the resource counts as changed.
+struct Seen {
+    std::size_t rows = 0;
+    bool resource = false;
+};
+
+Seen after(const std::function<void(World&)>& add_touch) {
+    World w;
+    for (int i = 0; i < 3; ++i) w.spawn(Counter{i});
+    w.insert_resource(Counter{});
+    Seen seen;
+    auto watch = add_system(w, [&](Query<Entity, Changed<Counter>> q, Res<Counter> r) {
+        seen = {q.count(), r.is_changed()};
+    });
+    watch.run();  // everything is new to the first run
+    add_touch(w);
+    watch.run();
+    return seen;
+}
+
+template <class F>
+std::function<void(World&)> touch(F f) {
+    return [f](World& w) { add_system(w, f).run(); };
+}
+
+struct Case {
+    const char* name;
+    std::function<void(World&)> add_touch;
+    std::size_t rows;
+    bool resource;
+};
+
+TEST(ChangeMarks, SetOnWriteThroughTheProxyNotOnFetch) {
+    const std::vector<Case> cases = {
+        {"read-only pass over C&", touch([](Query<Counter&> q) {
+             int sum = 0;
+             for (Mut<Counter> c : q) sum += c.get().value;
+             EXPECT_EQ(sum, 3);
+         }),
+         0, false},
+        {"const proxy", touch([](Query<Counter&> q) {
+             for (const auto& c : q) EXPECT_GE(c->value, 0);
+         }),
+         0, false},
+        {"each, read",
+         touch([](Query<Counter&> q) { q.each([](Mut<Counter> c) { (void)c.get(); }); }), 0, false},
+        {"get(e), read", touch([](Query<Entity, Counter&> q, Query<Counter&> one) {
+             for (auto [e, c] : q) (void)one.get(e).get();
+         }),
+         0, false},
+        {"optional term, read", touch([](Query<Counter*> q) {
+             for (Mut<Counter> c : q) EXPECT_TRUE(c);
+         }),
+         0, false},
+        {"write one row", touch([](Query<Counter&> q) {
+             for (Mut<Counter> c : q)
+                 if (c.get().value == 1) c->value = 10;
+         }),
+         1, false},
+        {"write through *", touch([](Query<Counter&> q) {
+             for (Mut<Counter> c : q) *c = Counter{5};
+         }),
+         3, false},
+        {"get_mut", touch([](Query<Counter&> q) {
+             for (Mut<Counter> c : q) c.get_mut().value++;
+         }),
+         3, false},
+        {"each, write",
+         touch([](Query<Counter&> q) { q.each([](Mut<Counter> c) { c->value++; }); }), 3, false},
+        {"get(e), write", touch([](Query<Entity, const Counter&> q, Query<Counter&> one) {
+             for (auto [e, c] : q)
+                 if (c.value == 2) one.get(e)->value = 0;
+         }),
+         1, false},
+        {"optional term, write", touch([](Query<Counter*> q) {
+             for (Mut<Counter> c : q) c->value--;
+         }),
+         3, false},
+        {"ResMut fetched, not written",
+         touch([](ResMut<Counter> r) { EXPECT_EQ(r.get().value, 0); }), 0, false},
+        {"ResMut written", touch([](ResMut<Counter> r) { r->value = 1; }), 0, true},
+        {"OptResMut fetched, not written", touch([](OptResMut<Counter> r) {
+             EXPECT_TRUE(r);
+             EXPECT_EQ(r.get().value, 0);
+         }),
+         0, false},
+        {"OptResMut written", touch([](OptResMut<Counter> r) { r.get_mut().value = 2; }), 0, true},
+        {"World::resource_mut is a write",
+         [](World& w) {
+             w.increment_change_tick();
+             w.resource_mut<Counter>()->value = 3;
+         },
+         0, true},
+    };
+    for (const Case& c : cases) {
+        const Seen seen = after(c.add_touch);
+        EXPECT_EQ(seen.rows, c.rows) << c.name;
+        EXPECT_EQ(seen.resource, c.resource) << c.name;
+    }
+}
+
+TEST(ChangeMarks, ProxyTellsChangesSinceItsSystemLastRan) {
+    World w;
+    w.insert_resource(Counter{});
+    std::vector<std::string> seen;
+    auto look = add_system(w, [&](ResMut<Counter> r) {
+        seen.push_back(std::string(r.is_added() ? "added " : "") +
+                       (r.is_changed() ? "changed" : "same"));
+        if (r.get().value == 0 && !r.is_added()) {
+            r->value = 5;
+            seen.push_back(r.is_changed() ? "own write shows" : "own write hidden");
+        }
+    });
+    look.run();
+    look.run();  // writes
+    look.run();  // its own write of the last run is not news
+    w.increment_change_tick();
+    w.resource_mut<Counter>()->value = 1;
+    look.run();
+    EXPECT_EQ(seen, (std::vector<std::string>{"added changed", "same", "own write shows", "same",
+                                              "changed"}));
+}
+
+}  // namespace
