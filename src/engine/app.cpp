@@ -1,6 +1,10 @@
 #include "engine/app.hpp"
 
+#include <atomic>
+#include <csignal>
 #include <thread>
+
+#include "engine/log.hpp"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <cxxabi.h>
@@ -29,6 +33,23 @@ std::string describe_function(const void* address) {
 
 }  // namespace detail
 
+namespace {
+
+// Set by SIGINT or SIGTERM; the next frame turns it into an ordinary exit request.
+std::atomic<bool> g_stop_signal{false};
+
+extern "C" void on_stop_signal(int sig) {
+    g_stop_signal.store(true);
+    std::signal(sig, SIG_DFL);  // a second one ends the process at once
+}
+
+}  // namespace
+
+void App::stop_on_signals() {
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
+}
+
 App::App() {
     add_plugins(CorePlugin{});
 }
@@ -52,6 +73,13 @@ void App::finish_plugins() {
 
 void App::update() {
     finish_plugins();
+    // An interrupt ends the run like a closed window: this frame still runs in full, so what it
+    // changes (the profile) is saved.
+    if (g_stop_signal.exchange(false)) {
+        info("engine", "interrupted; exiting");
+        if (auto* exits = world_.resource_mut<Messages<AppExit>>())
+            exits->write(AppExit::success());
+    }
     if (!started_) {
         started_ = true;
         (void)world_.run_schedule(Startup);
@@ -76,6 +104,7 @@ std::optional<int> App::should_exit() {
 
 int App::run() {
     finish_plugins();
+    stop_on_signals();
     if (runner_) return runner_(*this);
     for (;;) {
         update();

@@ -1,5 +1,6 @@
 #pragma once
 // Log lines go to standard error with a module prefix: "profile: saved".
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@ namespace engine {
 enum class LogLevel { Trace, Debug, Info, Warn, Error };
 
 void set_log_level(LogLevel level);
+// "debug", "info", "warn" or "error" (as VORL_LOG writes them), or nothing.
+std::optional<LogLevel> parse_log_level(std::string_view text);
 LogLevel log_level();
 void log_line(LogLevel level, std::string_view module, std::string_view text);
 

@@ -64,6 +64,7 @@ engine::render::Mesh build_mesh(MeshGroup& g) {
     mesh.uv0 = std::move(g.uvs);
     mesh.uv1 = std::move(g.lightmap_uvs);
     mesh.indices = std::move(g.indices);
+    mesh.render_world_only = true;  // nothing on the game's side reads map geometry again
     return mesh;
 }
 

@@ -150,8 +150,8 @@ engine::Result<Index> open(const fs::path& game_folder) {
         if (!data->entries.count(key)) data->archive_keys.push_back(key);
     }
     std::sort(data->archive_keys.begin(), data->archive_keys.end());
-    engine::info("pex", "mounted ", data->archives.size(), " archives, ", data->entries.size(),
-                 " entries and ", data->loose.size(), " loose files from ", game_folder.string());
+    engine::debug("pex", "mounted ", data->archives.size(), " archives, ", data->entries.size(),
+                  " entries and ", data->loose.size(), " loose files from ", game_folder.string());
     return Index{std::move(data)};
 }
 

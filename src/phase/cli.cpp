@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/file.hpp"
+#include "engine/image/image.hpp"
 #include "engine/log.hpp"
 #include "engine/number.hpp"
 #include "phase/launch.hpp"
@@ -92,6 +93,18 @@ bool has_separator(const std::string& s) {
     return s.find('/') != std::string::npos || s.find('\\') != std::string::npos;
 }
 
+// The options whose effect waits for a part of the game that is not built yet.
+struct Waiting {
+    const char* option;
+    const char* why;
+};
+constexpr Waiting kWaiting[] = {
+    {"--bots", "there are no bots"},          {"--npc", "there are no NPCs"},
+    {"--host", "there is no LAN play"},       {"--join", "there is no LAN play"},
+    {"--scenario", "there is no quest mode"}, {"--sacrifice", "there is no quest mode"},
+    {"--dice", "there is no quest mode"},     {"--menu-page", "the menu has no pages"},
+};
+
 }  // namespace
 
 engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
@@ -104,7 +117,19 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
 
     view::ShotArg shot = view::parse_shot(args);
     if (shot.kind == view::ShotArg::Kind::MissingValue) return usage("--shot: missing value");
-    if (shot.kind == view::ShotArg::Kind::Path) l.shot = shot.path;
+    if (shot.kind == view::ShotArg::Kind::Path) {
+        // Refused now rather than found out after the match has loaded and played.
+        const std::filesystem::path first = view::capture_name(shot.path, 0);
+        const auto kind = engine::image::kind_from_extension(first.string());
+        if (kind != engine::image::FileKind::Png && kind != engine::image::FileKind::Jpeg)
+            return usage("--shot: " + shot.path + ": the name must end in .png, .jpg or .jpeg");
+        const std::filesystem::path folder =
+            first.has_parent_path() ? first.parent_path() : std::filesystem::path(".");
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec))
+            return usage("--shot: " + shot.path + ": no folder " + folder.string());
+        l.shot = shot.path;
+    }
 
     std::vector<std::string> positional;
     std::size_t i = 0;
@@ -146,6 +171,12 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
         if (a.rfind("--", 0) != 0) {
             positional.push_back(a);
             continue;
+        }
+        for (const Waiting& w : kWaiting) {
+            const std::string line = engine::str(w.option, " has no effect yet: ", w.why);
+            if (a == w.option && std::find(out.no_effect_yet.begin(), out.no_effect_yet.end(),
+                                           line) == out.no_effect_yet.end())
+                out.no_effect_yet.push_back(line);
         }
         // The eight toggles, --name and --no-name.
         bool matched_toggle = false;

@@ -175,13 +175,8 @@ engine::Result<Profile> load_from(const std::optional<fs::path>& path, std::uint
     return p;
 }
 
-Profile load(bool skip_user_folder) {
-    auto r = load_from(profile_path(Env::current(), skip_user_folder), unix_now());
-    if (!r) {
-        engine::error("", r.error().text);
-        std::exit(1);
-    }
-    return std::move(*r);
+engine::Result<Profile> load(bool skip_user_folder) {
+    return load_from(profile_path(Env::current(), skip_user_folder), unix_now());
 }
 
 engine::Result<> write_profile(const Profile& p) {

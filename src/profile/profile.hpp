@@ -147,9 +147,9 @@ inline constexpr std::uint64_t kMaxFileBytes = engine::kMiB;
 // sets the path. The error is "<path>: <reason>".
 engine::Result<Profile> load_from(const std::optional<std::filesystem::path>& path,
                                   std::uint64_t now);
-// load_from with the environment's path and the current time; an unreadable or malformed file
-// ends the program with the error on standard error.
-Profile load(bool skip_user_folder);
+// load_from with the environment's path and the current time. An unreadable or malformed file
+// is an error that ends the program (the caller prints it and exits with a failure status).
+engine::Result<Profile> load(bool skip_user_folder);
 // Writes the record to its path through the temporary file; a failure is reported on standard
 // error as "profile: cannot save <path>: <reason>" and returned.
 engine::Result<> write_profile(const Profile& profile);

@@ -216,8 +216,19 @@ void save(Res<Profile> profile) {
 }
 
 void ProfilePlugin::build(App& app) {
-    const bool shot = app.world().contains_resource<view::Shot>();
-    app.insert_resource(load(shot));
+    // The entry loads the profile once and inserts it before the plugins; without it, it is
+    // loaded here.
+    if (!app.world().contains_resource<Profile>()) {
+        auto loaded = load(app.world().contains_resource<view::Shot>());
+        if (loaded) {
+            app.insert_resource(std::move(*loaded));
+        } else {
+            // Nothing of the file is used and nothing is written back.
+            error("", loaded.error().text);
+            app.world().resource_mut<Messages<AppExit>>()->write(AppExit::error(1));
+            app.insert_resource(default_profile());
+        }
+    }
     app.add_systems(phase::MatchStart{},
                     SystemConfigs(&load_ranks).run_if(resource_absent<Ranks>()));
     app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot, &profile::finish)

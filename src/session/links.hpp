@@ -33,6 +33,9 @@ struct Berserker {};
 struct ControlsOverlay {};
 // Present while the in-match graphics and sound page is open.
 struct GfxOverlay {};
+// Present once the modules of those two pages are built. Until then a page asked for does not
+// exist: its overlay is dropped at once and the pause panel stays.
+struct SettingsPages {};
 // Present during a LAN match.
 struct Lan {};
 

@@ -215,7 +215,7 @@ void spawn_end_panel(Commands& commands, Entity camera, const std::string& resul
 
 void panels(Commands commands, OptRes<game::Frozen> frozen, OptRes<game::Hold> hold,
             OptRes<links::ControlsOverlay> controls, OptRes<links::GfxOverlay> gfx,
-            Res<Clock> clock, OptRes<game::Settings> settings,
+            OptRes<links::SettingsPages> pages, Res<Clock> clock, OptRes<game::Settings> settings,
             Query<Entity, With<render::Camera3d>> cameras, Query<Entity, With<PauseUi>> pause_roots,
             Query<Entity, With<EndUi>> end_roots,
             Query<Entity, const Act&, Has<::vorl::ui::Chosen>> buttons,
@@ -223,7 +223,15 @@ void panels(Commands commands, OptRes<game::Frozen> frozen, OptRes<game::Hold> h
     auto camera = cameras.single();
     if (!camera) return;
 
-    const bool pause_wanted = frozen && !clock->result && !hold && !controls && !gfx;
+    // A page that is not built cannot be shown: its request is dropped, the panel stays.
+    if ((controls || gfx) && !pages) {
+        engine::warn("session", controls ? "the controls page" : "the graphics and sound page",
+                     " is not built yet; the pause panel stays");
+        commands.remove_resource<links::ControlsOverlay>();
+        commands.remove_resource<links::GfxOverlay>();
+    }
+    const bool page_open = (controls || gfx) && pages;
+    const bool pause_wanted = frozen && !clock->result && !hold && !page_open;
     const auto pause_root = pause_roots.single();
     if (!pause_wanted && pause_root) {
         commands.entity(*pause_root).despawn();

@@ -77,13 +77,14 @@ void clock(
 void pause_key(engine::OptRes<engine::ButtonInput<engine::KeyCode>> keys, engine::Res<Clock> clock,
                engine::OptRes<game::Frozen> frozen, engine::OptRes<links::Lan> lan,
                engine::OptRes<PauseAt> pause_at, engine::OptRes<game::Hold> hold,
-               engine::Commands commands,
+               engine::OptRes<links::ControlsOverlay> controls,
+               engine::OptRes<links::GfxOverlay> gfx, engine::Commands commands,
                engine::ResMut<engine::Time<engine::Virtual>> virtual_time);
 
 void panels(engine::Commands commands, engine::OptRes<game::Frozen> frozen,
             engine::OptRes<game::Hold> hold, engine::OptRes<links::ControlsOverlay> controls,
-            engine::OptRes<links::GfxOverlay> gfx, engine::Res<Clock> clock,
-            engine::OptRes<game::Settings> settings,
+            engine::OptRes<links::GfxOverlay> gfx, engine::OptRes<links::SettingsPages> pages,
+            engine::Res<Clock> clock, engine::OptRes<game::Settings> settings,
             engine::Query<Entity, engine::With<engine::render::Camera3d>> cameras,
             engine::Query<Entity, engine::With<PauseUi>> pause_roots,
             engine::Query<Entity, engine::With<EndUi>> end_roots,

@@ -9,16 +9,22 @@ void UiPlugin::build(engine::App& app) {
     if (!app.is_plugin_added<engine::ui::UiPlugin>()) app.add_plugins(engine::ui::UiPlugin{});
     engine::World& world = app.world();
 
+    // Without its stores the toolkit has nothing to put its fonts and images in: the program
+    // stops at start-up, before a frame is drawn without them.
+    auto* fonts = world.resource_mut<engine::Assets<engine::ui::Font>>();
+    auto* images = world.resource_mut<engine::Assets<Image>>();
+    if (!fonts || !images) {
+        engine::error("ui",
+                      fonts ? "no image store: add the engine's render plugin"
+                            : "no font store: add the engine's text plugin",
+                      " before the UI toolkit");
+        if (auto* exits = world.resource_mut<engine::Messages<engine::AppExit>>())
+            exits->write(engine::AppExit::error(1));
+        return;
+    }
     // Fonts: Chakra Petch Medium also under the default id, so text that names no font uses it.
-    if (auto* fonts = world.resource_mut<engine::Assets<engine::ui::Font>>())
-        engine::ui::insert_ui_fonts(*fonts);
-    else
-        engine::error("ui", "no font store: add the engine's text plugin before the UI toolkit");
-
-    if (auto* images = world.resource_mut<engine::Assets<Image>>())
-        insert_images(*images);
-    else
-        engine::error("ui", "no image store: add the engine's render plugin before the UI toolkit");
+    engine::ui::insert_ui_fonts(*fonts);
+    insert_images(*images);
 
     vorl_embed_ui_metal();
 

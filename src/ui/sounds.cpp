@@ -46,8 +46,9 @@ std::unordered_map<std::string_view, engine::Handle<AudioClip>> load_cues(
             engine::warn("ui sound", path, " does not decode");
             continue;
         }
-        engine::info("ui sound", name, ": ", size / 1000, " kB, ", report->channels, " ch, ",
-                     report->sample_rate, " Hz, ", two_decimals(report->duration), " s, decodes");
+        // Every run decodes every cue: the line is for verbose runs (VORL_LOG=debug).
+        engine::debug("ui sound", name, ": ", size / 1000, " kB, ", report->channels, " ch, ",
+                      report->sample_rate, " Hz, ", two_decimals(report->duration), " s, decodes");
         found.emplace(name, clips.add(AudioClip::from_bytes(std::move(shared))));
     }
     return found;

@@ -126,6 +126,8 @@ TEST_F(Program, ExitCodes) {
          "no map named nowhere"},
         {"", out_.string() + " arena --shot " + (out_ / "e.png").string(), 1, out_.string()},
         {"", (out_ / "missing").string() + " arena", 1, "missing"},
+        {"DISPLAY= WAYLAND_DISPLAY=", sample_.string() + " arena", 1,
+         "vorl-play: no display to open a window on"},
         {"", "--bots lots", 2, "--bots: bad number lots"},
         {"", arena_shot + " --time -1", 2, "--time: negative value -1"},
         {"", arena_shot + " --time 1e9", 2, "--time: at most 35000000 seconds"},
@@ -211,11 +213,14 @@ TEST_F(Program, DamagedFilesAreNamedOnceAndTheMatchGoesOn) {
     for (const auto& l : loose) EXPECT_EQ(lines_naming(l.file), 1u) << l.file << "\n" << r.err;
 }
 
-TEST_F(Program, UnsavableShotFailsTheRun) {
-    Outcome r = run(
-        play("", sample_.string() + " arena --shot " + (out_ / "no/such/folder/x.png").string()));
-    EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_NE(r.err.find("Cannot save screenshot, IO error: "), std::string::npos) << r.err;
+TEST_F(Program, ShotThatCannotBeSavedIsRefusedBeforeTheMatchLoads) {
+    for (const std::string& name :
+         {(out_ / "no/such/folder/x.png").string(), (out_ / "x.gif").string()}) {
+        Outcome r = run(play("", sample_.string() + " arena --shot " + name));
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.err.rfind("vorl-play: --shot: " + name + ": ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find("pex: mounted"), std::string::npos) << r.err;
+    }
 }
 
 namespace {
@@ -278,4 +283,24 @@ TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
         return s;
     };
     EXPECT_LT(sum(end) * 10, sum(live) * 8);
+}
+
+// An interrupt or a termination request ends a run like a closed window: code 0, the profile
+// whole on the disk.
+TEST_F(Program, InterruptAndTerminateEndTheRunCleanly) {
+    for (const char* sig : {"INT", "TERM"}) {
+        const fs::path profile = out_ / (std::string(sig) + ".txt");
+        const std::string line =
+            play("VORL_PROFILE=" + profile.string(),
+                 sample_.string() + " arena --time 30 --shot " + (out_ / "never.png").string());
+        // The first frame writes the profile; by then the run takes interrupts.
+        const std::string wait_for_profile =
+            "for i in $(seq 600); do [ -s " + profile.string() + " ] && break; sleep 0.1; done";
+        Outcome r = run("sh -c '" + line + " & p=$!; " + wait_for_profile + "; sleep 0.5; kill -" +
+                        sig + " $p; wait $p'");
+        EXPECT_EQ(r.code, 0) << sig << "\n" << r.err;
+        EXPECT_NE(r.err.find("engine: interrupted; exiting"), std::string::npos) << r.err;
+        EXPECT_NE(read_text(profile).find("bounty="), std::string::npos) << sig;
+        EXPECT_FALSE(fs::exists(out_ / "never.png"));
+    }
 }

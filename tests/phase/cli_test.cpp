@@ -107,6 +107,10 @@ TEST(CommandLine, UsageErrorsNameTheOption) {
         {"--hp -50", "--hp: negative value -50"},
         {"--ap -1e-3", "--ap: negative value -1e-3"},
         {"--frobnicate", "unknown option --frobnicate"},
+        {"--shot out.bmp", "--shot: out.bmp: the name must end in .png, .jpg or .jpeg"},
+        {"--shot out", "--shot: out: the name must end in .png, .jpg or .jpeg"},
+        {"--shot /no/such/folder/x.png",
+         "--shot: /no/such/folder/x.png: no folder /no/such/folder"},
         {"a b c", "too many arguments: c"},
         {"--mode spy --host", "--host: LAN matches play dm, tdm, gladiator or team-gladiator"},
     };
@@ -143,6 +147,25 @@ TEST(CommandLine, ScriptFileMustBeARegularFileOfAtMostOneMebibyte) {
         ASSERT_FALSE(r) << c.path;
         EXPECT_EQ(r.error().text, "--script: " + c.path.string() + ": " + c.why);
     }
+}
+
+TEST(CommandLine, OptionsWaitingForLaterPartsSayThatOnceEach) {
+    auto r = parse(
+        "--bots 2 --npc a --bots 4 --join lan --scenario x --sacrifice 1,2 --dice 3 "
+        "--menu-page shop --time 2 --hp 5");
+    ASSERT_TRUE(r) << r.error().text;
+    EXPECT_EQ(r->no_effect_yet, (std::vector<std::string>{
+                                    "--bots has no effect yet: there are no bots",
+                                    "--npc has no effect yet: there are no NPCs",
+                                    "--join has no effect yet: there is no LAN play",
+                                    "--scenario has no effect yet: there is no quest mode",
+                                    "--sacrifice has no effect yet: there is no quest mode",
+                                    "--dice has no effect yet: there is no quest mode",
+                                    "--menu-page has no effect yet: the menu has no pages",
+                                }));
+    EXPECT_EQ(parse("--host")->no_effect_yet,
+              (std::vector<std::string>{"--host has no effect yet: there is no LAN play"}));
+    EXPECT_TRUE(parse("arena --time 1 --shot x.png")->no_effect_yet.empty());
 }
 
 TEST(CommandLine, PositionalArgumentsAndShotTime) {

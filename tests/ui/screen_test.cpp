@@ -267,3 +267,22 @@ TEST(Plugin, StoresTheFontsImagesAndShader) {
     EXPECT_TRUE(w.contains_resource<engine::Messages<UiSound>>());
     EXPECT_TRUE(app.is_plugin_added<engine::ui::UiPlugin>());
 }
+
+TEST(Plugin, StopsTheProgramWithoutItsFontOrImageStore) {
+    for (bool text : {false, true}) {
+        engine::App app;
+        if (text)
+            app.add_plugins(engine::ui::TextPlugin{});
+        else
+            app.init_asset<Image>();
+        testing::internal::CaptureStderr();
+        app.add_plugins(vorl::ui::UiPlugin{});
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, text ? "ui: no image store: add the engine's render plugin before the UI "
+                              "toolkit\n"
+                            : "ui: no font store: add the engine's text plugin before the UI "
+                              "toolkit\n");
+        app.update();
+        EXPECT_EQ(app.should_exit(), 1);
+    }
+}

@@ -80,6 +80,11 @@ using Cues = std::vector<std::string>;
 
 TEST(Sounds, FirstRunLoadsEveryCueOnceAndWarnsForTheMissingOne) {
     Ui ui;
+    // The line of each decoded cue is for verbose runs.
+    engine::set_log_level(engine::LogLevel::Debug);
+    struct Restore {
+        ~Restore() { engine::set_log_level(engine::LogLevel::Info); }
+    } restore;
     const std::vector<std::string> lines = ui.frame();
     std::size_t decoded = 0;
     for (const std::string& l : lines) decoded += l.find(", decodes") != std::string::npos;
