@@ -2,6 +2,9 @@
 // without lightmaps, and the spawn points.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "engine/ecs.hpp"
@@ -9,6 +12,7 @@
 #include "level/level.hpp"
 #include "level/map_material.hpp"
 #include "level/scene.hpp"
+#include "support/bmp.hpp"
 
 using namespace vorl;
 using engine::render::AlphaMode;
@@ -131,23 +135,7 @@ struct SpawnScene {
         return {pex::OverlayKind::Contents, std::make_shared<const pex::Bytes>(std::move(b))};
     }
     // A 2 x 2, 24-bit BMP of one colour.
-    static pex::Bytes bmp(std::uint8_t v = 64) {
-        pex::Bytes b(54 + 16, 0);
-        auto put32 = [&](std::size_t at, std::uint32_t x) {
-            for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(x >> (8 * i));
-        };
-        b[0] = 'B', b[1] = 'M';
-        put32(2, std::uint32_t(b.size()));
-        put32(10, 54);
-        put32(14, 40);
-        put32(18, 2);
-        put32(22, 2);
-        b[26] = 1, b[28] = 24;
-        put32(34, 16);
-        for (int row = 0; row < 2; ++row)
-            for (int i = 0; i < 6; ++i) b[54 + row * 8 + i] = v;
-        return b;
-    }
+    static pex::Bytes bmp(std::uint8_t v = 64) { return test_support::grey_bmp({{v, v}, {v, v}}); }
 
     std::vector<level::MapMaterial> materials() {
         std::vector<level::MapMaterial> out;
@@ -214,6 +202,19 @@ TEST(MapSpawning, EveryTextureOrPageThatCannotBeUsedIsNamed) {
     std::size_t textured = 0;
     for (const auto& m : mats) textured += s.image(m.diffuse_texture) != nullptr;
     EXPECT_EQ(textured, 2u);
+}
+
+// The texture of a material that no polygon uses is not read, even when it is there.
+TEST(MapSpawning, TexturesOfUnusedMaterialsAreNotRead) {
+    const std::string trace = testing::TempDir() + "level-reads.txt";
+    std::remove(trace.c_str());
+    ::setenv("VORL_TRACE", trace.c_str(), 1);
+    SpawnScene s({SpawnScene::bmp()}, {},
+                 {{"maps/t/missing.bmp", SpawnScene::contents(SpawnScene::bmp(9))}});
+    ::unsetenv("VORL_TRACE");
+    std::ifstream in(trace);
+    const std::string reads((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(reads, "maps/t/floor.bmp\n");
 }
 
 TEST(SpawnPoints, ChoiceAndConversion) {

@@ -306,6 +306,70 @@ TEST(SessionPanels, NothingWithoutExactlyOneCameraOrWhileHeld) {
     EXPECT_EQ(two.count_end(), 1u);
 }
 
+// The end panel: the result in 104 px letters, coloured by what it says, over a shadow; below it
+// PLAY AGAIN (primary), MAIN MENU and QUIT, each with its action and size.
+TEST(SessionPanels, EndPanelContent) {
+    const struct {
+        const char* result;
+        glm::vec4 colour;
+    } results[] = {
+        {"VICTORY", {1.0f, 0.416f, 0.122f, 1.0f}},
+        {"DEFEAT", {1.0f, 0.302f, 0.239f, 1.0f}},
+        {"RED TEAM WINS", {0.914f, 0.906f, 0.886f, 1.0f}},  // any other text: light
+    };
+    for (const auto& r : results) {
+        Panels m;
+        m.w.resource_mut<session::Clock>()->result = r.result;
+        m.panels.run();
+        bool found = false;
+        for (auto [text, colour, font, spacing, shadow] :
+             engine::Query<const engine::ui::Text&, const engine::ui::TextColor&,
+                           const engine::ui::TextFont&, const engine::ui::LetterSpacing&,
+                           const engine::ui::TextShadow*>(m.w)) {
+            if (text.text != r.result) continue;
+            found = true;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(colour.color[c], r.colour[c], 1e-6f) << r.result;
+            EXPECT_EQ(font.font_size, 104.0f);
+            EXPECT_FLOAT_EQ(spacing.px, 2.08f);
+            ASSERT_NE(shadow, nullptr);
+            EXPECT_EQ(shadow->offset, glm::vec2(0.0f, 1.5f));
+            EXPECT_EQ(shadow->color, glm::vec4(0, 0, 0, 0.65f));
+        }
+        EXPECT_TRUE(found) << r.result;
+    }
+
+    Panels m;
+    m.w.resource_mut<session::Clock>()->result = "DRAW";
+    m.panels.run();
+    const struct {
+        const char* label;
+        Act::Kind kind;
+        float width, height;
+        bool primary;
+    } buttons[] = {
+        {"PLAY AGAIN", Act::Kind::PlayAgain, 260, 56, true},
+        {"MAIN MENU", Act::Kind::MainMenu, 180, 48, false},
+        {"QUIT", Act::Kind::Quit, 140, 48, false},
+    };
+    for (const auto& b : buttons) {
+        bool found = false;
+        for (auto [text, parent] :
+             engine::Query<const engine::ui::Text&, const engine::Parent&>(m.w)) {
+            if (text.text != b.label) continue;
+            found = true;
+            const Entity button = parent.entity;
+            ASSERT_NE(m.w.get<Act>(button), nullptr) << b.label;
+            EXPECT_EQ(m.w.get<Act>(button)->kind, b.kind) << b.label;
+            EXPECT_EQ(m.w.get<engine::ui::Node>(button)->width, engine::ui::px(b.width)) << b.label;
+            EXPECT_EQ(m.w.get<engine::ui::Node>(button)->height, engine::ui::px(b.height))
+                << b.label;
+            EXPECT_EQ(m.w.has<ui::Primary>(button), b.primary) << b.label;
+        }
+        EXPECT_TRUE(found) << b.label;
+    }
+}
+
 TEST(SessionPanels, PausePanelContentAndChosenOptions) {
     Panels m;
     m.w.resource_mut<game::Settings>()->hit_sound = true;
