@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/exit.hpp"
 #include "engine/number.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
@@ -224,8 +225,7 @@ void ProfilePlugin::build(App& app) {
             app.insert_resource(std::move(*loaded));
         } else {
             // Nothing of the file is used and nothing is written back.
-            error("", loaded.error().text);
-            app.world().resource_mut<Messages<AppExit>>()->write(AppExit::error(1));
+            fatal(app.world(), 1, "", loaded.error().text);
             app.insert_resource(default_profile());
         }
     }

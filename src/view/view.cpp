@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/audio.hpp"
+#include "engine/exit.hpp"
 #include "engine/render/ui_overlay.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -44,8 +45,7 @@ std::unique_ptr<App> app_plain(const std::string& name, const std::optional<std:
     if (shot) {
         // A picture drawn past a render error is not the scene: the run stops and fails.
         render::set_render_error_hook(app->world(), [](World& w, const render::RenderError&) {
-            error("view", "the screenshot cannot be drawn; the run ends");
-            if (auto* exit = w.resource_mut<Messages<AppExit>>()) exit->write(AppExit::error(1));
+            fatal(w, 1, "view", "the screenshot cannot be drawn; the run ends");
             return render::ErrorPolicy::StopRendering;
         });
     }

@@ -84,6 +84,9 @@ TEST_F(Program, ShotOfTheArenaHasTheRequestedSize) {
     ASSERT_TRUE(fs::exists(shot)) << r.err;
     EXPECT_EQ(png_size(shot), std::make_pair(1280u, 720u));
     EXPECT_NE(r.err.find("Screenshot saved to " + shot.string()), std::string::npos);
+    // Loading details are for verbose runs only.
+    EXPECT_EQ(r.err.find(", decodes"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("pex: mounted"), std::string::npos) << r.err;
 
     fs::path small = out_ / "small.png";
     r = run(play("VORL_SHOT_SIZE=320x200", sample_.string() + " arena --shot " + small.string()));
@@ -303,4 +306,19 @@ TEST_F(Program, InterruptAndTerminateEndTheRunCleanly) {
         EXPECT_NE(read_text(profile).find("bounty="), std::string::npos) << sig;
         EXPECT_FALSE(fs::exists(out_ / "never.png"));
     }
+}
+
+// The profile is read once per run: an expired rental is named once.
+TEST_F(Program, TheProfileIsLoadedOnce) {
+    const fs::path profile = out_ / "profile.txt";
+    std::ofstream(profile) << "rented=5:10\nowned=5\n";
+    const std::string line = play("VORL_PROFILE=" + profile.string() + " VORL_LOG=debug",
+                                  sample_.string() + " arena --shot " + (out_ / "p.png").string());
+    Outcome r = run("sh -c '" + line + " 1>&2'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string expired = "profile: rental of item 5 expired and was removed";
+    const std::size_t first = r.err.find(expired);
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(expired, first + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(", decodes"), std::string::npos);  // VORL_LOG=debug shows them
 }
