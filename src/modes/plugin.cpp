@@ -66,6 +66,10 @@ void ModesPlugin::build(App& app) {
     phase::MatchApp::init_match_resource<Round>(app);
     phase::MatchApp::init_match_resource<game::Spectate>(app);
     phase::MatchApp::init_match_resource<GunmanSeed>(app);
+    // What the match's entry and start insert goes with the match.
+    phase::MatchApp::match_resource<Spawns>(app);
+    phase::MatchApp::match_resource<DieAt>(app);
+    phase::MatchApp::match_resource<game::Arsenal>(app);
     app.add_message<game::NewRound>();
     app.add_message<Revived>();
     app.add_observer<OnRemove<game::Dead>>(&note_revival);

@@ -126,6 +126,20 @@ TEST(Match, TheGunGameStartsOnTheRocketWithTheKatanaForLast) {
     EXPECT_EQ(m.w.resource<session::Clock>()->mode_text, "STEP 1/12   LEADER Player 1/12");
 }
 
+TEST(Match, LeavesNothingOfItsModeBehind) {
+    Match m("gungame", false, 30.0f);
+    ASSERT_TRUE(m.enter());
+    m.frames(1);
+    ASSERT_TRUE(m.w.contains_resource<modes::Spawns>());
+    ASSERT_TRUE(m.w.contains_resource<modes::DieAt>());
+    ASSERT_TRUE(m.w.contains_resource<game::Arsenal>());
+    m.w.resource_mut<engine::NextState<phase::Screen>>()->set(phase::Screen::Menu);
+    m.frames(2);
+    EXPECT_FALSE(m.w.contains_resource<modes::Spawns>());
+    EXPECT_FALSE(m.w.contains_resource<modes::DieAt>());
+    EXPECT_FALSE(m.w.contains_resource<game::Arsenal>());
+}
+
 TEST(Match, TrainingPutsFourDummiesBeforeThePlayer) {
     Match m("training");
     ASSERT_TRUE(m.enter());
