@@ -98,7 +98,7 @@ std::vector<std::uint8_t> write_cache(const Nav& nav, std::uint32_t crc) {
     }
 
     Bytes out;
-    out.insert(out.end(), magic, magic + 4);
+    for (const char c : magic) out.push_back(std::uint8_t(c));
     put_u32(out, cache_version);
     put_u32(out, crc);
     put_f32(out, nav.origin_x);

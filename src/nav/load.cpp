@@ -22,7 +22,14 @@ std::string float_text(float v) {
 }
 
 std::string vec_text(glm::vec3 v) {
-    return "[" + float_text(v.x) + ", " + float_text(v.y) + ", " + float_text(v.z) + "]";
+    std::string out = "[";
+    out += float_text(v.x);
+    out += ", ";
+    out += float_text(v.y);
+    out += ", ";
+    out += float_text(v.z);
+    out += "]";
+    return out;
 }
 
 }  // namespace
