@@ -1,4 +1,4 @@
-// The sample maps of the data generator and their caches: the arena's is read, the yard's and
+// The sample maps of the data generator and their caches: the annex's is read, the yard's and
 // the tiers' are refused and the graphs built; the tiers court has every case the graph knows.
 #include <gtest/gtest.h>
 
@@ -33,12 +33,14 @@ Match load(const char* name) {
     return m;
 }
 
-TEST(SampleMaps, TheArenaReadsItsCacheAndItHoldsWhatABuildGives) {
-    const Match arena = load("arena");
-    EXPECT_NE(arena.log.find("floor nodes loaded in "), std::string::npos) << arena.log;
-    EXPECT_EQ(arena.log.find("stale"), std::string::npos) << arena.log;
-    const Box box = map_box(arena.level);
-    EXPECT_TRUE(arena.nav == build_graph(arena.collision, box.min, box.max));
+TEST(SampleMaps, TheAnnexReadsItsCacheAndItHoldsWhatABuildGives) {
+    const Match annex = load("annex");
+    EXPECT_NE(annex.log.find("floor nodes loaded in "), std::string::npos) << annex.log;
+    EXPECT_EQ(annex.log.find("stale"), std::string::npos) << annex.log;
+    const Box box = map_box(annex.level);
+    const Nav built = build_graph(annex.collision, box.min, box.max);
+    EXPECT_TRUE(annex.nav == built);
+    EXPECT_GT(built.nodes.size(), 400u);
 }
 
 TEST(SampleMaps, TheYardsStaleCacheIsRefused) {

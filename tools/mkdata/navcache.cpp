@@ -1,7 +1,8 @@
-// Navigation caches beside the sample maps, one of each kind the game meets: the arena's is valid
+// Navigation caches beside the sample maps, one of each kind the game meets: the annex's is valid
 // (its matches read the graph instead of building it), the yard's is stale (made before the
 // yard's walls were raised, so its checksum no longer matches) and the tiers' is damaged (a link
-// leads off the graph). All three go through the game's own cache layout.
+// leads off the graph). The arena has none: its matches build the graph. All three go through
+// the game's own cache layout.
 #include <string>
 
 #include "col/col.hpp"
@@ -49,11 +50,11 @@ std::optional<MapFiles> read_map(mkdata::Tree& tree, const std::string& path) {
 }
 
 void add_navcaches(mkdata::Tree& tree) {
-    if (auto arena = read_map(tree, "maps/arena/arena.kt")) {
-        const vorl::nav::Box box = vorl::nav::map_box(arena->level);
-        const vorl::nav::Nav nav = vorl::nav::build_graph(arena->collision, box.min, box.max);
-        tree.add("maps/arena/arena.kt.navcache",
-                 vorl::nav::write_cache(nav, vorl::nav::cache_crc(*arena->col_bytes, box)));
+    if (auto annex = read_map(tree, "maps/annex/annex.kt")) {
+        const vorl::nav::Box box = vorl::nav::map_box(annex->level);
+        const vorl::nav::Nav nav = vorl::nav::build_graph(annex->collision, box.min, box.max);
+        tree.add("maps/annex/annex.kt.navcache",
+                 vorl::nav::write_cache(nav, vorl::nav::cache_crc(*annex->col_bytes, box)));
     }
     if (auto yard = read_map(tree, "maps/yard/yard.kt")) {
         vorl::nav::Box before = vorl::nav::map_box(yard->level);
