@@ -11,7 +11,7 @@
 #include "level/level.hpp"
 #include "map/map.hpp"
 #include "nav/nav.hpp"
-#include "sample.hpp"
+#include "sample_arena.hpp"
 
 namespace {
 
@@ -75,47 +75,21 @@ const LargeMap& large_map() {
     return m;
 }
 
-struct Arena {
-    vorl::col::MapCollision collision;
-    vorl::nav::Box box;
-    std::string error;
-    Arena() {
-        auto& game = vorl::bench::sample_game();
-        if (!game.index) {
-            error = game.error;
-            return;
-        }
-        const auto path = vorl::map::find_map(*game.index, "arena");
-        auto map = vorl::map::load_map(*game.index, path.value_or(""));
-        auto col = vorl::col::load(*game.index, path.value_or(""));
-        if (!map || !col) {
-            error = !map ? map.error().text : col.error().text;
-            return;
-        }
-        collision = std::move(*col);
-        box = vorl::nav::map_box(vorl::level::Level{std::move(*map), *game.index});
-    }
-};
-
-const Arena& arena() {
-    static const Arena a;
-    return a;
-}
-
 unsigned workers_of(const benchmark::State& state) {
     return state.range(0) == 0 ? vorl::nav::worker_count() : unsigned(state.range(0));
 }
 
 void BM_BuildArena(benchmark::State& state) {
-    const Arena& a = arena();
+    const vorl::bench::SampleArena& a = vorl::bench::sample_arena();
     if (!a.error.empty()) {
         state.SkipWithError(a.error.c_str());
         return;
     }
+    const vorl::nav::Box box = vorl::nav::map_box(vorl::level::Level{a.map, {}});
     std::size_t nodes = 0;
     for (auto _ : state) {
         const vorl::nav::Nav nav =
-            vorl::nav::build_graph(a.collision, a.box.min, a.box.max, workers_of(state));
+            vorl::nav::build_graph(a.collision, box.min, box.max, workers_of(state));
         nodes = nav.nodes.size();
         benchmark::DoNotOptimize(nodes);
     }
