@@ -1,6 +1,5 @@
 #pragma once
 // Small collision fixtures for the navigation tests (metres, Y up) and hand-made graphs.
-#include <cmath>
 #include <initializer_list>
 #include <vector>
 
