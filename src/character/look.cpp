@@ -56,7 +56,7 @@ engine::Result<Look> parse_look(std::string_view text) {
     for (std::size_t i = 0; i < 6; ++i) {
         std::uint32_t p = (*parts)[i];
         if (p != 0) look.parts[i] = static_cast<std::uint16_t>(p - 1);
-        look.dyes[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>((*tints)[i], 255));
+        look.tints[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>((*tints)[i], 255));
     }
     return look;
 }
@@ -70,7 +70,7 @@ std::string format_look(const Look& look) {
     out += ';';
     for (std::size_t i = 0; i < 6; ++i) {
         if (i) out += ',';
-        out += std::to_string(look.dyes[i]);
+        out += std::to_string(look.tints[i]);
     }
     return out;
 }

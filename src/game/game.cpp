@@ -150,7 +150,7 @@ character::Look random_look(const std::vector<LookPart> (&lists)[6], std::uint64
         if (list.empty()) continue;
         if (rng.next() % 5 == 0) continue;
         look.parts[i] = list[rng.next() % list.size()].id;
-        if (rng.next() % 4 == 0) look.dyes[i] = static_cast<std::uint8_t>(rng.next() % 19 + 1);
+        if (rng.next() % 4 == 0) look.tints[i] = static_cast<std::uint8_t>(rng.next() % 19 + 1);
     }
     return look;
 }

@@ -145,7 +145,8 @@ struct Status {
     float root_left = 0.0f;
     float burn_rate = 0.0f;
     float burn_left = 0.0f;
-    float burn_tick = 0.0f;
+    float burn_tick = 0.0f;  // seconds until the next burn damage
+    float burn_due = 0.0f;   // burn damage gathered since the last one
 };
 
 struct HitShape {

@@ -1,5 +1,6 @@
 #include "game/plugin.hpp"
 
+#include "actor/plugin.hpp"
 #include "game/game.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
@@ -27,6 +28,7 @@ void GamePlugin::build(engine::App& app) {
     app.init_resource<Routes>();
     app.add_message<QuestLoot>().add_message<Afflict>();
     // The gameplay plugins, in their fixed order, as far as they are built.
+    app.add_plugins(actor::ActorPlugin{});
     app.add_plugins(nav::NavPlugin{});
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});

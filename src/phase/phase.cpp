@@ -128,6 +128,7 @@ Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
     if (!loaded) return Error(loaded.error().kind, name + ": " + loaded.error().text);
 
     auto level = std::make_shared<level::Level>(level::Level{std::move(*loaded), ctx.data});
+    ctx.level = level;
     auto col_shared = std::make_shared<col::MapCollision>(std::move(*collision));
     out.inserts.insert(out.inserts.begin(), [level, col_shared](World& w, const Launch&) {
         w.insert_resource(std::move(*level));
@@ -190,25 +191,6 @@ void enter_match(World& w) {
         MatchEntered{w.resource<Time<>>() ? w.resource<Time<>>()->elapsed_secs_f64() : 0.0, false});
     if (auto r = w.run_schedule(MatchStart{}); !r) debug("phase", r.error().text);
     if (auto r = w.run_schedule(MatchPostStart{}); !r) debug("phase", r.error().text);
-    spawn_fallback_camera(w);
-}
-
-// A match needs one 3-D camera to be seen (and counted by the screenshot). While no subsystem
-// spawned one, look over the map from above its first spawn point.
-void spawn_fallback_camera(World& w) {
-    if (!Query<Entity, With<render::Camera3d>>(w).empty()) return;
-    glm::vec3 at{0, 1.7f, 0}, dir{0, 0, -1};
-    if (const auto* level = w.resource<level::Level>(); level && !level->map.dummies.empty()) {
-        const auto& d = level->map.dummies.front();
-        at = glm::vec3(d.position.x, d.position.z, d.position.y) * 0.01f + glm::vec3(0, 1.7f, 0);
-        glm::vec3 flat(d.direction.x, 0, d.direction.y);
-        if (glm::dot(flat, flat) > 1e-6f) dir = glm::normalize(flat);
-    }
-    dir = glm::normalize(dir + glm::vec3(0, -0.25f, 0));
-    Commands commands(w);
-    auto& images = w.init_resource<Assets<render::Image>>();
-    view::camera_bundle(commands, images, w.contains_resource<view::Shot>(), at, dir);
-    w.flush_commands();
 }
 
 void leave(MessageReader<Leave> leaves, ResMut<NextState<Screen>> next, OptResMut<Launch>) {

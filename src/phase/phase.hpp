@@ -13,6 +13,7 @@
 
 #include "engine/ecs.hpp"
 #include "engine/image/image.hpp"
+#include "level/level.hpp"
 #include "pex/pex.hpp"
 #include "phase/launch.hpp"
 
@@ -84,6 +85,7 @@ struct LoadContext {
     Launch launch;
     pex::Index data;
     std::filesystem::path folder;
+    std::shared_ptr<const level::Level> level;  // once the map is read
     std::shared_ptr<std::mutex> step_mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::string> step = std::make_shared<std::string>();
     void set_step(std::string text) {

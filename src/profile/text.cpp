@@ -242,7 +242,7 @@ Result<bool> read_field(const Line& l, Profile& p) {
             part = static_cast<std::uint16_t>(*n);
         }
         p.look.parts.fill(part);
-        p.look.dyes.fill(0);
+        p.look.tints.fill(0);
     } else if (k == "bounty" || k == "medals") {
         auto n = parse_u32(v);
         if (!n) return bad_value(l.raw_key, l.raw_value);

@@ -207,3 +207,29 @@ TEST_F(Program, DemoShotIsTheSameInParallelAndInSerial) {
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << "the pictures differ";
 }
+
+// The player's character stands in the match camera's picture, in the tint its look gives it:
+// 4 m in front of the camera, facing it, the chest dyed lime. Its green is found where it
+// stands and nowhere beside it.
+TEST_F(Program, ThePlayersCharacterStandsInTheShotInItsTint) {
+    const fs::path shot = out_ / "player.png";
+    Outcome r = run(play("VORL_SHOT_SIZE=640x360", sample_.string() +
+                                                       " arena --at 0,-400,0 --yaw 180"
+                                                       " --look '0,0,0,0,0,0;0,0,8,0,0,0' --shot " +
+                                                       shot.string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const engine::image::Image im = read_png(shot);
+    ASSERT_EQ(im.width, 640u);
+    auto lime = [&](unsigned x0, unsigned x1) {
+        int n = 0;
+        for (unsigned y = 40; y < 110; ++y)
+            for (unsigned x = x0; x < x1; ++x) {
+                const uint8_t* p = im.pixels.data() + (size_t(y) * im.width + x) * 4;
+                n += p[1] > p[0] + 10 && p[1] > p[2] + 10;
+            }
+        return n;
+    };
+    EXPECT_GT(lime(300, 340), 150) << r.err;  // the chest, around the middle of the picture
+    EXPECT_LT(lime(100, 140), 5);             // the scene beside it
+    EXPECT_LT(lime(500, 540), 5);
+}

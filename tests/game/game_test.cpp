@@ -77,7 +77,7 @@ TEST(Game, RandomLookIsRepeatable) {
                 ++parts;
                 EXPECT_EQ(*l.parts[i] / 100, i);
             }
-            EXPECT_LE(l.dyes[i], 19);
+            EXPECT_LE(l.tints[i], 19);
         }
     EXPECT_GT(parts, 800);  // about four in five
     EXPECT_LT(parts, 1100);

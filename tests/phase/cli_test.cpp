@@ -57,7 +57,7 @@ TEST(CommandLine, EveryOptionLandsInTheLaunchRecord) {
     EXPECT_EQ(l.setup.sex, 1);
     EXPECT_EQ(l.setup.look.parts[0], 0);
     EXPECT_FALSE(l.setup.look.parts[2]);
-    EXPECT_EQ(l.setup.look.dyes[5], 255);
+    EXPECT_EQ(l.setup.look.tints[5], 255);
     EXPECT_EQ(l.setup.loadout, (std::vector<std::uint32_t>{7, 0, 9}));
     EXPECT_EQ(l.hp, 50.0f);
     EXPECT_EQ(l.ap, 25.0f);

@@ -15,15 +15,6 @@ namespace elu = vorl::elu;
 
 constexpr float kPi = 3.14159265358979f;
 
-elu::Material material(const std::string& name, const std::string& texture) {
-    elu::Material m;
-    m.name = name;
-    m.texture = texture;
-    m.specular = 0.1f;
-    m.shininess = 8.0f;
-    return m;
-}
-
 // A mesh with its own materials: one slot of a character, or one part of a prop.
 struct Mesh {
     std::vector<elu::Material> materials;
@@ -465,8 +456,9 @@ elu::Clip slash(const Body& b) {
 }
 
 // Shot: the right arm aimed forward, kicked up by the recoil and settling back.
-elu::Clip shot(const Body&) {
+elu::Clip shot(const Body& b) {
     return clip(9, {
+                       root(b, {{0, {0, 0, 0}}, {2, {0, 0, -1.5f}}, {9, {0, 0, 0}}}),
                        turns("Bip01 R UpperArm",
                              {{0, {-1.45f, 0, 0}}, {2, {-1.7f, 0, 0}}, {9, {-1.45f, 0, 0}}}),
                        turns("Bip01 R Forearm",
@@ -660,6 +652,15 @@ const WeaponDef kWeapons[] = {
 // ---------------------------------------------------------------------------------------------
 // Props
 
+elu::Material material(const std::string& name, const std::string& texture) {
+    elu::Material m;
+    m.name = name;
+    m.texture = texture;
+    m.specular = 0.1f;
+    m.shininess = 8.0f;
+    return m;
+}
+
 elu::Model sky_model() {
     Mesh p;
     elu::Material m = material("sky", "arena_sky.jpg");
@@ -724,6 +725,10 @@ CharacterFiles man_files() {
 }
 CharacterFiles woman_files() {
     return files_of(woman());
+}
+
+glm::vec3 root_rest(bool is_woman) {
+    return joint(is_woman ? woman() : man(), "Bip01");
 }
 
 std::vector<std::pair<std::string, std::string>> weapon_files() {

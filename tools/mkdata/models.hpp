@@ -17,6 +17,9 @@ namespace mkdata {
 
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
+// A plain material record of the sample models: the texture, a little specular.
+vorl::elu::Material material(const std::string& name, const std::string& texture);
+
 // Every model and clip file, and every texture they name.
 void add_models(Files& files);
 void add_textures(Files& files);
@@ -32,6 +35,10 @@ struct CharacterFiles {
 };
 CharacterFiles man_files();
 CharacterFiles woman_files();
+
+// Where a character's root bone "Bip01" rests (centimetres, model space): clips that move the
+// root key its position from there.
+glm::vec3 root_rest(bool woman);
 
 // Weapon and item models: (name, path), e.g. ("katana01", "model/weapon/katana01.elu").
 std::vector<std::pair<std::string, std::string>> weapon_files();

@@ -1,0 +1,37 @@
+// The local player's character and the match camera, made once when a match is entered.
+#include <cmath>
+
+#include "actor/detail/systems.hpp"
+#include "view/camera.hpp"
+
+namespace vorl::actor {
+
+engine::Result<> spawn_player(ActorSpawner spawner, engine::Res<PlayerSetup> setup) {
+    // The first spawn point, lifted 0.1 m so the feet start clear of the floor.
+    glm::vec3 start(0.0f, 0.1f, 0.0f);
+    glm::vec3 facing(0.0f, 0.0f, -1.0f);
+    if (!spawner.data->spawn_points.empty()) {
+        const level::SpawnPoint& p = spawner.data->spawn_points.front();
+        start = p.position + glm::vec3(0.0f, 0.1f, 0.0f);
+        facing = p.direction;
+    }
+    SpawnSpec spec;
+    spec.name = setup->name.empty() ? "Player" : setup->name;
+    spec.position = setup->at.value_or(start);
+    spec.yaw = setup->yaw.value_or(std::atan2(-facing.x, -facing.z));
+    spec.items = setup->items;
+    spec.look = setup->look;
+    spec.woman = setup->woman;
+    auto character = spawn_character(spawner, spec);
+    if (!character) return character.error();
+    return {};
+}
+
+void spawn_camera(engine::Commands commands,
+                  engine::ResMut<engine::Assets<engine::render::Image>> images,
+                  engine::OptRes<view::Shot> shot) {
+    view::camera_bundle(commands, *images, static_cast<bool>(shot), glm::vec3(0.0f),
+                        glm::vec3(0.0f, 0.0f, -1.0f));
+}
+
+}  // namespace vorl::actor

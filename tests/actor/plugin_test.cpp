@@ -1,0 +1,217 @@
+// The player and the camera at match start, and the plugin over a whole match on the sample
+// arena: loading the character data, the player's set-up from the launch, systems that run only
+// in the match, the aim memory reset when it is left.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "actor/detail/systems.hpp"
+#include "actor/plugin.hpp"
+#include "fixture.hpp"
+#include "phase/phase.hpp"
+#include "support/systems.hpp"
+
+namespace vorl::actor {
+namespace {
+
+using engine::Entity;
+using engine::World;
+using namespace engine::render;
+
+const ActorData& sample_data() {
+    static const ActorData data = [] {
+        level::Level l;
+        l.data = actor_test::sample();
+        return *load_actor_data(l);
+    }();
+    return data;
+}
+
+struct PlayerWorld {
+    engine::App app;
+    World& w = app.world();
+    explicit PlayerWorld(std::vector<level::SpawnPoint> points) {
+        app.init_asset<Mesh>();
+        app.init_asset<Image>();
+        app.init_asset<StandardMaterial>();
+        app.init_asset<SkinnedMeshInverseBindposes>();
+        level::Level level;
+        level.data = actor_test::sample();
+        w.insert_resource(std::move(level));
+        ActorData data = sample_data();
+        data.spawn_points = std::move(points);
+        w.insert_resource(std::move(data));
+    }
+    Entity spawn(PlayerSetup setup) {
+        w.insert_resource(std::move(setup));
+        test_support::add_system(w, &spawn_player).run();
+        engine::Query<Entity, engine::With<game::Player>> players(w);
+        auto one = players.single();
+        EXPECT_TRUE(one);
+        return one ? *one : Entity::null();
+    }
+};
+
+TEST(SpawnPlayer, AtTheFirstSpawnPointUnlessTheSetUpSaysOtherwise) {
+    const std::vector<level::SpawnPoint> points = {{{4, 1, -2}, {1, 0, 0}}, {{0, 0, 0}, {0, 0, 1}}};
+    struct Case {
+        const char* what;
+        std::vector<level::SpawnPoint> points;
+        std::optional<glm::vec3> at;
+        std::optional<float> yaw;
+        glm::vec3 position;
+        float facing;
+    } cases[] = {
+        // Facing +X is a quarter turn right of -Z: yaw -pi/2.
+        {"the spawn point, 0.1 m up", points, {}, {}, {4, 1.1f, -2}, -1.5707964f},
+        {"at, exactly", points, glm::vec3(4, 1, -2), {}, {4, 1, -2}, -1.5707964f},
+        {"yaw without at", points, {}, 0.25f, {4, 1.1f, -2}, 0.25f},
+        {"no spawn points", {}, {}, {}, {0, 0.1f, 0}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        PlayerWorld p(c.points);
+        PlayerSetup setup;
+        setup.at = c.at;
+        setup.yaw = c.yaw;
+        const Entity e = p.spawn(setup);
+        ASSERT_FALSE(e.is_null()) << c.what;
+        const auto* t = p.w.get<engine::Transform>(e);
+        EXPECT_NEAR(glm::distance(t->translation, c.position), 0.0f, 1e-6f) << c.what;
+        EXPECT_NEAR(p.w.get<game::Intent>(e)->yaw, c.facing, 1e-6f) << c.what;
+        EXPECT_EQ(p.w.get<engine::Name>(e)->value, "Player") << c.what;
+    }
+
+    PlayerWorld p({});
+    PlayerSetup setup;
+    setup.name = "Kim";
+    setup.woman = true;
+    setup.items = {2100001};
+    const Entity e = p.spawn(setup);
+    EXPECT_EQ(p.w.get<engine::Name>(e)->value, "Kim");
+    EXPECT_EQ(p.w.get<Actor>(e)->body, 1);
+    EXPECT_EQ(p.w.get<game::Loadout>(e)->weapons.size(), 1u);
+}
+
+TEST(SpawnCamera, RendersOffScreenOnlyInScreenshotMode) {
+    for (bool shot : {false, true}) {
+        engine::App app;
+        app.init_asset<Image>();
+        if (shot) app.world().insert_resource(view::Shot{"x.png"});
+        test_support::add_system(app.world(), &spawn_camera).run();
+        engine::Query<const Camera&, const engine::Transform&, engine::With<Camera3d>> cams(
+            app.world());
+        ASSERT_EQ(cams.count(), 1u);
+        auto [camera, place] = *cams.single();
+        EXPECT_EQ(camera.target.image.has_value(), shot);
+        EXPECT_EQ(place.translation, glm::vec3(0.0f));
+        EXPECT_NEAR(glm::dot(place.rotation * glm::vec3(0, 0, -1), glm::vec3(0, 0, -1)), 1.0f,
+                    1e-6f);
+    }
+}
+
+// The phases with the actor plugin over the sample data set, headless.
+struct Match {
+    engine::App app;
+    World& w = app.world();
+    explicit Match(phase::Launch launch) {
+        app.add_plugins(engine::CorePlugin{});
+        app.insert_resource(engine::TimeUpdateStrategy{16'666'667});
+        app.insert_resource(phase::Mount{actor_test::sample(), "sample"});
+        app.insert_resource(std::move(launch));
+        app.init_asset<Mesh>();
+        app.init_asset<Image>();
+        app.init_asset<StandardMaterial>();
+        app.init_asset<SkinnedMeshInverseBindposes>();
+        app.add_message<game::Equip>().add_message<game::Afflict>().add_message<game::Damage>();
+        app.add_message<game::NewRound>().add_message<links::Vfx>();
+        app.add_plugins(phase::PhasePlugin{}, ActorPlugin{});
+        app.finish_plugins();
+    }
+    phase::Screen screen() { return w.resource<engine::State<phase::Screen>>()->get(); }
+    bool run_until(phase::Screen s) {
+        for (int i = 0; i < 2000 && screen() != s; ++i) {
+            app.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return screen() == s;
+    }
+    Entity player() {
+        auto one = engine::Query<Entity, engine::With<game::Player>>(w).single();
+        return one ? *one : Entity::null();
+    }
+};
+
+TEST(ActorPlugin, AMatchOnTheSampleArena) {
+    phase::Launch launch;
+    launch.setup.map = "arena";
+    launch.setup.loadout = {2100001, 0, 2010000};
+    launch.setup.sex = 1;
+    launch.setup.look.tints[2] = 7;
+    launch.yaw = 90.0f;
+    launch.at = glm::vec3(1, 2, 3);
+    Match m(launch);
+    ASSERT_TRUE(m.run_until(phase::Screen::Match));
+
+    // The set-up from the launch: empty slots left out, degrees turned to radians.
+    const PlayerSetup& setup = *m.w.resource<PlayerSetup>();
+    EXPECT_EQ(setup.items, (std::vector<std::uint32_t>{2100001, 2010000}));
+    EXPECT_TRUE(setup.woman);
+    EXPECT_NEAR(*setup.yaw, 1.5707964f, 1e-6f);
+    EXPECT_EQ(setup.at, glm::vec3(1, 2, 3));
+    EXPECT_EQ(setup.look.tints[2], 7);
+
+    // The data of the loaded map, the player built from it, one camera.
+    const ActorData* data = m.w.resource<ActorData>();
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(data->spawn_points.empty());
+    EXPECT_LT(data->kill_height, data->spawn_points.front().position.y - 39.0f);
+    const Entity player = m.player();
+    ASSERT_FALSE(player.is_null());
+    EXPECT_EQ(m.w.get<engine::Transform>(player)->translation, glm::vec3(1, 2, 3));
+    EXPECT_EQ(m.w.get<Actor>(player)->model_items, setup.items);
+    using Cameras = engine::Query<Entity, engine::With<Camera3d>>;
+    EXPECT_EQ(Cameras(m.w).count(), 1u);
+
+    // Equipment runs in the match.
+    m.w.resource_mut<engine::Messages<game::Equip>>()->write({{{2010000, {}}}, player, 0});
+    m.app.update();
+    EXPECT_EQ(m.w.get<game::Loadout>(player)->weapons.front().item, 2010000u);
+
+    // Leaving: a fresh aim memory, the set-up kept, the character gone; nothing of the actor
+    // runs in the menu.
+    m.w.resource_mut<AimLast>()->valid = true;
+    m.w.resource_mut<engine::Messages<phase::Leave>>()->write({false});
+    ASSERT_TRUE(m.run_until(phase::Screen::Menu));
+    EXPECT_FALSE(m.w.resource<AimLast>()->valid);
+    EXPECT_EQ(m.w.resource<PlayerSetup>()->items, setup.items);
+    EXPECT_TRUE(m.player().is_null());
+    EXPECT_FALSE(m.w.contains_resource<ActorData>());
+
+    Actor actor;
+    actor.model_items = {1};
+    game::Loadout five;
+    five.weapons = {{5, 0, 0}};
+    const Entity idle = m.w.spawn(actor, five);
+    m.w.insert_resource(sample_data());
+    m.w.resource_mut<engine::Messages<game::Equip>>()->write({{{1, {}}}, idle, 0});
+    m.app.update();
+    m.app.update();
+    EXPECT_EQ(m.w.get<game::Loadout>(idle)->weapons.front().item, 5u);
+}
+
+TEST(ActorPlugin, TheSetNamesAndTheStepOfTheLoadingJob) {
+    EXPECT_STREQ(name_of(ActorSet::Input), "Input");
+    EXPECT_STREQ(name_of(ActorSet::Drive), "Drive");
+    EXPECT_STREQ(name_of(ActorSet::Camera), "Camera");
+
+    engine::App app;
+    app.add_plugins(phase::PhasePlugin{}, ActorPlugin{});
+    EXPECT_TRUE(app.world().resource<phase::LoadSteps>()->characters);
+    EXPECT_TRUE(app.world().contains_resource<PlayerSetup>());
+    EXPECT_EQ(app.world().schedules().entry(phase::MatchStart{}).system_count(), 2u);
+}
+
+}  // namespace
+}  // namespace vorl::actor
