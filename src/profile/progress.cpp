@@ -232,6 +232,8 @@ void ProfilePlugin::build(App& app) {
     // Every state; after whatever changes the profile in the frame.
     app.add_systems(Update, SystemConfigs(&save).in_set(SaveSystems{}));
     app.configure_sets(Update, SetConfigs(SaveSystems{}).after(ProfileSystems{}));
+    // The rank table is read once for the run; the match's gain goes with the match.
+    phase::MatchApp::match_resource<MatchGain>(app);
     phase::on_enter_match(app, [](World& w, const phase::Launch&) {
         const Profile* p = w.resource<Profile>();
         w.insert_resource(MatchGain{0, 0, level_for_xp(p ? p->xp : 0), false});
