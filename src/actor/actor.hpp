@@ -20,6 +20,7 @@
 #include <glm/vec3.hpp>
 
 #include "actor/catalogue.hpp"
+#include "actor/stage.hpp"
 #include "anim/anim.hpp"
 #include "character/look.hpp"
 #include "engine/result.hpp"
@@ -32,11 +33,6 @@ using engine::Entity;
 
 // A recorded game time that has not happened yet.
 inline constexpr float kNever = std::numeric_limits<float>::lowest();
-
-// The character systems' set, run in this order inside the match: input, driver, camera.
-enum class ActorSet : std::uint8_t { Input = 0, Drive = 1, Camera = 2 };
-const char* name_of(ActorSet set);
-std::ostream& operator<<(std::ostream& s, ActorSet set);
 
 // Parts (indexes into the base character's part files) and tints per slot: head, face, chest,
 // hands, legs, feet.

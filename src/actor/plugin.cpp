@@ -58,10 +58,18 @@ std::ostream& operator<<(std::ostream& s, ActorSet set) {
 void ActorPlugin::build(App& app) {
     app.init_resource<PlayerSetup>();
     phase::MatchApp::init_match_resource<AimLast>(app);
-    app.add_systems(phase::MatchStart{}, systems(&spawn_player, &spawn_camera));
+    // The player and the camera only add assets and entities: they build the match's scene with
+    // the level, in any order.
+    app.add_systems(phase::MatchStart{},
+                    systems(&spawn_player, &spawn_camera).in_set(level::SceneSystems{}));
+    app.configure_sets(phase::MatchStart{},
+                       SetConfigs(level::SceneSystems{}).either_order_with(level::SceneSystems{}));
     app.configure_sets(Update,
                        SetConfigs::chain_of(ActorSet::Input, ActorSet::Drive, ActorSet::Camera)
                            .in_set(phase::MatchSystems{}));
+    // A chain orders neighbours only; while a member has no system the cameras still come after
+    // the input.
+    app.configure_sets(Update, SetConfigs(ActorSet::Camera).after(ActorSet::Input));
     app.add_systems(Update, SystemConfigs(&equip).in_set(ActorSet::Input));
     app.add_systems(Update, SystemConfigs(&status).in_set(ActorSet::Input));
 

@@ -12,13 +12,37 @@ namespace vorl::actor {
 // What spawn_character needs of the world. A system that takes it does not run while one of
 // the required resources is missing; the arsenal is optional.
 struct ActorSpawner {
+    using Mesh = engine::render::Mesh;
+    using Bindposes = engine::render::SkinnedMeshInverseBindposes;
+    using Image = engine::render::Image;
+    using StandardMaterial = engine::render::StandardMaterial;
+    using Params = engine::ParamList<
+        engine::Commands, engine::Res<level::Level>, engine::Res<ActorData>,
+        engine::ResMut<engine::Assets<Mesh>>, engine::ResMut<engine::Assets<Bindposes>>,
+        engine::ResMut<engine::Assets<Image>>, engine::ResMut<engine::Assets<StandardMaterial>>,
+        engine::OptRes<game::Arsenal>>;
+    ActorSpawner(engine::Commands commands, engine::Res<level::Level> level,
+                 engine::Res<ActorData> data, engine::ResMut<engine::Assets<Mesh>> meshes,
+                 engine::ResMut<engine::Assets<Bindposes>> bindposes,
+                 engine::ResMut<engine::Assets<Image>> images,
+                 engine::ResMut<engine::Assets<StandardMaterial>> standard,
+                 engine::OptRes<game::Arsenal> arsenal)
+        : commands(commands),
+          level(level),
+          data(data),
+          meshes(meshes),
+          bindposes(bindposes),
+          images(images),
+          standard(standard),
+          arsenal(arsenal) {}
+
     engine::Commands commands;
     engine::Res<level::Level> level;
     engine::Res<ActorData> data;
-    engine::ResMut<engine::Assets<engine::render::Mesh>> meshes;
-    engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes;
-    engine::ResMut<engine::Assets<engine::render::Image>> images;
-    engine::ResMut<engine::Assets<engine::render::StandardMaterial>> standard;
+    engine::ResMut<engine::Assets<Mesh>> meshes;
+    engine::ResMut<engine::Assets<Bindposes>> bindposes;
+    engine::ResMut<engine::Assets<Image>> images;
+    engine::ResMut<engine::Assets<StandardMaterial>> standard;
     engine::OptRes<game::Arsenal> arsenal;
 
     model::Stores stores() { return {&*meshes, &*bindposes, &*images, &*standard}; }
@@ -36,37 +60,3 @@ engine::Result<model::SpawnedModel> assemble_character_model(
     const CharacterDef& def, const Look& look, const engine::Transform& local);
 
 }  // namespace vorl::actor
-
-namespace engine::detail {
-
-// The spawner as a system parameter: its fields fetched together.
-template <>
-struct Param<vorl::actor::ActorSpawner> {
-    using State = NoState;
-    static constexpr bool exclusive = false;
-    static bool available(World& w) {
-        return w.contains_resource<vorl::level::Level>() &&
-               w.contains_resource<vorl::actor::ActorData>() &&
-               w.contains_resource<Assets<render::Mesh>>() &&
-               w.contains_resource<Assets<render::SkinnedMeshInverseBindposes>>() &&
-               w.contains_resource<Assets<render::Image>>() &&
-               w.contains_resource<Assets<render::StandardMaterial>>();
-    }
-    static std::string what() {
-        return "resources level::Level, actor::ActorData and the mesh, bind pose, image and "
-               "material assets";
-    }
-    static vorl::actor::ActorSpawner fetch(World& w, State&, const SystemContext& c) {
-        NoState s;
-        return {Param<Commands>::fetch(w, s, c),
-                Param<Res<vorl::level::Level>>::fetch(w, s, c),
-                Param<Res<vorl::actor::ActorData>>::fetch(w, s, c),
-                Param<ResMut<Assets<render::Mesh>>>::fetch(w, s, c),
-                Param<ResMut<Assets<render::SkinnedMeshInverseBindposes>>>::fetch(w, s, c),
-                Param<ResMut<Assets<render::Image>>>::fetch(w, s, c),
-                Param<ResMut<Assets<render::StandardMaterial>>>::fetch(w, s, c),
-                Param<OptRes<vorl::game::Arsenal>>::fetch(w, s, c)};
-    }
-};
-
-}  // namespace engine::detail

@@ -1,10 +1,18 @@
 #pragma once
-// The ordered system set of the character systems, in Update: input, then drive, then the
-// cameras (the follow camera and the killcam). The character module's plugin chains the stages.
+// The character systems' set in Update, run in this order inside the match: input, then the
+// driver, then the cameras (the follow camera and the killcam). The actor plugin chains them.
+// Other modules order against these members, never against the systems in them.
 #include <cstdint>
+#include <ostream>
 
 namespace vorl::actor {
 
-enum class Stage : std::uint8_t { Input, Drive, Camera };
+enum class ActorSet : std::uint8_t { Input = 0, Drive = 1, Camera = 2 };
+// The same set by the name the gameplay model uses for it.
+using Stage = ActorSet;
+
+// "Input", "Drive", "Camera".
+const char* name_of(ActorSet set);
+std::ostream& operator<<(std::ostream& s, ActorSet set);
 
 }  // namespace vorl::actor
