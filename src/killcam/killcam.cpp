@@ -136,6 +136,7 @@ void KillcamPlugin::build(App& app) {
     app.add_systems(Update, SystemConfigs(&killcam)
                                 .in_set(phase::MatchSystems{})
                                 .in_set(actor::Stage::Camera)
+                                .after(actor::FollowCamera{})
                                 .either_order_with(session::SessionSystems{}));
 }
 

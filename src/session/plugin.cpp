@@ -65,6 +65,7 @@ void SessionPlugin::build(App& app) {
     // The start vitals and the gear bonus never write the same field of the new player.
     app.add_systems(Update, SystemConfigs(&start_vitals)
                                 .in_set(phase::MatchSystems{})
+                                .in_set(SessionSystems{})
                                 .run_if(resource_exists<StartVitals>())
                                 .either_order_with(profile::ProfileSystems{}));
     // The result's experience is booked between the clock and the end cues, so that "result_bar"
@@ -86,6 +87,8 @@ void SessionPlugin::build(App& app) {
     phase::on_enter_match(app, &enter);
     app.add_systems(OnExit(phase::Screen::Match),
                     SystemConfigs(&leave_match).before(phase::MatchTeardown{}));
+    app.add_systems(OnExit(phase::Screen::Match),
+                    SystemConfigs(&release_cursor).before(phase::MatchTeardown{}));
 }
 
 }  // namespace vorl::session
