@@ -201,7 +201,7 @@ void BM_DriveAndAnimate16(benchmark::State& state) {
     const SystemId animate = w.register_system_box(make_system(&anim::animate));
     engine::set_log_level(engine::LogLevel::Warn);  // the clip lines measure the terminal
     std::vector<Entity> characters;
-    for (auto [e] : Query<Entity, With<actor::Actor>>(w)) characters.push_back(e);
+    for (Entity e : Query<Entity, With<actor::Actor>>(w)) characters.push_back(e);
     auto frame = [&](std::uint32_t n) {
         for (std::size_t i = 0; i < characters.size(); ++i) {
             game::Intent& in = *w.get_mut<game::Intent>(characters[i]);

@@ -99,29 +99,22 @@ TEST(DriveWeapons, AMachineGunFiresWhileHeldThenClicksAndReloads) {
 }
 
 TEST(DriveWeapons, AReloadTakesWhatTheMagazineLacksFromTheReserve) {
-    Stage s;
-    const Entity e = settled(s, {kMachineGun});
-    s.loadout(e).weapons[0] = {kMachineGun, 3, 10};
-    s.intent(e).reload = true;
-    s.frame();
-    ASSERT_TRUE(in_state<Reload>(s.actor(e)));
-    s.intent(e).reload = false;
-    s.run_for(1.05f);
-    EXPECT_EQ(s.loadout(e).weapons[0].loaded, 13u);
-    EXPECT_EQ(s.loadout(e).weapons[0].reserve, 0u);
-    // Nearly full: only what fits.
-    s.loadout(e).weapons[0] = {kMachineGun, 25, 10};
-    s.intent(e).reload = true;
-    s.frame();
-    s.intent(e).reload = false;
-    s.run_for(1.05f);
-    EXPECT_EQ(s.loadout(e).weapons[0].loaded, 30u);
-    EXPECT_EQ(s.loadout(e).weapons[0].reserve, 5u);
-    // Full: reload does nothing.
-    s.loadout(e).weapons[0] = {kMachineGun, 30, 10};
-    s.intent(e).reload = true;
-    s.frame();
-    EXPECT_TRUE(in_state<Free>(s.actor(e)));
+    struct Case {
+        std::uint32_t loaded, reserve, loaded_after, reserve_after;
+    };
+    // A magazine of 30: the reserve runs out, only what fits is taken, a full one stays.
+    for (const Case c : {Case{3, 10, 13, 0}, Case{25, 10, 30, 5}, Case{30, 10, 30, 10}}) {
+        Stage s;
+        const Entity e = settled(s, {kMachineGun});
+        s.loadout(e).weapons[0] = {kMachineGun, c.loaded, c.reserve};
+        s.intent(e).reload = true;
+        s.frame();
+        EXPECT_EQ(in_state<Reload>(s.actor(e)), c.loaded < 30) << c.loaded;
+        s.intent(e).reload = false;
+        s.run_for(1.05f);
+        EXPECT_EQ(s.loadout(e).weapons[0].loaded, c.loaded_after);
+        EXPECT_EQ(s.loadout(e).weapons[0].reserve, c.reserve_after);
+    }
 }
 
 TEST(DriveWeapons, ASwitchDrawsForThreeTenthsUnlessItCutsAQuickReload) {

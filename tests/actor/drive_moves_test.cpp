@@ -343,20 +343,27 @@ TEST(DriveTechniques, AHangHoldsItsHeightClimbsWhileAskedAndLetsGo) {
     EXPECT_TRUE(in_state<Free>(t.actor(f)));
 }
 
-TEST(DriveTechniques, RunningIntoAWallInTheAirRunsUpItAndSlidesBackDown) {
-    // A wall 5 m ahead; the character runs, jumps and keeps forward held.
-    Stage s(join({floor_slab(), box({-5, 0, -8}, {5, 10, -5})}));
-    const Entity e = s.spawn(glm::vec3(0.0f));
+// Runs at the wall 5 m ahead, jumps after 0.2 s and keeps forward held; `each` sees every frame.
+template <class Each>
+void run_and_jump_at_wall(Stage& s, Entity e, int frames, Each each) {
     s.frames(5);
     s.intent(e).move = {0, 1};
     s.run_for(0.2f);
     s.intent(e).jump = true;
+    for (int i = 0; i < frames; ++i) {
+        s.frame();
+        s.intent(e).jump = false;
+        each();
+    }
+}
+
+TEST(DriveTechniques, RunningIntoAWallInTheAirRunsUpItAndSlidesBackDown) {
+    Stage s(join({floor_slab(), box({-5, 0, -8}, {5, 10, -5})}));
+    const Entity e = s.spawn(glm::vec3(0.0f));
     float top = 0.0f;
     bool ran = false;
     float run_start = 0.0f;
-    for (int i = 0; i < 180; ++i) {
-        s.frame();
-        s.intent(e).jump = false;
+    run_and_jump_at_wall(s, e, 180, [&] {
         if (const auto* run = std::get_if<WallRun>(&s.actor(e).state)) {
             if (!ran) run_start = s.feet(e).y;
             ran = true;
@@ -364,26 +371,19 @@ TEST(DriveTechniques, RunningIntoAWallInTheAirRunsUpItAndSlidesBackDown) {
             EXPECT_TRUE(s.w.get<game::Motor>(e)->on_wall);
         }
         top = std::max(top, s.feet(e).y);
-    }
+    });
     ASSERT_TRUE(ran);
-    // The climb curve over 0.6 s lifts by its integral: about 3.4 m.
-    EXPECT_NEAR(top - run_start, 3.4f, 0.3f);
+    // The climb curve over 0.6 s lifts by its integral, 3.37 m, and the 3 m/s left at its end
+    // by 0.18 m more.
+    EXPECT_NEAR(top - run_start, 3.55f, 0.15f);
     EXPECT_TRUE(s.actor(e).grounded);  // slid down, back on the floor
     EXPECT_TRUE(in_state<Free>(s.actor(e)));
 
     // A ceiling over the run ends its climb: the head probe finds it.
     Stage low(join({floor_slab(), box({-5, 0, -8}, {5, 10, -5}), box({-5, 3.6f, -6}, {5, 4, 2})}));
     const Entity g = low.spawn(glm::vec3(0.0f));
-    low.frames(5);
-    low.intent(g).move = {0, 1};
-    low.run_for(0.2f);
-    low.intent(g).jump = true;
     float highest = 0.0f;
-    for (int i = 0; i < 120; ++i) {
-        low.frame();
-        low.intent(g).jump = false;
-        highest = std::max(highest, low.feet(g).y);
-    }
+    run_and_jump_at_wall(low, g, 120, [&] { highest = std::max(highest, low.feet(g).y); });
     EXPECT_LT(highest, 3.6f - 1.75f + 0.01f);
 }
 
