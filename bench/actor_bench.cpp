@@ -8,6 +8,7 @@
 
 #include "actor/detail/systems.hpp"
 #include "actor/spawner.hpp"
+#include "anim/detail/systems.hpp"
 #include "col/col.hpp"
 #include "map/map.hpp"
 #include "sample.hpp"
@@ -108,7 +109,7 @@ struct Crowd {
         w.insert_resource(Messages<game::Equip>{});
         w.insert_resource(Messages<game::Afflict>{});
         w.insert_resource(Messages<game::Damage>{});
-        w.insert_resource(Messages<links::Vfx>{});
+        w.insert_resource(Messages<combat::Vfx>{});
         w.insert_resource(Messages<game::NewRound>{});
         for (int i = 0; i < 16; ++i) {
             actor::Actor a;
@@ -159,7 +160,7 @@ void BM_StatusFrame16(benchmark::State& state) {
         if (!crowd.w.run_system(status)) std::abort();
         crowd.swap<game::Afflict>();
         crowd.swap<game::Damage>();
-        crowd.swap<links::Vfx>();
+        crowd.swap<combat::Vfx>();
         ++frame;
     }
 }
@@ -181,7 +182,7 @@ void BM_DriveAndAnimate16(benchmark::State& state) {
     w.insert_resource(std::move(*collision));
     w.insert_resource(Time<>{});
     w.insert_resource(Messages<game::Fire>{});
-    w.insert_resource(Messages<links::Vfx>{});
+    w.insert_resource(Messages<combat::Vfx>{});
     w.insert_resource(Messages<game::ActorSound>{});
     w.insert_resource(Messages<game::ActionRequest>{});
     w.insert_resource(Messages<game::Damage>{});
@@ -214,7 +215,7 @@ void BM_DriveAndAnimate16(benchmark::State& state) {
         w.resource_mut<Time<>>()->advance_by(16'666'667);
         if (!w.run_system(drive) || !w.run_system(animate)) std::abort();
         w.resource_mut<Messages<game::ActorSound>>()->update();
-        w.resource_mut<Messages<links::Vfx>>()->update();
+        w.resource_mut<Messages<combat::Vfx>>()->update();
     };
     std::uint32_t n = 0;
     for (; n < 60; ++n) frame(n);  // everyone on the ground and running

@@ -257,11 +257,8 @@ void landing(Drive& d, Body& b, float vy) {
         d.sounds.write({b.entity, game::sound::Cue{"man_jump"}});
         if (vy < -11.0f) {
             d.sounds.write({b.entity, game::sound::Grunt{}});
-            links::Vfx dust;
-            dust.tag = 1;
-            dust.name = vy < -20.0f ? "ef_dust_2m" : "ef_dust_1m";
-            dust.position = b.place.translation;
-            d.vfx.write(std::move(dust));
+            d.vfx.write(combat::Model{engine::Transform::from_translation(b.place.translation),
+                                      vy < -20.0f ? "ef_dust_2m" : "ef_dust_1m"});
         }
     }
     a.air_time = 0.0f;
@@ -429,7 +426,7 @@ void publish(Drive& d, Body& b) {
 void drive(engine::Commands commands, engine::Res<engine::Time<>> time,
            engine::Res<col::MapCollision> map, engine::Res<ActorData> data, Characters characters,
            WeaponModels weapon_models, ModelRoots models, engine::MessageWriter<game::Fire> fire,
-           engine::MessageWriter<links::Vfx> vfx, engine::MessageWriter<game::ActorSound> sounds,
+           engine::MessageWriter<combat::Vfx> vfx, engine::MessageWriter<game::ActorSound> sounds,
            engine::MessageReader<game::ActionRequest> requests,
            engine::MessageReader<game::Damage> damage,
            engine::Local<std::set<std::pair<Entity, std::uint32_t>>> warned) {

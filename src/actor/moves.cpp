@@ -36,19 +36,12 @@ void start_dash(Drive& d, Body& b, int k) {
         a.slash_dash = true;  // a light step: no dash effect, no tumble sound
     } else {
         a.slash_dash = false;
-        links::Vfx trail;
-        trail.tag = 3;
-        trail.owner = b.entity;
-        trail.rotation = yaw_rotation(heading_of(dir) - yaw);
-        trail.name = "dash_effect";
-        d.vfx.write(std::move(trail));
-        if (a.grounded) {
-            links::Vfx dust;
-            dust.tag = 1;
-            dust.position = b.place.translation;
-            dust.name = "ef_dust_1m";
-            d.vfx.write(std::move(dust));
-        }
+        d.vfx.write(combat::Attached{
+            b.entity, engine::Transform::from_rotation(yaw_rotation(heading_of(dir) - yaw)),
+            "dash_effect"});
+        if (a.grounded)
+            d.vfx.write(combat::Model{engine::Transform::from_translation(b.place.translation),
+                                      "ef_dust_1m"});
     }
     a.state = states::Dash{dir, length, length, clip};
     a.clip_dirty = true;
@@ -103,12 +96,10 @@ void wall_kick(Drive& d, Body& b, const WallContact& wall) {
     a.run_used = a.air_dash_used = a.gravity_cancel_used = false;
     a.kicked = true;
 
-    links::Vfx dust;
-    dust.tag = 1;
+    engine::Transform dust;
+    dust.translation = b.place.translation - 0.35f * n + glm::vec3(0.0f, 0.6f, 0.0f);
     dust.rotation = glm::quat(glm::vec3(0.0f, 1.0f, 0.0f), n);  // up onto the wall normal
-    dust.position = b.place.translation - 0.35f * n + glm::vec3(0.0f, 0.6f, 0.0f);
-    dust.name = "ef_dust_1m";
-    d.vfx.write(std::move(dust));
+    d.vfx.write(combat::Model{dust, "ef_dust_1m"});
     d.sounds.write({b.entity, game::sound::Cue{"hangonwall"}});
 }
 

@@ -93,7 +93,7 @@ void ActorPlugin::build(App& app) {
     // the input.
     app.configure_sets(Update, SetConfigs(ActorSet::Camera).after(ActorSet::Input));
     // The stand-ins of the dash effect's and the HUD's messages, and the effect requests.
-    app.add_message<links::Dash>().add_message<links::Notice>().add_message<links::Vfx>();
+    app.add_message<links::Dash>().add_message<links::Notice>().add_message<combat::Vfx>();
     app.add_systems(Update, SystemConfigs(&equip).in_set(ActorSet::Input));
     // The sensitivity keys write the profile, which is saved after them; what the session and
     // the profile's chain write of it is not what they change.

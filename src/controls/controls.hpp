@@ -1,7 +1,8 @@
 #pragma once
 // The bound controls as the game reads them: the 25 actions by index, the per-action pad state
 // of a match, and the test whether an action's primary or secondary binding is active. The
-// bindings themselves live in the profile (profile::Controls).
+// bindings themselves live in the profile (profile::Controls). And the in-match controls
+// overlay's marker.
 #include <array>
 #include <cstdint>
 
@@ -66,6 +67,9 @@ bool binding_active(const BindingContext& context, Action action, bool just);
 
 // The bindings when there is no profile: the defaults, built once.
 const std::array<profile::BindingPair, 25>& default_bindings();
+
+// Present while the in-match controls overlay is asked for.
+struct Overlay {};
 
 struct ControlsPlugin : engine::Plugin {
     void build(engine::App& app) override;

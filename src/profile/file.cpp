@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <system_error>
 
+#include "gfx/gfx.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::profile {
@@ -108,7 +108,7 @@ Profile default_profile() {
     p.equipped = {kStarterItems[0], kStarterItems[1], kStarterItems[2], 0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < kOptions.size(); ++i) p.options[i] = kOptions[i].on;
     p.controls = default_controls();
-    p.graphics.sliders = gfx::preset_values(1);
+    p.graphics.sliders = gfx::preset_values(kSliders, 1);
     p.dash = {0.5f, 0, 1};
     p.slash = {0.5f, 0, 1};
     return p;
@@ -200,19 +200,13 @@ engine::Result<Profile> load_from(const std::optional<fs::path>& path, std::uint
         p = std::move(*parsed);
     }
     for (std::uint32_t id : expire_rentals(p, now))
-        std::cout << "profile: rental of item " << id << " expired and was removed\n";
-    std::cout.flush();
+        engine::print("profile", "rental of item ", id, " expired and was removed");
     p.path = *path;
     return p;
 }
 
-Profile load(bool skip_user_folder) {
-    auto r = load_from(profile_path(Env::current(), skip_user_folder), unix_now());
-    if (!r) {
-        std::cerr << r.error().text << "\n";
-        std::exit(1);
-    }
-    return std::move(*r);
+engine::Result<Profile> load(bool skip_user_folder) {
+    return load_from(profile_path(Env::current(), skip_user_folder), unix_now());
 }
 
 engine::Result<> write_profile(const Profile& p) {
@@ -220,7 +214,7 @@ engine::Result<> write_profile(const Profile& p) {
     const fs::path& path = *p.path;
     const fs::path tmp = temp_path(path);
     auto fail = [&](const std::string& why) {
-        std::cerr << "profile: cannot save " << path.string() << ": " << why << "\n";
+        engine::error("profile", "cannot save ", path.string(), ": ", why);
         return engine::Error(engine::ErrorKind::Io, why);
     };
     std::error_code ec;

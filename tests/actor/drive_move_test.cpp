@@ -208,14 +208,15 @@ TEST(DriveMovement, FallsNoFasterThanThirtyAndLandsHardFromHigh) {
         EXPECT_EQ(cues, c.landing_cue ? 1 : 0) << c.height;
         EXPECT_EQ(grunts, c.hard ? 1 : 0) << c.height;
         EXPECT_EQ(whooshes, c.whoosh ? 1 : 0) << c.height;
-        const std::vector<links::Vfx> fx = s.effects();
+        const std::vector<combat::Vfx> fx = s.effects();
         if (c.dust.empty()) {
             EXPECT_TRUE(fx.empty()) << c.height;
         } else {
             ASSERT_EQ(fx.size(), 1u) << c.height;
-            EXPECT_EQ(fx[0].name, c.dust);
-            EXPECT_EQ(fx[0].tag, 1);
-            EXPECT_NEAR(fx[0].position.y, 0.0f, 0.01f);
+            const auto* dust = std::get_if<combat::Model>(&fx[0]);
+            ASSERT_TRUE(dust) << c.height;
+            EXPECT_EQ(dust->name, c.dust);
+            EXPECT_NEAR(dust->transform.translation.y, 0.0f, 0.01f);
         }
     }
 }

@@ -85,11 +85,15 @@ TEST(DriveTechniques, TheDashKeyTumblesTowardTheMoveAxesAtSixteenFallingToTheRun
                     1e-3f)
             << c.clip;
         EXPECT_EQ(s.w.get<game::Motor>(e)->dash, std::optional<float>(0.0f));
-        const std::vector<links::Vfx> fx = s.effects();
+        const std::vector<combat::Vfx> fx = s.effects();
         ASSERT_EQ(fx.size(), 2u);  // the trail on the character and the dust on the ground
-        EXPECT_EQ(fx[0].name, "dash_effect");
-        EXPECT_EQ(fx[0].tag, 3);
-        EXPECT_EQ(fx[1].name, "ef_dust_1m");
+        const auto* trail = std::get_if<combat::Attached>(&fx[0]);
+        ASSERT_TRUE(trail) << c.clip;
+        EXPECT_EQ(trail->name, "dash_effect");
+        EXPECT_EQ(trail->target, e);
+        const auto* dust = std::get_if<combat::Model>(&fx[1]);
+        ASSERT_TRUE(dust) << c.clip;
+        EXPECT_EQ(dust->name, "ef_dust_1m");
         s.intent(e).dash = false;
         s.run_for(0.3f);  // 0.3 s in: the run speed, 10 m/s with a katana
         EXPECT_NEAR(glm::length(glm::vec2(s.actor(e).velocity.x, s.actor(e).velocity.z)), 10.0f,

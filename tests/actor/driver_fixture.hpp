@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actor/detail/systems.hpp"
+#include "anim/detail/systems.hpp"
 #include "col/col.hpp"
 #include "support/systems.hpp"
 
@@ -139,7 +140,7 @@ struct Stage {
         w.insert_resource(col::build(faces));
         w.insert_resource(std::move(data));
         w.insert_resource(engine::Messages<game::Fire>{});
-        w.insert_resource(engine::Messages<links::Vfx>{});
+        w.insert_resource(engine::Messages<combat::Vfx>{});
         w.insert_resource(engine::Messages<game::ActorSound>{});
         w.insert_resource(engine::Messages<game::ActionRequest>{});
         w.insert_resource(engine::Messages<game::Damage>{});
@@ -210,7 +211,7 @@ struct Stage {
         return out;
     }
     std::vector<game::Fire> shots() { return drained<game::Fire>(fire_cursor); }
-    std::vector<links::Vfx> effects() { return drained<links::Vfx>(vfx_cursor); }
+    std::vector<combat::Vfx> effects() { return drained<combat::Vfx>(vfx_cursor); }
     std::vector<game::ActorSound> sounds() { return drained<game::ActorSound>(sound_cursor); }
     template <class M>
     void send(M message) {

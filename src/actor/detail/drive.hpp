@@ -17,9 +17,9 @@
 #include "actor/actor.hpp"
 #include "actor/links.hpp"
 #include "col/col.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "game/game.hpp"
-#include "level/links.hpp"
 
 namespace vorl::actor::detail {
 
@@ -117,7 +117,7 @@ struct Drive {
     const col::MapCollision& map;
     engine::Commands& commands;
     engine::MessageWriter<game::Fire>& fire;
-    engine::MessageWriter<links::Vfx>& vfx;
+    engine::MessageWriter<combat::Vfx>& vfx;
     engine::MessageWriter<game::ActorSound>& sounds;
     std::set<std::pair<Entity, std::uint32_t>>& warned;  // unarmed items already reported
     WeaponModels& weapon_models;

@@ -7,10 +7,10 @@
 #include "actor/links.hpp"
 #include "actor/spawner.hpp"
 #include "col/col.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
-#include "level/links.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::actor {
@@ -31,7 +31,7 @@ engine::Result<> equip(engine::Res<ActorData> data, engine::MessageReader<game::
 // Timed slows, stuns, roots and burning from game::Afflict.
 void status(engine::Commands commands, engine::Res<engine::Time<>> time,
             engine::MessageReader<game::Afflict> requests,
-            engine::MessageWriter<game::Damage> damage, engine::MessageWriter<links::Vfx> vfx,
+            engine::MessageWriter<game::Damage> damage, engine::MessageWriter<combat::Vfx> vfx,
             engine::MessageReader<game::NewRound> rounds,
             engine::Query<Entity, const engine::GlobalTransform&, const game::Motor&, game::Intent&,
                           game::Status*, const engine::Name*, engine::Has<game::Dead>>
@@ -42,7 +42,7 @@ void drive(engine::Commands commands, engine::Res<engine::Time<>> time,
            engine::Res<col::MapCollision> map, engine::Res<ActorData> data,
            detail::Characters characters, detail::WeaponModels weapon_models,
            detail::ModelRoots models, engine::MessageWriter<game::Fire> fire,
-           engine::MessageWriter<links::Vfx> vfx, engine::MessageWriter<game::ActorSound> sounds,
+           engine::MessageWriter<combat::Vfx> vfx, engine::MessageWriter<game::ActorSound> sounds,
            engine::MessageReader<game::ActionRequest> requests,
            engine::MessageReader<game::Damage> damage,
            engine::Local<std::set<std::pair<Entity, std::uint32_t>>> warned);
