@@ -92,8 +92,8 @@ void ActorPlugin::build(App& app) {
     // A chain orders neighbours only; while a member has no system the cameras still come after
     // the input.
     app.configure_sets(Update, SetConfigs(ActorSet::Camera).after(ActorSet::Input));
-    // The stand-ins of the dash effect's and the HUD's messages, and the effect requests.
-    app.add_message<links::Dash>().add_message<links::Notice>().add_message<combat::Vfx>();
+    // The dash effect's after-images, the HUD's notices and the effect requests.
+    app.add_message<dashfx::Dash>().add_message<hud::Notice>().add_message<combat::Vfx>();
     app.add_systems(Update, SystemConfigs(&equip).in_set(ActorSet::Input));
     // The sensitivity keys write the profile, which is saved after them; what the session and
     // the profile's chain write of it is not what they change.

@@ -6,7 +6,7 @@
 namespace vorl::actor {
 
 void dash_trail(engine::Res<engine::Time<>> time, TrailCharacters characters,
-                engine::MessageWriter<links::Dash> dashes) {
+                engine::MessageWriter<dashfx::Dash> dashes) {
     constexpr float kGrid = 0.04f;
     const float dt = time->delta_secs();
     for (auto [actor, motor, team, player] : characters) {
@@ -14,7 +14,7 @@ void dash_trail(engine::Res<engine::Time<>> time, TrailCharacters characters,
         const float t = *motor.dash;
         // Positive multiples of the grid only: the dash's own first frame is no after-image.
         if (std::floor(t / kGrid) == std::floor(std::max(t - dt, 0.0f) / kGrid)) continue;
-        links::Dash dash;
+        dashfx::Dash dash;
         dash.model = actor.model;
         const glm::vec3 flat(motor.velocity.x, 0.0f, motor.velocity.z);
         const float len = glm::length(flat);

@@ -286,7 +286,7 @@ TEST(DashTrail, SevenAfterImagesInTheFirstThreeTenthsOfADash) {
     for (const Case& c : cases) {
         engine::World w;
         w.insert_resource(engine::Time<>{});
-        w.insert_resource(engine::Messages<links::Dash>{});
+        w.insert_resource(engine::Messages<dashfx::Dash>{});
         const Entity model = w.spawn_empty();
         Actor a;
         a.model = model;
@@ -301,10 +301,10 @@ TEST(DashTrail, SevenAfterImagesInTheFirstThreeTenthsOfADash) {
             w.get_mut<game::Motor>(e)->dash = static_cast<float>(frame) * 16'666'667e-9f;
             trail.run();
         }
-        std::vector<links::Dash> images;
+        std::vector<dashfx::Dash> images;
         std::uint64_t cursor = 0;
-        w.resource<engine::Messages<links::Dash>>()->read_from(
-            cursor, [&](const links::Dash& d) { images.push_back(d); });
+        w.resource<engine::Messages<dashfx::Dash>>()->read_from(
+            cursor, [&](const dashfx::Dash& d) { images.push_back(d); });
         ASSERT_EQ(images.size(), c.images) << c.what;
         if (images.empty()) continue;
         EXPECT_EQ(images[0].model, model) << c.what;

@@ -15,7 +15,6 @@
 #include <glm/vec3.hpp>
 
 #include "actor/actor.hpp"
-#include "actor/links.hpp"
 #include "col/col.hpp"
 #include "combat/combat.hpp"
 #include "engine/ecs.hpp"

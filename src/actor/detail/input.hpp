@@ -1,11 +1,11 @@
 #pragma once
 // The local player's controls: keys, mouse buttons and wheel through the bindings, the pad
 // state, mouse motion, or a running input script.
-#include "actor/links.hpp"
 #include "actor/script.hpp"
 #include "controls/controls.hpp"
 #include "engine/ecs.hpp"
 #include "game/game.hpp"
+#include "hud/hud.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::actor {
@@ -22,7 +22,7 @@ void player_input(engine::Res<engine::Time<>> time,
                   engine::Res<engine::AccumulatedMouseScroll> scroll,
                   engine::ResMut<controls::Pad> pad, engine::OptResMut<profile::Profile> profile,
                   engine::OptRes<game::TouchScreen> touch, engine::OptRes<game::Frozen> frozen,
-                  engine::OptResMut<Script> script, engine::MessageWriter<links::Notice> notices,
+                  engine::OptResMut<Script> script, engine::MessageWriter<hud::Notice> notices,
                   Players players);
 
 }  // namespace vorl::actor

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "actor/detail/drive.hpp"
-#include "actor/links.hpp"
 #include "actor/spawner.hpp"
 #include "col/col.hpp"
 #include "combat/combat.hpp"
+#include "dashfx/dashfx.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
@@ -79,6 +79,6 @@ using TrailCharacters = engine::Query<const Actor&, const game::Motor&, const ga
 
 // Asks for the after-images of dashes.
 void dash_trail(engine::Res<engine::Time<>> time, TrailCharacters characters,
-                engine::MessageWriter<links::Dash> dashes);
+                engine::MessageWriter<dashfx::Dash> dashes);
 
 }  // namespace vorl::actor
