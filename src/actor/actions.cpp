@@ -411,8 +411,8 @@ void emotes_and_firing(Drive& d, Body& b) {
     const game::Intent& in = b.in();
 
     // Emotes: a new request of a grounded, free character plays once.
-    std::optional<std::string_view> emote;
-    if (b.alive()) emote = in.taunt ? std::optional<std::string_view>("taunt") : in.emote;
+    std::optional<std::string> emote;
+    if (b.alive()) emote = in.taunt ? std::optional<std::string>("taunt") : in.emote;
     if (emote != a.emote) {
         a.emote = emote;
         const Clip* clip = emote ? clip_of(d, b, *emote) : nullptr;

@@ -144,7 +144,7 @@ struct Action {
     float length = 0.0f;  // at the requested speed; may be infinite
     float speed = 1.0f;
     float cancel = std::numeric_limits<float>::infinity();
-    std::string_view clip;       // static text: the request's, "stun" or an emote
+    std::string clip;            // the request's, "stun" or an emote
     std::uint8_t move_mode = 0;  // 0 plain clip, 1 ground attack, 2 air attack
     float move_factor = 0.0f;
 };
@@ -215,7 +215,7 @@ struct Actor {
     bool clip_dirty = false;
     bool lunge = false;
     std::optional<glm::vec3> lunge_velocity;
-    std::optional<std::string_view> emote;
+    std::optional<std::string> emote;
     bool jump_latch = false;
     bool fire_latch = false;
     bool dash_latch = false;

@@ -70,6 +70,9 @@ const std::array<profile::BindingPair, 25>& default_bindings();
 
 // Present while the in-match controls overlay is asked for.
 struct Overlay {};
+// Present once this page is built. Until then a request for it is dropped at once and the pause
+// panel stays.
+struct Page {};
 
 struct ControlsPlugin : engine::Plugin {
     void build(engine::App& app) override;
