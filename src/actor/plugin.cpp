@@ -79,10 +79,9 @@ std::ostream& operator<<(std::ostream& s, ActorSet set) {
 
 void ActorPlugin::build(App& app) {
     app.init_resource<PlayerSetup>();
+    phase::MatchApp::match_resource<ActorData>(app);  // loaded again for each match's level
     phase::MatchApp::init_match_resource<AimLast>(app);
-    // The loaded character data and the input script go with the match.
-    phase::MatchApp::match_resource<ActorData>(app);
-    phase::MatchApp::match_resource<Script>(app);
+    phase::MatchApp::match_resource<Script>(app);  // installed again by each match's launch
     // The player and the camera only add assets and entities: they build the match's scene with
     // the level, in any order.
     app.add_systems(phase::MatchStart{},

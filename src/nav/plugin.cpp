@@ -12,8 +12,8 @@ void load_nav(engine::Commands commands, engine::Res<level::Level> level,
 }
 
 void NavPlugin::build(engine::App& app) {
-    // The graph lives for one match: the match's end removes it with the other resources added
-    // since loading began.
+    // The graph lives for one match: leaving the match removes it.
+    phase::MatchApp::match_resource<Nav>(app);
     app.add_systems(phase::MatchPostStart{}, engine::SystemConfigs(&load_nav).in_set(NavSystems{}));
 }
 

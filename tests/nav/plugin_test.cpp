@@ -1,6 +1,8 @@
 // The plugin readies the map's graph when a match has been built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
@@ -32,6 +34,9 @@ TEST(NavPlugin, TheMatchHasItsGraphOnceItIsBuilt) {
     EXPECT_TRUE(*nav == build_graph(collision, test::V(-2, 0, -2), test::V(2, 1, 2)));
     EXPECT_EQ(nav->nodes.size(), 64u);  // 4 x 4 m of 0.5 m cells
     EXPECT_NE(log.find("nav: 64 floor nodes built in "), std::string::npos) << log;
+    // Leaving the match removes it.
+    const auto& removed = app.world().resource<phase::MatchScope>()->removed;
+    EXPECT_NE(std::find(removed.begin(), removed.end(), engine::type_id<Nav>()), removed.end());
 }
 
 }  // namespace
