@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -117,7 +118,7 @@ struct ActorData {
 };
 
 // The driver's states and what each carries.
-namespace drive {
+namespace states {
 struct Free {};
 struct Dash {
     glm::vec3 direction{0.0f};  // horizontal, unit
@@ -143,7 +144,7 @@ struct Action {
     float length = 0.0f;  // at the requested speed; may be infinite
     float speed = 1.0f;
     float cancel = std::numeric_limits<float>::infinity();
-    std::string clip;
+    std::string clip;            // the request's, "stun" or an emote
     std::uint8_t move_mode = 0;  // 0 plain clip, 1 ground attack, 2 air attack
     float move_factor = 0.0f;
 };
@@ -156,9 +157,10 @@ struct Blast {
     float time = 0.0f;
 };
 struct Dead {};
-}  // namespace drive
-using DriveState = std::variant<drive::Free, drive::Dash, drive::Kick, drive::WallRun, drive::Hang,
-                                drive::Action, drive::Reload, drive::Blast, drive::Dead>;
+}  // namespace states
+using DriveState =
+    std::variant<states::Free, states::Dash, states::Kick, states::WallRun, states::Hang,
+                 states::Action, states::Reload, states::Blast, states::Dead>;
 
 // The main clip last started: the weapon's motion type and the clip name.
 struct ClipKey {
@@ -190,7 +192,7 @@ struct Actor {
     std::size_t last_slot = 0;  // kNoSlot: the driver handles the slot in hand again
 
     // Driver.
-    DriveState state = drive::Free{};
+    DriveState state = states::Free{};
     glm::vec3 velocity{0.0f};
     bool grounded = false;
     float air_time = 0.0f;
@@ -213,7 +215,7 @@ struct Actor {
     bool clip_dirty = false;
     bool lunge = false;
     std::optional<glm::vec3> lunge_velocity;
-    std::optional<std::string_view> emote;
+    std::optional<std::string> emote;
     bool jump_latch = false;
     bool fire_latch = false;
     bool dash_latch = false;
@@ -274,6 +276,15 @@ inline constexpr std::array<std::uint32_t, 3> kDefaultLoadout = {2010000, 205000
 
 // The attach nodes of a weapon kind's models; a two-handed kind has the right hand first.
 std::vector<std::string_view> attach_nodes(WeaponKind kind);
+
+// Where a character respawns: the point whose nearest other character (any of `characters`
+// but `leave_out`) is farthest away. `initial` is the first choice, and each later point
+// replaces the choice when its distance is not smaller, so ties go to the later point and
+// with nobody else the last point is taken.
+level::SpawnPoint farthest_spawn_point(const std::vector<level::SpawnPoint>& points,
+                                       const level::SpawnPoint& initial,
+                                       const std::vector<std::pair<Entity, glm::vec3>>& characters,
+                                       Entity leave_out);
 
 // The look with every part index below `part_count` and every tint in the palette; the rest
 // falls back to the base model's own part, untinted.

@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "actor/detail/input.hpp"
 #include "actor/detail/systems.hpp"
+#include "controls/controls.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
+#include "session/rules.hpp"
 
 namespace vorl::actor {
 
@@ -37,6 +40,25 @@ void write_player_setup(World& w, const phase::Launch& launch) {
     w.insert_resource(std::move(setup));
 }
 
+// The command line's input script, played from 1.5 s of game time in screenshot mode, at once
+// otherwise. The command line has checked it already.
+void install_script(World& w, const phase::Launch& launch) {
+    if (!launch.script) return;
+    auto steps = parse_script(*launch.script);
+    if (!steps) {
+        warn("actor", "input script: ", steps.error().text);
+        return;
+    }
+    Script script;
+    script.steps = std::move(*steps);
+    script.start = w.contains_resource<view::Shot>() ? 1.5f : 0.0f;
+    w.insert_resource(std::move(script));
+}
+
+bool assist_on(Res<game::Settings> settings) {
+    return settings->assist > 0.0f;
+}
+
 }  // namespace
 
 const char* name_of(ActorSet set) {
@@ -59,6 +81,7 @@ void ActorPlugin::build(App& app) {
     app.init_resource<PlayerSetup>();
     phase::MatchApp::match_resource<ActorData>(app);  // loaded again for each match's level
     phase::MatchApp::init_match_resource<AimLast>(app);
+    phase::MatchApp::match_resource<Script>(app);  // installed again by each match's launch
     // The player and the camera only add assets and entities: they build the match's scene with
     // the level, in any order.
     app.add_systems(phase::MatchStart{},
@@ -71,11 +94,37 @@ void ActorPlugin::build(App& app) {
     // A chain orders neighbours only; while a member has no system the cameras still come after
     // the input.
     app.configure_sets(Update, SetConfigs(ActorSet::Camera).after(ActorSet::Input));
+    // The dash effect's after-images, the HUD's notices and the effect requests.
+    app.add_message<dashfx::Dash>().add_message<hud::Notice>().add_message<combat::Vfx>();
     app.add_systems(Update, SystemConfigs(&equip).in_set(ActorSet::Input));
-    app.add_systems(Update, SystemConfigs(&status).in_set(ActorSet::Input));
+    // The sensitivity keys write the profile, which is saved after them; what the session and
+    // the profile's chain write of it is not what they change.
+    app.add_systems(Update, SystemConfigs(&player_input)
+                                .in_set(ActorSet::Input)
+                                .either_order_with(&equip)  // a switch reaches it either way
+                                .before(profile::SaveSystems{})
+                                .either_order_with(profile::ProfileSystems{})
+                                .either_order_with(session::SessionSystems{}));
+    app.add_systems(Update, SystemConfigs(&status).in_set(ActorSet::Input).after(&player_input));
+    app.add_systems(Update, SystemConfigs(&aim_assist)
+                                .in_set(ActorSet::Input)
+                                .after(&player_input)
+                                .either_order_with(&status)
+                                .either_order_with(session::SessionSystems{})  // the toggles
+                                .run_if(&assist_on));
+    // The driver restores health only on a respawn; the session and the profile set it only on
+    // a newly spawned player.
+    app.add_systems(Update, SystemConfigs(&drive)
+                                .in_set(ActorSet::Drive)
+                                .either_order_with(session::SessionSystems{})
+                                .either_order_with(profile::ProfileSystems{}));
+    app.add_systems(Update, SystemConfigs(&dash_trail).in_set(phase::MatchSystems{}).after(&drive));
+    app.add_systems(Update,
+                    SystemConfigs(&follow_camera).in_set(ActorSet::Camera).in_set(FollowCamera{}));
 
     app.world().init_resource<phase::LoadSteps>().characters = &load_characters;
     phase::on_enter_match(app, &write_player_setup);
+    phase::on_enter_match(app, &install_script);
 }
 
 }  // namespace vorl::actor

@@ -103,4 +103,21 @@ float script_seconds(const std::vector<ScriptStep>& steps) {
     return sum;
 }
 
+const ScriptStep* replay(Script& script, float t, float& yaw, float& pitch) {
+    if (t < 0.0f) return nullptr;
+    while (script.index < script.steps.size()) {
+        const ScriptStep& step = script.steps[script.index];
+        if (!script.entered) {
+            if (step.set_yaw) yaw = *step.set_yaw;
+            if (step.set_pitch) pitch = *step.set_pitch;
+            script.entered = true;
+        }
+        if (t < script.step_start + step.seconds) return &step;
+        script.step_start += step.seconds;
+        ++script.index;
+        script.entered = false;
+    }
+    return nullptr;
+}
+
 }  // namespace vorl::actor

@@ -1,5 +1,6 @@
 #pragma once
 // Input scripts: timed steps of held keys, "w+attack:0.5;wait:1;yaw=90+jump:0.2".
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,10 +24,25 @@ struct ScriptStep {
 
 // Steps separated by ";", items of a step joined by "+", then ":" and the seconds. Items: jump,
 // dash, attack, guard, reload, taunt, tab, w, a, s, d, wait, a digit 1-9 (slot digit - 1), an
-// emote name, or a view setting yaw=DEGREES / pitch=DEGREES.
+// emote name, or a view setting yaw=DEGREES / pitch=DEGREES, applied as the step begins.
 engine::Result<std::vector<ScriptStep>> parse_script(std::string_view text);
 
 // The script's length in seconds: the sum of its steps.
 float script_seconds(const std::vector<ScriptStep>& steps);
+
+// A script being played on the local player's character: inserted at match entry when the
+// command line names one, and never removed during the match.
+struct Script {
+    std::vector<ScriptStep> steps;
+    std::size_t index = 0;    // the first step that has not finished
+    float step_start = 0.0f;  // script time at which that step began
+    float start = 0.0f;       // game time at which the script begins
+    bool entered = false;     // that step has applied its view settings
+};
+
+// Advances the script to script time `t` (game time minus `start`) and returns the step that
+// acts now, or null before the start and after the end. Every step entered on the way sets
+// `yaw` and `pitch` as it asks, also one that begins and ends within the frame.
+const ScriptStep* replay(Script& script, float t, float& yaw, float& pitch);
 
 }  // namespace vorl::actor

@@ -11,6 +11,10 @@ enum class ActorSet : std::uint8_t { Input = 0, Drive = 1, Camera = 2 };
 // The same set by the name the gameplay model uses for it.
 using Stage = ActorSet;
 
+// Inside Camera, the follow camera: the camera systems that may take the match camera over (the
+// killcam) run after it.
+struct FollowCamera {};
+
 // "Input", "Drive", "Camera".
 const char* name_of(ActorSet set);
 std::ostream& operator<<(std::ostream& s, ActorSet set);

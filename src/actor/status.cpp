@@ -5,22 +5,19 @@
 
 #include "actor/detail/rules.hpp"
 #include "actor/detail/systems.hpp"
+#include "actor/detail/trace.hpp"
 
 namespace vorl::actor {
 
 namespace {
+
+using detail::fixed;
 
 // A float as the trace lines write it: the shortest text that reads back the same.
 std::string shortest(float v) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::string("?");
-}
-
-std::string fixed(double v, int decimals) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
 }
 
 const char* flag(bool b) {

@@ -1,13 +1,81 @@
 #pragma once
-// The controls settings page. Its panel, systems and plugin join this header when the module is
-// built.
+// The bound controls as the game reads them: the 25 actions by index, the per-action pad state
+// of a match, and the test whether an action's primary or secondary binding is active. The
+// bindings themselves live in the profile (profile::Controls). And the in-match controls
+// overlay's marker.
+#include <array>
+#include <cstdint>
+
+#include "engine/app.hpp"
+#include "engine/input.hpp"
+#include "profile/profile.hpp"
 
 namespace vorl::controls {
+
+// Action indices, in the order of the binding rows.
+enum Action : std::uint8_t {
+    Forward = 0,
+    Back = 1,
+    Left = 2,
+    Right = 3,
+    Jump = 4,
+    Dash = 5,
+    Fire = 6,
+    Guard = 7,
+    Reload = 8,
+    PrevWeapon = 9,
+    NextWeapon = 10,
+    Melee = 11,
+    Primary = 12,
+    Secondary = 13,
+    Item1 = 14,
+    Item2 = 15,
+    Score = 16,
+    Taunt = 17,
+    Bow = 18,
+    Wave = 19,
+    Laugh = 20,
+    Cry = 21,
+    Dance = 22,
+    SensDown = 23,
+    SensUp = 24,
+};
+inline constexpr std::size_t kActions = 25;
+
+// Per action: held now, and held in the previous frame. Match-scoped: all clear again when the
+// match is left.
+struct Pad {
+    std::array<std::uint8_t, kActions> held{};
+    std::array<std::uint8_t, kActions> held_before{};
+
+    bool is_held(Action a) const { return held[a] != 0; }
+    bool pressed(Action a) const { return held[a] != 0 && held_before[a] == 0; }
+};
+
+// What binding_active reads.
+struct BindingContext {
+    const engine::ButtonInput<engine::KeyCode>& keys;
+    const engine::ButtonInput<engine::MouseButton>& mouse;
+    const std::array<profile::BindingPair, 25>& bindings;
+    float wheel = 0.0f;  // this frame's vertical wheel movement, positive away from the user
+};
+
+// Whether the primary or the secondary binding of the action is active: held now, or with
+// `just` pressed in this frame. A wheel binding counts in both tests in a frame in which the
+// wheel turned its way. The pad is not read here.
+bool binding_active(const BindingContext& context, Action action, bool just);
+
+// The bindings when there is no profile: the defaults, built once.
+const std::array<profile::BindingPair, 25>& default_bindings();
 
 // Present while the in-match controls overlay is asked for.
 struct Overlay {};
 // Present once this page is built. Until then a request for it is dropped at once and the pause
 // panel stays.
 struct Page {};
+
+struct ControlsPlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
 
 }  // namespace vorl::controls

@@ -1,6 +1,7 @@
 #include "game/plugin.hpp"
 
 #include "actor/plugin.hpp"
+#include "controls/controls.hpp"
 #include "game/game.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
@@ -32,6 +33,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(nav::NavPlugin{});
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});
+    app.add_plugins(controls::ControlsPlugin{});
     app.add_plugins(profile::ProfilePlugin{});
     app.add_plugins(killcam::KillcamPlugin{});
 }

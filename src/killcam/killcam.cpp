@@ -137,6 +137,7 @@ void KillcamPlugin::build(App& app) {
                                 .in_set(KillcamSystems{})
                                 .in_set(phase::MatchSystems{})
                                 .in_set(actor::Stage::Camera)
+                                .after(actor::FollowCamera{})
                                 .either_order_with(session::SessionSystems{}));
 }
 

@@ -58,9 +58,30 @@ const std::string& usage_text() {
         "  --preset NAME         graphics preset: original, enhanced or ultra\n"
         "  --script SCRIPT       input script (\"w+attack:0.5;wait:1\"), or @FILE to read it from "
         "a file\n"
+        "                        (see input scripts below)\n"
         "  --shot OUT.png        render without a window and save a screenshot (PNG or JPEG)\n"
         "  --time S              seconds of match before the shot\n"
-        "  --help                show this text\n";
+        "  --help                show this text\n"
+        "\n"
+        "input scripts: steps KEYS:SECONDS separated by \";\", the keys of a step joined by \"+\" "
+        "and held\n"
+        "for its seconds; in screenshot runs the script starts 1.5 s into the match.\n"
+        "  w s a d               forward, back, left, right (double-tap a direction to dash)\n"
+        "  jump dash attack guard reload taunt\n"
+        "                        the controls of those names (attack fires or strikes; guard "
+        "on a\n"
+        "                        wall in the air hangs on it)\n"
+        "  tab                   the score board\n"
+        "  1 to 9                switch to weapon slot 0 to 8\n"
+        "  bow wave cry laugh dance\n"
+        "                        an emote\n"
+        "  wait                  nothing held\n"
+        "  yaw=DEGREES pitch=DEGREES\n"
+        "                        set the view as the step begins; a 0-second step only turns "
+        "it\n"
+        "  example: \"w:0.5;w+jump:0.1;w+dash:0.1;yaw=90:0;w:1\" runs, jumps, dashes, turns "
+        "left\n"
+        "  and runs on\n";
     return text;
 }
 

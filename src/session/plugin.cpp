@@ -63,6 +63,7 @@ void SessionPlugin::build(App& app) {
     app.add_systems(Update, SystemConfigs(&start_vitals)
                                 .in_set(SessionSystems{})
                                 .in_set(phase::MatchSystems{})
+                                .in_set(SessionSystems{})
                                 .run_if(resource_exists<StartVitals>())
                                 .either_order_with(profile::ProfileSystems{}));
     // The result's experience is booked between the clock and the end cues, so that "result_bar"
@@ -88,6 +89,8 @@ void SessionPlugin::build(App& app) {
     app.add_plugins(modes::ModesPlugin{});
     app.add_systems(OnExit(phase::Screen::Match),
                     SystemConfigs(&leave_match).before(phase::MatchTeardown{}));
+    app.add_systems(OnExit(phase::Screen::Match),
+                    SystemConfigs(&release_cursor).before(phase::MatchTeardown{}));
 }
 
 }  // namespace vorl::session

@@ -281,14 +281,23 @@ void buttons(
 
 // ---- cursor ---------------------------------------------------------------------------------
 
+// Grabbed for mouse look while the player plays in a focused window; free while the match is
+// paused and while another window has the focus, so the pointer reaches the panels and the
+// desktop.
 void cursor(OptRes<game::Frozen> frozen, HasRes<view::Shot> shot,
             OptResMut<window::Window> window) {
     if (shot || !window) return;
-    const window::CursorGrab wanted =
-        frozen ? window::CursorGrab::None : window::CursorGrab::Locked;
+    const bool free = frozen || !window.get().focused;
+    const window::CursorGrab wanted = free ? window::CursorGrab::None : window::CursorGrab::Locked;
     if (window.get().cursor_grab == wanted) return;
     window->cursor_grab = wanted;
-    window->cursor_visible = static_cast<bool>(frozen);
+    window->cursor_visible = free;
+}
+
+void release_cursor(HasRes<view::Shot> shot, OptResMut<window::Window> window) {
+    if (shot || !window || window.get().cursor_grab == window::CursorGrab::None) return;
+    window->cursor_grab = window::CursorGrab::None;
+    window->cursor_visible = true;
 }
 
 // ---- sounds ---------------------------------------------------------------------------------

@@ -127,7 +127,7 @@ TEST(Spawn, BuildsTheCharacterWithItsModelAndLoadout) {
     EXPECT_EQ(actor->ready_at, (std::vector<float>{0, 0, 0}));
     EXPECT_EQ(actor->death_clip, "die");
     EXPECT_EQ(actor->last_slot, 0u);
-    EXPECT_TRUE(std::holds_alternative<drive::Free>(actor->state));
+    EXPECT_TRUE(std::holds_alternative<states::Free>(actor->state));
     EXPECT_EQ(actor->last_shot_time, kNever);
     EXPECT_EQ(actor->last_shot_slot, kNoSlot);
     EXPECT_EQ(actor->step, -1);

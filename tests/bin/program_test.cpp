@@ -274,8 +274,8 @@ TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
 }
 
 // The player's character stands in the match camera's picture, in the tint its look gives it:
-// 4 m in front of the camera, facing it, the chest dyed lime. Its green is found where it
-// stands and nowhere beside it.
+// seen from behind over its right shoulder, left of the middle and below it, the chest dyed
+// lime. Its green is found where it stands and nowhere beside it.
 TEST_F(Program, ThePlayersCharacterStandsInTheShotInItsTint) {
     const fs::path shot = out_ / "player.png";
     Outcome r = run(play("VORL_SHOT_SIZE=640x360", sample_.string() +
@@ -287,14 +287,14 @@ TEST_F(Program, ThePlayersCharacterStandsInTheShotInItsTint) {
     ASSERT_EQ(im.width, 640u);
     auto lime = [&](unsigned x0, unsigned x1) {
         int n = 0;
-        for (unsigned y = 40; y < 110; ++y)
+        for (unsigned y = 200; y < 260; ++y)
             for (unsigned x = x0; x < x1; ++x) {
                 const uint8_t* p = im.pixels.data() + (size_t(y) * im.width + x) * 4;
                 n += p[1] > p[0] + 10 && p[1] > p[2] + 10;
             }
         return n;
     };
-    EXPECT_GT(lime(300, 340), 150) << r.err;  // the chest, around the middle of the picture
+    EXPECT_GT(lime(260, 300), 150) << r.err;  // the chest, just left of the middle
     EXPECT_LT(lime(100, 140), 5);             // the scene beside it
     EXPECT_LT(lime(500, 540), 5);
 }
@@ -313,6 +313,25 @@ TEST_F(Program, DemoShotIsTheSameInParallelAndInSerial) {
     const std::string a = read_text(parallel), b = read_text(serial);
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << "the pictures differ";
+}
+
+// The same input script gives the same picture, byte for byte; and the scripted run, jump and
+// dash carry the character away from where the script-less match leaves it.
+TEST_F(Program, AScriptPlaysTheSameEveryTimeAndMovesTheCharacter) {
+    const std::string match = sample_.string() + " arena --at 0,-400,0 --yaw 180";
+    const std::string script = " --script 'w:0.3;w+jump:0.2;w+dash:0.1;wait:0.2' --time 1.1";
+    std::vector<std::string> bytes;
+    for (const char* name : {"a.png", "b.png", "still.png"}) {
+        const fs::path shot = out_ / name;
+        const std::string moves = std::string(name) == "still.png" ? " --time 1.1" : script;
+        Outcome r = run(play("VORL_SHOT_SIZE=320x180", match + moves + " --shot " + shot.string()));
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::ifstream f(shot, std::ios::binary);
+        bytes.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.back().empty()) << name;
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]);
+    EXPECT_FALSE(bytes[0] == bytes[2]);
 }
 
 // An interrupt or a termination request ends a run like a closed window: code 0, the profile

@@ -170,7 +170,7 @@ TEST(SessionButtons, OnlyATogglePressChangesTheSettingsAndTheProfile) {
     EXPECT_TRUE(m.w.resource<profile::Profile>()->options[2]);
 }
 
-TEST(SessionCursor, FollowsTheFrozenStateUnlessScreenshotting) {
+TEST(SessionCursor, IsGrabbedOnlyWhilePlayingInAFocusedWindow) {
     using engine::window::CursorGrab;
     MatchWorld m;
     m.w.insert_resource(engine::window::Window{});
@@ -187,7 +187,24 @@ TEST(SessionCursor, FollowsTheFrozenStateUnlessScreenshotting) {
     EXPECT_EQ(window()->cursor_grab, CursorGrab::None);
     EXPECT_TRUE(window()->cursor_visible);
 
+    // A window that loses the focus frees the pointer; back in focus it is grabbed again.
     m.w.remove_resource<game::Frozen>();
+    cursor.run();
+    ASSERT_EQ(window()->cursor_grab, CursorGrab::Locked);
+    window()->focused = false;
+    cursor.run();
+    EXPECT_EQ(window()->cursor_grab, CursorGrab::None);
+    EXPECT_TRUE(window()->cursor_visible);
+    window()->focused = true;
+    cursor.run();
+    EXPECT_EQ(window()->cursor_grab, CursorGrab::Locked);
+
+    // Leaving the match frees it for the menus.
+    Sys leave = add_system(m.w, &session::release_cursor);
+    leave.run();
+    EXPECT_EQ(window()->cursor_grab, CursorGrab::None);
+    EXPECT_TRUE(window()->cursor_visible);
+
     m.w.insert_resource(view::Shot{});
     cursor.run();
     EXPECT_EQ(window()->cursor_grab, CursorGrab::None);

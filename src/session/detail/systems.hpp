@@ -63,6 +63,9 @@ void buttons(engine::Query<const engine::ui::Interaction&, const Act&,
 
 void cursor(engine::OptRes<game::Frozen> frozen, engine::HasRes<view::Shot> shot,
             engine::OptResMut<engine::window::Window> window);
+// Frees the cursor when the match is left, for the menus.
+void release_cursor(engine::HasRes<view::Shot> shot,
+                    engine::OptResMut<engine::window::Window> window);
 
 void start_vitals(engine::Res<StartVitals> start,
                   engine::Query<game::Vitals&, engine::Added<game::Player>> players);

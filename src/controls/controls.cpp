@@ -1,0 +1,60 @@
+#include "controls/controls.hpp"
+
+#include "phase/phase.hpp"
+
+namespace vorl::controls {
+
+namespace {
+
+// The window layer's key for each bindable key of the profile, by the profile's key index.
+const std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()>& key_codes() {
+    static const auto codes = [] {
+        std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()> out;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = engine::key_from_name(profile::kKeyNames[i]);
+        return out;
+    }();
+    return codes;
+}
+
+bool slot_active(const BindingContext& c, const profile::Binding& b, bool just) {
+    using Kind = profile::Binding::Kind;
+    switch (b.kind) {
+        case Kind::None:
+            return false;
+        case Kind::Key: {
+            if (b.code >= key_codes().size() || !key_codes()[b.code]) return false;
+            const engine::KeyCode key = *key_codes()[b.code];
+            return just ? c.keys.just_pressed(key) : c.keys.pressed(key);
+        }
+        case Kind::Mouse: {
+            if (b.code >= static_cast<std::uint16_t>(engine::MouseButton::Count)) return false;
+            const auto button = static_cast<engine::MouseButton>(b.code);
+            return just ? c.mouse.just_pressed(button) : c.mouse.pressed(button);
+        }
+        case Kind::WheelUp:
+            return c.wheel > 0.0f;
+        case Kind::WheelDown:
+            return c.wheel < 0.0f;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool binding_active(const BindingContext& context, Action action, bool just) {
+    if (action >= kActions) return false;
+    const profile::BindingPair& pair = context.bindings[action];
+    return slot_active(context, pair.primary, just) || slot_active(context, pair.secondary, just);
+}
+
+const std::array<profile::BindingPair, 25>& default_bindings() {
+    static const profile::Controls defaults = profile::default_controls();
+    return defaults.bindings;
+}
+
+void ControlsPlugin::build(engine::App& app) {
+    phase::MatchApp::init_match_resource<Pad>(app);
+}
+
+}  // namespace vorl::controls
