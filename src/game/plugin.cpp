@@ -6,6 +6,7 @@
 #include "light/light.hpp"
 #include "profile/profile.hpp"
 #include "session/session.hpp"
+#include "spy/spy.hpp"
 
 namespace vorl::game {
 
@@ -32,6 +33,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(profile::ProfilePlugin{});
     app.add_plugins(killcam::KillcamPlugin{});
+    app.add_plugins(spy::SpyPlugin{});
 }
 
 }  // namespace vorl::game

@@ -51,8 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
                            "arsenal: [2110000, 2090000, 2100001, 2080000, 2070001, 2070000, "
                            "2060001, 2060000, 2050001, 601003, 2010001, 2010000]"},
                       Shot{"training", "arena", "modes: training dummy 4 at"},
-                      Shot{"duel", "yard",
-                           "rounds: Duel: not enough actors for rounds, free play"}),
+                      Shot{"duel", "yard", "rounds: Duel: not enough actors for rounds, free play"},
+                      Shot{"spy", "arena",
+                           "spy mode: round 120 s, spies located after 48 s, drawn 2 s into the "
+                           "match (selectSpyTime), at least 2 players"},
+                      Shot{"infected", "yard",
+                           "rounds: Infected: not enough actors for rounds, free play"},
+                      // Alone, the player waits for a rival: no arena, nothing said.
+                      Shot{"dynduel", "arena", ""}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 }  // namespace
