@@ -31,7 +31,7 @@ const char* flag(bool b) {
 
 void status(engine::Commands commands, engine::Res<engine::Time<>> time,
             engine::MessageReader<game::Afflict> requests,
-            engine::MessageWriter<game::Damage> damage, engine::MessageWriter<links::Vfx> vfx,
+            engine::MessageWriter<game::Damage> damage, engine::MessageWriter<combat::Vfx> vfx,
             engine::MessageReader<game::NewRound> rounds,
             engine::Query<Entity, const engine::GlobalTransform&, const game::Motor&, game::Intent&,
                           game::Status*, const engine::Name*, engine::Has<game::Dead>>
@@ -60,11 +60,9 @@ void status(engine::Commands commands, engine::Res<engine::Time<>> time,
                      flag(a.root), ", dot ", shortest(a.burn), " for ", fixed(a.duration, 1), " s");
         const char* effect = a.stun ? "ef_stun" : a.slow < 1.0f ? "ef_slow_dam" : nullptr;
         if (effect) {
-            links::Vfx v;
-            v.tag = 2;
-            v.name = effect;
-            v.position = place.translation() + glm::vec3(0.0f, 1.0f, 0.0f);
-            vfx.write(std::move(v));
+            vfx.write(combat::Model{engine::Transform::from_translation(
+                                        place.translation() + glm::vec3(0.0f, 1.0f, 0.0f)),
+                                    effect});
         }
     }
     // A round that starts this frame clears every status, also one asked for in this frame.

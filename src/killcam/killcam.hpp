@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "col/col.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
-#include "killcam/links.hpp"
 
 namespace vorl::killcam {
 

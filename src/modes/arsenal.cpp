@@ -1,7 +1,6 @@
 // The weapon lists of the modes that arm characters themselves.
 #include "menu/items.hpp"
 #include "modes/detail/systems.hpp"
-#include "session/session.hpp"
 
 namespace vorl::modes {
 

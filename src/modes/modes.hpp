@@ -100,6 +100,10 @@ struct Round {
     std::uint8_t state = 0;
 };
 
+// The tournament stage for the fighters in the queue: "FINAL" for up to 2, "SEMIFINAL" for up to
+// 4, "QUARTERFINAL" for up to 8, else "ROUND OF n".
+std::string stage_text(const Round& round);
+
 // A spy of this round.
 struct Spy {};
 // A spy whose location has been revealed.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/ui_plugin.hpp"
 #include "modes/detail/systems.hpp"
 #include "modes/detail/text.hpp"
-#include "session/session.hpp"
 #include "ui/assets.hpp"
 
 namespace vorl::modes {
@@ -92,7 +92,7 @@ OverlayTexts overlay_texts(const Round& round, const session::Clock& clock,
     switch (round.state) {
         case 0:
             if (round.number == 0) break;
-            t.title = rules.mode == session::Tournament ? session::stage_text(round)
+            t.title = rules.mode == session::Tournament ? stage_text(round)
                                                         : "ROUND " + std::to_string(round.number);
             t.detail = briefing + "\nSTARTS IN " + seconds_left(rules.ready_time, round.timer);
             break;

@@ -2,7 +2,6 @@
 // match start and the chain of mode systems in every frame of a match.
 #include "modes/detail/systems.hpp"
 #include "phase/phase.hpp"
-#include "session/session.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::modes {

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "modes/detail/systems.hpp"
-#include "session/session.hpp"
 
 namespace vorl::modes {
 

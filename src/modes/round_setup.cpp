@@ -7,7 +7,6 @@
 
 #include "modes/detail/systems.hpp"
 #include "modes/detail/text.hpp"
-#include "session/session.hpp"
 
 namespace vorl::modes {
 

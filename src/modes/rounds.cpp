@@ -5,7 +5,6 @@
 
 #include "modes/detail/systems.hpp"
 #include "modes/detail/text.hpp"
-#include "session/session.hpp"
 
 namespace vorl::modes {
 
@@ -222,7 +221,7 @@ std::uint32_t best_score(std::uint8_t mode, const Round& round, const std::vecto
 
 void rounds(Res<Time<>> time, Res<session::Rules> rules, Res<session::Clock> clock,
             Res<Spawns> spawns, OptRes<SpyCfg> spy, OptRes<actor::PlayerSetup> setup,
-            HasRes<links::BotAhead> bots_ahead, ResMut<Round> round_res,
+            HasRes<bot::BotAhead> bots_ahead, ResMut<Round> round_res,
             MessageWriter<game::NewRound> new_round, MessageWriter<game::Equip> equip,
             Commands commands, Seats query) {
     if (clock->result || round_res.get().state == 3) return;

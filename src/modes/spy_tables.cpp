@@ -9,7 +9,7 @@
 
 #include "modes/detail/systems.hpp"
 #include "modes/detail/text.hpp"
-#include "session/session.hpp"
+#include "session/rules.hpp"
 
 namespace vorl::modes {
 

@@ -1,9 +1,18 @@
-// Tournament: the damage each fighter of the current duel deals the other during the fight.
+// Tournament: the damage each fighter of the current duel deals the other during the fight, and
+// the stage the queue has come to.
 #include "modes/detail/systems.hpp"
 
 namespace vorl::modes {
 
 using namespace engine;
+
+std::string stage_text(const Round& round) {
+    const std::size_t n = round.queue.size();
+    if (n <= 2) return "FINAL";
+    if (n <= 4) return "SEMIFINAL";
+    if (n <= 8) return "QUARTERFINAL";
+    return "ROUND OF " + std::to_string(n);
+}
 
 void duel_damage(MessageReader<game::Damage> damage, ResMut<Round> round,
                  Query<Entity, With<game::Protected>> protected_) {

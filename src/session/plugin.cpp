@@ -44,8 +44,8 @@ void leave_match(Commands commands, ResMut<Time<Virtual>> virtual_time) {
     commands.remove_resource<StartVitals>();
     commands.remove_resource<PauseAt>();
     commands.remove_resource<game::Frozen>();
-    commands.remove_resource<links::ControlsOverlay>();
-    commands.remove_resource<links::GfxOverlay>();
+    commands.remove_resource<controls::Overlay>();
+    commands.remove_resource<gfx::Overlay>();
     if (virtual_time.get().is_paused()) virtual_time->unpause();
 }
 

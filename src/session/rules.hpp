@@ -30,7 +30,20 @@ enum Mode : std::uint8_t {
     Dynduel
 };
 // Elimination, assassinate, duel, tournament, spy, clan war and infected.
-bool is_round_mode(std::uint8_t mode);
+inline bool is_round_mode(std::uint8_t mode) {
+    switch (mode) {
+        case Elimination:
+        case Assassinate:
+        case Duel:
+        case Tournament:
+        case Spy:
+        case Clanwar:
+        case Infected:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Present only during a match; its presence is the run condition of the session systems.
 struct Rules {

@@ -9,21 +9,6 @@ namespace vorl::session {
 
 using namespace engine;
 
-bool is_round_mode(std::uint8_t mode) {
-    switch (mode) {
-        case Elimination:
-        case Assassinate:
-        case Duel:
-        case Tournament:
-        case Spy:
-        case Clanwar:
-        case Infected:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::uint32_t whole_seconds(double s) {
     if (!(s > 0.0)) return 0;  // negative or NaN
     if (s >= 4294967295.0) return 4294967295u;
@@ -33,14 +18,6 @@ std::uint32_t whole_seconds(double s) {
 std::string timer_text(std::uint32_t s) {
     const std::uint32_t secs = s % 60;
     return std::to_string(s / 60) + ":" + (secs < 10 ? "0" : "") + std::to_string(secs);
-}
-
-std::string stage_text(const modes::Round& round) {
-    const std::size_t n = round.queue.size();
-    if (n <= 2) return "FINAL";
-    if (n <= 4) return "SEMIFINAL";
-    if (n <= 8) return "QUARTERFINAL";
-    return "ROUND OF " + std::to_string(n);
 }
 
 // ---- teams ----------------------------------------------------------------------------------
@@ -169,7 +146,7 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<modes::Round> round_res, R
                 const std::string pair =
                     name_of(names, round.queue[0]) + " vs " + name_of(names, round.queue[1]);
                 headline = mode == Duel ? "ROUND " + std::to_string(round.number) + "   " + pair
-                                        : stage_text(round) + "   " + pair;
+                                        : modes::stage_text(round) + "   " + pair;
                 timer = round_time;
             }
             break;
@@ -235,13 +212,13 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<modes::Round> round_res, R
 // ---- pause key ------------------------------------------------------------------------------
 
 void pause_key(OptRes<ButtonInput<KeyCode>> keys, Res<Clock> clk, OptRes<game::Frozen> frozen,
-               OptRes<links::Lan> lan, OptRes<PauseAt> pause_at, OptRes<game::Hold> hold,
+               OptRes<net::Lan> lan, OptRes<PauseAt> pause_at, OptRes<game::Hold> hold,
                Commands commands, ResMut<Time<Virtual>> virtual_time) {
     if (clk->result || lan) return;
     bool toggle = false;
     if (pause_at && clk->elapsed >= pause_at->at) {
-        if (pause_at->page == 6) commands.insert_resource(links::GfxOverlay{});
-        if (pause_at->page == 5) commands.insert_resource(links::ControlsOverlay{});
+        if (pause_at->page == 6) commands.insert_resource(gfx::Overlay{});
+        if (pause_at->page == 5) commands.insert_resource(controls::Overlay{});
         commands.remove_resource<PauseAt>();
         toggle = true;
     } else if (keys && keys->just_pressed(KeyCode::Escape)) {
@@ -272,10 +249,10 @@ void buttons(
                 virtual_time->unpause();
                 break;
             case Act::Kind::Controls:
-                commands.insert_resource(links::ControlsOverlay{});
+                commands.insert_resource(controls::Overlay{});
                 break;
             case Act::Kind::Graphics:
-                commands.insert_resource(links::GfxOverlay{});
+                commands.insert_resource(gfx::Overlay{});
                 break;
             case Act::Kind::Toggle:
                 if (settings) settings->set(act.index, act.value);

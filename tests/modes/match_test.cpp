@@ -6,9 +6,9 @@
 
 #include "actor/fixture.hpp"
 #include "actor/plugin.hpp"
+#include "combat/combat.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "fixture.hpp"
-#include "level/links.hpp"
 #include "modes/dynduel/dynduel.hpp"
 #include "modes/infected/infected.hpp"
 #include "phase/phase.hpp"
@@ -42,7 +42,7 @@ struct Match {
         app.init_asset<SkinnedMeshInverseBindposes>();
         app.add_message<game::Equip>().add_message<game::Afflict>().add_message<game::Damage>();
         app.add_message<game::Killed>().add_message<game::PlaySound>();
-        app.add_message<vorl::links::Vfx>();
+        app.add_message<vorl::combat::Vfx>();
         app.add_plugins(phase::PhasePlugin{}, actor::ActorPlugin{}, session::SessionPlugin{});
         if (rival)
             phase::on_enter_match(app, [](engine::World& world, const phase::Launch&) {

@@ -2,6 +2,7 @@
 // start of a match, as a user would start them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -15,10 +16,16 @@ using test_support::build_dir;
 using test_support::Outcome;
 using test_support::run;
 
+// Where the player stands: 4 m before the match camera facing it, so the picture shows what it
+// holds; or 2 m before it facing away, so the picture shows what stands ahead of it.
+constexpr const char* kFacingTheCamera = "--at 0,-400,0 --yaw 180";
+constexpr const char* kLookingAhead = "--at 0,-200,0 --yaw 0";
+
 struct Shot {
     const char* mode;
     const char* map;
-    const char* line;  // what the mode's rules say as the match starts
+    const char* line;  // what the mode's rules say as the match starts; none for a quiet start
+    const char* place = kFacingTheCamera;
 };
 void PrintTo(const Shot& s, std::ostream* os) {
     *os << s.mode;
@@ -37,28 +44,42 @@ TEST_P(ModeShot, StartsWithTheModesRules) {
     const Outcome r =
         run("VORL_NOVSYNC=1 VORL_SHOT_SIZE=320x180 VORL_PROFILE=" + (dir / "profile.txt").string() +
             " " + build_dir() + "/vorl-play " + (dir / "game").string() + " " + s.map + " --mode " +
-            s.mode + " --shot " + shot.string());
+            s.mode + " " + s.place + " --time 1 --shot " + shot.string());
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(shot)) << r.err;
-    EXPECT_NE(r.err.find(s.line), std::string::npos) << r.err;
+    if (s.line) {
+        EXPECT_NE(r.err.find(s.line), std::string::npos) << r.err;
+    }
+    // The sample arena has solo and team spawn points: no mode falls back to the map's origin.
+    EXPECT_EQ(r.err.find("start at the map's origin"), std::string::npos) << r.err;
     fs::remove_all(dir);
 }
 
+// Alone on the map (the bots are not in the program yet) the round modes play freely; their
+// rounds and overlay with a second fighter are in the match tests.
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeShot,
-    ::testing::Values(Shot{"gunman", "arena", "gunman: Player gets Katana + Rifle"},
-                      Shot{"gungame", "arena",
-                           "arsenal: [2110000, 2090000, 2100001, 2080000, 2070001, 2070000, "
-                           "2060001, 2060000, 2050001, 601003, 2010001, 2010000]"},
-                      Shot{"training", "arena", "modes: training dummy 4 at"},
-                      Shot{"duel", "yard", "rounds: Duel: not enough actors for rounds, free play"},
-                      Shot{"spy", "arena",
-                           "spy mode: round 120 s, spies located after 48 s, drawn 2 s into the "
-                           "match (selectSpyTime), at least 2 players"},
-                      Shot{"infected", "yard",
-                           "rounds: Infected: not enough actors for rounds, free play"},
-                      // Alone, the player waits for a rival: no arena, nothing said.
-                      Shot{"dynduel", "arena", ""}),
-    [](const auto& info) { return std::string(info.param.mode); });
+    ::testing::Values(
+        Shot{"dm", "arena", nullptr}, Shot{"tdm", "arena", nullptr},
+        Shot{"gladiator", "arena", nullptr}, Shot{"team-gladiator", "arena", nullptr},
+        Shot{"elimination", "arena",
+             "rounds: Elimination: not enough actors for rounds, free play"},
+        Shot{"assassinate", "arena",
+             "rounds: Assassinate: not enough actors for rounds, free play"},
+        Shot{"duel", "yard", "rounds: Duel: not enough actors for rounds, free play"},
+        Shot{"training", "arena", "modes: training dummy 4 at", kLookingAhead},
+        Shot{"quest", "arena", nullptr}, Shot{"berserker", "arena", nullptr},
+        Shot{"tournament", "arena", "rounds: Tournament: not enough actors for rounds, free play"},
+        Shot{"gunman", "arena", "gunman: Player gets Katana + Rifle"},
+        Shot{"blitzkrieg", "arena", nullptr},
+        Shot{"clanwar", "arena", "rounds: Clan War: not enough actors for rounds, free play"},
+        Shot{"gungame", "arena",
+             "arsenal: [2110000, 2090000, 2100001, 2080000, 2070001, 2070000, 2060001, 2060000, "
+             "2050001, 601003, 2010001, 2010000]"}),
+    [](const auto& info) {
+        std::string name = info.param.mode;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 }  // namespace

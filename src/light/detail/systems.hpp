@@ -45,8 +45,8 @@ void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> prob
            engine::Commands commands);
 
 void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<>> time,
-             engine::MessageReader<links::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
-             engine::MessageReader<links::Boom> booms,
+             engine::MessageReader<combat::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
+             engine::MessageReader<boom::Boom> booms,
              engine::Query<const engine::GlobalTransform&> globals,
              engine::Query<engine::Entity, engine::render::PointLight&, Flash&> lights,
              engine::Commands commands);

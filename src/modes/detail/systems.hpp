@@ -7,6 +7,7 @@
 
 #include "actor/actor.hpp"
 #include "actor/spawner.hpp"
+#include "bot/bot.hpp"
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
 #include "engine/exit.hpp"
@@ -18,7 +19,6 @@
 #include "modes/dynduel/dynduel.hpp"
 #include "modes/gungame/gungame.hpp"
 #include "modes/infected/infected.hpp"
-#include "modes/links.hpp"
 #include "modes/modes.hpp"
 #include "phase/launch.hpp"
 #include "session/rules.hpp"
@@ -213,7 +213,7 @@ void reveal_spies(Round& round, std::vector<Seat>& seats, engine::Commands& comm
 void rounds(engine::Res<engine::Time<>> time, engine::Res<session::Rules> rules,
             engine::Res<session::Clock> clock, engine::Res<Spawns> spawns,
             engine::OptRes<SpyCfg> spy, engine::OptRes<actor::PlayerSetup> setup,
-            engine::HasRes<links::BotAhead> bots_ahead, engine::ResMut<Round> round,
+            engine::HasRes<bot::BotAhead> bots_ahead, engine::ResMut<Round> round,
             engine::MessageWriter<game::NewRound> new_round,
             engine::MessageWriter<game::Equip> equip, engine::Commands commands, Seats seats);
 
