@@ -41,8 +41,8 @@ void trigger(Commands commands, Res<Time<>> time,
         mine->arm -= time->delta_secs();
         if (mine.get().arm > 0.0f) continue;
         const Entity owner = mine.get().owner;
+        // An owner who left has no team: everybody else is hostile to his mine.
         auto owner_row = teams.get(owner);
-        const bool owner_gone = !owner_row;
         std::optional<game::Team> owner_team;
         if (owner_row && std::get<1>(*owner_row)) owner_team = *std::get<1>(*owner_row);
 
@@ -53,7 +53,7 @@ void trigger(Commands commands, Res<Time<>> time,
             std::optional<game::Team> team;
             if (auto row = teams.get(candidate); row && std::get<1>(*row))
                 team = *std::get<1>(*row);
-            if (owner_gone || !game::friendly(owner_team, team)) {
+            if (!game::friendly(owner_team, team)) {
                 off = true;
                 break;
             }
