@@ -179,6 +179,17 @@ TEST(Dynduel, FightersWhoLeaveNeverComeBackAsChallengers) {
     d.frames(40);
     EXPECT_EQ(d.arena(1).fighting, 0u);
     EXPECT_EQ(d.arena(1).first, c);
+
+    // Nobody fights as the local player, so Space moves the view on, round the arenas.
+    auto& keys = *d.w.resource_mut<engine::ButtonInput<engine::KeyCode>>();
+    for (std::size_t expect : {1u, 0u}) {
+        keys.press(engine::KeyCode::Space);
+        d.frame();
+        keys.release(engine::KeyCode::Space);
+        keys.clear();
+        EXPECT_EQ(d.running().watched, expect);
+        EXPECT_EQ(d.line().substr(0, 9), "ARENA " + std::to_string(expect + 1) + "/2");
+    }
 }
 
 TEST(Dynduel, OneCharacterIsNoDuel) {

@@ -114,6 +114,20 @@ TEST(SpyTables, FloatsTakeTheStandardDecimalSyntax) {
         EXPECT_FALSE(modes::parse_spy_float(bad)) << bad;
 }
 
+TEST(SpyTables, TheRowForAPlayerCountIsClampedToTheTable) {
+    auto cfg = modes::parse_spy_mode(spy_file(
+        R"(<SPY_TABLE TotalCount="3" SpyCount="1" HPAP="110" LIGHT="1" ICE="1" SMOKE="1"/>)"
+        R"(<SPY_TABLE TotalCount="4" SpyCount="2" HPAP="120" LIGHT="1" ICE="1" SMOKE="1"/>)"
+        R"(<SPY_TABLE TotalCount="8" SpyCount="3" HPAP="180" LIGHT="1" ICE="1" SMOKE="1"/>)"));
+    ASSERT_TRUE(cfg) << cfg.error().text;
+    // Below the first row: the first; above the last: the last; between two rows without one of
+    // its own: the first row.
+    const std::pair<std::size_t, float> cases[] = {{1, 110}, {3, 110}, {4, 120},
+                                                   {6, 110}, {8, 180}, {20, 180}};
+    for (auto [players, hpap] : cases)
+        EXPECT_FLOAT_EQ(modes::spy_row(*cfg, players).HPAP, hpap) << players;
+}
+
 // A level whose data set holds these files, its map in `folder`.
 vorl::level::Level level_with(const std::string& folder,
                               const std::vector<std::pair<std::string, std::string>>& files) {
