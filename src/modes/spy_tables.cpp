@@ -178,27 +178,28 @@ Result<SpyCfg> parse_spy_mode(std::string_view text) {
     return cfg;
 }
 
-std::optional<SpyMapEntry> find_spy_map(const pex::Index& data, std::string_view folder) {
+Result<SpyMapEntry> find_spy_map(const pex::Index& data, std::string_view folder) {
+    const Error unlisted;
     const std::string name = map_name_of(folder);
     auto maps_text = pex::read_to_string(data, "system/map.xml");
     auto list_text = pex::read_to_string(data, "system/spymaplist.xml");
-    if (!maps_text || !list_text) return std::nullopt;
+    if (!maps_text || !list_text) return unlisted;
     auto maps = pex::parse_xml(*maps_text, "system/map.xml");
-    if (!maps) return std::nullopt;
+    if (!maps) return unlisted;
 
     std::optional<std::string> id;
     for (pugi::xml_node m : all_elements(maps->doc->root(), "MAP")) {
         const pugi::xml_attribute map_name = m.attribute("MapName");
         if (!map_name || !same_ascii_letters(map_name.value(), name)) continue;
         const pugi::xml_attribute id_attr = m.attribute("id");
-        if (!id_attr) return std::nullopt;
+        if (!id_attr) return unlisted;
         id = id_attr.value();
         break;
     }
-    if (!id) return std::nullopt;
+    if (!id) return unlisted;
 
     auto list = pex::parse_xml(*list_text, "system/spymaplist.xml");
-    if (!list) return std::nullopt;
+    if (!list) return unlisted;
     for (pugi::xml_node entry : all_elements(list->doc->root(), "SPY_MAP")) {
         const pugi::xml_attribute entry_id = entry.attribute("id");
         if (!entry_id || entry_id.value() != *id) continue;
@@ -206,14 +207,16 @@ std::optional<SpyMapEntry> find_spy_map(const pex::Index& data, std::string_view
         auto open = float_of(entry, "spyOpenTime");
         auto lo = unsigned_of(entry, "minPlayers");
         auto hi = unsigned_of(entry, "maxPlayers");
-        if (!limit || !open || !lo || !hi) return std::nullopt;
+        if (!limit || !open || !lo || !hi) return unlisted;
         // The locate time is a share of the round: a round of no length has none, and a spy
         // never located or located before the round is no entry to play by.
         if (!std::isfinite(*limit) || *limit <= 0.0f || !std::isfinite(*open) || *open < 0.0f)
-            return std::nullopt;
+            return invalid_data(str("system/spymaplist.xml: <SPY_MAP id=\"", *id,
+                                    "\"> has limitTime ", *limit, " and spyOpenTime ", *open,
+                                    "; the round needs a positive length and a locate time"));
         return SpyMapEntry{*limit, *open, *lo, *hi};
     }
-    return std::nullopt;
+    return unlisted;
 }
 
 void spy_setup(Commands commands, ResMut<session::Rules> rules, Res<level::Level> level,
@@ -229,12 +232,15 @@ void spy_setup(Commands commands, ResMut<session::Rules> rules, Res<level::Level
     }
     SpyCfg cfg = std::move(*read);
 
-    if (const std::optional<SpyMapEntry> entry = find_spy_map(level->data, level->map.folder)) {
+    if (const Result<SpyMapEntry> entry = find_spy_map(level->data, level->map.folder)) {
         if (rules.get().round_time == 180.0f) rules->round_time = entry->limit_time;
         cfg.locate_after = entry->open_time / entry->limit_time * rules.get().round_time;
         cfg.map_players = std::pair(entry->min_players, entry->max_players);
     } else {
-        warn("spy mode", level->map.folder, ": not in spymaplist.xml, keeping the round time");
+        if (entry.error().text.empty())
+            warn("spy mode", level->map.folder, ": not in spymaplist.xml, keeping the round time");
+        else
+            warn("spy mode", entry.error().text, "; keeping the round time");
         cfg.locate_after = rules.get().round_time / 5.0f;
     }
     info("spy mode", "round ", detail::fixed(rules.get().round_time, 0), " s, spies located after ",

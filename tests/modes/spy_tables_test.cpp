@@ -216,6 +216,23 @@ TEST(SpyTables, FitTheRoundToTheMapsEntry) {
     }
 }
 
+TEST(SpyTables, AMapEntryWithoutARoundIsNamed) {
+    const auto level = level_with(
+        "maps/Alpha/", {{"system/map.xml", kMaps},
+                        {"system/spymaplist.xml",
+                         R"(<XML><SPY_MAP id="7" limitTime="0" spyOpenTime="120" minPlayers="4" )"
+                         R"(maxPlayers="16"/></XML>)"}});
+    auto entry = modes::find_spy_map(level.data, level.map.folder);
+    ASSERT_FALSE(entry);
+    EXPECT_EQ(entry.error().text,
+              "system/spymaplist.xml: <SPY_MAP id=\"7\"> has limitTime 0 and spyOpenTime 120; the "
+              "round needs a positive length and a locate time");
+    // An unlisted map is no fault of the file.
+    auto unlisted = modes::find_spy_map(level.data, "maps/Beta/");
+    ASSERT_FALSE(unlisted);
+    EXPECT_EQ(unlisted.error().text, "");
+}
+
 TEST(SpyTables, AMissingOrBrokenSpyTableEndsTheProgram) {
     for (const std::string& text : {std::string(), spy_file("")}) {
         std::vector<std::pair<std::string, std::string>> files;

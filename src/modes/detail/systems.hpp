@@ -228,8 +228,10 @@ struct SpyMapEntry {
     std::uint32_t min_players = 0;
     std::uint32_t max_players = 0;
 };
-// The entry of the map in `folder` through system/map.xml; none when it cannot be found or used.
-std::optional<SpyMapEntry> find_spy_map(const pex::Index& data, std::string_view folder);
+// The entry of the map in `folder` through system/map.xml: an error with an empty text when the
+// map is not listed (or a file is missing or broken), one naming the entry when its times are of
+// no use.
+engine::Result<SpyMapEntry> find_spy_map(const pex::Index& data, std::string_view folder);
 void spy_setup(engine::Commands commands, engine::ResMut<session::Rules> rules,
                engine::Res<level::Level> level, engine::MessageWriter<engine::AppExit> exit);
 
