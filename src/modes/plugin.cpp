@@ -68,6 +68,11 @@ void ModesPlugin::build(App& app) {
     phase::MatchApp::init_match_resource<GunmanSeed>(app);
     phase::MatchApp::init_match_resource<infected::Picks>(app);
     phase::MatchApp::init_match_resource<dynduel::Running>(app);
+    // What the match's entry and start insert goes with the match.
+    phase::MatchApp::match_resource<Spawns>(app);
+    phase::MatchApp::match_resource<DieAt>(app);
+    phase::MatchApp::match_resource<game::Arsenal>(app);
+    phase::MatchApp::match_resource<SpyCfg>(app);
     app.add_message<game::NewRound>();
     app.add_message<Revived>();
     app.add_observer<OnRemove<game::Dead>>(&note_revival);

@@ -149,6 +149,20 @@ TEST(Match, TheGunGameStartsOnTheRocketWithTheKatanaForLast) {
     EXPECT_EQ(m.w.resource<session::Clock>()->mode_text, "STEP 1/12   LEADER Player 1/12");
 }
 
+TEST(Match, LeavesNothingOfItsModeBehind) {
+    Match m("gungame", false, 30.0f);
+    ASSERT_TRUE(m.enter());
+    m.frames(1);
+    ASSERT_TRUE(m.w.contains_resource<modes::Spawns>());
+    ASSERT_TRUE(m.w.contains_resource<modes::DieAt>());
+    ASSERT_TRUE(m.w.contains_resource<game::Arsenal>());
+    m.w.resource_mut<engine::NextState<phase::Screen>>()->set(phase::Screen::Menu);
+    m.frames(2);
+    EXPECT_FALSE(m.w.contains_resource<modes::Spawns>());
+    EXPECT_FALSE(m.w.contains_resource<modes::DieAt>());
+    EXPECT_FALSE(m.w.contains_resource<game::Arsenal>());
+}
+
 TEST(Match, TrainingPutsFourDummiesBeforeThePlayer) {
     Match m("training");
     ASSERT_TRUE(m.enter());
@@ -264,6 +278,10 @@ TEST(Match, ASpyRoundFromTheDrawToTheSpysDeath) {
     EXPECT_EQ(m.round().state, 2);
     EXPECT_NE(m.round().detail.find("TRACKERS win the round"), std::string::npos)
         << m.round().detail;
+    // The spy tables go with the match.
+    m.w.resource_mut<engine::NextState<phase::Screen>>()->set(phase::Screen::Menu);
+    m.frames(2);
+    EXPECT_FALSE(m.w.contains_resource<modes::SpyCfg>());
 }
 
 TEST(Match, AnInfectedRoundEndsWhenTheZombiesHaveEverybody) {
