@@ -4,6 +4,7 @@
 #include "game/game.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
+#include "nav/nav.hpp"
 #include "profile/profile.hpp"
 #include "session/session.hpp"
 #include "spy/spy.hpp"
@@ -29,6 +30,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_message<QuestLoot>().add_message<Afflict>();
     // The gameplay plugins, in their fixed order, as far as they are built.
     app.add_plugins(actor::ActorPlugin{});
+    app.add_plugins(nav::NavPlugin{});
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(profile::ProfilePlugin{});

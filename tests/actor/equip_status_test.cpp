@@ -202,7 +202,7 @@ struct StatusWorld {
     test_support::Sys sys = test_support::add_system(w, &status);
     std::uint64_t damage_cursor = 0, vfx_cursor = 0;
     std::vector<game::Damage> damage;
-    std::vector<combat::Model> vfx;
+    std::vector<combat::ModelOwned> vfx;
 
     StatusWorld() {
         w.insert_resource(engine::Time<>{});
@@ -224,7 +224,7 @@ struct StatusWorld {
         for (const auto* d : w.resource<engine::Messages<game::Damage>>()->collect(damage_cursor))
             damage.push_back(*d);
         for (const auto* v : w.resource<engine::Messages<combat::Vfx>>()->collect(vfx_cursor))
-            if (const auto* model = std::get_if<combat::Model>(v)) vfx.push_back(*model);
+            if (const auto* m = std::get_if<combat::ModelOwned>(v)) vfx.push_back(*m);
         w.resource_mut<engine::Messages<game::Afflict>>()->update();
         w.resource_mut<engine::Messages<game::Damage>>()->update();
         w.resource_mut<engine::Messages<combat::Vfx>>()->update();

@@ -92,11 +92,13 @@ TEST_F(Program, SequenceWritesTheFramesBeforeTheShot) {
     EXPECT_EQ(frame(names[names.size() - 3]), last - 6);
 }
 
-TEST_F(Program, SequenceTooShortForAFloatIsNoSequence) {
+TEST_F(Program, SequenceTooShortForAFloatIsAUsageError) {
     Outcome r = run(
         play("VORL_SEQ=1e-50", sample_.string() + " arena --shot " + (out_ / "s_%.png").string()));
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("VORL_SEQ 1e-50 is too small for a 32-bit float"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 0);
 }
 
 TEST_F(Program, ExitCodes) {
