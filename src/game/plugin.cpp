@@ -8,6 +8,7 @@
 #include "nav/nav.hpp"
 #include "profile/profile.hpp"
 #include "session/session.hpp"
+#include "spy/spy.hpp"
 
 namespace vorl::game {
 
@@ -36,6 +37,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(controls::ControlsPlugin{});
     app.add_plugins(profile::ProfilePlugin{});
     app.add_plugins(killcam::KillcamPlugin{});
+    app.add_plugins(spy::SpyPlugin{});
 }
 
 }  // namespace vorl::game

@@ -138,6 +138,10 @@ struct SpyCfg {
     float locate_after = 0.0f;
 };
 
+// A float as the spy tables and the spy test hook write it: decimal, an optional sign, the words
+// inf, infinity and nan in any case; no blanks.
+std::optional<float> parse_spy_float(std::string_view text);
+
 // ---- round overlay --------------------------------------------------------------------------
 
 struct Overlay {};

@@ -66,16 +66,21 @@ void ModesPlugin::build(App& app) {
     phase::MatchApp::init_match_resource<Round>(app);
     phase::MatchApp::init_match_resource<game::Spectate>(app);
     phase::MatchApp::init_match_resource<GunmanSeed>(app);
+    phase::MatchApp::init_match_resource<infected::Picks>(app);
+    phase::MatchApp::init_match_resource<dynduel::Running>(app);
     // What the match's entry and start insert goes with the match.
     phase::MatchApp::match_resource<Spawns>(app);
     phase::MatchApp::match_resource<DieAt>(app);
     phase::MatchApp::match_resource<game::Arsenal>(app);
+    phase::MatchApp::match_resource<SpyCfg>(app);
     app.add_message<game::NewRound>();
     app.add_message<Revived>();
     app.add_observer<OnRemove<game::Dead>>(&note_revival);
 
     app.add_systems(phase::MatchStart{},
-                    SystemConfigs(&spawn_table).run_if(resource_exists<session::Rules>()));
+                    systems(SystemConfigs(&spawn_table).run_if(resource_exists<session::Rules>()),
+                            SystemConfigs(&spy_setup).run_if(mode_is(session::Spy)))
+                        .chain());
     app.add_systems(phase::MatchPostStart{},
                     SystemConfigs(&dummies).run_if(mode_is(session::Training)));
     app.add_systems(
@@ -89,7 +94,10 @@ void ModesPlugin::build(App& app) {
                 SystemConfigs(&duel_damage).run_if(mode_is(session::Tournament)),
                 SystemConfigs(&berserker).run_if(mode_is(session::Berserker)),
                 SystemConfigs(&gunman).run_if(mode_is(session::Gunman)),
-                SystemConfigs(&gungame::gungame).run_if(mode_is(session::Gungame)))
+                SystemConfigs(&gungame::gungame).run_if(mode_is(session::Gungame)),
+                SystemConfigs(&infected::spread).run_if(mode_is(session::Infected)),
+                SystemConfigs(&infected::upkeep).run_if(mode_is(session::Infected)),
+                SystemConfigs(&dynduel::dynduel).run_if(mode_is(session::Dynduel)))
             .chain()
             .in_set(ModeSystems{})
             .in_set(phase::MatchSystems{})

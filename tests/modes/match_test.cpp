@@ -9,6 +9,8 @@
 #include "combat/combat.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "fixture.hpp"
+#include "modes/dynduel/dynduel.hpp"
+#include "modes/infected/infected.hpp"
 #include "phase/phase.hpp"
 #include "session/session.hpp"
 
@@ -46,7 +48,7 @@ struct Match {
             phase::on_enter_match(app, [](engine::World& world, const phase::Launch&) {
                 world.spawn(engine::Name{"Rival"}, engine::Transform{},
                             engine::Visibility::Inherited, game::Vitals{}, game::Score{},
-                            game::Bot{});
+                            game::Loadout{}, game::Bot{});
             });
         app.finish_plugins();
     }
@@ -71,6 +73,27 @@ struct Match {
             out.push_back(weapon.item);
         return out;
     }
+    // Frames with the character driver's part done by hand (it is not in the program yet): the
+    // dead whose timer ran out come back.
+    void driven(int n) {
+        for (int i = 0; i < n; ++i) {
+            app.update();
+            std::vector<Entity> back;
+            for (auto [e, dead] : engine::Query<Entity, const game::Dead&>(w))
+                if (dead.respawn_in <= 0.0f) back.push_back(e);
+            for (Entity e : back) w.remove<game::Dead>(e);
+        }
+    }
+    Entity rival() {
+        auto one = engine::Query<Entity, engine::With<game::Bot>>(w).single();
+        return one ? *one : Entity::null();
+    }
+    // What the damage rule does at a kill.
+    void kill(Entity victim, Entity killer) {
+        w.insert(victim, game::Dead{});
+        w.resource_mut<engine::Messages<game::Killed>>()->write({victim, killer, 2010000, false});
+    }
+    const modes::Round& round() { return *w.resource<modes::Round>(); }
     std::string line(std::uint8_t which) {
         for (auto [l, text] : engine::Query<const modes::Line&, const engine::ui::Text&>(w))
             if (l.value == which) return text.text;
@@ -228,6 +251,78 @@ TEST(Match, RoundModesPlayRoundsWithTheirOverlay) {
     alone.frames(3);
     EXPECT_EQ(alone.w.resource<modes::Round>()->state, 3);
     EXPECT_EQ(alone.line(0), "");
+}
+
+TEST(Match, ASpyRoundFromTheDrawToTheSpysDeath) {
+    Match m("spy", true);
+    ASSERT_TRUE(m.enter());
+    // The sample lists the arena for 300 s with the spies located after 120: the round time
+    // given stays, and the locate time keeps its share of it.
+    ASSERT_TRUE(m.w.contains_resource<modes::SpyCfg>());
+    EXPECT_FLOAT_EQ(m.w.resource<session::Rules>()->round_time, 120.0f);
+    EXPECT_FLOAT_EQ(m.w.resource<modes::SpyCfg>()->locate_after, 48.0f);
+    m.driven(110);  // the spies are drawn 2 s into the match
+    EXPECT_EQ(m.round().number, 0u);
+    m.driven(20);
+    ASSERT_EQ(m.round().number, 1u);
+    ASSERT_EQ(m.round().spies.size(), 1u);
+    const Entity spy = m.round().spies[0];
+    const Entity tracker = spy == m.player() ? m.rival() : m.player();
+    m.driven(185);  // the ready time: the fight, with the kits
+    ASSERT_EQ(m.round().state, 1);
+    const Ids spy_kit{601006, 601003, 2200002, 2200001};
+    const Ids tracker_kit{2010000, 2050000, 2100001, 601004, 601005};
+    EXPECT_EQ(m.loadout(), spy == m.player() ? spy_kit : tracker_kit);
+    m.kill(spy, tracker);
+    m.driven(2);
+    EXPECT_EQ(m.round().state, 2);
+    EXPECT_NE(m.round().detail.find("TRACKERS win the round"), std::string::npos)
+        << m.round().detail;
+    // The spy tables go with the match.
+    m.w.resource_mut<engine::NextState<phase::Screen>>()->set(phase::Screen::Menu);
+    m.frames(2);
+    EXPECT_FALSE(m.w.contains_resource<modes::SpyCfg>());
+}
+
+TEST(Match, AnInfectedRoundEndsWhenTheZombiesHaveEverybody) {
+    Match m("infected", true);
+    ASSERT_TRUE(m.enter());
+    m.driven(2);
+    ASSERT_EQ(m.round().number, 1u);
+    m.driven(185);
+    ASSERT_EQ(m.round().state, 1);
+    const bool player_turned = m.w.has<modes::infected::Zombie>(m.player());
+    const Entity zombie = player_turned ? m.player() : m.rival();
+    const Entity human = player_turned ? m.rival() : m.player();
+    ASSERT_TRUE(m.w.has<modes::infected::Zombie>(zombie));
+    EXPECT_EQ(m.w.resource<session::Clock>()->mode_text, "SURVIVORS 1   ZOMBIES 1   ROUND 1");
+    m.kill(human, zombie);
+    m.driven(2);
+    EXPECT_EQ(m.round().state, 2);
+    EXPECT_TRUE(m.w.has<modes::infected::Zombie>(human));  // bitten
+    EXPECT_EQ(m.round().headline, player_turned ? "ROUND WON" : "ROUND LOST");
+    EXPECT_EQ(m.w.resource<session::Clock>()->mode_text, "SURVIVORS 0   ZOMBIES 2   ROUND 1");
+}
+
+TEST(Match, DynamicDuelsPairTheFightersAndKeepTheWinner) {
+    Match m("dynduel", true);
+    ASSERT_TRUE(m.enter());
+    m.driven(2);
+    const auto& running = *m.w.resource<modes::dynduel::Running>();
+    ASSERT_TRUE(running.arenas);
+    ASSERT_EQ(running.arenas->size(), 1u);
+    EXPECT_EQ(running.arenas->front().first, m.player());
+    m.driven(60);  // the first fight after 1 s
+    ASSERT_EQ(running.arenas->front().fighting, 1u);
+    EXPECT_EQ(*m.w.get<game::Team>(m.player()), game::Team::duel(0));
+    m.kill(m.rival(), m.player());
+    m.driven(40);
+    EXPECT_EQ(running.arenas->front().fighting, 0u);
+    EXPECT_EQ(running.streaks.at(m.player()), 1u);
+    EXPECT_EQ(m.w.resource<session::Clock>()->mode_text, "ARENA 1/1   STREAK 1");
+    m.driven(190);  // the rival is its own challenger after 3 s
+    EXPECT_EQ(running.arenas->front().fighting, 1u);
+    EXPECT_FALSE(m.w.has<game::Dead>(m.rival()));
 }
 
 }  // namespace

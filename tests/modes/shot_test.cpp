@@ -47,7 +47,9 @@ TEST_P(ModeShot, StartsWithTheModesRules) {
             s.mode + " " + s.place + " --time 1 --shot " + shot.string());
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(shot)) << r.err;
-    if (s.line) EXPECT_NE(r.err.find(s.line), std::string::npos) << r.err;
+    if (s.line) {
+        EXPECT_NE(r.err.find(s.line), std::string::npos) << r.err;
+    }
     // The sample arena has solo and team spawn points: no mode falls back to the map's origin.
     EXPECT_EQ(r.err.find("start at the map's origin"), std::string::npos) << r.err;
     fs::remove_all(dir);

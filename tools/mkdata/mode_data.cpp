@@ -1,5 +1,5 @@
 // Content module: the match modes' additions (see mode_data.hpp): the revolver and machine-gun
-// models, the berserker's effect model and the map list.
+// models, the spy smoke grenade, the berserker's effect model and the map list.
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -29,6 +29,9 @@ const char* const kItemRows = R"(
         delay="100" magazine="80" maxbullet="240" reloadtime="4" slug_output="true" type="range"
         slot="range" weight="14" mesh_name="machinegun01" sell_bt_price="1400" res_level="8"
         limitspeed="85" snd_fire="we_smg_fire" ctrl_ability="45"/>
+  <ITEM id="2200002" name="STR:ZITEM_NAME_2200002" res_sex="a" weapon="smoke" damage="0" delay="1000"
+        magazine="1" maxbullet="2" slug_output="false" type="custom" slot="custom" weight="2"
+        mesh_name="smoke01" sell_bt_price="50" handweaponstatetime="8000"/>
 )";
 
 const char* const kStringRows = R"(
@@ -36,6 +39,7 @@ const char* const kStringRows = R"(
   <STR id="ZITEM_NAME_2060001">Twin Revolvers</STR>
   <STR id="ZITEM_NAME_2070001">Twin Machine Pistols</STR>
   <STR id="ZITEM_NAME_2090000">Machine Gun</STR>
+  <STR id="ZITEM_NAME_2200002">Spy Smoke</STR>
 )";
 
 const char* const kWeaponModelRows = R"(

@@ -1,9 +1,9 @@
 #pragma once
 // What the match modes add to the sample tables: an item of every weapon kind that the gunman
 // arsenal and the gun-game ladder name which the starter tables lack (revolver, twin revolvers,
-// twin machine pistols, machine gun), their shown names and weapon models, and the berserker's
-// effect. The tables splice these rows in; mode_data.cpp adds the files they name and the map
-// list system/map.xml.
+// twin machine pistols, machine gun) and the spies' smoke grenade, their shown names and weapon
+// models, and the berserker's effect. The tables splice these rows in; mode_data.cpp adds the files
+// they name and the map list system/map.xml.
 #include <string>
 #include <string_view>
 

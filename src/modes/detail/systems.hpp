@@ -10,12 +10,15 @@
 #include "bot/bot.hpp"
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
+#include "engine/exit.hpp"
 #include "engine/input.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "game/game.hpp"
+#include "modes/dynduel/dynduel.hpp"
 #include "modes/gungame/gungame.hpp"
+#include "modes/infected/infected.hpp"
 #include "modes/modes.hpp"
 #include "phase/launch.hpp"
 #include "session/rules.hpp"
@@ -128,6 +131,47 @@ void gungame(engine::Commands commands, engine::Res<game::Arsenal> arsenal,
              engine::ResMut<engine::Time<engine::Virtual>> virtual_time);
 }  // namespace gungame
 
+namespace infected {
+// The characters of the infected rules.
+using Characters = engine::Query<Entity, engine::Name&, game::Vitals&, const game::Loadout&,
+                                 const Zombie*, engine::Has<game::Dead>, engine::With<game::Score>>;
+// Turns one character into a zombie: its blade in hand, its loadout kept, the zombie limits.
+void infect(engine::Commands& commands, engine::MessageWriter<game::Equip>& equip,
+            const actor::ActorData& data, Entity e, engine::Mut<engine::Name>& name,
+            engine::Mut<game::Vitals>& vitals, const game::Loadout& loadout, bool patient_zero,
+            const std::string& reason);
+// The living characters, in query order.
+std::vector<Entity> collect_humans(Characters& characters);
+void spread(engine::Commands commands, engine::ResMut<Picks> picks, engine::Res<Round> round,
+            engine::Res<actor::ActorData> data, engine::MessageReader<game::NewRound> new_round,
+            engine::MessageReader<game::Killed> kills, engine::MessageWriter<game::Equip> equip,
+            Characters characters);
+void upkeep(engine::Res<Spawns> spawns, engine::Res<Round> round,
+            engine::ResMut<session::Clock> clock, engine::Commands commands,
+            engine::MessageReader<game::Damage> damage, engine::Query<const game::Push&> pushes,
+            engine::Query<const engine::Transform&> transforms,
+            engine::Query<const engine::Transform*, engine::Has<Zombie>, engine::Has<game::Dead>,
+                          engine::With<game::Score>>
+                characters,
+            engine::Query<Entity, game::Dead&, engine::With<Zombie>> dead_zombies,
+            engine::Query<Entity, engine::With<Zombie>> zombies);
+}  // namespace infected
+
+namespace dynduel {
+// Every character that takes part in the score.
+using Fighters = engine::Query<Entity, const game::Team*, engine::Has<game::Player>,
+                               engine::Has<game::Dead>, engine::Has<game::Protected>,
+                               const game::Vitals*, engine::Visibility*, engine::With<game::Score>>;
+void dynduel(engine::Res<engine::Time<>> time,
+             engine::OptRes<engine::ButtonInput<engine::KeyCode>> keys,
+             engine::OptRes<engine::ButtonInput<engine::MouseButton>> mouse,
+             engine::Res<session::Rules> rules, engine::Res<Spawns> spawns,
+             engine::ResMut<Running> running, engine::ResMut<session::Clock> clock,
+             engine::ResMut<game::Spectate> spectate, engine::Commands commands,
+             engine::Query<const engine::Name&> names, engine::Query<game::Score&> scores,
+             engine::Query<game::Dead&> dead, Fighters fighters);
+}  // namespace dynduel
+
 // ---- rounds ---------------------------------------------------------------------------------
 
 // The characters as the round rules see them: those with a name, vitals and a score.
@@ -172,6 +216,24 @@ void rounds(engine::Res<engine::Time<>> time, engine::Res<session::Rules> rules,
             engine::HasRes<bot::BotAhead> bots_ahead, engine::ResMut<Round> round,
             engine::MessageWriter<game::NewRound> new_round,
             engine::MessageWriter<game::Equip> equip, engine::Commands commands, Seats seats);
+
+// ---- spy tables -----------------------------------------------------------------------------
+
+// The settings of system/spymode.xml, checked; `locate_after` and `map_players` not yet set.
+engine::Result<SpyCfg> parse_spy_mode(std::string_view text);
+// A map's entry of system/spymaplist.xml.
+struct SpyMapEntry {
+    float limit_time = 0.0f;
+    float open_time = 0.0f;
+    std::uint32_t min_players = 0;
+    std::uint32_t max_players = 0;
+};
+// The entry of the map in `folder` through system/map.xml: an error with an empty text when the
+// map is not listed (or a file is missing or broken), one naming the entry when its times are of
+// no use.
+engine::Result<SpyMapEntry> find_spy_map(const pex::Index& data, std::string_view folder);
+void spy_setup(engine::Commands commands, engine::ResMut<session::Rules> rules,
+               engine::Res<level::Level> level, engine::MessageWriter<engine::AppExit> exit);
 
 // ---- overlay --------------------------------------------------------------------------------
 

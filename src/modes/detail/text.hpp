@@ -11,6 +11,9 @@ namespace vorl::modes::detail {
 // UTF-8 comes out as U+FFFD.
 std::string upper_case(std::string_view text);
 
+// The number with that many decimals: fixed(61.5, 2) gives "61.50".
+std::string fixed(double value, int decimals);
+
 // The order of the engine's 64-bit entity value, whose low half is the complement of the index:
 // generation ascending, then index descending.
 inline bool entity_before(engine::Entity a, engine::Entity b) {
