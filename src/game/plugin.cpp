@@ -1,10 +1,13 @@
 #include "game/plugin.hpp"
 
 #include "actor/plugin.hpp"
+#include "combat/combat.hpp"
 #include "game/game.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
+#include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
+#include "projectile/projectile.hpp"
 #include "session/session.hpp"
 
 namespace vorl::game {
@@ -28,10 +31,12 @@ void GamePlugin::build(engine::App& app) {
     app.add_message<QuestLoot>().add_message<Afflict>();
     // The gameplay plugins, in their fixed order, as far as they are built.
     app.add_plugins(actor::ActorPlugin{});
+    app.add_plugins(combat::CombatPlugin{}, projectile::ProjectilePlugin{});
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(profile::ProfilePlugin{});
     app.add_plugins(killcam::KillcamPlugin{});
+    app.add_plugins(pickup::PickupPlugin{});
 }
 
 }  // namespace vorl::game

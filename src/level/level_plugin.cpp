@@ -15,8 +15,9 @@ void LevelPlugin::build(engine::App& app) {
                     engine::systems(&spawn_level, &props::spawn_props).in_set(SceneSystems{}));
     app.configure_sets(schedule,
                        engine::SetConfigs(SceneSystems{}).either_order_with(SceneSystems{}));
-    app.add_systems(engine::Update,
-                    engine::SystemConfigs(&props::flutter).in_set(phase::MatchSystems{}));
+    app.add_systems(
+        engine::Update,
+        engine::SystemConfigs(&props::flutter).in_set(PropSystems{}).in_set(phase::MatchSystems{}));
 }
 
 }  // namespace vorl::level

@@ -85,7 +85,7 @@ void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<
     } else {
         blasts.clear();
         for (const links::Boom& b : booms.read())
-            make(b.heavy ? kHeavyBoom : kLightBoom, b.position + glm::vec3(0, 0.6f, 0));
+            make(b.fire ? kHeavyBoom : kLightBoom, b.pos + glm::vec3(0, 0.6f, 0));
     }
 }
 

@@ -126,7 +126,7 @@ TEST(Flashes, CapSourcesAndSwitches) {
     vfx.write({1, "ef_sword_flash", {0, 1, 0}, {}, {}, Entity::null()});
     vfx.write({1, "EF_SWORD_FLASH", {0, 1, 0}, {}, {}, Entity::null()});
     l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 0}});
-    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, true});
+    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, 4.0f, true});
     l.frame(0.0);
     std::vector<float> ranges;
     for (const PointLight& p : Query<const PointLight&>(l.w())) ranges.push_back(p.range);
@@ -148,7 +148,7 @@ TEST(Flashes, OwnerPlacementAndHeavyExplosions) {
     auto& vfx = *l.w().resource_mut<Messages<links::Vfx>>();
     vfx.write({0, "", {0, 0, 0}, {0, 0, -2}, {}, owner});
     vfx.write({0, "", {0, 0, 0}, {0, 0, 0}, {}, owner});
-    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, true});
+    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, 4.0f, true});
     l.frame(0.0);
     std::vector<glm::vec3> at;
     for (auto [t, f] : Query<const Transform&, const light::Flash&>(l.w()))

@@ -1,0 +1,115 @@
+#pragma once
+// Combat: the visual-effect request every gameplay module writes, the wound of a hit that
+// landed, and the per-frame combat chain inside the match.
+//
+// Units: metres, seconds; Y is up. Directions are unit vectors unless a field says otherwise.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <glm/vec3.hpp>
+
+#include "engine/app.hpp"
+#include "engine/transform.hpp"
+#include "engine/world.hpp"
+
+namespace vorl::combat {
+
+using engine::Entity;
+
+// ---- messages -------------------------------------------------------------------------------
+
+// The kinds of visual-effect request, numbered as the variant's index. A name is an effect model
+// or effect table entry of the data set.
+namespace vfx {
+// The flash at a gun's muzzle. `hand`: 0 or 1 for the hand of a two-gun weapon that fired, 2 for
+// a one-gun weapon.
+struct Muzzle {
+    std::uint8_t hand = 2;
+    glm::vec3 dir{0.0f, 0.0f, -1.0f};
+    glm::vec3 origin{0.0f};
+    Entity shooter;
+    std::string_view name;
+};
+// An effect model placed in the world.
+struct Model {
+    engine::Transform transform;
+    std::string_view name;
+};
+// The same with a name of its own.
+struct ModelOwned {
+    std::string name;
+    engine::Transform transform;
+};
+// An effect model that becomes a child of `target`, placed relative to it.
+struct Attached {
+    Entity target;
+    engine::Transform transform;
+    std::string_view name;
+};
+// Blood at a hit on a character; `dir` is the way the shot or blow travelled, `amount` its damage.
+struct Blood {
+    glm::vec3 point{0.0f};
+    glm::vec3 dir{0.0f};
+    float amount = 0.0f;
+};
+// A shot striking the map.
+struct Spark {
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+};
+// The puffs of a smoke cloud.
+struct Smoke {
+    glm::vec3 point{0.0f};
+    float radius = 0.0f;
+    float duration = 0.0f;
+};
+// An effect model turned toward the camera; with a normal its up axis follows the normal.
+struct Facing {
+    glm::vec3 pos{0.0f};
+    float scale = 1.0f;
+    std::string_view name;
+    std::optional<glm::vec3> normal;
+};
+}  // namespace vfx
+
+// A request to show a visual effect; gameplay code never spawns effect entities itself.
+using Vfx = std::variant<vfx::Muzzle, vfx::Model, vfx::ModelOwned, vfx::Attached, vfx::Blood,
+                         vfx::Spark, vfx::Smoke, vfx::Facing>;
+
+// One hit that landed (also one that took nothing). `attacker` is the victim itself for
+// self-inflicted or sourceless damage. Health is counted down to 0, never below.
+struct Wounded {
+    Entity victim;
+    Entity attacker;
+    float health_lost = 0.0f;
+    float armour_lost = 0.0f;
+};
+
+// ---- plugin ---------------------------------------------------------------------------------
+
+// The per-frame combat chain in Update, inside the match, one stage after another: shots,
+// projectiles, damage, effect models and sprites, the flash overlay, effect lifetimes. Requests
+// and hits written by an earlier stage reach the later ones in the same frame. Other modules
+// place their systems in a stage or order against the set, never against its systems.
+struct CombatSystems {};
+enum class CombatStage : std::uint8_t {
+    Fire = 0,
+    Projectiles = 1,
+    Damage = 2,
+    Effects = 3,
+    Overlay = 4,
+    Expire = 5,
+};
+// "Fire", "Projectiles", ...
+const char* name_of(CombatStage stage);
+std::ostream& operator<<(std::ostream& s, CombatStage stage);
+
+struct CombatPlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
+
+}  // namespace vorl::combat
