@@ -1,9 +1,11 @@
 #include "game/plugin.hpp"
 
 #include "actor/plugin.hpp"
+#include "combat/combat.hpp"
 #include "game/game.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
+#include "melee/melee.hpp"
 #include "profile/profile.hpp"
 #include "session/session.hpp"
 
@@ -28,6 +30,8 @@ void GamePlugin::build(engine::App& app) {
     app.add_message<QuestLoot>().add_message<Afflict>();
     // The gameplay plugins, in their fixed order, as far as they are built.
     app.add_plugins(actor::ActorPlugin{});
+    app.add_plugins(melee::MeleePlugin{});
+    app.add_plugins(combat::CombatPlugin{});
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(profile::ProfilePlugin{});

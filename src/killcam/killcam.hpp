@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "col/col.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
-#include "killcam/links.hpp"
 
 namespace vorl::killcam {
 
@@ -40,7 +40,7 @@ void killcam(
     engine::Res<engine::Time<>> time, engine::OptRes<game::Settings> settings,
     engine::OptRes<game::Spectate> spectate, engine::OptRes<engine::AccumulatedMouseScroll> wheel,
     engine::OptRes<col::MapCollision> collision, engine::MessageReader<game::Killed> kills,
-    engine::MessageWriter<links::CombatVfx> vfx,
+    engine::MessageWriter<combat::Vfx> vfx,
     engine::Query<engine::Entity, const game::Intent&, engine::Has<game::Dead>,
                   engine::With<game::Player>>
         player,

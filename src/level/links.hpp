@@ -1,12 +1,8 @@
 #pragma once
-// Types of modules that are not in the build yet, which the lighting and props code reads: the
-// visual-effect request and the explosion effect that make light flashes.
-// Each stands in with the fields this code reads; once its module exists it becomes an alias
-// of the real type (using Vfx = combat::Vfx; and so on) and nothing else changes.
-#include <cstdint>
-#include <optional>
-#include <string>
-
+// A type of a module that is not in the build yet, which the lighting code reads: the explosion
+// effect that makes light flashes. It stands in with the fields this code reads; once its module
+// exists it becomes an alias of the real type (using Boom = boom::Boom;) and nothing else
+// changes.
 #include <glm/vec3.hpp>
 
 #include "engine/world.hpp"
@@ -17,17 +13,6 @@ namespace vorl::links {
 struct Boom {
     glm::vec3 position{0.0f};
     bool heavy = false;
-};
-// A visual-effect request; `tag` says which fields it carries: 0 an effect attached to a
-// character (direction, position, owner), 1 an effect model by name (name, position), 5 a
-// shot striking the map (position = impact point, normal).
-struct Vfx {
-    std::uint8_t tag = 0;
-    std::string name;
-    glm::vec3 position{0.0f};
-    glm::vec3 direction{0.0f};
-    glm::vec3 normal{0.0f};
-    engine::Entity owner;
 };
 
 }  // namespace vorl::links

@@ -152,7 +152,7 @@ void actor_materials(
 
 void LightPlugin::build(engine::App& app) {
     // The messages that make flashes belong to other modules; registering them twice is harmless.
-    app.add_message<links::Vfx>();
+    app.add_message<combat::Vfx>();
     app.add_message<game::Blast>();
     app.add_message<links::Boom>();
     app.add_systems(phase::MatchStart{},

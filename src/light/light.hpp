@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include "col/col.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
@@ -146,7 +147,7 @@ void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> prob
            engine::Commands commands);
 
 void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<>> time,
-             engine::MessageReader<links::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
+             engine::MessageReader<combat::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
              engine::MessageReader<links::Boom> booms,
              engine::Query<const engine::GlobalTransform&> globals,
              engine::Query<engine::Entity, engine::render::PointLight&, Flash&> lights,

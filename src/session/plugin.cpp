@@ -1,5 +1,6 @@
 // The session plugin: the match clock and the round state as match resources, the session
 // systems in their fixed order, and the match resources made from the launch record.
+#include "combat/combat.hpp"
 #include "profile/profile.hpp"
 #include "session/session.hpp"
 #include "ui/ui.hpp"
@@ -62,11 +63,13 @@ void SessionPlugin::build(App& app) {
     app.add_message<phase::Leave>();
     app.add_message<AppExit>();
 
-    // The start vitals and the gear bonus never write the same field of the new player.
+    // The start vitals and the gear bonus never write the same field of the new player; a hit
+    // in the player's first frame lands on the start vitals.
     app.add_systems(Update, SystemConfigs(&start_vitals)
                                 .in_set(phase::MatchSystems{})
                                 .run_if(resource_exists<StartVitals>())
-                                .either_order_with(profile::ProfileSystems{}));
+                                .either_order_with(profile::ProfileSystems{})
+                                .before(combat::CombatSystems{}));
     // The result's experience is booked between the clock and the end cues, so that "result_bar"
     // and "tier_up" hear of it in the frame the panel comes. The chain follows the phase's own
     // systems (a leave they ask for is read in the next frame) and precedes the profile's save.

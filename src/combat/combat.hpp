@@ -1,0 +1,128 @@
+#pragma once
+// Combat: shots of firearms traced against the map and the characters' hit capsules, and the one
+// place where hits change health and armour. The module's messages are the visual-effect request
+// every gameplay module writes and the wound of a hit that landed.
+//
+// Units: metres, seconds; Y is up. Directions are unit vectors unless a field says otherwise.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include <glm/vec3.hpp>
+
+#include "engine/app.hpp"
+#include "engine/transform.hpp"
+#include "engine/world.hpp"
+
+namespace vorl::combat {
+
+using engine::Entity;
+
+// ---- messages -------------------------------------------------------------------------------
+
+// The kinds of visual-effect request, numbered as the variant's index. A name is an effect model
+// or effect table entry of the data set.
+namespace vfx {
+// The flash at a gun's muzzle. `hand`: 0 or 1 for the hand of a two-gun weapon that fired, 2 for
+// a one-gun weapon.
+struct Muzzle {
+    std::uint8_t hand = 2;
+    glm::vec3 dir{0.0f, 0.0f, -1.0f};
+    glm::vec3 origin{0.0f};
+    Entity shooter;
+    std::string_view name;
+};
+// An effect model placed in the world.
+struct Model {
+    engine::Transform transform;
+    std::string_view name;
+};
+// The same with a name of its own.
+struct ModelOwned {
+    std::string name;
+    engine::Transform transform;
+};
+// An effect model that becomes a child of `target`, placed relative to it.
+struct Attached {
+    Entity target;
+    engine::Transform transform;
+    std::string_view name;
+};
+// Blood at a hit on a character; `dir` is the way the shot or blow travelled, `amount` its damage.
+struct Blood {
+    glm::vec3 point{0.0f};
+    glm::vec3 dir{0.0f};
+    float amount = 0.0f;
+};
+// A shot striking the map.
+struct Spark {
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+};
+struct Smoke {
+    glm::vec3 point{0.0f};
+    float radius = 0.0f;
+    float duration = 0.0f;
+};
+// An effect model turned toward the camera; with a normal its up axis follows the normal.
+struct Facing {
+    glm::vec3 pos{0.0f};
+    float scale = 1.0f;
+    std::string_view name;
+    std::optional<glm::vec3> normal;
+};
+}  // namespace vfx
+
+// A request to show a visual effect; gameplay code never spawns effect entities itself.
+using Vfx = std::variant<vfx::Muzzle, vfx::Model, vfx::ModelOwned, vfx::Attached, vfx::Blood,
+                         vfx::Spark, vfx::Smoke, vfx::Facing>;
+
+// One hit that landed (also one that took nothing). `attacker` is the victim itself for
+// self-inflicted or sourceless damage. Health is counted down to 0, never below.
+struct Wounded {
+    Entity victim;
+    Entity attacker;
+    float health_lost = 0.0f;
+    float armour_lost = 0.0f;
+};
+
+// ---- components -----------------------------------------------------------------------------
+
+// How much a character's shots spread: how fast it moves, whether it is in the air and how much
+// its recent shots have opened the spread. One per character with game::Vitals.
+struct Spread {
+    glm::vec3 last_pos{0.0f};  // position at the previous update
+    float movement = 0.0f;     // smoothed horizontal speed / 10 m/s, at most 1
+    float air = 0.0f;          // smoothed airborne indicator, 0 to 1
+    float bloom = 0.0f;        // 0 to 1
+    float last_shot = 0.0f;    // clock time
+    std::uint32_t shots = 0;
+};
+
+// The hand of a two-gun weapon that fired last: 0 or 1.
+struct Hand {
+    std::uint8_t hand = 0;
+};
+
+// ---- resources ------------------------------------------------------------------------------
+
+// The match's effect table: the knockback of each effect id, in centimetres per second as the
+// data set writes it.
+struct Fx {
+    std::unordered_map<std::uint32_t, float> knockback;
+};
+
+// ---- plugin ---------------------------------------------------------------------------------
+
+// The per-frame combat chain in Update, inside the match: spread, fire resolution, damage.
+// Other modules order against this set, never against the systems in it.
+struct CombatSystems {};
+
+struct CombatPlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
+
+}  // namespace vorl::combat
