@@ -49,6 +49,8 @@ public:
     // once whether it runs before or after the writer (in this frame or the next), so only two
     // writers of one message type count, as the order of their messages does.
     std::vector<std::string> order_conflicts_with(const Access& other) const;
+    // Whether the two may not run at the same time.
+    bool overlaps(const Access& other) const { return !conflicts_with(other).empty(); }
 
 private:
     std::vector<std::string> conflicts(const Access& other, bool readers_of_messages) const;

@@ -1,6 +1,7 @@
 #include "engine/schedule.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <queue>
 #include <set>
 
@@ -284,6 +285,21 @@ Result<> Schedule::build(World& world) {
         for (auto& s : entries_[order_[pos]].sets) last_of[s] = pos;
     for (auto& [s, pos] : last_of) entries_[order_[pos]].apply_after = true;
 
+    // What each system waits for when systems run side by side: its direct predecessors, and
+    // every earlier system it shares data with (two systems with commands share the entity ids
+    // they reserve), so that the run does what the run one after another does.
+    for (std::size_t y = 0; y < n; ++y) {
+        Entry& later = entries_[order_[y]];
+        later.waits_for.clear();
+        for (std::size_t x = 0; x < y; ++x) {
+            const Entry& earlier = entries_[order_[x]];
+            const bool edge = succ[order_[x]].count(order_[y]) != 0;
+            const bool both_defer = earlier.access.deferred() && later.access.deferred();
+            if (edge || both_defer || earlier.access.overlaps(later.access))
+                later.waits_for.push_back(x);
+        }
+    }
+
     conflicts_ = find_conflicts(succ, world.schedules().either_order_data());
     if (!conflicts_.empty()) conflict_handler()(label_.name, conflicts_);
     return {};
@@ -335,42 +351,11 @@ Result<> Schedule::run(World& world) {
         }
         return r;
     }
-    std::map<SetLabel, bool> set_ok;  // set conditions: once per run, at the set's first member
-    for (std::size_t i : order_) {
-        Entry& e = entries_[i];
-        bool go = true;
-        for (auto& s : e.sets) {
-            auto it = set_ok.find(s);
-            if (it == set_ok.end()) {
-                bool ok = true;
-                if (auto info = sets_.find(s); info != sets_.end())
-                    for (auto& c : info->second.conditions) ok = ok && c.eval(world);
-                it = set_ok.emplace(s, ok).first;
-            }
-            go = go && it->second;
-        }
-        for (auto& c : e.conditions) {
-            if (!go) break;
-            go = c.eval(world);
-        }
-        if (go) {
-            if (e.system->exclusive()) world.flush_commands();
-            if (!e.system->validate(world)) {
-                if (!e.system->reported_missing) {
-                    warn("engine", "system ", e.system->name(), " skipped: missing ",
-                         e.system->missing(world));
-                    e.system->reported_missing = true;
-                }
-            } else {
-                Result<> r = e.system->run(world);
-                if (!r) world.report_error(e.system->name(), r.error());
-            }
-        }
-        if (e.apply_after) world.flush_commands();
-    }
-    world.flush_commands();
-    return {};
+    return execute(world);
 }
+
+Schedules::Schedules()
+    : execution_(std::getenv("VORL_SERIAL") ? Execution::Serial : Execution::Parallel) {}
 
 Schedule& Schedules::entry(const ScheduleLabel& label) {
     auto& slot = map_[label];

@@ -242,6 +242,8 @@ private:
         Access access;  // the system's, its conditions' and its sets' conditions'
         bool apply_after = false;
         std::size_t index = 0;
+        std::vector<std::size_t> waits_for;  // positions in the order
+        std::int64_t cost_ns = -1;           // a run's average time; unknown before the first
     };
     struct Inherited {
         std::vector<SetLabel> sets;
@@ -255,12 +257,22 @@ private:
     bool targets(const std::vector<OrderTarget>& list, const Entry& e) const;
     std::vector<Conflict> find_conflicts(const std::vector<std::set<std::size_t>>& succ,
                                          const std::set<std::string>& either_order_on) const;
+    // Whether the entry runs in this run: its sets' conditions (each set's once per run, at its
+    // first member) and its own.
+    bool should_run(World& world, Entry& e, std::map<SetLabel, bool>& set_ok);
+    void report_missing(World& world, Entry& e);
+    Result<> execute(World& world);
+    Result<> run_serial(World& world, bool time_each);
+    Result<> run_parallel(World& world);
 
     ScheduleLabel label_;
     std::vector<SystemNode> nodes_;
     std::map<SetLabel, SetInfo> sets_;
     std::vector<std::vector<SetLabel>> set_chains_;
     bool dirty_ = true;
+    std::int64_t run_ns_ = -1;  // a whole run's average time
+    std::uint32_t runs_ = 0;
+    std::size_t worth_the_pool_ = 0;  // systems whose runs cost enough to hand to the pool
     std::optional<Error> build_error_;
     bool build_error_reported_ = false;
     std::vector<Conflict> conflicts_;
@@ -269,8 +281,16 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> chain_edges_;
 };
 
+// How a schedule runs its systems: side by side on the compute task pool where their access
+// allows, with commands applied and logs written in schedule order (the default), or one after
+// another in that order (VORL_SERIAL set). Both do the same to the world.
+enum class Execution { Parallel, Serial };
+
 class Schedules {
 public:
+    Schedules();
+    Execution execution() const { return execution_; }
+    void set_execution(Execution e) { execution_ = e; }
     Schedule& entry(const ScheduleLabel& label);
     bool contains(const ScheduleLabel& label) const { return map_.count(label) != 0; }
     std::vector<ScheduleLabel> labels() const;
@@ -283,6 +303,7 @@ public:
 private:
     std::map<ScheduleLabel, std::unique_ptr<Schedule>> map_;
     std::set<std::string> either_order_data_;  // type names
+    Execution execution_;
 };
 
 template <class L>

@@ -189,14 +189,17 @@ struct SystemParam<World&> {
     static World& fetch(World& w, State&, const SystemContext&) { return w; }
 };
 
+// The system's own queue: the schedule applies it in schedule order.
 template <>
 struct SystemParam<Commands> {
-    using State = NoState;
+    using State = CommandQueue;
     static constexpr bool exclusive = false;
     static void access(Access& a) { a.set_deferred(); }
     static bool available(World&) { return true; }
     static std::string what() { return {}; }
-    static Commands fetch(World& w, State&, const SystemContext&) { return Commands(w); }
+    static Commands fetch(World& w, State& queue, const SystemContext&) {
+        return Commands(w, queue);
+    }
 };
 
 template <class... T>
@@ -328,6 +331,17 @@ struct SystemParam<Trigger<E>> {
 };
 
 namespace detail {
+// Moves the commands a system queued, found among its parameters' states, into a queue.
+template <class S>
+void drain(S&, CommandQueue&) {}
+inline void drain(CommandQueue& queued, CommandQueue& into) {
+    into.append(queued);
+}
+template <class... S>
+void drain(std::tuple<S...>& states, CommandQueue& into) {
+    std::apply([&](auto&... s) { (drain(s, into), ...); }, states);
+}
+
 template <class P>
 struct ParamsOf;
 template <class... A>
@@ -405,7 +419,15 @@ public:
     // Whether every required resource and message type is present.
     virtual bool validate(World& w) = 0;
     virtual std::string missing(World& w) = 0;
-    virtual Result<> run(World& w) = 0;
+    // Runs at the world's next tick and hands its commands to the world's queue.
+    Result<> run(World& w) {
+        Result<> r = run_at(w, w.increment_change_tick());
+        drain_commands(w.command_queue());
+        return r;
+    }
+    // Runs at a tick given by the schedule; its commands wait in its own queue.
+    virtual Result<> run_at(World& w, Tick this_run) = 0;
+    virtual void drain_commands(CommandQueue& into) = 0;
     // Runs a condition; a condition that cannot run is false.
     virtual bool run_condition(World& w) = 0;
     virtual bool exclusive() const = 0;
@@ -452,8 +474,8 @@ public:
     std::string missing(World& w) override { return Params::missing(w); }
     bool exclusive() const override { return Params::exclusive; }
 
-    Result<> run(World& w) override {
-        SystemContext ctx{last_run_, w.increment_change_tick()};
+    Result<> run_at(World& w, Tick this_run) override {
+        SystemContext ctx{last_run_, this_run};
         if constexpr (std::is_same_v<Ret, void>) {
             call(w, ctx, std::make_index_sequence<std::tuple_size_v<Args>>{});
             last_run_ = ctx.this_run;
@@ -469,12 +491,15 @@ public:
         }
     }
 
+    void drain_commands(CommandQueue& into) override { detail::drain(states_, into); }
+
     bool run_condition(World& w) override {
         if (!Params::available(w)) return false;
         SystemContext ctx{last_run_, w.increment_change_tick()};
         if constexpr (std::is_same_v<Ret, bool>) {
             bool r = call(w, ctx, std::make_index_sequence<std::tuple_size_v<Args>>{});
             last_run_ = ctx.this_run;
+            drain_commands(w.command_queue());
             return r;
         } else {
             static_assert(std::is_same_v<Ret, bool> || !std::is_same_v<Ret, bool>);
