@@ -1,4 +1,4 @@
-#include "killcam/killcam.hpp"
+#include "killcam/detail/systems.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +134,7 @@ void KillcamPlugin::build(App& app) {
     // Among the camera systems, this one must come after the follow camera so that it wins. The
     // pause panel's killcam toggle may reach it in this frame or the next.
     app.add_systems(Update, SystemConfigs(&killcam)
+                                .in_set(KillcamSystems{})
                                 .in_set(phase::MatchSystems{})
                                 .in_set(actor::Stage::Camera)
                                 .either_order_with(session::SessionSystems{}));

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "col/col.hpp"
-#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
 #include "engine/render/render.hpp"
@@ -36,23 +35,10 @@ struct Random {
     float next();
 };
 
-void killcam(
-    engine::Res<engine::Time<>> time, engine::OptRes<game::Settings> settings,
-    engine::OptRes<game::Spectate> spectate, engine::OptRes<engine::AccumulatedMouseScroll> wheel,
-    engine::OptRes<col::MapCollision> collision, engine::MessageReader<game::Killed> kills,
-    engine::MessageWriter<combat::Vfx> vfx,
-    engine::Query<engine::Entity, const game::Intent&, engine::Has<game::Dead>,
-                  engine::With<game::Player>>
-        player,
-    engine::Query<const engine::GlobalTransform&, const game::HitShape*, const engine::Name*>
-        lookup,
-    engine::Query<engine::Transform&, engine::With<engine::render::Camera3d>,
-                  engine::Without<game::Player>>
-        camera,
-    engine::ResMut<Active> active, engine::Local<Random> random);
-
+// The killcam system in Update, in the character systems' camera stage.
 struct KillcamPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
+struct KillcamSystems {};
 
 }  // namespace vorl::killcam

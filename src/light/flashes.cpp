@@ -4,7 +4,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "light/light.hpp"
+#include "light/detail/systems.hpp"
 
 namespace vorl::light {
 

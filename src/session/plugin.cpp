@@ -2,7 +2,7 @@
 // systems in their fixed order, and the match resources made from the launch record.
 #include "combat/combat.hpp"
 #include "profile/profile.hpp"
-#include "session/session.hpp"
+#include "session/detail/systems.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::session {

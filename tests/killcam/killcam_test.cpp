@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "killcam/killcam.hpp"
+#include "killcam/detail/systems.hpp"
 #include "support/systems.hpp"
 
 using namespace vorl;

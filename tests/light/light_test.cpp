@@ -7,7 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
-#include "light/light.hpp"
+#include "light/detail/systems.hpp"
 #include "phase/phase.hpp"
 
 using namespace vorl;
