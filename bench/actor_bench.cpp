@@ -105,7 +105,7 @@ struct Crowd {
         w.insert_resource(Messages<game::Equip>{});
         w.insert_resource(Messages<game::Afflict>{});
         w.insert_resource(Messages<game::Damage>{});
-        w.insert_resource(Messages<links::Vfx>{});
+        w.insert_resource(Messages<combat::Vfx>{});
         w.insert_resource(Messages<game::NewRound>{});
         for (int i = 0; i < 16; ++i) {
             actor::Actor a;
@@ -156,7 +156,7 @@ void BM_StatusFrame16(benchmark::State& state) {
         if (!crowd.w.run_system(status)) std::abort();
         crowd.swap<game::Afflict>();
         crowd.swap<game::Damage>();
-        crowd.swap<links::Vfx>();
+        crowd.swap<combat::Vfx>();
         ++frame;
     }
 }

@@ -17,6 +17,7 @@
 #include "light/light.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
+#include "props/props.hpp"
 
 using namespace vorl;
 using namespace engine;
@@ -43,7 +44,7 @@ struct Arena {
 
     explicit Arena(bool lit) {
         app.add_plugins(RenderPlugin{}, level::LevelPlugin{phase::MatchStart{}},
-                        light::LightPlugin{});
+                        props::PropsPlugin{phase::MatchStart{}}, light::LightPlugin{});
         World& w = app.world();
         auto index = pex::open(data_folder());
         if (!index) std::abort();

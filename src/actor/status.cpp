@@ -31,7 +31,7 @@ const char* flag(bool b) {
 
 void status(engine::Commands commands, engine::Res<engine::Time<>> time,
             engine::MessageReader<game::Afflict> requests,
-            engine::MessageWriter<game::Damage> damage, engine::MessageWriter<links::Vfx> vfx,
+            engine::MessageWriter<game::Damage> damage, engine::MessageWriter<combat::Vfx> vfx,
             engine::MessageReader<game::NewRound> rounds,
             engine::Query<Entity, const engine::GlobalTransform&, const game::Motor&, game::Intent&,
                           game::Status*, const engine::Name*, engine::Has<game::Dead>>
@@ -59,13 +59,10 @@ void status(engine::Commands commands, engine::Res<engine::Time<>> time,
                      " <- slow x", fixed(a.slow, 2), ", stun ", flag(a.stun), ", root ",
                      flag(a.root), ", dot ", shortest(a.burn), " for ", fixed(a.duration, 1), " s");
         const char* effect = a.stun ? "ef_stun" : a.slow < 1.0f ? "ef_slow_dam" : nullptr;
-        if (effect) {
-            links::Vfx v;
-            v.tag = 2;
-            v.name = effect;
-            v.position = place.translation() + glm::vec3(0.0f, 1.0f, 0.0f);
-            vfx.write(std::move(v));
-        }
+        if (effect)
+            vfx.write(combat::vfx::ModelOwned{
+                effect, engine::Transform::from_translation(place.translation() +
+                                                            glm::vec3(0.0f, 1.0f, 0.0f))});
     }
     // A round that starts this frame clears every status, also one asked for in this frame.
     if (!new_round)

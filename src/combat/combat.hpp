@@ -1,6 +1,8 @@
 #pragma once
-// Combat: the visual-effect request every gameplay module writes, the wound of a hit that
-// landed, and the per-frame combat chain inside the match.
+// Combat: shots of firearms traced against the map and the characters' hit capsules, the one
+// place where hits change health and armour, and the effects that show hits (combat/fx.hpp holds
+// the match's effect resources). The module's messages are the visual-effect request every
+// gameplay module writes and the wound of a hit that landed.
 //
 // Units: metres, seconds; Y is up. Directions are unit vectors unless a field says otherwise.
 #include <cstdint>
@@ -89,12 +91,30 @@ struct Wounded {
     float armour_lost = 0.0f;
 };
 
+// ---- components -----------------------------------------------------------------------------
+
+// How much a character's shots spread: how fast it moves, whether it is in the air and how much
+// its recent shots have opened the spread. One per character with game::Vitals.
+struct Spread {
+    glm::vec3 last_pos{0.0f};  // position at the previous update
+    float movement = 0.0f;     // smoothed horizontal speed / 10 m/s, at most 1
+    float air = 0.0f;          // smoothed airborne indicator, 0 to 1
+    float bloom = 0.0f;        // 0 to 1
+    float last_shot = 0.0f;    // clock time
+    std::uint32_t shots = 0;
+};
+
+// The hand of a two-gun weapon that fired last: 0 or 1.
+struct Hand {
+    std::uint8_t hand = 0;
+};
+
 // ---- plugin ---------------------------------------------------------------------------------
 
-// The per-frame combat chain in Update, inside the match, one stage after another: shots,
-// projectiles, damage, effect models and sprites, the flash overlay, effect lifetimes. Requests
-// and hits written by an earlier stage reach the later ones in the same frame. Other modules
-// place their systems in a stage or order against the set, never against its systems.
+// The per-frame combat chain in Update, inside the match, one stage after another: spread and
+// shots, projectiles, damage, effect models and sprites, the flash overlay, effect lifetimes.
+// Requests and hits written by an earlier stage reach the later ones in the same frame. Other
+// modules place their systems in a stage or order against the set, never against its systems.
 struct CombatSystems {};
 enum class CombatStage : std::uint8_t {
     Fire = 0,

@@ -256,10 +256,16 @@ struct Equip {
     std::size_t slot = 0;
 };
 
+// Plays an action clip on a character. `move_mode`: 0 the character stands, 1 the clip's root
+// motion moves it, 2 the move axes steer it at `move_factor` of the run speed. From `cancel`
+// seconds of clip time on, other moves may cut the action (never when infinite).
 struct ActionRequest {
     Entity actor;
     std::string_view clip;
-    float speed = 1.0f;
+    float speed = 1.0f;  // below 0.05 counts as 0.05
+    std::uint32_t move_mode = 0;
+    float move_factor = 0.0f;
+    float cancel = std::numeric_limits<float>::infinity();
 };
 
 namespace sound {

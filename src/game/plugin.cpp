@@ -5,6 +5,7 @@
 #include "game/game.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
+#include "melee/melee.hpp"
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
@@ -31,6 +32,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_message<QuestLoot>().add_message<Afflict>();
     // The gameplay plugins, in their fixed order, as far as they are built.
     app.add_plugins(actor::ActorPlugin{});
+    app.add_plugins(melee::MeleePlugin{});
     app.add_plugins(combat::CombatPlugin{}, projectile::ProjectilePlugin{});
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});

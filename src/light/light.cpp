@@ -1,6 +1,6 @@
 // The graphics values, the rim light and the camera's ambient light, character materials, and
 // the plugin.
-#include "light/light.hpp"
+#include "light/detail/systems.hpp"
 
 #include <cmath>
 
@@ -152,7 +152,7 @@ void actor_materials(
 
 void LightPlugin::build(engine::App& app) {
     // The messages that make flashes belong to other modules; registering them twice is harmless.
-    app.add_message<links::Vfx>();
+    app.add_message<combat::Vfx>();
     app.add_message<game::Blast>();
     app.add_message<links::Boom>();
     app.add_systems(phase::MatchStart{},
@@ -161,6 +161,7 @@ void LightPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::systems(&follow_level, &rig, &actor_materials, &fills, &flashes, &blobs)
                         .chain()
+                        .in_set(LightSystems{})
                         .in_set(phase::MatchSystems{})
                         .run_if(engine::resource_exists<game::Settings>())
                         .after(session::SessionSystems{})

@@ -1,10 +1,8 @@
-#include "phase/phase.hpp"
+#include "phase/detail/systems.hpp"
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
-#include <iostream>
 
 #include "col/col.hpp"
 #include "engine/number.hpp"
@@ -21,9 +19,9 @@ using namespace engine;
 
 namespace {
 
-// What survives a screen's clean-up besides Persist: entities recorded at start.
+// What survives a screen's clean-up: Persist, screenshot requests, entities recorded at start.
 bool spared(World& w, Entity e) {
-    if (w.has<Persist>(e)) return true;
+    if (w.has<Persist>(e) || w.has<render::Screenshot>(e)) return true;
     if (const auto* start = w.resource<StartEntities>(); start && start->ids.count(e)) return true;
     return false;
 }

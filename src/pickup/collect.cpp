@@ -1,7 +1,6 @@
 // Taking world items, and their return after the respawn time or at a new round.
-#include <cstdio>
-
 #include "engine/log.hpp"
+#include "game/trace.hpp"
 #include "pickup/detail/rules.hpp"
 #include "pickup/detail/systems.hpp"
 
@@ -25,8 +24,7 @@ void collect(engine::Res<engine::Time<>> time, engine::Res<actor::ActorData> dat
             item->timer -= dt;
             if (item->timer <= 0.0f) {
                 *visibility = engine::Visibility::Inherited;
-                std::printf("respawn %s +%u\n", name_of(item->kind), item->amount);
-                std::fflush(stdout);
+                engine::print("", "respawn ", name_of(item->kind), " +", item->amount);
             }
             continue;  // shown again, it can be taken from the next run
         }
@@ -44,10 +42,8 @@ void collect(engine::Res<engine::Time<>> time, engine::Res<actor::ActorData> dat
             item->timer = item->respawn;
             *visibility = engine::Visibility::Hidden;
             picked.write({actor, at, item->amount, item->kind});
-            const std::string who = engine::str(actor);
-            std::printf("pickup %s +%u actor %s (hp %.0f ap %.0f)\n", name_of(item->kind),
-                        item->amount, who.c_str(), v.hp, v.ap);
-            std::fflush(stdout);
+            engine::print("", "pickup ", name_of(item->kind), " +", item->amount, " actor ", actor,
+                          " (hp ", game::fixed(v.hp, 0), " ap ", game::fixed(v.ap, 0), ")");
             break;
         }
     }

@@ -1,5 +1,4 @@
 // Placing the world items at the map's item dummies.
-#include <cstdio>
 #include <map>
 
 #include <pugixml.hpp>
@@ -102,9 +101,7 @@ void spawn_items(engine::Commands commands, engine::Res<level::Level> level,
         }
         ++count;
     }
-    std::printf("%zu world items (%.*s)\n", count, static_cast<int>(set->label.size()),
-                set->label.data());
-    std::fflush(stdout);
+    engine::print("", count, " world items (", set->label, ")");
 }
 
 }  // namespace vorl::pickup

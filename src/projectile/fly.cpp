@@ -3,6 +3,7 @@
 
 #include "combat/fx.hpp"
 #include "engine/log.hpp"
+#include "game/trace.hpp"
 #include "profile/tables.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
@@ -12,8 +13,8 @@ namespace vorl::projectile {
 namespace {
 
 using actor::WeaponKind;
-using detail::fixed;
-using detail::shortest;
+using game::fixed;
+using game::shortest;
 
 constexpr float kGravity = 14.0f;  // m/s², on thrown projectiles
 constexpr float kGrenadeRadius = 0.1f;

@@ -3,6 +3,7 @@
 
 #include "engine/log.hpp"
 #include "engine/ui/layout.hpp"
+#include "game/trace.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
 #include "spy/spy.hpp"
@@ -12,8 +13,8 @@ namespace vorl::projectile {
 namespace {
 
 using actor::WeaponKind;
-using detail::fixed;
-using detail::shortest;
+using game::fixed;
+using game::shortest;
 
 constexpr float kChest = 1.3f;  // metres above the feet
 constexpr float kRocketSpeed = 30.0f;

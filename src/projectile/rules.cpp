@@ -1,11 +1,10 @@
 // Projectile geometry and numbers.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include <glm/geometric.hpp>
 
+#include "game/trace.hpp"
 #include "projectile/detail/rules.hpp"
 
 namespace vorl::projectile::detail {
@@ -135,20 +134,8 @@ float restore(float value, float amount, float maximum) {
     return std::isnan(maximum) ? value + amount : std::min(value + amount, maximum);
 }
 
-std::string shortest(float v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::string("?");
-}
-
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
 std::string vec_text(glm::vec3 v) {
-    return fixed(v.x, 1) + ", " + fixed(v.y, 1) + ", " + fixed(v.z, 1);
+    return game::fixed(v.x, 1) + ", " + game::fixed(v.y, 1) + ", " + game::fixed(v.z, 1);
 }
 
 }  // namespace vorl::projectile::detail

@@ -5,6 +5,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "profile/tables.hpp"
+#include "session/detail/systems.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"
 

@@ -3,7 +3,7 @@
 #include "combat/combat.hpp"
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
-#include "session/session.hpp"
+#include "session/detail/systems.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::session {

@@ -1,6 +1,6 @@
 // The match session: teams, the clock with its limits and result, the pause key, the panel
 // buttons, the cursor, the countdown and result sounds, and the start vitals.
-#include "session/session.hpp"
+#include "session/detail/systems.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -202,13 +202,13 @@ struct StatusWorld {
     test_support::Sys sys = test_support::add_system(w, &status);
     std::uint64_t damage_cursor = 0, vfx_cursor = 0;
     std::vector<game::Damage> damage;
-    std::vector<links::Vfx> vfx;
+    std::vector<combat::vfx::ModelOwned> vfx;
 
     StatusWorld() {
         w.insert_resource(engine::Time<>{});
         w.insert_resource(engine::Messages<game::Afflict>{});
         w.insert_resource(engine::Messages<game::Damage>{});
-        w.insert_resource(engine::Messages<links::Vfx>{});
+        w.insert_resource(engine::Messages<combat::Vfx>{});
         w.insert_resource(engine::Messages<game::NewRound>{});
     }
     Entity character(glm::vec3 at = glm::vec3(0.0f)) {
@@ -223,11 +223,11 @@ struct StatusWorld {
         sys.run();
         for (const auto* d : w.resource<engine::Messages<game::Damage>>()->collect(damage_cursor))
             damage.push_back(*d);
-        for (const auto* v : w.resource<engine::Messages<links::Vfx>>()->collect(vfx_cursor))
-            vfx.push_back(*v);
+        for (const auto* v : w.resource<engine::Messages<combat::Vfx>>()->collect(vfx_cursor))
+            vfx.push_back(std::get<combat::vfx::ModelOwned>(*v));
         w.resource_mut<engine::Messages<game::Afflict>>()->update();
         w.resource_mut<engine::Messages<game::Damage>>()->update();
-        w.resource_mut<engine::Messages<links::Vfx>>()->update();
+        w.resource_mut<engine::Messages<combat::Vfx>>()->update();
         w.resource_mut<engine::Messages<game::NewRound>>()->update();
     }
     const game::Status* status_of(Entity e) { return w.get<game::Status>(e); }
@@ -249,7 +249,7 @@ TEST(Status, ANewStatusCountsDownFromTheNextFrame) {
     ASSERT_EQ(s.vfx.size(), 2u);
     EXPECT_EQ(s.vfx[0].name, "ef_slow_dam");
     EXPECT_EQ(s.vfx[1].name, "ef_stun");
-    EXPECT_EQ(s.vfx[1].position, glm::vec3(2, 1, 3));
+    EXPECT_EQ(s.vfx[1].transform.translation, glm::vec3(2, 1, 3));
     s.frame(0.5f);  // a long frame counts as 0.05 s
     EXPECT_NEAR(s.status_of(e)->slow_left, 6.95f, 1e-5f);
 

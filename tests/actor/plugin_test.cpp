@@ -125,7 +125,7 @@ struct Match {
         app.init_asset<StandardMaterial>();
         app.init_asset<SkinnedMeshInverseBindposes>();
         app.add_message<game::Equip>().add_message<game::Afflict>().add_message<game::Damage>();
-        app.add_message<game::NewRound>().add_message<links::Vfx>();
+        app.add_message<game::NewRound>().add_message<combat::Vfx>();
         app.add_plugins(phase::PhasePlugin{}, ActorPlugin{});
         app.finish_plugins();
     }

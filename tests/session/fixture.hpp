@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs.hpp"
-#include "session/session.hpp"
+#include "session/detail/systems.hpp"
 #include "support/systems.hpp"
 
 namespace session_test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "ui/ui.hpp"
+#include "ui/detail/systems.hpp"
 #include "wav.hpp"
 
 using namespace vorl::ui;

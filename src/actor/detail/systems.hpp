@@ -1,10 +1,10 @@
 #pragma once
 // The actor module's systems. Other modules order against ActorSet, never against these.
 #include "actor/spawner.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
-#include "level/links.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::actor {
@@ -25,7 +25,7 @@ engine::Result<> equip(engine::Res<ActorData> data, engine::MessageReader<game::
 // Timed slows, stuns, roots and burning from game::Afflict.
 void status(engine::Commands commands, engine::Res<engine::Time<>> time,
             engine::MessageReader<game::Afflict> requests,
-            engine::MessageWriter<game::Damage> damage, engine::MessageWriter<links::Vfx> vfx,
+            engine::MessageWriter<game::Damage> damage, engine::MessageWriter<combat::Vfx> vfx,
             engine::MessageReader<game::NewRound> rounds,
             engine::Query<Entity, const engine::GlobalTransform&, const game::Motor&, game::Intent&,
                           game::Status*, const engine::Name*, engine::Has<game::Dead>>

@@ -57,10 +57,6 @@ const char* kind_name(actor::WeaponKind kind);
 // `value` + `amount` up to `maximum`; past it when the maximum is not a number.
 float restore(float value, float amount, float maximum);
 
-// A float as the trace lines write it: the shortest text that reads back the same.
-std::string shortest(float v);
-// A number with that many decimals.
-std::string fixed(double v, int decimals);
 // "x, y, z" with one decimal each.
 std::string vec_text(glm::vec3 v);
 
