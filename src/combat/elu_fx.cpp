@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "combat/detail/fx_systems.hpp"
+#include "util/util.hpp"
 
 namespace vorl::combat {
 

@@ -10,28 +10,6 @@ namespace vorl::combat {
 
 using namespace engine;
 
-const char* name_of(CombatStage stage) {
-    switch (stage) {
-        case CombatStage::Fire:
-            return "Fire";
-        case CombatStage::Projectiles:
-            return "Projectiles";
-        case CombatStage::Damage:
-            return "Damage";
-        case CombatStage::Effects:
-            return "Effects";
-        case CombatStage::Overlay:
-            return "Overlay";
-        case CombatStage::Expire:
-            return "Expire";
-    }
-    return "?";
-}
-
-std::ostream& operator<<(std::ostream& s, CombatStage stage) {
-    return s << name_of(stage);
-}
-
 void CombatPlugin::build(App& app) {
     app.add_message<Vfx>();
     app.add_message<Wounded>();

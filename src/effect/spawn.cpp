@@ -1,6 +1,6 @@
 // Effect models: the node tree of a data-set model with its materials, and its animation.
 #include "effect/effect.hpp"
-#include "glue/file_name_index.hpp"
+#include "view/file_name_index.hpp"
 
 namespace vorl::effect {
 

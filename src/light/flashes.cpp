@@ -27,7 +27,7 @@ constexpr Source kLightBoom{{1.0f, 0.75f, 0.5f}, 14.0f, 5000000.0f, 0.3f};
 
 void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<>> time,
              engine::MessageReader<combat::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
-             engine::MessageReader<links::Boom> booms,
+             engine::MessageReader<boom::Boom> booms,
              engine::Query<const engine::GlobalTransform&> globals,
              engine::Query<engine::Entity, engine::render::PointLight&, Flash&> lights,
              engine::Commands commands) {
@@ -85,7 +85,7 @@ void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<
         booms.clear();
     } else {
         blasts.clear();
-        for (const links::Boom& b : booms.read())
+        for (const boom::Boom& b : booms.read())
             make(b.fire ? kHeavyBoom : kLightBoom, b.pos + glm::vec3(0, 0.6f, 0));
     }
 }

@@ -4,6 +4,7 @@
 #include "combat/fx.hpp"
 #include "engine/log.hpp"
 #include "game/trace.hpp"
+#include "gfx/gfx.hpp"
 #include "profile/tables.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
@@ -30,7 +31,7 @@ constexpr std::size_t kExplosionsSetting = 18;  // the graphics row "explosions"
 // The graphics value of the explosion effect: the profile's, else the first preset's.
 float explosions_setting(const profile::Profile* profile) {
     return profile ? profile->graphics.sliders[kExplosionsSetting]
-                   : gfx::preset_defaults()[kExplosionsSetting];
+                   : gfx::preset_defaults(profile::kSliders)[kExplosionsSetting];
 }
 
 // One character near a detonation: its capsule's nearest point and the distance to it.
@@ -157,7 +158,7 @@ void detonate(Scene& scene, glm::vec3 x, const Projectile& p, const actor::Weapo
     // A fiery explosion's model gives way to the explosion effect when that is turned up.
     if (!look.explosive || explosions <= 0.0f)
         scene.out.vfx.write(combat::vfx::Facing{x, look.scale, look.effect, std::nullopt});
-    scene.out.blast.write({look.blast, x});
+    scene.out.blast.write({std::string(look.blast), x});
     if (p.kind != WeaponKind::Smoke) scene.out.boom.write({x, radius, look.explosive});
     switch (p.kind) {
         case WeaponKind::Flashbang:

@@ -7,6 +7,7 @@
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
 #include "spy/spy.hpp"
+#include "util/util.hpp"
 
 namespace vorl::projectile {
 

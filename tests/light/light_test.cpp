@@ -127,7 +127,7 @@ TEST(Flashes, CapSourcesAndSwitches) {
     vfx.write(combat::vfx::Model{Transform::from_xyz(0, 1, 0), "ef_sword_flash"});
     vfx.write(combat::vfx::Model{Transform::from_xyz(0, 1, 0), "EF_SWORD_FLASH"});
     l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 0}});
-    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, 4.0f, true});
+    l.w().resource_mut<Messages<boom::Boom>>()->write(boom::Boom{{0, 0, 0}, 4.0f, true});
     l.frame(0.0);
     std::vector<float> ranges;
     for (const PointLight& p : Query<const PointLight&>(l.w())) ranges.push_back(p.range);
@@ -149,7 +149,7 @@ TEST(Flashes, OwnerPlacementAndHeavyExplosions) {
     auto& vfx = *l.w().resource_mut<Messages<combat::Vfx>>();
     vfx.write(combat::vfx::Muzzle{2, {0, 0, -2}, {0, 0, 0}, owner, ""});
     vfx.write(combat::vfx::Muzzle{2, {0, 0, 0}, {0, 0, 0}, owner, ""});
-    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, 4.0f, true});
+    l.w().resource_mut<Messages<boom::Boom>>()->write(boom::Boom{{0, 0, 0}, 4.0f, true});
     l.frame(0.0);
     std::vector<glm::vec3> at;
     for (auto [t, f] : Query<const Transform&, const light::Flash&>(l.w()))
