@@ -361,9 +361,3 @@ struct LookPart {
 character::Look random_look(const std::vector<LookPart> (&lists)[6], std::uint64_t seed);
 
 }  // namespace vorl::game
-
-namespace vorl::util {
-// The rotation whose -Z axis points along `direction`, +Y up. A zero or non-finite direction
-// counts as -Z; a vertical one takes +X as its right axis.
-glm::quat rotation_towards(glm::vec3 direction);
-}  // namespace vorl::util

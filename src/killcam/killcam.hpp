@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "col/col.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
 #include "engine/render/render.hpp"

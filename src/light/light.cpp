@@ -154,7 +154,7 @@ void LightPlugin::build(engine::App& app) {
     // The messages that make flashes belong to other modules; registering them twice is harmless.
     app.add_message<combat::Vfx>();
     app.add_message<game::Blast>();
-    app.add_message<links::Boom>();
+    app.add_message<boom::Boom>();
     app.add_systems(phase::MatchStart{},
                     engine::systems(&probes, &blob_assets).in_set(level::SceneSystems{}));
     // The lights show the frame as the match rules, the profile and the cameras left it.

@@ -12,12 +12,13 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "boom/boom.hpp"
 #include "col/col.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
 #include "level/level.hpp"
-#include "level/links.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::light {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "gfx/gfx.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::profile {
@@ -107,7 +108,7 @@ Profile default_profile() {
     p.equipped = {kStarterItems[0], kStarterItems[1], kStarterItems[2], 0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < kOptions.size(); ++i) p.options[i] = kOptions[i].on;
     p.controls = default_controls();
-    p.graphics.sliders = gfx::preset_values(1);
+    p.graphics.sliders = gfx::preset_values(kSliders, 1);
     p.dash = {0.5f, 0, 1};
     p.slash = {0.5f, 0, 1};
     return p;

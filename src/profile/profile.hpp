@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "character/look.hpp"
+#include "clan/clan.hpp"
 #include "engine/ecs.hpp"
 #include "engine/result.hpp"
 #include "game/game.hpp"
 #include "pex/pex.hpp"
-#include "profile/clan.hpp"
 #include "profile/tables.hpp"
 
 namespace vorl::profile {

@@ -208,11 +208,3 @@ inline constexpr std::array<std::string_view, 7> kTrailColors = {
     "team", "cyan", "gold", "violet", "ember", "toxic", "rainbow"};
 
 }  // namespace vorl::profile
-
-namespace vorl::gfx {
-// The 22 slider values of a preset column (0 ORIGINAL, 1 ENHANCED, 2 ULTRA; higher numbers read
-// as ULTRA), in slider-table order.
-std::array<float, 22> preset_values(std::uint8_t preset);
-// The ORIGINAL column.
-std::array<float, 22> preset_defaults();
-}  // namespace vorl::gfx

@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "controls/controls.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "game/game.hpp"
+#include "gfx/gfx.hpp"
+#include "modes/modes.hpp"
+#include "net/net.hpp"
 #include "phase/phase.hpp"
-#include "session/links.hpp"
 #include "session/rules.hpp"
 #include "ui/components.hpp"
 
@@ -50,7 +53,7 @@ std::uint32_t whole_seconds(double s);
 // "{}:{:02}": 245 reads 4:05.
 std::string timer_text(std::uint32_t seconds);
 // The tournament stage for a queue of n fighters.
-std::string stage_text(const links::Round& round);
+std::string stage_text(const modes::Round& round);
 // The text colour of a result: VICTORY and DEFEAT have their own, anything else is light.
 engine::ui::Color result_color(const std::string& result);
 

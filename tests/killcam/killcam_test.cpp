@@ -73,19 +73,20 @@ TEST(Killcam, OnlyAKillOfThePlayerByAnotherStartsIt) {
     EXPECT_NEAR(s.running()->base_yaw, 0.0f, 1e-6f);  // killer to victim runs along +Z
     EXPECT_FLOAT_EQ(s.running()->distance, 3.2f);
 
-    std::vector<combat::vfx::Blood> bursts;
-    for (const auto* v : s.w.resource<engine::Messages<combat::Vfx>>()->collect(s.vfx_cursor)) {
-        ASSERT_TRUE(std::holds_alternative<combat::vfx::Blood>(*v));
-        bursts.push_back(std::get<combat::vfx::Blood>(*v));
-    }
+    auto bursts = s.w.resource<engine::Messages<combat::Vfx>>()->collect(s.vfx_cursor);
     ASSERT_EQ(bursts.size(), 10u);
-    for (const auto& b : bursts) {
+    std::vector<combat::Blood> blood;
+    for (const auto* v : bursts) {
+        ASSERT_TRUE(std::holds_alternative<combat::Blood>(*v));
+        blood.push_back(std::get<combat::Blood>(*v));
+    }
+    for (const combat::Blood& b : blood) {
         EXPECT_EQ(b.point, glm::vec3(0, 0.9f, 0));
         EXPECT_NEAR(glm::length(b.dir), 1.5f, 1e-4f);
         EXPECT_GT(b.dir.y, 0.0f);
         EXPECT_EQ(b.amount, 30.0f);
     }
-    EXPECT_NE(bursts[0].dir, bursts[1].dir);
+    EXPECT_NE(blood[0].dir, blood[1].dir);
 
     s.w.resource_mut<game::Settings>()->killcam = false;  // switched off: ends in the same frame
     s.frame(0.1f);

@@ -3,6 +3,7 @@
 #include <limits>
 #include <sstream>
 
+#include "gfx/gfx.hpp"
 #include "profile/profile.hpp"
 
 using namespace vorl;
@@ -51,7 +52,7 @@ Profile everything_changed() {
     c.mouse_raw = false;
     auto& g = p.graphics;
     g.audio_out = "Speakers (A=B)";
-    g.sliders = gfx::preset_values(2);
+    g.sliders = gfx::preset_values(profile::kSliders, 2);
     g.sliders[0] = -1.7f;
     g.aniso = 16;
     g.fps = 144;

@@ -47,7 +47,7 @@ void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> prob
 
 void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<>> time,
              engine::MessageReader<combat::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
-             engine::MessageReader<links::Boom> booms,
+             engine::MessageReader<boom::Boom> booms,
              engine::Query<const engine::GlobalTransform&> globals,
              engine::Query<engine::Entity, engine::render::PointLight&, Flash&> lights,
              engine::Commands commands);

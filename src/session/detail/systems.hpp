@@ -21,22 +21,22 @@ void teams(engine::Res<Rules> rules, engine::Commands commands,
            engine::Query<const game::Team&> given);
 
 void clock(
-    engine::Res<engine::Time<>> time, engine::Res<Rules> rules, engine::OptRes<links::Round> round,
+    engine::Res<engine::Time<>> time, engine::Res<Rules> rules, engine::OptRes<modes::Round> round,
     engine::ResMut<Clock> clock, engine::Commands commands,
     engine::ResMut<engine::Time<engine::Virtual>> virtual_time,
     engine::Query<Entity, const game::Score&, engine::Has<game::Player>, const game::Team*> scores,
     engine::Query<const engine::Name&> names,
-    engine::Query<const engine::Name&, engine::With<links::Berserker>> berserker);
+    engine::Query<const engine::Name&, engine::With<modes::Berserker>> berserker);
 
 void pause_key(engine::OptRes<engine::ButtonInput<engine::KeyCode>> keys, engine::Res<Clock> clock,
-               engine::OptRes<game::Frozen> frozen, engine::OptRes<links::Lan> lan,
+               engine::OptRes<game::Frozen> frozen, engine::OptRes<net::Lan> lan,
                engine::OptRes<PauseAt> pause_at, engine::OptRes<game::Hold> hold,
                engine::Commands commands,
                engine::ResMut<engine::Time<engine::Virtual>> virtual_time);
 
 void panels(engine::Commands commands, engine::OptRes<game::Frozen> frozen,
-            engine::OptRes<game::Hold> hold, engine::OptRes<links::ControlsOverlay> controls,
-            engine::OptRes<links::GfxOverlay> gfx, engine::Res<Clock> clock,
+            engine::OptRes<game::Hold> hold, engine::OptRes<controls::Overlay> controls,
+            engine::OptRes<gfx::Overlay> gfx, engine::Res<Clock> clock,
             engine::OptRes<game::Settings> settings,
             engine::Query<Entity, engine::With<engine::render::Camera3d>> cameras,
             engine::Query<Entity, engine::With<PauseUi>> pause_roots,
@@ -48,7 +48,7 @@ void end_sounds(engine::Query<Entity, engine::Added<EndUi>> added, engine::Res<C
                 engine::OptRes<profile::MatchGain> gain, engine::OptRes<profile::Profile> profile,
                 engine::MessageWriter<ui::UiSound> sounds);
 
-void countdown(engine::Res<Rules> rules, engine::OptRes<links::Round> round,
+void countdown(engine::Res<Rules> rules, engine::OptRes<modes::Round> round,
                engine::Local<CountdownMemory> memory, engine::MessageWriter<ui::UiSound> sounds);
 
 void buttons(engine::Query<const engine::ui::Interaction&, const Act&,
