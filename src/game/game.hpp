@@ -106,8 +106,8 @@ struct Motor {
 
 struct Intent {
     std::optional<std::size_t> switch_to;
-    glm::vec2 move{0.0f};                   // x strafe (right +), y forward (+)
-    std::optional<std::string_view> emote;  // "bow", "wave", "laugh", "cry", "dance"
+    glm::vec2 move{0.0f};              // x strafe (right +), y forward (+)
+    std::optional<std::string> emote;  // "bow", "wave", "laugh", "cry", "dance"
     float yaw = 0.0f;
     float pitch = 0.0f;
     bool jump = false, fire = false, reload = false, guard = false, dash = false, taunt = false;
@@ -131,7 +131,7 @@ std::size_t next_slot(std::size_t current, std::size_t count);
 inline constexpr float kForever = std::numeric_limits<float>::infinity();
 
 struct Acting {
-    std::string_view clip;
+    std::string clip;
     float elapsed = 0.0f;
     float length = kForever;
     float cancel_after = kForever;
@@ -261,7 +261,7 @@ struct Equip {
 // seconds of clip time on, other moves may cut the action (never when infinite).
 struct ActionRequest {
     Entity actor;
-    std::string_view clip;
+    std::string clip;
     float speed = 1.0f;  // below 0.05 counts as 0.05
     std::uint32_t move_mode = 0;
     float move_factor = 0.0f;
@@ -282,7 +282,7 @@ struct Cue {
     std::string name;
 };
 struct Voice {
-    std::string_view emote;  // "cry", "laugh" or "taunt"
+    std::string emote;  // "cry", "laugh" or "taunt"
 };
 struct Grunt {};
 struct Whoosh {};
@@ -307,7 +307,7 @@ struct Impact {
 };
 
 struct Blast {
-    std::string_view sound;
+    std::string sound;
     glm::vec3 position{0.0f};
 };
 
