@@ -2,7 +2,7 @@
 // arena, the player following an input script of attacks, a combo and a guard against a rival
 // who strikes at the guard, with VORL_SEQ writing the frames of the script as pictures. The
 // character driver's parts (keys to intent, requested clips on the models) are stood in for.
-// The pictures stay in the test's folder as fight_%.png.
+// The pictures stay in the test's folder as fight/fight_%.png, 320x180 unless VORL_SHOT_SIZE says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,7 +168,9 @@ TEST(ScriptedFight, TheSwordComboAndTheGuardPlayInTheSequence) {
     fs::create_directories(out);
     const auto steps = actor::parse_script(kScript).value();
     ::setenv("VORL_SEQ", std::to_string(actor::script_seconds(steps) + 0.3f).c_str(), 1);
-    ::setenv("VORL_SHOT_SIZE", "480x270", 1);
+    // Small pictures unless the caller asks for a size.
+    const bool sized = std::getenv("VORL_SHOT_SIZE") == nullptr;
+    if (sized) ::setenv("VORL_SHOT_SIZE", "320x180", 1);
     phase::Defaults defaults;
     defaults.loadout = {kKatana};
     auto line = phase::parse_command_line(
@@ -201,7 +203,7 @@ TEST(ScriptedFight, TheSwordComboAndTheGuardPlayInTheSequence) {
     const int code = app->run();
     const bool failed_saves = view::finish_saves(*app);
     ::unsetenv("VORL_SEQ");
-    ::unsetenv("VORL_SHOT_SIZE");
+    if (sized) ::unsetenv("VORL_SHOT_SIZE");
     ASSERT_EQ(code, 0);
     EXPECT_FALSE(failed_saves);
 
