@@ -60,7 +60,7 @@ void status(engine::Commands commands, engine::Res<engine::Time<>> time,
                      flag(a.root), ", dot ", shortest(a.burn), " for ", fixed(a.duration, 1), " s");
         const char* effect = a.stun ? "ef_stun" : a.slow < 1.0f ? "ef_slow_dam" : nullptr;
         if (effect)
-            vfx.write(combat::vfx::ModelOwned{
+            vfx.write(combat::ModelOwned{
                 effect, engine::Transform::from_translation(place.translation() +
                                                             glm::vec3(0.0f, 1.0f, 0.0f))});
     }

@@ -22,71 +22,61 @@ namespace vorl::combat {
 
 using engine::Entity;
 
-// ---- messages -------------------------------------------------------------------------------
+// The kinds of a visual-effect request. Lengths in metres, directions in the system's axes (Y
+// up). A fixed text is a name written in the program itself; only ModelOwned owns its name.
 
-// The kinds of visual-effect request, numbered as the variant's index. A name is an effect model
-// or effect table entry of the data set.
-namespace vfx {
-// The flash at a gun's muzzle. `hand`: 0 or 1 for the hand of a two-gun weapon that fired, 2 for
-// a one-gun weapon.
+// A muzzle flash at the shooter's hands.
 struct Muzzle {
-    std::uint8_t hand = 2;
-    glm::vec3 dir{0.0f, 0.0f, -1.0f};
+    std::uint8_t hand = 2;  // 0 or 1: which gun of a two-gun weapon fired; 2: a one-gun weapon
+    glm::vec3 dir{0.0f};    // aim direction
     glm::vec3 origin{0.0f};
-    Entity shooter;
-    std::string_view name;
+    engine::Entity shooter;
+    std::string_view name;  // fixed text
 };
 // An effect model placed in the world.
 struct Model {
     engine::Transform transform;
-    std::string_view name;
+    std::string_view name;  // fixed text
 };
-// The same with a name of its own.
 struct ModelOwned {
     std::string name;
     engine::Transform transform;
 };
-// An effect model that becomes a child of `target`, placed relative to it.
+// An effect model made a child of the target, if the target still exists.
 struct Attached {
-    Entity target;
-    engine::Transform transform;
-    std::string_view name;
+    engine::Entity target;
+    engine::Transform transform;  // local to the target
+    std::string_view name;        // fixed text
 };
-// Blood at a hit on a character; `dir` is the way the shot or blow travelled, `amount` its damage.
 struct Blood {
     glm::vec3 point{0.0f};
-    glm::vec3 dir{0.0f};
-    float amount = 0.0f;
+    glm::vec3 dir{0.0f};  // of the hit
+    float amount = 0.0f;  // damage points
 };
-// A shot striking the map.
 struct Spark {
     glm::vec3 point{0.0f};
-    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+    glm::vec3 normal{0.0f};  // of the surface
 };
-// The puffs of a smoke cloud.
 struct Smoke {
     glm::vec3 point{0.0f};
     float radius = 0.0f;
     float duration = 0.0f;
 };
-// An effect model turned toward the camera; with a normal its up axis follows the normal.
+// An effect model turned toward the camera; with a normal, its up axis follows the normal.
 struct Facing {
     glm::vec3 pos{0.0f};
     float scale = 1.0f;
-    std::string_view name;
+    std::string_view name;  // fixed text
     std::optional<glm::vec3> normal;
 };
-}  // namespace vfx
 
-// A request to show a visual effect; gameplay code never spawns effect entities itself.
-using Vfx = std::variant<vfx::Muzzle, vfx::Model, vfx::ModelOwned, vfx::Attached, vfx::Blood,
-                         vfx::Spark, vfx::Smoke, vfx::Facing>;
+// Message: a visual-effect request; its kind's number is the variant's index.
+using Vfx = std::variant<Muzzle, Model, ModelOwned, Attached, Blood, Spark, Smoke, Facing>;
 
-// One hit that landed (also one that took nothing). `attacker` is the victim itself for
-// self-inflicted or sourceless damage. Health is counted down to 0, never below.
+// Message: a hit that landed (also when both losses are zero).
 struct Wounded {
-    Entity victim;
-    Entity attacker;
+    engine::Entity victim;
+    engine::Entity attacker;  // the victim itself for self-inflicted or sourceless damage
     float health_lost = 0.0f;
     float armour_lost = 0.0f;
 };

@@ -113,15 +113,15 @@ void spawn_elu_fx(engine::MessageReader<Vfx> requests, engine::ResMut<Fx> fx,
         return load_effect_model(*fx, name, t, assets, commands);
     };
     for (const Vfx& request : requests.read()) {
-        if (const auto* m = std::get_if<vfx::Model>(&request)) {
+        if (const auto* m = std::get_if<Model>(&request)) {
             spawn(m->name, m->transform);
-        } else if (const auto* o = std::get_if<vfx::ModelOwned>(&request)) {
+        } else if (const auto* o = std::get_if<ModelOwned>(&request)) {
             spawn(o->name, o->transform);
-        } else if (const auto* a = std::get_if<vfx::Attached>(&request)) {
+        } else if (const auto* a = std::get_if<Attached>(&request)) {
             const auto root = spawn(a->name, a->transform);
             if (root && commands.world().alive(a->target))
                 commands.entity(*root).set_parent(a->target);
-        } else if (const auto* m = std::get_if<vfx::Muzzle>(&request)) {
+        } else if (const auto* m = std::get_if<Muzzle>(&request)) {
             std::vector<detail::MuzzlePoint> points = muzzle_points(nodes, m->shooter);
             auto shooter = nodes.get(m->shooter);
             if (shooter && std::get<2>(*shooter)) {
@@ -136,7 +136,7 @@ void spawn_elu_fx(engine::MessageReader<Vfx> requests, engine::ResMut<Fx> fx,
                 t.scale = glm::vec3(kMuzzleScale);
                 spawn(m->name, t);
             }
-        } else if (const auto* f = std::get_if<vfx::Facing>(&request)) {
+        } else if (const auto* f = std::get_if<Facing>(&request)) {
             engine::Transform t = engine::Transform::from_translation(f->pos);
             t.rotation = detail::facing_rotation(
                 f->pos, camera.value_or(f->pos + glm::vec3(0, 0, 1)), f->normal);

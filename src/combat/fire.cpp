@@ -160,7 +160,7 @@ void resolve_fire(MessageReader<game::Fire> shots, MessageWriter<game::Damage> d
                 else
                     struck.push_back({hit->entity, shot.origin + p * best, p, per_pellet});
             } else if (wall) {
-                vfx.write(vfx::Spark{wall->point, wall->normal});
+                vfx.write(Spark{wall->point, wall->normal});
                 impacts.write({wall->point, wall->normal, shot.weapon, false});
             }
         }
@@ -181,8 +181,8 @@ void resolve_fire(MessageReader<game::Fire> shots, MessageWriter<game::Damage> d
                 commands.entity(shot.shooter).insert(Hand{0});
             }
         }
-        vfx.write(vfx::Muzzle{hand, d, shooter_at + glm::vec3(0.6f * flat.x, 1.3f, 0.6f * flat.y),
-                              shot.shooter, gun->muzzle});
+        vfx.write(Muzzle{hand, d, shooter_at + glm::vec3(0.6f * flat.x, 1.3f, 0.6f * flat.y),
+                         shot.shooter, gun->muzzle});
 
         for (const Struck& x : struck) {
             if (protected_.contains(x.target)) continue;
@@ -193,7 +193,7 @@ void resolve_fire(MessageReader<game::Fire> shots, MessageWriter<game::Damage> d
             float shown = x.amount;
             for (const Target& t : set)
                 if (t.entity == x.target && x.point.y - t.feet.y >= 1.5f) shown *= 1.5f;
-            vfx.write(vfx::Blood{x.point, x.dir, shown});
+            vfx.write(Blood{x.point, x.dir, shown});
             if (knock > 0.0f)
                 commands.entity(x.target).insert(
                     game::Push{glm::vec3(flat.x * knock, 0.0f, flat.y * knock)});

@@ -59,7 +59,7 @@ void spawn_sprites(engine::MessageReader<Vfx> requests, engine::Res<Fx> fx,
     std::uint32_t& state = *random;
     if (state == 0) state = kSeed;
     for (const Vfx& request : requests.read()) {
-        if (const auto* b = std::get_if<vfx::Blood>(&request)) {
+        if (const auto* b = std::get_if<Blood>(&request)) {
             // With realistic blood the gore spray shows the hit instead.
             if (settings->realistic_blood) continue;
             for (int i = 0; i < kBloodSprites; ++i) {
@@ -75,7 +75,7 @@ void spawn_sprites(engine::MessageReader<Vfx> requests, engine::Res<Fx> fx,
                 detail::spawn_sprite(commands, *materials, *fx, fx->blood[pick % fx->blood.size()],
                                      {2.0f, 0.3f, 0.3f, 1.0f}, false, b->point + 0.15f * j, s);
             }
-        } else if (const auto* k = std::get_if<vfx::Spark>(&request)) {
+        } else if (const auto* k = std::get_if<Spark>(&request)) {
             Sprite s;
             s.velocity = 0.3f * k->normal;
             s.size_start = 0.25f;
@@ -83,7 +83,7 @@ void spawn_sprites(engine::MessageReader<Vfx> requests, engine::Res<Fx> fx,
             s.life = 0.3f;
             detail::spawn_sprite(commands, *materials, *fx, fx->spark, glm::vec4(1.0f), true,
                                  k->point + 0.05f * k->normal, s);
-        } else if (const auto* m = std::get_if<vfx::Smoke>(&request)) {
+        } else if (const auto* m = std::get_if<Smoke>(&request)) {
             const float grey = srgb_to_linear(0.75f);
             for (int i = 0; i < kSmokeSprites; ++i) {
                 const float u1 = detail::draw(state), u2 = detail::draw(state);

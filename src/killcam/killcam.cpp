@@ -72,7 +72,7 @@ void killcam(Res<Time<>> time, OptRes<game::Settings> settings, OptRes<game::Spe
             const float r1 = random->next(), r2 = random->next(), r3 = random->next();
             const glm::vec3 dir =
                 glm::normalize(glm::vec3(r1 - 0.5f, 0.2f + 0.8f * r2, r3 - 0.5f)) * 1.5f;
-            vfx.write(combat::vfx::Blood{p + glm::vec3(0, h / 2, 0), dir, 30.0f});
+            vfx.write(combat::Blood{p + glm::vec3(0, h / 2, 0), dir, 30.0f});
         }
         info("killcam", killer_name ? killer_name->value : "?", " killed the player");
 

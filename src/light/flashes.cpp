@@ -65,18 +65,18 @@ void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<
     };
 
     for (const combat::Vfx& r : vfx.read()) {
-        if (const auto* muzzle = std::get_if<combat::vfx::Muzzle>(&r)) {
-            glm::vec3 at = muzzle->origin;
-            if (auto owner = globals.get(muzzle->shooter)) {
+        if (const auto* m = std::get_if<combat::Muzzle>(&r)) {
+            glm::vec3 at = m->origin;
+            if (auto owner = globals.get(m->shooter)) {
                 at = owner->translation() + glm::vec3(0, 1.3f, 0);
-                const float len = glm::length(muzzle->dir);
-                if (len > 0.0f && std::isfinite(len)) at += 0.7f * (muzzle->dir / len);
+                const float len = glm::length(m->dir);
+                if (len > 0.0f && std::isfinite(len)) at += 0.7f * (m->dir / len);
             }
             make(kMuzzle, at);
-        } else if (const auto* model = std::get_if<combat::vfx::Model>(&r)) {
+        } else if (const auto* model = std::get_if<combat::Model>(&r)) {
             if (model->name.find("flash") != std::string_view::npos)
                 make(kSword, model->transform.translation);
-        } else if (const auto* spark = std::get_if<combat::vfx::Spark>(&r)) {
+        } else if (const auto* spark = std::get_if<combat::Spark>(&r)) {
             make(kImpact, spark->point + 0.15f * spark->normal);
         }
     }

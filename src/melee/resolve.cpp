@@ -169,7 +169,7 @@ void resolve(MessageReader<Strike> strikes, Res<Time<>> time, Res<actor::ActorDa
                     act(actions, target.entity, clip, 0.0f);
                 }
                 blocked.write({target.entity});
-                vfx.write(combat::vfx::Model{Transform::from_translation(p), "ef_sword_flash"});
+                vfx.write(combat::Model{Transform::from_translation(p), "ef_sword_flash"});
                 debug("melee", "t=", game::fixed(now, 2), " melee: ", *attacker->name,
                       " blocked by ", *target.name, " (", clip, ")");
                 any_blocked = true;
@@ -177,7 +177,7 @@ void resolve(MessageReader<Strike> strikes, Res<Time<>> time, Res<actor::ActorDa
             }
 
             damage.write({std::nullopt, target.entity, s.attacker, amount, s.weapon, p, u});
-            vfx.write(combat::vfx::Blood{p, u, amount});
+            vfx.write(combat::Blood{p, u, amount});
             slashes.write({s.attacker, p, u});
             std::uint32_t x = random->state == 0 ? kSeed : random->state;
             x ^= x << 13;
@@ -186,8 +186,8 @@ void resolve(MessageReader<Strike> strikes, Res<Time<>> time, Res<actor::ActorDa
             random->state = x;
             const auto pick = static_cast<std::size_t>(
                 std::floor(static_cast<float>(x >> 8) * (1.0f / 16777216.0f) * 3.0f));
-            vfx.write(combat::vfx::Model{Transform::from_translation(p),
-                                         kSwordDamage[std::min<std::size_t>(pick, 2)]});
+            vfx.write(combat::Model{Transform::from_translation(p),
+                                    kSwordDamage[std::min<std::size_t>(pick, 2)]});
 
             std::optional<glm::vec3> knock;
             if (fighter) {

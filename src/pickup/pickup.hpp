@@ -40,7 +40,8 @@ struct Picked {
     WorldItemKind kind = WorldItemKind::Hp;
 };
 
-// The set of pickup::collect in Update, inside the match. Other modules order against it.
+// The set of the world-item set-up in MatchPostStart and of pickup::collect in Update, inside
+// the match. Other modules order against it.
 struct PickupSystems {};
 
 // Registers Picked, places the items in MatchPostStart (again after a quest sector change) and

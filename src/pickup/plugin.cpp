@@ -9,7 +9,8 @@ namespace vorl::pickup {
 
 void PickupPlugin::build(engine::App& app) {
     app.add_message<Picked>();
-    app.add_systems(phase::MatchPostStart{}, engine::SystemConfigs(&spawn_items));
+    app.add_systems(phase::MatchPostStart{},
+                    engine::SystemConfigs(&spawn_items).in_set(PickupSystems{}));
     app.add_systems(
         engine::Update,
         engine::SystemConfigs(&collect).in_set(PickupSystems{}).in_set(phase::MatchSystems{}));

@@ -107,7 +107,7 @@ void smoke(Scene& scene, glm::vec3 x, float radius, const actor::WeaponDef& weap
                            ? static_cast<float>(*weapon.handweaponstatetime) / 1000.0f
                            : 11.0f;
     const float cloud = 0.6f * radius;
-    scene.out.vfx.write(combat::vfx::Smoke{x, cloud, life});
+    scene.out.vfx.write(combat::Smoke{x, cloud, life});
     scene.commands.spawn(SmokeCloud{cloud}, combat::Lifetime{life},
                          engine::Transform::from_translation(x), engine::GlobalTransform{});
 }
@@ -141,7 +141,7 @@ void blast(Scene& scene, glm::vec3 x, float radius, float damage, const Projecti
                      scene.name_of(n.entity), " ", shortest(amount), " (", fixed(n.distance, 1),
                      " m of ", fixed(radius, 1), " m)");
         scene.out.damage.write({std::nullopt, n.entity, p.owner, amount, p.item, n.point, dir});
-        scene.out.vfx.write(combat::vfx::Blood{n.point, dir, amount});
+        scene.out.vfx.write(combat::Blood{n.point, dir, amount});
     }
 }
 
@@ -157,7 +157,7 @@ void detonate(Scene& scene, glm::vec3 x, const Projectile& p, const actor::Weapo
     const detail::Detonation look = detail::detonation_of(p.kind);
     // A fiery explosion's model gives way to the explosion effect when that is turned up.
     if (!look.explosive || explosions <= 0.0f)
-        scene.out.vfx.write(combat::vfx::Facing{x, look.scale, look.effect, std::nullopt});
+        scene.out.vfx.write(combat::Facing{x, look.scale, look.effect, std::nullopt});
     scene.out.blast.write({std::string(look.blast), x});
     if (p.kind != WeaponKind::Smoke) scene.out.boom.write({x, radius, look.explosive});
     switch (p.kind) {
@@ -241,7 +241,7 @@ void fly(engine::Commands commands, engine::Res<engine::Time<>> time,
             p.trail -= dt;
             if (p.trail <= 0.0f) {
                 p.trail = kTrailGap;
-                out.vfx.write(combat::vfx::Facing{from, 1.0f, "rocket_smoke", -u});
+                out.vfx.write(combat::Facing{from, 1.0f, "rocket_smoke", -u});
             }
             continue;
         }

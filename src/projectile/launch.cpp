@@ -4,6 +4,7 @@
 #include "engine/log.hpp"
 #include "engine/ui/layout.hpp"
 #include "game/trace.hpp"
+#include "model/model.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
 #include "spy/spy.hpp"
@@ -12,6 +13,13 @@
 namespace vorl::projectile {
 
 namespace {
+
+// The data set's models are drawn in centimetres: a thrown or laid one is scaled to metres.
+engine::Transform centimetres() {
+    engine::Transform t;
+    t.scale = glm::vec3(model::kUnitScale);
+    return t;
+}
 
 using actor::WeaponKind;
 using game::fixed;
@@ -43,7 +51,7 @@ glm::vec3 unit_or_zero(glm::vec3 v) {
 }
 
 void facing(engine::MessageWriter<combat::Vfx>& vfx, glm::vec3 at, std::string_view name) {
-    vfx.write(combat::vfx::Facing{at, 1.0f, name, std::nullopt});
+    vfx.write(combat::Facing{at, 1.0f, name, std::nullopt});
 }
 
 }  // namespace
@@ -112,8 +120,8 @@ void launch(engine::MessageReader<game::Fire> fires,
             case WeaponKind::Flashbang:
             case WeaponKind::Smoke:
             case WeaponKind::Stun: {
-                const auto model =
-                    combat::spawn_model_file(*fx, grenade_model(weapon.kind), {}, assets, commands);
+                const auto model = combat::spawn_model_file(*fx, grenade_model(weapon.kind),
+                                                            centimetres(), assets, commands);
                 const bool timed =
                     weapon.kind == WeaponKind::Flashbang || weapon.kind == WeaponKind::Stun;
                 const float fuse = timed && weapon.handweaponlife
@@ -166,7 +174,7 @@ void launch(engine::MessageReader<game::Fire> fires,
                                            engine::Transform::from_translation(ground->point),
                                            engine::GlobalTransform{}, engine::Visibility::Hidden);
                 if (auto model = combat::spawn_model_file(*fx, "model/weapon/item/spy_landmine.elu",
-                                                          {}, assets, commands))
+                                                          centimetres(), assets, commands))
                     mine.add_child(*model);
                 break;
             }

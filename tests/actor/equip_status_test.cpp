@@ -202,7 +202,7 @@ struct StatusWorld {
     test_support::Sys sys = test_support::add_system(w, &status);
     std::uint64_t damage_cursor = 0, vfx_cursor = 0;
     std::vector<game::Damage> damage;
-    std::vector<combat::vfx::ModelOwned> vfx;
+    std::vector<combat::ModelOwned> vfx;
 
     StatusWorld() {
         w.insert_resource(engine::Time<>{});
@@ -224,7 +224,7 @@ struct StatusWorld {
         for (const auto* d : w.resource<engine::Messages<game::Damage>>()->collect(damage_cursor))
             damage.push_back(*d);
         for (const auto* v : w.resource<engine::Messages<combat::Vfx>>()->collect(vfx_cursor))
-            vfx.push_back(std::get<combat::vfx::ModelOwned>(*v));
+            vfx.push_back(std::get<combat::ModelOwned>(*v));
         w.resource_mut<engine::Messages<game::Afflict>>()->update();
         w.resource_mut<engine::Messages<game::Damage>>()->update();
         w.resource_mut<engine::Messages<combat::Vfx>>()->update();

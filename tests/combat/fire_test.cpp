@@ -91,9 +91,9 @@ TEST(ResolveFire, APelletStrikesTheNearestHostileCapsuleOrTheWall) {
     EXPECT_NEAR(glm::distance(d.point, glm::vec3(0, 1.2f, -2.65f)), 0.0f, 1e-4f);
     EXPECT_EQ(d.direction, glm::vec3(0, 0, -1));  // no spread state yet: straight
     EXPECT_TRUE(r.impacts.seen.empty());
-    ASSERT_EQ(r.effects<vfx::Blood>().size(), 1u);
-    EXPECT_EQ(r.effects<vfx::Blood>()[0].amount, 35.0f);
-    const auto flash = r.effects<vfx::Muzzle>();
+    ASSERT_EQ(r.effects<Blood>().size(), 1u);
+    EXPECT_EQ(r.effects<Blood>()[0].amount, 35.0f);
+    const auto flash = r.effects<Muzzle>();
     ASSERT_EQ(flash.size(), 1u);
     EXPECT_EQ(flash[0].name, "flame_rifle");
     EXPECT_EQ(flash[0].hand, 2);
@@ -106,7 +106,7 @@ TEST(ResolveFire, APelletStrikesTheNearestHostileCapsuleOrTheWall) {
     ASSERT_EQ(r.impacts.seen.size(), 1u);
     EXPECT_NEAR(r.impacts.seen[0].point.z, -5.0f, 1e-4f);
     EXPECT_FALSE(r.impacts.seen[0].blade);
-    EXPECT_EQ(r.effects<vfx::Spark>().size(), 1u);
+    EXPECT_EQ(r.effects<Spark>().size(), 1u);
 }
 
 TEST(ResolveFire, NothingBeyondTwoHundredMetres) {
@@ -116,7 +116,7 @@ TEST(ResolveFire, NothingBeyondTwoHundredMetres) {
     r.shoot(me, arms::kRifle);
     EXPECT_TRUE(r.damage.seen.empty());
     EXPECT_TRUE(r.impacts.seen.empty());
-    EXPECT_EQ(r.effects<vfx::Muzzle>().size(), 1u);
+    EXPECT_EQ(r.effects<Muzzle>().size(), 1u);
     EXPECT_EQ(r.vfx.seen.size(), 1u);
 }
 
@@ -146,7 +146,7 @@ TEST(ResolveFire, FriendsAreShotThroughAndADeadShooterKeepsItsTeam) {
             const std::string what = std::string(c.what) + (dead ? ", dead shooter" : "");
             EXPECT_EQ(!r.damage.seen.empty(), c.hit) << what;
             // A friend gets nothing at all: no blood, no push.
-            EXPECT_EQ(!r.effects<vfx::Blood>().empty(), c.hit) << what;
+            EXPECT_EQ(!r.effects<Blood>().empty(), c.hit) << what;
             EXPECT_EQ(r.w.get<game::Push>(other) != nullptr, c.hit) << what;
         }
     }
@@ -164,7 +164,7 @@ TEST(ResolveFire, ShotgunPelletsOnOneCharacterMakeOneHit) {
     EXPECT_EQ(r.damage.seen[0].amount, 12 * 9.0f);
     // The first pellet fixes where and from where.
     EXPECT_NEAR(r.damage.seen[0].point.z, -0.65f, 0.01f);
-    EXPECT_EQ(r.effects<vfx::Muzzle>()[0].name, "flame_shotgun");
+    EXPECT_EQ(r.effects<Muzzle>()[0].name, "flame_shotgun");
     // Knock-back along the horizontal aim: 300 cm/s.
     const game::Push* push = r.w.get<game::Push>(close);
     ASSERT_TRUE(push);
@@ -180,8 +180,8 @@ TEST(ResolveFire, ProtectionStopsThePelletButTakesNothing) {
     EXPECT_TRUE(r.damage.seen.empty());
     EXPECT_TRUE(r.impacts.seen.empty());
     EXPECT_TRUE(r.slows.seen.empty());
-    EXPECT_TRUE(r.effects<vfx::Spark>().empty());
-    EXPECT_TRUE(r.effects<vfx::Blood>().empty());
+    EXPECT_TRUE(r.effects<Spark>().empty());
+    EXPECT_TRUE(r.effects<Blood>().empty());
 }
 
 TEST(ResolveFire, FrostSlowsAndHighHitsBleedMore) {
@@ -198,9 +198,9 @@ TEST(ResolveFire, FrostSlowsAndHighHitsBleedMore) {
     EXPECT_FALSE(a.stun || a.root || a.burn != 0.0f);
     // 1.6 m above the feet: the blood shows half as much again, the damage stays.
     EXPECT_EQ(r.damage.seen[0].amount, 10.0f);
-    EXPECT_EQ(r.effects<vfx::Blood>()[0].amount, 15.0f);
+    EXPECT_EQ(r.effects<Blood>()[0].amount, 15.0f);
     r.shoot(me, arms::kRifle, {0, 0, -1}, {0, 1.4f, 0});
-    EXPECT_EQ(r.effects<vfx::Blood>()[1].amount, 35.0f);
+    EXPECT_EQ(r.effects<Blood>()[1].amount, 35.0f);
     EXPECT_EQ(r.slows.seen.size(), 1u);
 }
 
@@ -209,9 +209,9 @@ TEST(ResolveFire, TwoGunsAlternateHands) {
     const Entity me = r.character({0, 0, 0});
     for (int i = 0; i < 4; ++i) r.shoot(me, arms::kPistolX2);
     std::vector<int> hands;
-    for (const auto& m : r.effects<vfx::Muzzle>()) hands.push_back(m.hand);
+    for (const auto& m : r.effects<Muzzle>()) hands.push_back(m.hand);
     EXPECT_EQ(hands, (std::vector<int>{0, 1, 0, 1}));
-    EXPECT_EQ(r.effects<vfx::Muzzle>()[0].name, "flame_pistol");
+    EXPECT_EQ(r.effects<Muzzle>()[0].name, "flame_pistol");
 }
 
 TEST(ResolveFire, WhatIsNoShotChangesNothing) {

@@ -50,7 +50,7 @@ TEST(Sprites, EachRequestKindSpawnsItsQuads) {
 
     Sprites s;
     s.dt = 0.0f;
-    s.write(Vfx{vfx::Spark{{1, 2, 3}, {0, 1, 0}}});
+    s.write(Vfx{Spark{{1, 2, 3}, {0, 1, 0}}});
     s.frame();
     ASSERT_EQ(s.sprites().size(), 1u);
     const Entity spark = s.sprites()[0];
@@ -61,16 +61,16 @@ TEST(Sprites, EachRequestKindSpawnsItsQuads) {
     EXPECT_TRUE(s.material(spark).unlit);
 
     s.w.resource_mut<game::Settings>()->realistic_blood = false;
-    s.write(Vfx{vfx::Blood{{0, 1, 0}, {1, 0, 0}, 20}});
+    s.write(Vfx{Blood{{0, 1, 0}, {1, 0, 0}, 20}});
     s.frame();
     EXPECT_EQ(s.sprites().size(), 7u);
     s.w.resource_mut<game::Settings>()->realistic_blood = true;  // the gore spray shows it
-    s.write(Vfx{vfx::Blood{{0, 1, 0}, {1, 0, 0}, 20}});
+    s.write(Vfx{Blood{{0, 1, 0}, {1, 0, 0}, 20}});
     s.frame();
     EXPECT_EQ(s.sprites().size(), 7u);
 
     // A cloud of no size: fourteen quads of size 0 at its point, lasting 70-100 % of its time.
-    s.write(Vfx{vfx::Smoke{{5, 0, 5}, 0.0f, 10.0f}});
+    s.write(Vfx{Smoke{{5, 0, 5}, 0.0f, 10.0f}});
     s.frame();
     int smoke = 0;
     for (Entity e : s.sprites()) {
@@ -92,7 +92,7 @@ TEST(Sprites, DriftGrowFadeFaceTheCameraAndEndWithTheirLife) {
     engine::GlobalTransform camera;
     camera.matrix = glm::mat4_cast(turned);
     s.w.spawn(camera, engine::render::Camera3d{});
-    s.write(Vfx{vfx::Spark{{0, 0, 0}, {0, 1, 0}}});
+    s.write(Vfx{Spark{{0, 0, 0}, {0, 1, 0}}});
     s.dt = 0.0f;
     s.frame();
     const Entity e = s.sprites().at(0);

@@ -75,12 +75,12 @@ TEST(Killcam, OnlyAKillOfThePlayerByAnotherStartsIt) {
 
     auto bursts = s.w.resource<engine::Messages<combat::Vfx>>()->collect(s.vfx_cursor);
     ASSERT_EQ(bursts.size(), 10u);
-    std::vector<combat::vfx::Blood> blood;
+    std::vector<combat::Blood> blood;
     for (const auto* v : bursts) {
-        ASSERT_TRUE(std::holds_alternative<combat::vfx::Blood>(*v));
-        blood.push_back(std::get<combat::vfx::Blood>(*v));
+        ASSERT_TRUE(std::holds_alternative<combat::Blood>(*v));
+        blood.push_back(std::get<combat::Blood>(*v));
     }
-    for (const combat::vfx::Blood& b : blood) {
+    for (const combat::Blood& b : blood) {
         EXPECT_EQ(b.point, glm::vec3(0, 0.9f, 0));
         EXPECT_NEAR(glm::length(b.dir), 1.5f, 1e-4f);
         EXPECT_GT(b.dir.y, 0.0f);

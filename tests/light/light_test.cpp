@@ -89,7 +89,7 @@ TEST(Flashes, FadeAndLife) {
     Lights l;
     l.profile(0.8f, 1.0f, 0.6f, 0.6f);
     l.w().resource_mut<Messages<combat::Vfx>>()->write(
-        combat::vfx::Muzzle{2, {0, 0, 0}, {1, 2, 3}, Entity::null(), ""});
+        combat::Muzzle{2, {0, 0, 0}, {1, 2, 3}, Entity::null(), ""});
     l.frame(0.0);
     ASSERT_EQ(l.count<const light::Flash&>(), 1u);
     auto [light, flash] = *Query<const PointLight&, const light::Flash&>(l.w()).single();
@@ -111,7 +111,7 @@ TEST(Flashes, CapSourcesAndSwitches) {
     l.profile(0.8f, 0.5f, 0.6f, 0.0f);
     auto& vfx = *l.w().resource_mut<Messages<combat::Vfx>>();
     for (int i = 0; i < 20; ++i)
-        vfx.write(combat::vfx::Muzzle{2, {}, {float(i), 0, 0}, Entity::null(), ""});
+        vfx.write(combat::Muzzle{2, {}, {float(i), 0, 0}, Entity::null(), ""});
     l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 0}});
     l.frame(0.0);
     EXPECT_EQ(l.count<const light::Flash&>(), light::kMaxFlashes);  // the first 14, no blast
@@ -119,13 +119,13 @@ TEST(Flashes, CapSourcesAndSwitches) {
 
     // A full set refuses a new request; all expire together, then a sword flash and a blast
     // (explosions 0: the gameplay message) are made, and the effect message is ignored.
-    vfx.write(combat::vfx::Muzzle{});
+    vfx.write(combat::Muzzle{});
     l.frame();
     EXPECT_EQ(l.count<const light::Flash&>(), light::kMaxFlashes);
     l.frame(0.1);
     EXPECT_EQ(l.count<const light::Flash&>(), 0u);
-    vfx.write(combat::vfx::Model{Transform::from_xyz(0, 1, 0), "ef_sword_flash"});
-    vfx.write(combat::vfx::Model{Transform::from_xyz(0, 1, 0), "EF_SWORD_FLASH"});
+    vfx.write(combat::Model{Transform::from_xyz(0, 1, 0), "ef_sword_flash"});
+    vfx.write(combat::Model{Transform::from_xyz(0, 1, 0), "EF_SWORD_FLASH"});
     l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 0}});
     l.w().resource_mut<Messages<boom::Boom>>()->write(boom::Boom{{0, 0, 0}, 4.0f, true});
     l.frame(0.0);
@@ -136,7 +136,7 @@ TEST(Flashes, CapSourcesAndSwitches) {
 
     // Dynamic lights 0: every flash goes and the frame's requests are not read.
     l.profile(0.8f, 0.0f, 0.6f, 0.0f);
-    vfx.write(combat::vfx::Spark{{0, 0, 0}, {0, 1, 0}});
+    vfx.write(combat::Spark{{0, 0, 0}, {0, 1, 0}});
     l.frame();
     EXPECT_EQ(l.count<const light::Flash&>(), 0u);
 }
@@ -147,8 +147,8 @@ TEST(Flashes, OwnerPlacementAndHeavyExplosions) {
     Entity owner =
         l.w().spawn(GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0))});
     auto& vfx = *l.w().resource_mut<Messages<combat::Vfx>>();
-    vfx.write(combat::vfx::Muzzle{2, {0, 0, -2}, {0, 0, 0}, owner, ""});
-    vfx.write(combat::vfx::Muzzle{2, {0, 0, 0}, {0, 0, 0}, owner, ""});
+    vfx.write(combat::Muzzle{2, {0, 0, -2}, {0, 0, 0}, owner, ""});
+    vfx.write(combat::Muzzle{2, {0, 0, 0}, {0, 0, 0}, owner, ""});
     l.w().resource_mut<Messages<boom::Boom>>()->write(boom::Boom{{0, 0, 0}, 4.0f, true});
     l.frame(0.0);
     std::vector<glm::vec3> at;

@@ -29,7 +29,7 @@ struct Duel : Fight {
     std::vector<std::string> models() const {
         std::vector<std::string> out;
         for (const auto& v : vfx.seen)
-            if (const auto* m = std::get_if<combat::vfx::Model>(&v)) out.emplace_back(m->name);
+            if (const auto* m = std::get_if<combat::Model>(&v)) out.emplace_back(m->name);
         return out;
     }
 };
@@ -89,7 +89,7 @@ TEST(MeleeResolve, EffectsOfAHit) {
     EXPECT_EQ(d.damage.seen[1].target, b);
     std::size_t blood = 0;
     for (const auto& v : d.vfx.seen)
-        if (const auto* x = std::get_if<combat::vfx::Blood>(&v)) blood += x->amount == 40.0f;
+        if (const auto* x = std::get_if<combat::Blood>(&v)) blood += x->amount == 40.0f;
     EXPECT_EQ(blood, 6u);
     // The hit models in the order of their fixed random sequence.
     EXPECT_EQ(d.models(),

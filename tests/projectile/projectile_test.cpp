@@ -229,7 +229,7 @@ TEST(Rocket, GoesOffAtTheFirstWallOrCharacterItMeets) {
     EXPECT_GT(f.blasts.seen[0].position.z, -10.0f);
     ASSERT_EQ(f.booms.seen.size(), 1u);
     EXPECT_FLOAT_EQ(f.booms.seen[0].radius, 3.5f);
-    const auto models = f.effects<combat::vfx::Facing>();
+    const auto models = f.effects<combat::Facing>();
     ASSERT_FALSE(models.empty());
     // Smoke puffs every 0.04 s behind it, the first in its first frame, then the explosion.
     EXPECT_EQ(models.front().name, "rocket_smoke");
@@ -296,7 +296,7 @@ TEST(Blast, FallsOffWithDistanceHalvesForTheOwnerSparesTheProtectedAndStopsAtWal
     EXPECT_EQ(f.w.get<game::Push>(guarded), nullptr);
     ASSERT_NE(f.w.get<game::Push>(half), nullptr);
     EXPECT_NEAR(glm::length(f.w.get<game::Push>(half)->impulse - glm::vec3(0, 4, 4.5f)), 0, 1e-4f);
-    EXPECT_EQ(f.effects<combat::vfx::Blood>().size(), 3u);
+    EXPECT_EQ(f.effects<combat::Blood>().size(), 3u);
 
     // A wall 2 m out covers a character 2.35 m out; one 2.1 m out is too close to it to cover.
     for (const auto& [wall, hit] : {std::pair{1.0f, false}, std::pair{2.1f, true}}) {
@@ -335,7 +335,7 @@ TEST(Flashbang, BlindsByDistanceTheLocalPlayerByFacingAndNobodyBehindAWall) {
         EXPECT_NEAR(f.w.get<Flashed>(bot)->left, 3.0f, 1e-4f);  // no facing for bots
         EXPECT_TRUE(f.damage.seen.empty());
         EXPECT_FALSE(f.booms.seen.at(0).fire);
-        EXPECT_EQ(f.effects<combat::vfx::Facing>().at(0).name, "ef_gre_ex");
+        EXPECT_EQ(f.effects<combat::Facing>().at(0).name, "ef_gre_ex");
     }
     Field f(wall_across_x(1.0f));
     const Entity behind = f.character({2.35f, 0, 0});
@@ -351,7 +351,7 @@ TEST(Detonation, SmokeRaisesACloudAndTheStunSparesTheThrowersSide) {
     Field f;
     f.ready(kSmoke, WeaponKind::Smoke, {1, 0.1f, 2}, Entity::null());
     f.step();
-    const auto smoke = f.effects<combat::vfx::Smoke>();
+    const auto smoke = f.effects<combat::Smoke>();
     ASSERT_EQ(smoke.size(), 1u);
     EXPECT_FLOAT_EQ(smoke[0].radius, 2.4f);
     EXPECT_FLOAT_EQ(smoke[0].duration, 11.0f);
