@@ -109,11 +109,13 @@ TEST_F(Program, SequenceWritesTheFramesBeforeTheShot) {
     EXPECT_EQ(frame(names[names.size() - 3]), last - 6);
 }
 
-TEST_F(Program, SequenceTooShortForAFloatIsNoSequence) {
+TEST_F(Program, SequenceTooShortForAFloatIsAUsageError) {
     Outcome r = run(
         play("VORL_SEQ=1e-50", sample_.string() + " arena --shot " + (out_ / "s_%.png").string()));
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("VORL_SEQ 1e-50 is too small for a 32-bit float"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 0);
 }
 
 TEST_F(Program, ExitCodes) {
@@ -288,6 +290,22 @@ TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
     EXPECT_LT(sum(end) * 10, sum(live) * 8);
 }
 
+// The demo's scripted match gives the same picture, byte for byte, whether the schedules run their
+// systems side by side or one after another.
+TEST_F(Program, DemoShotIsTheSameInParallelAndInSerial) {
+    const fs::path parallel = out_ / "parallel.png", serial = out_ / "serial.png";
+    const std::string demo =
+        sample_.string() + " arena --script \"w:0.6;w+d:0.4;wait:0.5\" --shot ";
+    // Both at once and at a quarter of the pixels, to keep the test short.
+    const std::string size = "VORL_SHOT_SIZE=640x360";
+    Outcome r = run("(" + play(size, demo + parallel.string()) + " 2>/dev/null) & " +
+                    play(size + " VORL_SERIAL=1", demo + serial.string()) + "; wait");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string a = read_text(parallel), b = read_text(serial);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "the pictures differ";
+}
+
 // The player's character stands in the match camera's picture, in the tint its look gives it:
 // 4 m in front of the camera, facing it, the chest dyed lime. Its green is found where it
 // stands and nowhere beside it.
@@ -312,22 +330,6 @@ TEST_F(Program, ThePlayersCharacterStandsInTheShotInItsTint) {
     EXPECT_GT(lime(300, 340), 150) << r.err;  // the chest, around the middle of the picture
     EXPECT_LT(lime(100, 140), 5);             // the scene beside it
     EXPECT_LT(lime(500, 540), 5);
-}
-
-// The demo's scripted match gives the same picture, byte for byte, whether the schedules run their
-// systems side by side or one after another.
-TEST_F(Program, DemoShotIsTheSameInParallelAndInSerial) {
-    const fs::path parallel = out_ / "parallel.png", serial = out_ / "serial.png";
-    const std::string demo =
-        sample_.string() + " arena --script \"w:0.6;w+d:0.4;wait:0.5\" --shot ";
-    // Both at once and at a quarter of the pixels, to keep the test short.
-    const std::string size = "VORL_SHOT_SIZE=640x360";
-    Outcome r = run("(" + play(size, demo + parallel.string()) + " 2>/dev/null) & " +
-                    play(size + " VORL_SERIAL=1", demo + serial.string()) + "; wait");
-    ASSERT_EQ(r.code, 0) << r.err;
-    const std::string a = read_text(parallel), b = read_text(serial);
-    ASSERT_FALSE(a.empty());
-    EXPECT_TRUE(a == b) << "the pictures differ";
 }
 
 // An interrupt or a termination request ends a run like a closed window: code 0, the profile

@@ -88,10 +88,10 @@ TEST(Game, RandomLookIsRepeatable) {
     // Known looks, worked out with SplitMix64 from the seed: a part when r1 % 5 != 0, entry
     // r2 % length, a tint r4 % 19 + 1 when r3 % 4 == 0. An empty list draws nothing.
     using Parts = std::array<std::optional<std::uint16_t>, 6>;
-    using Tints = std::array<std::uint8_t, 6>;
+    using Dyes = std::array<std::uint8_t, 6>;
     const character::Look seven = game::random_look(lists, 7);
     EXPECT_EQ(seven.parts, (Parts{3, 105, 200, std::nullopt, 401, 504}));
-    EXPECT_EQ(seven.tints, (Tints{0, 0, 0, 0, 0, 5}));
+    EXPECT_EQ(seven.tints, (Dyes{0, 0, 0, 0, 0, 5}));
     EXPECT_EQ(a.parts, (Parts{5, 106, std::nullopt, 306, 406, std::nullopt}));
     std::vector<game::LookPart> mixed[6];
     const std::size_t sizes[6] = {3, 0, 5, 1, 7, 2};

@@ -13,10 +13,9 @@
 #include "level/level.hpp"
 #include "level/map_material.hpp"
 #include "light/light.hpp"
-#include "mkdata.hpp"
-#include "pex/temp_game.hpp"
 #include "phase/phase.hpp"
 #include "props/props.hpp"
+#include "support/sample_data.hpp"
 
 using namespace vorl;
 using namespace engine;
@@ -24,22 +23,8 @@ using namespace engine::render;
 
 namespace {
 
-// The map and model contents of the sample data set, packed into a temporary game folder.
-struct SampleData {
-    pex::test::TempGame game;
-    pex::Index index;
-    SampleData() {
-        mkdata::Tree tree;
-        mkdata::run_contents(tree);
-        EXPECT_TRUE(tree.errors.empty());
-        EXPECT_TRUE(mkdata::pack(tree, game.root()).ok());
-        index = *pex::open(game.root());
-    }
-};
-SampleData& sample() {
-    static SampleData d;
-    return d;
-}
+// The map and model contents of the sample data set.
+using test_support::sample;
 
 struct ArenaApp {
     App app;

@@ -76,6 +76,11 @@ TEST(TakeShot, SequenceFramesAndExitArithmetic) {
     EXPECT_EQ(sequence_length("1e39", "a%.png"), 4294967295u);
     EXPECT_EQ(sequence_length("-1e39", "a%.png"), 0u);
     EXPECT_EQ(sequence_length("junk", "a%.png"), 0u);
+    // Only a written non-zero value that a float holds as zero underflows.
+    for (const char* t : {"1e-50", "1e-400", "-1e-50", "+1e-46"})
+        EXPECT_TRUE(sequence_underflows(t)) << t;
+    for (const char* t : {"0", "-0", "0.0", "1e-30", "0.001", "junk", "nan", "1e39"})
+        EXPECT_FALSE(sequence_underflows(t)) << t;
     // Undecided shot frame: every third frame while a sequence is asked for, else nothing.
     EXPECT_TRUE(should_capture(6, kUndecided, 30));
     EXPECT_FALSE(should_capture(7, kUndecided, 30));

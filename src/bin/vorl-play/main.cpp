@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
     }
     for (const std::string& line : parsed->no_effect_yet) engine::warn("vorl-play", line);
     phase::Launch launch = parsed->launch;
+    // A sequence interval that a 32-bit float holds only as zero would silently be no sequence.
+    if (auto seq = view::env("VORL_SEQ"); launch.shot && seq && view::sequence_underflows(*seq))
+        return usage_error("VORL_SEQ " + std::string(*seq) +
+                           " is too small for a 32-bit float; give 0 for no sequence");
 
     auto folder = phase::find_game_folder(parsed->game_folder);
     if (!folder) {
