@@ -13,7 +13,7 @@
 
 #include "col/col.hpp"
 #include "map/map.hpp"
-#include "sample.hpp"
+#include "sample_arena.hpp"
 
 namespace {
 
@@ -72,40 +72,18 @@ vorl::col::MapCollision arena() {
     return vorl::col::build(f);
 }
 
-struct Sample {
-    vorl::col::MapCollision map;
-    std::string error;
-    Sample() {
-        auto& g = vorl::bench::sample_game();
-        if (!g.index) {
-            error = g.error;
-            return;
-        }
-        const auto path = vorl::map::find_map(*g.index, "arena");
-        if (!path) {
-            error = "no arena in the game folder";
-            return;
-        }
-        auto m = vorl::col::load(*g.index, *path);
-        if (m)
-            map = std::move(*m);
-        else
-            error = m.error().text;
-    }
-};
-
 // The map of the benchmark's argument, or null with the state skipped.
 const vorl::col::MapCollision* map(benchmark::State& state) {
     if (state.range(0) == 0) {
         static const vorl::col::MapCollision m = arena();
         return &m;
     }
-    static const Sample sample;
+    const vorl::bench::SampleArena& sample = vorl::bench::sample_arena();
     if (!sample.error.empty()) {
         state.SkipWithError(sample.error.c_str());
         return nullptr;
     }
-    return &sample.map;
+    return &sample.collision;
 }
 
 // The map's box shrunk by 1 m on each side: where the queries start.

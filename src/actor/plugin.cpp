@@ -57,6 +57,7 @@ std::ostream& operator<<(std::ostream& s, ActorSet set) {
 
 void ActorPlugin::build(App& app) {
     app.init_resource<PlayerSetup>();
+    phase::MatchApp::match_resource<ActorData>(app);  // loaded again for each match's level
     phase::MatchApp::init_match_resource<AimLast>(app);
     // The player and the camera only add assets and entities: they build the match's scene with
     // the level, in any order.

@@ -59,10 +59,11 @@ void status(engine::Commands commands, engine::Res<engine::Time<>> time,
                      " <- slow x", fixed(a.slow, 2), ", stun ", flag(a.stun), ", root ",
                      flag(a.root), ", dot ", shortest(a.burn), " for ", fixed(a.duration, 1), " s");
         const char* effect = a.stun ? "ef_stun" : a.slow < 1.0f ? "ef_slow_dam" : nullptr;
-        if (effect)
+        if (effect) {
             vfx.write(combat::ModelOwned{
                 effect, engine::Transform::from_translation(place.translation() +
                                                             glm::vec3(0.0f, 1.0f, 0.0f))});
+        }
     }
     // A round that starts this frame clears every status, also one asked for in this frame.
     if (!new_round)

@@ -182,7 +182,7 @@ void resolve_fire(MessageReader<game::Fire> shots, MessageWriter<game::Damage> d
             }
         }
         vfx.write(Muzzle{hand, d, shooter_at + glm::vec3(0.6f * flat.x, 1.3f, 0.6f * flat.y),
-                         shot.shooter, gun->muzzle});
+                         shot.shooter, std::string(gun->muzzle)});
 
         for (const Struck& x : struck) {
             if (protected_.contains(x.target)) continue;

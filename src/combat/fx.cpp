@@ -74,7 +74,8 @@ engine::Result<Handle<Image>> load_sfx_texture(const pex::Index& archives,
         dot == std::string_view::npos ? std::string_view() : file.substr(dot + 1);
     engine::image::Sampler sampler;
     sampler.address_u = sampler.address_v = engine::image::AddressMode::ClampToEdge;
-    auto image = glue::decode_image_bytes(*bytes, format, true, sampler);
+    const std::string path = str("sfx/", file);
+    auto image = glue::decode_image_bytes(*bytes, format, true, sampler, path);
     if (!image) return engine::invalid_data(str(file, ": undecodable"));
     return images.add(std::move(*image));
 }

@@ -6,6 +6,7 @@
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
 #include "melee/melee.hpp"
+#include "nav/nav.hpp"
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
@@ -34,6 +35,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(actor::ActorPlugin{});
     app.add_plugins(melee::MeleePlugin{});
     app.add_plugins(combat::CombatPlugin{}, projectile::ProjectilePlugin{});
+    app.add_plugins(nav::NavPlugin{});
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(profile::ProfilePlugin{});

@@ -9,6 +9,9 @@ namespace vorl::gfx {
 
 // Present while the in-match graphics and sound overlay is asked for.
 struct Overlay {};
+// Present once this page is built. Until then a request for it is dropped at once and the pause
+// panel stays.
+struct Page {};
 
 // The values of one preset column of a slider table whose rows carry `presets` (0 ORIGINAL,
 // 1 ENHANCED, 2 ULTRA; higher numbers read as ULTRA), one per row in row order.

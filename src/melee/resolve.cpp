@@ -18,7 +18,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint32_t kSeed = 0x9E3779B9u;
-constexpr std::string_view kSwordDamage[] = {"sword_damage1", "sword_damage2", "sword_damage3"};
+constexpr const char* kSwordDamage[] = {"sword_damage1", "sword_damage2", "sword_damage3"};
 
 glm::vec3 facing_of(float yaw) {
     return {-std::sin(yaw), 0.0f, -std::cos(yaw)};

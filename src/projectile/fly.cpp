@@ -157,7 +157,7 @@ void detonate(Scene& scene, glm::vec3 x, const Projectile& p, const actor::Weapo
     const detail::Detonation look = detail::detonation_of(p.kind);
     // A fiery explosion's model gives way to the explosion effect when that is turned up.
     if (!look.explosive || explosions <= 0.0f)
-        scene.out.vfx.write(combat::Facing{x, look.scale, look.effect, std::nullopt});
+        scene.out.vfx.write(combat::Facing{x, look.scale, std::string(look.effect), std::nullopt});
     scene.out.blast.write({std::string(look.blast), x});
     if (p.kind != WeaponKind::Smoke) scene.out.boom.write({x, radius, look.explosive});
     switch (p.kind) {

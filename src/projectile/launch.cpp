@@ -51,7 +51,7 @@ glm::vec3 unit_or_zero(glm::vec3 v) {
 }
 
 void facing(engine::MessageWriter<combat::Vfx>& vfx, glm::vec3 at, std::string_view name) {
-    vfx.write(combat::Facing{at, 1.0f, name, std::nullopt});
+    vfx.write(combat::Facing{at, 1.0f, std::string(name), std::nullopt});
 }
 
 }  // namespace

@@ -49,20 +49,48 @@ std::uint32_t frames_of(double seconds) {
     return static_cast<std::uint32_t>(f);
 }
 
+namespace {
+
+// VORL_SEQ as a 32-bit float as written: "inf", "nan", "-1", "0.5", "+2". Read in double
+// precision first, so that a value too small for a float becomes 0 and one too large infinite.
+// `underflow` tells a written non-zero value that became 0.
+struct SeqValue {
+    float value = 0.0f;
+    bool underflow = false;
+};
+std::optional<SeqValue> parse_sequence(std::string_view seq) {
+    std::string t(seq);
+    if (!t.empty() && t.front() == '+') t.erase(0, 1);
+    double wide = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), wide);
+    if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size())
+        return std::nullopt;
+    bool tiny = false;
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond double too: a tiny magnitude has an exponent sign after its "e".
+        tiny = t.find("e-") != std::string::npos || t.find("E-") != std::string::npos;
+        wide = tiny ? 0.0 : t.front() == '-' ? -INFINITY : INFINITY;
+    }
+    const double top = std::numeric_limits<float>::max();
+    const float v = wide > top ? INFINITY : wide < -top ? -INFINITY : static_cast<float>(wide);
+    return SeqValue{v, v == 0.0f && (tiny || wide != 0.0)};
+}
+
+}  // namespace
+
 std::uint32_t sequence_length(std::optional<std::string_view> seq, std::string_view path) {
     if (!seq || path.find('%') == std::string_view::npos) return 0;
-    std::string_view s = *seq;
-    float v = 0;
-    // A 32-bit float as written: "inf", "nan", "-1", "0.5", "+2".
-    std::string t(s);
-    if (!t.empty() && t.front() == '+') t.erase(0, 1);
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size()) return 0;
-    if (ec == std::errc::result_out_of_range) v = t.front() == '-' ? -INFINITY : INFINITY;
-    double frames = std::trunc(static_cast<double>(v) * 60.0);
+    const auto parsed = parse_sequence(*seq);
+    if (!parsed) return 0;
+    double frames = std::trunc(static_cast<double>(parsed->value) * 60.0);
     if (!(frames > 0)) return 0;  // negative and not-a-number
     if (frames >= 4294967295.0) return 4294967295u;
     return static_cast<std::uint32_t>(frames);
+}
+
+bool sequence_underflows(std::string_view seq) {
+    const auto parsed = parse_sequence(seq);
+    return parsed && parsed->underflow;
 }
 
 bool should_capture(std::uint32_t e, std::uint32_t f, std::uint32_t l) {

@@ -38,6 +38,8 @@ Size parse_shot_size(std::optional<std::string_view> value);
 std::uint32_t frames_of(double seconds);
 // The image sequence length L of VORL_SEQ for a path (0 without "%").
 std::uint32_t sequence_length(std::optional<std::string_view> seq, std::string_view path);
+// Whether VORL_SEQ writes a non-zero number too small for a 32-bit float ("1e-50").
+bool sequence_underflows(std::string_view seq);
 // Whether counted frame E is captured, for shot frame F and sequence length L.
 bool should_capture(std::uint32_t e, std::uint32_t f, std::uint32_t l);
 // The path with every "%" replaced by the frame number, at least five digits.

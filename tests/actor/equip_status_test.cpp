@@ -224,7 +224,7 @@ struct StatusWorld {
         for (const auto* d : w.resource<engine::Messages<game::Damage>>()->collect(damage_cursor))
             damage.push_back(*d);
         for (const auto* v : w.resource<engine::Messages<combat::Vfx>>()->collect(vfx_cursor))
-            vfx.push_back(std::get<combat::ModelOwned>(*v));
+            if (const auto* m = std::get_if<combat::ModelOwned>(v)) vfx.push_back(*m);
         w.resource_mut<engine::Messages<game::Afflict>>()->update();
         w.resource_mut<engine::Messages<game::Damage>>()->update();
         w.resource_mut<engine::Messages<combat::Vfx>>()->update();

@@ -13,10 +13,9 @@
 #include "level/level.hpp"
 #include "level/map_material.hpp"
 #include "light/light.hpp"
-#include "mkdata.hpp"
-#include "pex/temp_game.hpp"
 #include "phase/phase.hpp"
 #include "props/props.hpp"
+#include "support/sample_data.hpp"
 
 using namespace vorl;
 using namespace engine;
@@ -24,22 +23,8 @@ using namespace engine::render;
 
 namespace {
 
-// The map and model contents of the sample data set, packed into a temporary game folder.
-struct SampleData {
-    pex::test::TempGame game;
-    pex::Index index;
-    SampleData() {
-        mkdata::Tree tree;
-        mkdata::run_contents(tree);
-        EXPECT_TRUE(tree.errors.empty());
-        EXPECT_TRUE(mkdata::pack(tree, game.root()).ok());
-        index = *pex::open(game.root());
-    }
-};
-SampleData& sample() {
-    static SampleData d;
-    return d;
-}
+// The map and model contents of the sample data set.
+using test_support::sample;
 
 struct ArenaApp {
     App app;
@@ -123,6 +108,18 @@ TEST(SampleArena, DrawsLitAndTextured) {
     EXPECT_EQ(Query<const light::Fill&>(w).count(), 1u);
     EXPECT_EQ(Query<const light::Blob&>(w).count(), 1u);
     EXPECT_EQ(Query<const light::Rim&>(w).count(), 1u);
+
+    // The map's geometry lives in the renderer only: drawn three times, held once.
+    std::size_t map_meshes = 0;
+    for (auto [mesh, is_map] : Query<const Mesh3d&, Has<game::MapEntity>>(w)) {
+        const Mesh* data = w.resource<Assets<Mesh>>()->get(mesh.mesh);
+        ASSERT_NE(data, nullptr);
+        if (!is_map) continue;
+        ++map_meshes;
+        EXPECT_TRUE(data->render_world_only);
+        EXPECT_TRUE(data->positions.empty() && data->indices.empty() && data->uv1.empty());
+    }
+    EXPECT_GT(map_meshes, 5u);
 }
 
 TEST(SampleArena, PropsSkyAndClothFlag) {

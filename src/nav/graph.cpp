@@ -1,0 +1,48 @@
+// The graph's own look-ups: cells, the node at a point, blocked links.
+#include <cmath>
+#include <cstdint>
+
+#include "nav/detail/geometry.hpp"
+#include "nav/nav.hpp"
+
+namespace vorl::nav {
+
+using detail::horizontal_distance;
+using detail::total_less;
+
+Cell cell_of(float origin_x, float origin_z, glm::vec3 p) {
+    return {detail::saturate_i32(std::floor((p.x - origin_x) * 2.0f)),
+            detail::saturate_i32(std::floor((p.z - origin_z) * 2.0f))};
+}
+
+Cell cell_of(const Nav& nav, glm::vec3 p) {
+    return cell_of(nav.origin_x, nav.origin_z, p);
+}
+
+std::optional<std::uint32_t> node_at(const Nav& nav, glm::vec3 p) {
+    std::optional<std::uint32_t> best;
+    float best_d2 = 0.0f;
+    detail::for_nodes_near(nav, cell_of(nav, p), 1, [&](std::uint32_t i) {
+        const glm::vec3 q = nav.nodes[i];
+        if (!(std::fabs(q.y - p.y) < 0.6f) || !(horizontal_distance(q, p) < 0.8f)) return;
+        const glm::vec3 d = q - p;
+        const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!best || total_less(d2, best_d2)) {
+            best = i;
+            best_d2 = d2;
+        }
+    });
+    return best;
+}
+
+void Nav::block(std::uint32_t from, std::uint32_t to) {
+    if (from >= has_blocked.size()) return;  // not a node: nothing to block
+    has_blocked[from] = 1;
+    blocked.insert({from, to});
+}
+
+bool Nav::is_blocked(std::uint32_t from, std::uint32_t to) const {
+    return from < has_blocked.size() && has_blocked[from] && blocked.contains({from, to});
+}
+
+}  // namespace vorl::nav

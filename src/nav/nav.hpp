@@ -1,0 +1,215 @@
+#pragma once
+// The navigation graph of the current map: floor nodes where a character can stand, joined by
+// directed links that say how to get from one to the next (walk, drop off an edge, jump, or a
+// scripted wall kick). It is built from the map collision at match start, or read from the map's
+// ".navcache" file; bots and NPCs search their routes over it.
+//
+// Metres, Y up. Headings are radians about the up axis; heading h looks along
+// (-sin h, 0, -cos h).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/ecs.hpp"
+#include "engine/result.hpp"
+
+namespace vorl::col {
+struct MapCollision;
+}
+namespace vorl::level {
+struct Level;
+}
+
+namespace vorl::nav {
+
+enum class LinkKind : std::uint8_t {
+    Walk = 0,  // walk straight to the target
+    Jump = 1,  // run to `point` and jump; with an aim, steer along it for `hold` seconds
+    Drop = 2,  // walk off an edge and fall to the target
+    Kick = 3,  // the scripted jump of `plan`; only searches that allow it take these
+};
+
+// Where to steer in the air after a jump; all zero when a link has none.
+struct Aim {
+    glm::vec3 dir{0.0f};  // unit, horizontal
+    float hold = 0.0f;    // seconds after take-off
+    bool operator==(const Aim&) const = default;
+};
+
+// A run, a jump and a second press of jump against a wall (the kick), step by step at 60 Hz.
+struct JumpPlan {
+    float first_yaw = 0.0f;   // heading up to and including the take-off step
+    float second_yaw = 0.0f;  // heading after it
+    std::uint32_t takeoff_step = 0;
+    std::uint32_t second_press_step = 0;
+    bool operator==(const JumpPlan&) const = default;
+};
+
+struct Link {
+    std::optional<JumpPlan> plan;  // kick links only
+    std::uint32_t target = 0;
+    float cost = 0.0f;
+    glm::vec3 point{0.0f};  // the take-off point; the node itself for walks and drops
+    Aim aim;
+    LinkKind kind = LinkKind::Walk;
+    bool operator==(const Link&) const = default;
+};
+
+// A 0.5 m square of the horizontal plane, counted from the grid origin.
+struct Cell {
+    std::int32_t x = 0;
+    std::int32_t z = 0;
+    bool operator==(const Cell&) const = default;
+};
+struct CellHash {
+    std::size_t operator()(Cell c) const {
+        return std::hash<std::uint64_t>()((std::uint64_t(std::uint32_t(c.x)) << 32) |
+                                          std::uint32_t(c.z));
+    }
+};
+
+// A directed pair of nodes: a link that bots gave up on.
+struct NodePair {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    bool operator==(const NodePair&) const = default;
+};
+struct NodePairHash {
+    std::size_t operator()(NodePair p) const {
+        return std::hash<std::uint64_t>()((std::uint64_t(p.from) << 32) | p.to);
+    }
+};
+
+// The resource of the match. Nodes and links never change once built or loaded; only the
+// blocked links grow.
+struct Nav {
+    std::vector<glm::vec3> nodes;           // standing points; a node is its index
+    std::vector<std::vector<Link>> links;   // outgoing links, one list per node
+    std::vector<std::uint8_t> has_blocked;  // 1 once one of the node's links was blocked
+    // The nodes of each cell in ascending index order; floors above each other share a cell.
+    std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> buckets;
+    std::unordered_set<NodePair, NodePairHash> blocked;
+    float origin_x = 0.0f;  // the grid origin: the map box's minimum x and z
+    float origin_z = 0.0f;
+
+    // Marks the links from `from` to `to` unusable for later searches; `from` must be a node.
+    void block(std::uint32_t from, std::uint32_t to);
+    bool is_blocked(std::uint32_t from, std::uint32_t to) const;
+
+    bool operator==(const Nav&) const = default;
+};
+
+// The cell of a point: floor((p - origin) * 2) on x and z, saturated to i32 (NaN gives 0).
+Cell cell_of(float origin_x, float origin_z, glm::vec3 p);
+Cell cell_of(const Nav& nav, glm::vec3 p);
+
+// The node standing at a point: within 0.6 m in height and 0.8 m horizontally, the nearest in
+// 3-D of the nine cells around it; ties go to the one met first.
+std::optional<std::uint32_t> node_at(const Nav& nav, glm::vec3 p);
+
+// ---- path search ----
+
+// One element of a route: the node reached and the link that reached it. The first step is the
+// start node with a zero point and aim and kind Walk.
+struct Step {
+    std::optional<JumpPlan> plan;
+    std::uint32_t node = 0;
+    glm::vec3 point{0.0f};
+    Aim aim;
+    LinkKind kind = LinkKind::Walk;
+    bool operator==(const Step&) const = default;
+};
+
+struct OpenEntry {
+    float f = 0.0f;
+    std::uint32_t node = 0;
+};
+
+struct CameFrom {
+    std::uint32_t node = 0;  // the previous node
+    std::uint64_t link = 0;  // index in the previous node's link list
+};
+
+// One route being planned, advanced a budget of node expansions at a time. Made for one graph
+// and used only with it.
+struct Search {
+    std::vector<float> g;
+    std::vector<CameFrom> came_from;
+    std::vector<std::uint8_t> closed;
+    std::vector<OpenEntry> open;  // a binary min-heap on f
+    std::uint32_t best = 0;       // the expanded node nearest to the goal so far
+    float best_h = 0.0f;
+    std::uint32_t start = 0;
+    std::uint32_t goal = 0;
+    glm::vec3 goal_pos{0.0f};
+    bool allow_kick = false;
+};
+
+// The node a point snaps to: nodes from 2 m below to `up` above the point in the nine cells
+// around it, else in the 25; the smallest 2 * |dy| + horizontal distance wins.
+std::optional<std::uint32_t> nearest_node(const Nav& nav, glm::vec3 p, float up);
+
+// A new search from the node under `start` to the node under `goal`; none when either point is
+// off the graph.
+std::optional<Search> find_path(const Nav& nav, glm::vec3 start, glm::vec3 goal, bool allow_kick);
+
+inline constexpr std::uint64_t unlimited_budget = ~std::uint64_t(0);
+
+// Expands up to `budget` nodes (decreasing it). None while unfinished; then the route to the goal
+// or, when the goal cannot be reached, to the expanded node nearest to it.
+std::optional<std::vector<Step>> astar(const Nav& nav, Search& search, std::uint64_t& budget);
+
+// ---- building and loading ----
+
+// The map box: every vertex of the map's geometry, (x, z, y) * 0.01 of the data set's
+// centimetres. Empty (min above max) without vertices.
+struct Box {
+    glm::vec3 min{3.4028235e38f};
+    glm::vec3 max{-3.4028235e38f};
+};
+Box map_box(const level::Level& level);
+
+// One worker per logical processor (4 when the system reports none).
+unsigned worker_count();
+
+// Builds the graph of the box from the collision: floor samples on a 0.5 m grid, links from
+// every node, and kick links into the large areas that the links leave stranded. Blocks the
+// caller while `workers` threads sample, link and search; the same collision and box give the
+// same graph whatever the number of workers.
+Nav build_graph(const col::MapCollision& collision, glm::vec3 box_min, glm::vec3 box_max,
+                unsigned workers = worker_count());
+
+// The map's graph, read from its ".navcache" file when that is valid for this collision and box,
+// else built. Logs one information line; never fails.
+Nav load_or_build(const level::Level& level, const col::MapCollision& collision);
+
+// ---- the .navcache file ----
+
+inline constexpr std::uint32_t cache_version = 2;
+
+// CRC-32 of the collision file's bytes continued over the box (min, then max, little-endian f32).
+std::uint32_t cache_crc(std::span<const std::uint8_t> collision_file, const Box& box);
+// The cache file of a graph, stamped with `crc`. Link blocks are written only where they differ
+// from what a reader assumes without them.
+std::vector<std::uint8_t> write_cache(const Nav& nav, std::uint32_t crc);
+// Reads a cache file made for `crc`. Anything that does not hold (layout, checksum, numbers that
+// are not finite, costs below the straight distance, targets off the graph, plans too long) is
+// an invalid-data error beginning "navcache: ".
+engine::Result<Nav> read_cache(std::span<const std::uint8_t> bytes, std::uint32_t crc);
+
+// ---- the plugin ----
+
+// Loads or builds the graph when a match has been built.
+struct NavSystems {};
+
+struct NavPlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
+
+}  // namespace vorl::nav

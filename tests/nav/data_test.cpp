@@ -1,0 +1,110 @@
+// The sample maps of the data generator and their caches: the annex's is read, the yard's and
+// the tiers' are refused and the graphs built; the tiers court has every case the graph knows.
+#include <gtest/gtest.h>
+
+#include "col/col.hpp"
+#include "level/level.hpp"
+#include "map/map.hpp"
+#include "nav/nav.hpp"
+#include "support/sample_data.hpp"
+
+namespace vorl::nav {
+namespace {
+
+using V = glm::vec3;
+
+using test_support::sample;
+
+struct Match {
+    level::Level level;
+    col::MapCollision collision;
+    Nav nav;
+    std::string log;
+};
+Match load(const char* name) {
+    Match m;
+    const auto path = map::find_map(sample().index, name);
+    EXPECT_TRUE(path) << name;
+    m.level = {*map::load_map(sample().index, *path), sample().index};
+    m.collision = *col::load(sample().index, *path);
+    testing::internal::CaptureStderr();
+    m.nav = load_or_build(m.level, m.collision);
+    m.log = testing::internal::GetCapturedStderr();
+    return m;
+}
+
+TEST(SampleMaps, TheAnnexReadsItsCacheAndItHoldsWhatABuildGives) {
+    const Match annex = load("annex");
+    EXPECT_NE(annex.log.find("floor nodes loaded in "), std::string::npos) << annex.log;
+    EXPECT_EQ(annex.log.find("stale"), std::string::npos) << annex.log;
+    const Box box = map_box(annex.level);
+    const Nav built = build_graph(annex.collision, box.min, box.max);
+    EXPECT_TRUE(annex.nav == built);
+    EXPECT_GT(built.nodes.size(), 400u);
+}
+
+TEST(SampleMaps, TheYardsStaleCacheIsRefused) {
+    const Match yard = load("yard");
+    EXPECT_EQ(yard.log.rfind("maps/yard/yard.kt.navcache: stale or damaged, building the nav "
+                             "instead\nnav: navcache: made for another collision or map box",
+                             0),
+              0u)
+        << yard.log;
+    EXPECT_NE(yard.log.find("floor nodes built in "), std::string::npos) << yard.log;
+}
+
+TEST(SampleMaps, TheTiersCourtHasEveryCaseOfTheGraph) {
+    const Match tiers = load("tiers");
+    EXPECT_NE(tiers.log.find("nav: navcache: node 0 link 0: target 7 outside the 1 nodes"),
+              std::string::npos)
+        << tiers.log;
+    const Nav& nav = tiers.nav;
+    auto at = [&](V p) { return node_at(nav, p); };
+    auto links_to = [&](V from, float min_y, LinkKind kind) {
+        const auto n = at(from);
+        if (!n) return false;
+        for (const Link& l : nav.links[*n])
+            if (l.kind == kind && nav.nodes[l.target].y > min_y) return true;
+        return false;
+    };
+
+    // The canopies: nobody stands under the 1.7 m ceiling, anybody under the 1.8 m one, and
+    // both roofs are floors too.
+    EXPECT_FALSE(at(V(8.25f, 0, 3.25f)));
+    EXPECT_TRUE(at(V(8.25f, 0, 8.25f)));
+    EXPECT_TRUE(at(V(8.25f, 1.9f, 3.25f)));
+    EXPECT_TRUE(at(V(8.25f, 2.0f, 8.25f)));
+
+    // The walkway over the floor: two nodes in one cell, the walkway first.
+    const auto& cell = nav.buckets.at(cell_of(nav, V(-3.25f, 0, -3.25f)));
+    ASSERT_EQ(cell.size(), 2u);
+    EXPECT_NEAR(nav.nodes[cell[0]].y, 2.2f, 0.01f);
+    EXPECT_NEAR(nav.nodes[cell[1]].y, 0.0f, 0.01f);
+
+    // Both steps are jumped onto, and dropped from.
+    EXPECT_TRUE(links_to(V(3.25f, 0, -6.75f), 0.55f, LinkKind::Jump));
+    EXPECT_TRUE(links_to(V(7.25f, 0, -6.75f), 0.75f, LinkKind::Jump));
+    EXPECT_FALSE(links_to(V(3.25f, 0, -6.75f), 0.55f, LinkKind::Walk));
+
+    // Off the terrace.
+    bool dropped = false;
+    for (const Link& l : nav.links[*at(V(-9.25f, 1.5f, 0.25f))])
+        dropped = dropped || (l.kind == LinkKind::Drop && nav.nodes[l.target].y < 0.1f);
+    EXPECT_TRUE(dropped);
+
+    // The tower top: reached by one kick from the floor, by nothing else.
+    int kicks = 0;
+    for (std::uint32_t i = 0; i < nav.nodes.size(); ++i) {
+        for (const Link& l : nav.links[i]) {
+            const bool onto_tower = nav.nodes[l.target].y > 4.9f && nav.nodes[l.target].y < 5.1f;
+            if (!onto_tower || nav.nodes[i].y > 4.9f) continue;
+            EXPECT_EQ(l.kind, LinkKind::Kick) << i;
+            EXPECT_LT(nav.nodes[i].y, 0.1f);
+            ++kicks;
+        }
+    }
+    EXPECT_EQ(kicks, 1);
+}
+
+}  // namespace
+}  // namespace vorl::nav
