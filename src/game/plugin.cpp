@@ -2,11 +2,15 @@
 
 #include "actor/plugin.hpp"
 #include "controls/controls.hpp"
+#include "combat/combat.hpp"
 #include "game/game.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
+#include "melee/melee.hpp"
 #include "nav/nav.hpp"
+#include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
+#include "projectile/projectile.hpp"
 #include "session/session.hpp"
 #include "spy/spy.hpp"
 
@@ -31,6 +35,8 @@ void GamePlugin::build(engine::App& app) {
     app.add_message<QuestLoot>().add_message<Afflict>();
     // The gameplay plugins, in their fixed order, as far as they are built.
     app.add_plugins(actor::ActorPlugin{});
+    app.add_plugins(melee::MeleePlugin{});
+    app.add_plugins(combat::CombatPlugin{}, projectile::ProjectilePlugin{});
     app.add_plugins(nav::NavPlugin{});
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});
@@ -38,6 +44,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(profile::ProfilePlugin{});
     app.add_plugins(killcam::KillcamPlugin{});
     app.add_plugins(spy::SpyPlugin{});
+    app.add_plugins(pickup::PickupPlugin{});
 }
 
 }  // namespace vorl::game

@@ -44,5 +44,7 @@ struct LevelPlugin : engine::Plugin {
 // The systems that build the match's scene in the plugin's schedule (the map, its props, the
 // light's assets): they only add assets and entities, in either order.
 struct SceneSystems {};
+// The cloth flags' waving in Update, during the match.
+struct PropSystems {};
 
 }  // namespace vorl::level

@@ -77,6 +77,10 @@ struct XmlDoc {
     pugi::xml_node root() const;
 };
 engine::Result<XmlDoc> parse_xml(std::string_view text, std::string_view label);
+// Every element of that exact name below `node`, at any depth, in document order.
+std::vector<pugi::xml_node> elements_named(const pugi::xml_node& node, std::string_view name);
+// The first child element of that exact name, or an empty node.
+pugi::xml_node first_child_named(const pugi::xml_node& node, std::string_view name);
 
 // Walks every key: archive keys first, then overlay keys (markers included). Each group is
 // sorted, so the walk is the same on every run.

@@ -26,4 +26,26 @@ engine::Result<XmlDoc> parse_xml(std::string_view text, std::string_view label) 
     return XmlDoc{std::move(doc)};
 }
 
+namespace {
+void collect(const pugi::xml_node& node, std::string_view name, std::vector<pugi::xml_node>& out) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (name == c.name()) out.push_back(c);
+        collect(c, name, out);
+    }
+}
+}  // namespace
+
+std::vector<pugi::xml_node> elements_named(const pugi::xml_node& node, std::string_view name) {
+    std::vector<pugi::xml_node> out;
+    collect(node, name, out);
+    return out;
+}
+
+pugi::xml_node first_child_named(const pugi::xml_node& node, std::string_view name) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && name == c.name()) return c;
+    return {};
+}
+
 }  // namespace vorl::pex

@@ -254,7 +254,9 @@ void flutter(engine::OptRes<effect::Clock> clock, engine::Res<engine::Time<>> ti
 void PropsPlugin::build(engine::App& app) {
     // The map and its props only add assets and entities: they may come in either order.
     app.add_systems(schedule, engine::SystemConfigs(&spawn_props).in_set(level::SceneSystems{}));
-    app.add_systems(engine::Update, engine::SystemConfigs(&flutter).in_set(phase::MatchSystems{}));
+    app.add_systems(
+        engine::Update,
+        engine::SystemConfigs(&flutter).in_set(level::PropSystems{}).in_set(phase::MatchSystems{}));
 }
 
 }  // namespace vorl::props

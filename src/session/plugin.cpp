@@ -1,5 +1,8 @@
-// The session plugin: the match clock as a match resource, the session systems in their fixed
-// order, the match resources made from the launch record, and the match modes.
+// The session plugin: the match clock and the round state as match resources, the session
+// systems in their fixed order, the match resources made from the launch record, and the match
+// modes.
+#include "combat/combat.hpp"
+#include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "session/detail/systems.hpp"
 #include "ui/ui.hpp"
@@ -63,7 +66,6 @@ void SessionPlugin::build(App& app) {
     app.add_systems(Update, SystemConfigs(&start_vitals)
                                 .in_set(SessionSystems{})
                                 .in_set(phase::MatchSystems{})
-                                .in_set(SessionSystems{})
                                 .run_if(resource_exists<StartVitals>())
                                 .either_order_with(profile::ProfileSystems{}));
     // The result's experience is booked between the clock and the end cues, so that "result_bar"

@@ -1,8 +1,8 @@
 // Content module: what the match characters read besides their models. The character index
 // model/character.xml and the two character lists with every part file and the whole clip list
 // per motion type; the weapon model table model/weapon.xml with the further weapon models; the
-// string table; the world-item table with its models; the effect table and the effect list with
-// the effect models of the status effects and the wall moves. The item table is tables_game.cpp.
+// string table; the world-item table with its models; the effect table. The item table is
+// tables_game.cpp, the effect list with its models and textures effects.cpp.
 #include <cmath>
 #include <sstream>
 
@@ -69,18 +69,7 @@ mkdata::Bytes spy_case() {
                     {material("case", "pistol.dds"), material("handle", "katana_handle.tga")}, f);
 }
 
-// ---- effect and world-item models ----
-
-mkdata::Bytes stars() {  // a ring of small cubes over the head
-    mkdata::Figure f;
-    for (int i = 0; i < 6; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 6.0f;
-        f.box(0, {std::cos(a) * 25, 0, std::sin(a) * 25}, {4, 4, 4});
-    }
-    elu::Material m = material("stars", "stungrenade.bmp");
-    m.emissive = glm::vec3(1.0f);
-    return one_mesh("ef_stun", {m}, f);
-}
+// ---- world-item models ----
 
 mkdata::Bytes ring(const std::string& node, const std::string& texture, float radius,
                    float height) {
@@ -220,29 +209,6 @@ constexpr const char* kEffects = R"(<?xml version="1.0" encoding="UTF-8"?>
 </XML>
 )";
 
-constexpr const char* kEffectList = R"(<?xml version="1.0" encoding="UTF-8"?>
-<XML>
-  <AddEffectElu name="ef_stun">
-    <AddBaseModel filename="sfx/ef_stun.elu"/>
-    <AddAnimation filename="sfx/ef_stun.elu.ani" motion_loop_type="loop"/>
-  </AddEffectElu>
-  <AddEffectElu name="ef_slow_dam">
-    <AddBaseModel filename="sfx/ef_slow_dam.elu"/>
-    <AddAnimation filename="sfx/ef_slow_dam.elu.ani" motion_loop_type="once"/>
-  </AddEffectElu>
-  <AddEffectElu name="ef_dust_1m">
-    <AddBaseModel filename="sfx/ef_dust_1m.elu"/>
-  </AddEffectElu>
-  <AddEffectElu name="ef_dust_2m">
-    <AddBaseModel filename="sfx/ef_dust_2m.elu"/>
-  </AddEffectElu>
-  <AddEffectElu name="ef_sword_flash" dummy_name="eq_wd_katana">
-    <AddBaseModel filename="sfx/ef_sword_flash.elu"/>
-    <AddAnimation filename="sfx/ef_sword_flash.elu.ani" motion_loop_type="once"/>
-  </AddEffectElu>
-</XML>
-)";
-
 void add_characters(mkdata::Tree& tree) {
     tree.add_text("model/character.xml", kCharacterIndex);
     tree.add_text("model/man/heroman1.xml", listing_xml(mkdata::man_files(), false));
@@ -269,16 +235,6 @@ void add_characters(mkdata::Tree& tree) {
     tree.add("model/worlditem/bullet_box.elu", crate("rifle.jpg"));
 
     tree.add_text("system/zeffect.xml", kEffects);
-    tree.add_text("sfx/effect_list.xml",
-                  mkdata::modes::with_rows(kEffectList, mkdata::modes::kEffectRows));
-    tree.add("sfx/ef_stun.elu", stars());
-    tree.add("sfx/ef_stun.elu.ani", elu::write_ani(spin_clip("ef_stun", 30)));
-    tree.add("sfx/ef_slow_dam.elu", ring("ef_slow_dam", "stungrenade.bmp", 45, 120));
-    tree.add("sfx/ef_slow_dam.elu.ani", elu::write_ani(spin_clip("ef_slow_dam", 45)));
-    tree.add("sfx/ef_dust_1m.elu", ring("ef_dust_1m", "smoke.jpg", 50, 20));
-    tree.add("sfx/ef_dust_2m.elu", ring("ef_dust_2m", "smoke.jpg", 100, 30));
-    tree.add("sfx/ef_sword_flash.elu", ring("ef_sword_flash", "katana_blade.png", 60, 5));
-    tree.add("sfx/ef_sword_flash.elu.ani", elu::write_ani(spin_clip("ef_sword_flash", 12)));
 }
 
 mkdata::Register r("characters", add_characters);

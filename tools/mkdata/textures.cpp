@@ -183,26 +183,6 @@ void to_bytes(void* context, void* data, int size) {
     out->insert(out->end(), p, p + size);
 }
 
-Bytes encode(const Image& img, const std::string& path) {
-    Bytes out;
-    const std::string ext = path.substr(path.rfind('.') + 1);
-    const void* px = img.rgba.data();
-    if (ext == "png") {
-        stbi_write_png_to_func(to_bytes, &out, img.width, img.height, 4, px, img.width * 4);
-    } else if (ext == "tga") {
-        stbi_write_tga_to_func(to_bytes, &out, img.width, img.height, 4, px);
-    } else if (ext == "bmp") {
-        stbi_write_bmp_to_func(to_bytes, &out, img.width, img.height, 4, px);
-    } else if (ext == "jpg") {
-        Bytes rgb_only;  // JPEG has no alpha
-        for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
-            rgb_only.insert(rgb_only.end(), img.rgba.begin() + i, img.rgba.begin() + i + 3);
-        }
-        stbi_write_jpg_to_func(to_bytes, &out, img.width, img.height, 3, rgb_only.data(), 90);
-    }
-    return out;
-}
-
 struct Texture {
     std::string path;
     int width;
@@ -277,11 +257,31 @@ std::vector<Texture> all_textures() {
 
 }  // namespace
 
+Bytes encode_image(const Image& img, const std::string& path) {
+    Bytes out;
+    const std::string ext = path.substr(path.rfind('.') + 1);
+    const void* px = img.rgba.data();
+    if (ext == "png") {
+        stbi_write_png_to_func(to_bytes, &out, img.width, img.height, 4, px, img.width * 4);
+    } else if (ext == "tga") {
+        stbi_write_tga_to_func(to_bytes, &out, img.width, img.height, 4, px);
+    } else if (ext == "bmp") {
+        stbi_write_bmp_to_func(to_bytes, &out, img.width, img.height, 4, px);
+    } else if (ext == "jpg") {
+        Bytes rgb_only;  // JPEG has no alpha
+        for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+            rgb_only.insert(rgb_only.end(), img.rgba.begin() + i, img.rgba.begin() + i + 3);
+        }
+        stbi_write_jpg_to_func(to_bytes, &out, img.width, img.height, 3, rgb_only.data(), 90);
+    }
+    return out;
+}
+
 void add_textures(Files& files) {
     for (const Texture& t : all_textures()) {
         const Image img = paint(t.width, t.height, t.shader);
         files[t.path] =
-            t.path.ends_with(".dds") ? write_dds(img, t.dds, t.mipmaps) : encode(img, t.path);
+            t.path.ends_with(".dds") ? write_dds(img, t.dds, t.mipmaps) : encode_image(img, t.path);
     }
 }
 

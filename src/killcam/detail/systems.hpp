@@ -1,5 +1,6 @@
 #pragma once
 // The killcam's system.
+#include "combat/combat.hpp"
 #include "killcam/killcam.hpp"
 
 namespace vorl::killcam {

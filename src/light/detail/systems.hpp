@@ -1,5 +1,6 @@
 #pragma once
 // The light module's systems.
+#include "combat/combat.hpp"
 #include "light/light.hpp"
 
 namespace vorl::light {

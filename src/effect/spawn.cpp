@@ -1,0 +1,34 @@
+// Effect models: the node tree of a data-set model with its materials, and its animation.
+#include "effect/effect.hpp"
+#include "view/file_name_index.hpp"
+
+namespace vorl::effect {
+
+model::BuildContext model_spawner(const pex::Index& index, std::string_view folder) {
+    model::BuildContext ctx;
+    ctx.index = index;
+    ctx.names = view::file_name_index(index, folder);
+    return ctx;
+}
+
+engine::Entity spawn_fx_model(model::BuildContext& context, FxAssets& assets,
+                              engine::Commands& commands, std::string_view folder,
+                              std::shared_ptr<const elu::Model> model,
+                              std::optional<Animation> animation,
+                              const engine::Transform& transform) {
+    context.folder = std::string(folder);
+    const model::Stores stores = assets.stores();
+    const engine::Entity root = model::build_model(commands, stores, *model, context, transform);
+    if (animation && animation->clip) {
+        const Clock& clock = *assets.clock;
+        const std::uint8_t mode = animation->loop ? anim::kLoop : anim::kOnce;
+        commands.entity(root).insert(
+            clock.set
+                ? anim::Animator::effect(animation->clip, std::move(model), clock.seconds, 0.0f,
+                                         mode)
+                : anim::Animator::effect(animation->clip, std::move(model), 0.0f, 1.0f, mode));
+    }
+    return root;
+}
+
+}  // namespace vorl::effect

@@ -1,0 +1,25 @@
+#include "actor/stage.hpp"
+#include "melee/detail/systems.hpp"
+#include "phase/phase.hpp"
+
+namespace vorl::melee {
+
+using namespace engine;
+
+void MeleePlugin::build(App& app) {
+    app.add_message<Strike>();
+    // What the strikes write, for readers that may not be built.
+    app.add_message<slashfx::Hit>();
+    app.add_message<combat::Vfx>();
+    // After this frame's intent, before the character driver plays the clips asked for; each
+    // system sees the components the one before it inserted and removed.
+    app.add_systems(Update, systems(&init, &drive, &resolve)
+                                .chain()
+                                .in_set(MeleeSystems{})
+                                .in_set(phase::MatchSystems{})
+                                .after(actor::ActorSet::Input)
+                                .before(actor::ActorSet::Drive)
+                                .before(actor::ActorSet::Camera));
+}
+
+}  // namespace vorl::melee

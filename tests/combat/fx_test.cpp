@@ -1,0 +1,137 @@
+// Effect sprites and lifetimes on bare worlds: what each request spawns, how sprites drift, grow,
+// fade, face the camera and end, and how lifetimes remove their entities with their children.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "combat/detail/fx_systems.hpp"
+#include "support/arms.hpp"
+
+namespace vorl::combat {
+namespace {
+
+using engine::Entity;
+using engine::render::AlphaMode;
+using engine::render::MeshMaterial3d;
+using engine::render::StandardMaterial;
+
+struct Sprites : arms::Frames {
+    Sprites() {
+        message<Vfx>();
+        w.insert_resource(Fx{});
+        w.insert_resource(StandardMaterials{});
+        w.insert_resource(game::Settings{});
+        add(&spawn_sprites);
+        add(&update_sprites);
+    }
+    std::vector<Entity> sprites() {
+        std::vector<Entity> out;
+        for (auto [e, s] : engine::Query<Entity, const Sprite&>(w)) out.push_back(e);
+        return out;
+    }
+    const StandardMaterial& material(Entity e) {
+        return *w.resource<StandardMaterials>()->get(
+            w.get<MeshMaterial3d<StandardMaterial>>(e)->material);
+    }
+};
+
+TEST(Sprites, EachRequestKindSpawnsItsQuads) {
+    // The first draw steps the seed once: xorshift(0x9e3779b9) >> 8 over 2^24.
+    std::uint32_t x = 0x9e3779b9u;
+    const float first = detail::draw(x);
+    std::uint32_t y = 0x9e3779b9u;
+    y ^= y << 13;
+    y ^= y >> 17;
+    y ^= y << 5;
+    EXPECT_EQ(x, y);
+    EXPECT_FLOAT_EQ(first, static_cast<float>(y >> 8) / 16777216.0f);
+
+    Sprites s;
+    s.dt = 0.0f;
+    s.write(Vfx{Spark{{1, 2, 3}, {0, 1, 0}}});
+    s.frame();
+    ASSERT_EQ(s.sprites().size(), 1u);
+    const Entity spark = s.sprites()[0];
+    EXPECT_EQ(s.w.get<engine::Transform>(spark)->translation, glm::vec3(1, 2.05f, 3));
+    EXPECT_FLOAT_EQ(s.w.get<Sprite>(spark)->life, 0.3f);
+    EXPECT_EQ(s.w.get<Sprite>(spark)->velocity, glm::vec3(0, 0.3f, 0));
+    EXPECT_EQ(s.material(spark).alpha_mode, AlphaMode::Add);
+    EXPECT_TRUE(s.material(spark).unlit);
+
+    s.w.resource_mut<game::Settings>()->realistic_blood = false;
+    s.write(Vfx{Blood{{0, 1, 0}, {1, 0, 0}, 20}});
+    s.frame();
+    EXPECT_EQ(s.sprites().size(), 7u);
+    s.w.resource_mut<game::Settings>()->realistic_blood = true;  // the gore spray shows it
+    s.write(Vfx{Blood{{0, 1, 0}, {1, 0, 0}, 20}});
+    s.frame();
+    EXPECT_EQ(s.sprites().size(), 7u);
+
+    // A cloud of no size: fourteen quads of size 0 at its point, lasting 70-100 % of its time.
+    s.write(Vfx{Smoke{{5, 0, 5}, 0.0f, 10.0f}});
+    s.frame();
+    int smoke = 0;
+    for (Entity e : s.sprites()) {
+        const Sprite& sprite = *s.w.get<Sprite>(e);
+        if (sprite.life < 1.0f) continue;
+        ++smoke;
+        EXPECT_EQ(s.w.get<engine::Transform>(e)->translation, glm::vec3(5, 0, 5));
+        EXPECT_EQ(sprite.size_start, 0.0f);
+        EXPECT_GE(sprite.life, 7.0f);
+        EXPECT_LE(sprite.life, 10.0f);
+        EXPECT_EQ(s.material(e).alpha_mode, AlphaMode::Blend);
+    }
+    EXPECT_EQ(smoke, 14);
+}
+
+TEST(Sprites, DriftGrowFadeFaceTheCameraAndEndWithTheirLife) {
+    Sprites s;
+    const glm::quat turned = glm::angleAxis(1.0f, glm::vec3(0, 1, 0));
+    engine::GlobalTransform camera;
+    camera.matrix = glm::mat4_cast(turned);
+    s.w.spawn(camera, engine::render::Camera3d{});
+    s.write(Vfx{Spark{{0, 0, 0}, {0, 1, 0}}});
+    s.dt = 0.0f;
+    s.frame();
+    const Entity e = s.sprites().at(0);
+    s.dt = 0.1f;
+    s.frame();
+    // A third of its life: a third of the way from 0.25 to 0.6 m, two thirds opaque.
+    const engine::Transform& t = *s.w.get<engine::Transform>(e);
+    EXPECT_NEAR(t.scale.x, 0.25f + 0.35f / 3.0f, 1e-5f);
+    EXPECT_NEAR(s.material(e).base_color.a, 2.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(t.translation.y, 0.05f + 0.3f * 0.1f, 1e-6f);
+    EXPECT_NEAR(s.w.get<Sprite>(e)->velocity.y, 0.3f * 0.7f, 1e-6f);
+    EXPECT_NEAR(std::abs(glm::dot(t.rotation, turned)), 1.0f, 1e-5f);
+    s.dt = 0.25f;  // past its life
+    s.frame();
+    EXPECT_TRUE(s.sprites().empty());
+}
+
+struct Lifetimes : arms::Frames {
+    Lifetimes() { add(&expire); }
+};
+
+TEST(Expire, RemovesAnEntityWithItsChildrenWhenItsTimeIsUp) {
+    Lifetimes l;
+    l.dt = 0.25f;
+    const Entity model = l.w.spawn(Lifetime{0.5f});
+    const Entity child = l.w.spawn();
+    engine::set_parent(l.w, child, model);
+    const Entity now = l.w.spawn(Lifetime{0.0f});
+    const Entity kept = l.w.spawn(Lifetime{0.3f});
+    l.w.remove<Lifetime>(kept);
+    l.frame();
+    EXPECT_FALSE(l.w.alive(now));
+    EXPECT_TRUE(l.w.alive(model));
+    l.frame();
+    EXPECT_FALSE(l.w.alive(model));
+    EXPECT_FALSE(l.w.alive(child));
+    for (int i = 0; i < 4; ++i) l.frame();
+    EXPECT_TRUE(l.w.alive(kept));
+}
+
+}  // namespace
+}  // namespace vorl::combat

@@ -1,0 +1,452 @@
+// Projectiles on bare worlds: a grenade's hold, throw, bounces, rest and fuse; rockets meeting
+// walls and characters; blast damage by distance and cover; flash blindness by facing; the
+// stun's sides; healing over time and the flash overlay.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "col/col.hpp"
+#include "projectile/detail/rules.hpp"
+#include "projectile/detail/systems.hpp"
+#include "support/arms.hpp"
+
+namespace vorl::projectile {
+namespace {
+
+using actor::WeaponKind;
+using engine::Entity;
+using engine::Transform;
+using engine::Visibility;
+
+// Item ids beside the shared test catalogue's.
+enum : std::uint32_t {
+    kRocket = 20,     // 100 damage
+    kFlash = 21,      // blinds 4 s
+    kSmoke = 22,      // no smoke time: 11 s
+    kStun = 23,       // 3 m radius
+    kBareFlash = 24,  // no blind time: 2 s
+};
+
+actor::ItemCatalogue catalogue() {
+    actor::ItemCatalogue c = arms::catalogue();
+    auto add = [&](std::uint32_t id, actor::WeaponDef w) {
+        actor::ItemDef item;
+        item.id = id;
+        item.weapon = w;
+        c.items[id] = item;
+    };
+    add(kRocket, arms::weapon(WeaponKind::Rocket, 100));
+    auto flash = arms::weapon(WeaponKind::Flashbang, 0);
+    flash.handweaponstatetime = 4000;
+    add(kFlash, flash);
+    add(kBareFlash, arms::weapon(WeaponKind::Flashbang, 0));
+    add(kSmoke, arms::weapon(WeaponKind::Smoke, 0));
+    auto stun = arms::weapon(WeaponKind::Stun, 0);
+    stun.handweaponcolldist = 300;
+    add(kStun, stun);
+    return c;
+}
+
+// Two triangles of the quad a, b, c, d.
+void quad(std::vector<col::Face>& faces, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+    faces.push_back({a, b, c});
+    faces.push_back({a, c, d});
+}
+std::vector<col::Face> floor_only() {
+    std::vector<col::Face> f;
+    quad(f, {-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20});
+    return f;
+}
+// The floor and a wall across -Z at z = `z`.
+std::vector<col::Face> floor_and_wall(float z) {
+    std::vector<col::Face> f = floor_only();
+    quad(f, {-20, 0, z}, {20, 0, z}, {20, 6, z}, {-20, 6, z});
+    return f;
+}
+// A wall across +X at x = `x`, nothing else.
+std::vector<col::Face> wall_across_x(float x) {
+    std::vector<col::Face> f;
+    quad(f, {x, -5, -20}, {x, -5, 20}, {x, 8, 20}, {x, 8, -20});
+    return f;
+}
+
+struct Field : arms::Frames {
+    arms::Inbox<game::Damage> damage;
+    arms::Inbox<combat::Vfx> vfx;
+    arms::Inbox<game::Afflict> afflict;
+    arms::Inbox<game::Blast> blasts;
+    arms::Inbox<boom::Boom> booms;
+
+    explicit Field(const std::vector<col::Face>& faces = {}) {
+        message<game::Damage>();
+        message<combat::Vfx>();
+        message<game::Afflict>();
+        message<game::Blast>();
+        message<boom::Boom>();
+        actor::ActorData data;
+        data.catalogue = catalogue();
+        w.insert_resource(std::move(data));
+        w.insert_resource(col::build(faces));
+        add(&fly);
+    }
+    Entity character(glm::vec3 feet) { return w.spawn(arms::global_at(feet), game::Vitals{}); }
+    Entity grenade(std::uint32_t item, WeaponKind kind, glm::vec3 at, glm::vec3 aim, float fuse,
+                   Entity owner = Entity::null()) {
+        return w.spawn(Transform::from_translation(at), Visibility::Hidden,
+                       Projectile{owner, item, aim, 0.3f, fuse, 0.0f, kind, false});
+    }
+    // A thrown projectile already out of the hand.
+    Entity thrown(glm::vec3 at, glm::vec3 velocity) {
+        return w.spawn(Transform::from_translation(at), Visibility::Inherited,
+                       Projectile{Entity::null(), arms::kFrag, velocity, 0.0f, 9.0f, 0.0f,
+                                  WeaponKind::Frag, false});
+    }
+    // A thrown projectile lying still whose fuse runs out in the next frame.
+    Entity ready(std::uint32_t item, WeaponKind kind, glm::vec3 at, Entity owner) {
+        return w.spawn(Transform::from_translation(at), Visibility::Inherited,
+                       Projectile{owner, item, {}, 0.0f, 0.001f, 0.0f, kind, true});
+    }
+    Entity rocket(glm::vec3 at, glm::vec3 velocity, Entity owner = Entity::null()) {
+        return w.spawn(
+            Transform::from_translation(at), Visibility::Inherited,
+            Projectile{owner, kRocket, velocity, 8.0f, 0.0f, 0.0f, WeaponKind::Rocket, false});
+    }
+    void step() {
+        frame();
+        damage.take(w);
+        vfx.take(w);
+        afflict.take(w);
+        blasts.take(w);
+        booms.take(w);
+    }
+    template <class K>
+    std::vector<K> effects() const {
+        std::vector<K> out;
+        for (const combat::Vfx& v : vfx.seen)
+            if (const K* k = std::get_if<K>(&v)) out.push_back(*k);
+        return out;
+    }
+    const game::Damage* damage_to(Entity e) const {
+        for (const game::Damage& d : damage.seen)
+            if (d.target == e) return &d;
+        return nullptr;
+    }
+};
+
+TEST(Bounce, KeepsPartOfTheSlideAndTurnsBackPartOfTheHit) {
+    struct Case {
+        const char* what;
+        glm::vec3 v, n, out;
+        bool resting;
+    } cases[] = {
+        {"into a wall", {0, 0, -10}, {0, 0, 1}, {0, 0, 4.5f}, false},
+        {"glancing a floor", {3, -1, 0}, {0, 1, 0}, {1.8f, 0.45f, 0}, false},
+        {"slow on a floor", {1, -1, 0}, {0, 1, 0}, {0, 0, 0}, true},
+        {"slow on a steep wall", {-1, 0, 0}, {1, 0, 0}, {0.45f, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const detail::Bounce b = detail::bounce(c.v, c.n);
+        EXPECT_NEAR(glm::length(b.velocity - c.out), 0.0f, 1e-5f) << c.what;
+        EXPECT_EQ(b.resting, c.resting) << c.what;
+    }
+    // Without an aim the grenade leaves the hand straight up.
+    EXPECT_NEAR(glm::length(detail::throw_velocity({0, 0, 0}) - glm::vec3(0, 10, 0)), 0, 1e-5f);
+    const glm::vec3 ahead = detail::throw_velocity({0, 0, -1});
+    EXPECT_NEAR(glm::length(ahead), 10.0f, 1e-4f);
+    EXPECT_NEAR(ahead.y / -ahead.z, 0.3f, 1e-5f);
+}
+
+TEST(Grenade, IsHeldThrownBouncesOffWallAndFloorRestsAndGoesOffAfterItsFuse) {
+    Field f(floor_and_wall(-3.0f));
+    const Entity thrower = f.character({0, 0, 0});
+    const Entity g =
+        f.grenade(arms::kFrag, WeaponKind::Frag, {0, 1.3f, 0}, {0, 0, -1}, 1.5f, thrower);
+    // Held at the chest, following the thrower, hidden, the fuse standing still.
+    f.w.get_mut<engine::GlobalTransform>(thrower)->matrix[3] = glm::vec4(1, 0, 0, 1);
+    f.step();
+    EXPECT_EQ(f.w.get<Transform>(g)->translation, glm::vec3(1, 1.3f, 0));
+    EXPECT_EQ(*f.w.get<Visibility>(g), Visibility::Hidden);
+    EXPECT_FLOAT_EQ(f.w.get<Projectile>(g)->fuse, 1.5f);
+    f.w.get_mut<engine::GlobalTransform>(thrower)->matrix[3] = glm::vec4(0, 0, 0, 1);
+
+    bool met_wall = false;
+    float lowest = 10.0f, farthest = 0.0f;
+    int frames = 1;
+    while (f.w.alive(g) && frames < 400) {
+        f.step();
+        ++frames;
+        if (!f.w.alive(g)) break;
+        const Projectile& p = *f.w.get<Projectile>(g);
+        const glm::vec3 at = f.w.get<Transform>(g)->translation;
+        if (p.timer <= 0.0f) EXPECT_EQ(*f.w.get<Visibility>(g), Visibility::Inherited);
+        lowest = std::min(lowest, at.y);
+        farthest = std::min(farthest, at.z);
+        if (p.velocity.z > 0.0f) met_wall = true;
+    }
+    // It went off 1.8 s after the request (0.3 s in the hand, then the 1.5 s fuse).
+    ASSERT_FALSE(f.w.alive(g));
+    EXPECT_NEAR(frames * f.dt, 1.8f, 2.5f * f.dt);
+    EXPECT_TRUE(met_wall);
+    EXPECT_GE(farthest, -3.0f + 0.1f - 1e-3f);  // the sphere's edge stays before the wall
+    EXPECT_GE(lowest, 0.1f - 1e-3f);            // and above the floor
+    ASSERT_EQ(f.blasts.seen.size(), 1u);
+    EXPECT_EQ(f.blasts.seen[0].sound, "we_grenade_explosion");
+    ASSERT_EQ(f.booms.seen.size(), 1u);
+    EXPECT_TRUE(f.booms.seen[0].fire);
+    EXPECT_FLOAT_EQ(f.booms.seen[0].radius, 4.0f);
+}
+
+TEST(Grenade, ComesToRestOnTheFloorAndKeepsBouncingOnASteepWall) {
+    Field f(floor_only());
+    const Entity g = f.grenade(arms::kFrag, WeaponKind::Frag, {0, 1.3f, 0}, {0, 0, -1}, 9.0f);
+    for (int i = 0; i < 240; ++i) f.step();
+    ASSERT_TRUE(f.w.alive(g));
+    EXPECT_TRUE(f.w.get<Projectile>(g)->resting);
+    EXPECT_EQ(f.w.get<Projectile>(g)->velocity, glm::vec3(0.0f));
+    const glm::vec3 rest = f.w.get<Transform>(g)->translation;
+    f.step();
+    EXPECT_EQ(f.w.get<Transform>(g)->translation, rest);
+
+    // Falling along a wall and slowly into it: it never rests there.
+    Field wall(wall_across_x(0.0f));
+    const Entity h = wall.thrown({0.3f, 3, 0}, {-1, 0, 0});
+    for (int i = 0; i < 60; ++i) wall.step();
+    EXPECT_FALSE(wall.w.get<Projectile>(h)->resting);
+    EXPECT_GE(wall.w.get<Transform>(h)->translation.x, 0.1f - 1e-3f);
+}
+
+TEST(Rocket, GoesOffAtTheFirstWallOrCharacterItMeets) {
+    Field f(floor_and_wall(-10.0f));
+    const Entity r = f.rocket({0, 1.3f, 0}, {0, 0, -30});
+    for (int i = 0; i < 40 && f.w.alive(r); ++i) f.step();
+    ASSERT_FALSE(f.w.alive(r));
+    ASSERT_EQ(f.blasts.seen.size(), 1u);
+    EXPECT_EQ(f.blasts.seen[0].sound, "fx_explosion01");
+    EXPECT_NEAR(f.blasts.seen[0].position.z, -10.0f, 0.06f);
+    EXPECT_GT(f.blasts.seen[0].position.z, -10.0f);
+    ASSERT_EQ(f.booms.seen.size(), 1u);
+    EXPECT_FLOAT_EQ(f.booms.seen[0].radius, 3.5f);
+    const auto models = f.effects<combat::Facing>();
+    ASSERT_FALSE(models.empty());
+    // Smoke puffs every 0.04 s behind it, the first in its first frame, then the explosion.
+    EXPECT_EQ(models.front().name, "rocket_smoke");
+    EXPECT_EQ(models.front().pos, glm::vec3(0, 1.3f, 0));
+    ASSERT_TRUE(models.front().normal);
+    EXPECT_NEAR(models.front().normal->z, 1.0f, 1e-5f);
+    EXPECT_EQ(models.back().name, "rocket_effect");
+
+    // A character before the wall stops it first.
+    Field g(floor_and_wall(-10.0f));
+    const Entity in_way = g.character({0, 0, -5});
+    g.rocket({0, 1.3f, 0}, {0, 0, -30});
+    for (int i = 0; i < 40 && g.blasts.seen.empty(); ++i) g.step();
+    ASSERT_EQ(g.blasts.seen.size(), 1u);
+    EXPECT_NEAR(g.blasts.seen[0].position.z, -5.0f + 0.35f, 0.07f);
+    ASSERT_NE(g.damage_to(in_way), nullptr);
+}
+
+TEST(Rocket, SparesItsOwnerForAFifthOfASecondAndVanishesAfterEightSeconds) {
+    Field f;
+    f.dt = 0.03f;
+    const Entity owner = f.character({0, 0, 0});
+    const Entity r = f.rocket({0, 1.3f, 0}, {0, 0, 0}, owner);  // inside the owner's capsule
+    for (int i = 0; i < 6; ++i) {
+        f.step();
+        EXPECT_TRUE(f.w.alive(r)) << "frame " << i;
+    }
+    f.step();
+    EXPECT_FALSE(f.w.alive(r));
+    EXPECT_EQ(f.blasts.seen.size(), 1u);
+
+    Field g;
+    g.dt = 0.03f;
+    const Entity spent = g.rocket({0, 50, 0}, {0, 1, 0});
+    for (int i = 0; i < 266; ++i) g.step();
+    EXPECT_TRUE(g.w.alive(spent));
+    g.step();
+    EXPECT_FALSE(g.w.alive(spent));
+    EXPECT_TRUE(g.blasts.seen.empty());
+    EXPECT_TRUE(g.booms.seen.empty());
+    EXPECT_TRUE(g.damage.seen.empty());
+}
+
+TEST(Blast, FallsOffWithDistanceHalvesForTheOwnerSparesTheProtectedAndStopsAtWalls) {
+    Field f;
+    const Entity owner = f.character({-1.35f, 0, 0});
+    const Entity inside = f.character({0.2f, 0, 0});
+    const Entity half = f.character({0, 0, 2.35f});
+    const Entity edge = f.character({0, 0, -4.35f});
+    const Entity guarded = f.character({0, 0, -1});
+    f.w.insert(guarded, game::Protected{});
+    f.ready(arms::kFrag, WeaponKind::Frag, {0, 1, 0}, owner);
+    f.step();
+    // f = clamp(1 - max(d - r, 0) / R): 150 damage, R 4 m, r 0.35 m.
+    ASSERT_NE(f.damage_to(inside), nullptr);
+    EXPECT_FLOAT_EQ(f.damage_to(inside)->amount, 150.0f);
+    ASSERT_NE(f.damage_to(half), nullptr);
+    EXPECT_NEAR(f.damage_to(half)->amount, 75.0f, 1e-3f);
+    EXPECT_NEAR(f.damage_to(half)->point.y, 1.0f, 1e-5f);
+    ASSERT_NE(f.damage_to(owner), nullptr);
+    EXPECT_NEAR(f.damage_to(owner)->amount, 0.5f * 0.75f * 150.0f, 1e-3f);
+    EXPECT_EQ(f.damage_to(edge), nullptr);
+    EXPECT_EQ(f.damage_to(guarded), nullptr);
+    EXPECT_EQ(f.w.get<game::Push>(guarded), nullptr);
+    ASSERT_NE(f.w.get<game::Push>(half), nullptr);
+    EXPECT_NEAR(glm::length(f.w.get<game::Push>(half)->impulse - glm::vec3(0, 4, 4.5f)), 0, 1e-4f);
+    EXPECT_EQ(f.effects<combat::Blood>().size(), 3u);
+
+    // A wall 2 m out covers a character 2.35 m out; one 2.1 m out is too close to it to cover.
+    for (const auto& [wall, hit] : {std::pair{1.0f, false}, std::pair{2.1f, true}}) {
+        Field c(wall_across_x(wall));
+        const Entity behind = c.character({2.35f, 0, 0});
+        c.ready(arms::kFrag, WeaponKind::Frag, {0, 1, 0}, Entity::null());
+        c.step();
+        EXPECT_EQ(c.damage_to(behind) != nullptr, hit) << "wall at " << wall;
+    }
+}
+
+// A camera at `at` looking along `forward` (horizontal).
+Entity camera(Field& f, glm::vec3 at, glm::vec3 forward) {
+    const glm::mat4 view = glm::inverse(glm::lookAt(at, at + forward, glm::vec3(0, 1, 0)));
+    engine::GlobalTransform g;
+    g.matrix = view;
+    return f.w.spawn(g, engine::render::Camera3d{});
+}
+
+TEST(Flashbang, BlindsByDistanceTheLocalPlayerByFacingAndNobodyBehindAWall) {
+    // The flash 2 m in front of the player's eyes (R/2 of 4 m); 4 s base.
+    for (const auto& [forward, expected] :
+         {std::pair{glm::vec3(0, 0, 1), 3.0f}, std::pair{glm::vec3(0, 0, -1), 0.9f},
+          std::pair{glm::vec3(1, 0, 0), 1.5f}}) {
+        Field f;
+        const Entity player = f.character({0, 0, -2});
+        f.w.insert(player, game::Player{});
+        const Entity bot = f.character({0, 0, 2});
+        camera(f, {0, 1, -2}, forward);
+        f.ready(kFlash, WeaponKind::Flashbang, {0, 1, 0}, player);
+        f.step();
+        ASSERT_NE(f.w.get<Flashed>(player), nullptr);
+        EXPECT_NEAR(f.w.get<Flashed>(player)->left, expected, 1e-4f);
+        EXPECT_NEAR(f.w.get<Flashed>(player)->total, expected, 1e-4f);
+        ASSERT_NE(f.w.get<Flashed>(bot), nullptr);
+        EXPECT_NEAR(f.w.get<Flashed>(bot)->left, 3.0f, 1e-4f);  // no facing for bots
+        EXPECT_TRUE(f.damage.seen.empty());
+        EXPECT_FALSE(f.booms.seen.at(0).fire);
+        EXPECT_EQ(f.effects<combat::Facing>().at(0).name, "ef_gre_ex");
+    }
+    Field f(wall_across_x(1.0f));
+    const Entity behind = f.character({2.35f, 0, 0});
+    const Entity near = f.character({-3, 0, 0});
+    f.ready(kBareFlash, WeaponKind::Flashbang, {0, 1, 0}, Entity::null());
+    f.step();
+    EXPECT_EQ(f.w.get<Flashed>(behind), nullptr);
+    ASSERT_NE(f.w.get<Flashed>(near), nullptr);
+    EXPECT_NEAR(f.w.get<Flashed>(near)->left, 2.0f * (1.0f - 0.5f * 3.0f / 4.0f), 1e-4f);
+}
+
+TEST(Detonation, SmokeRaisesACloudAndTheStunSparesTheThrowersSide) {
+    Field f;
+    f.ready(kSmoke, WeaponKind::Smoke, {1, 0.1f, 2}, Entity::null());
+    f.step();
+    const auto smoke = f.effects<combat::Smoke>();
+    ASSERT_EQ(smoke.size(), 1u);
+    EXPECT_FLOAT_EQ(smoke[0].radius, 2.4f);
+    EXPECT_FLOAT_EQ(smoke[0].duration, 11.0f);
+    EXPECT_TRUE(f.booms.seen.empty());
+    std::vector<float> clouds;
+    for (auto [cloud, life] : engine::Query<const SmokeCloud&, const combat::Lifetime&>(f.w)) {
+        EXPECT_FLOAT_EQ(cloud.radius, 2.4f);
+        clouds.push_back(life.seconds);
+    }
+    EXPECT_EQ(clouds, std::vector<float>{11.0f});
+
+    struct Case {
+        const char* what;
+        game::Team owner, other;
+        bool stunned;
+    } cases[] = {
+        {"enemy", game::Team::red(), game::Team::blue(), true},
+        {"team-mate", game::Team::red(), game::Team::red(), false},
+        {"own duel", game::Team::duel(1), game::Team::duel(1), true},
+        {"other duel", game::Team::duel(1), game::Team::duel(2), false},
+    };
+    for (const Case& c : cases) {
+        Field s;
+        const Entity thrower = s.character({0, 0, 1});
+        s.w.insert(thrower, c.owner);
+        const Entity other = s.character({0, 0, -1});
+        s.w.insert(other, c.other);
+        const Entity far = s.character({0, 0, -3.5f});  // beyond the 3 m radius
+        s.w.insert(far, game::Team::blue());
+        s.ready(kStun, WeaponKind::Stun, {0, 1, 0}, thrower);
+        s.step();
+        ASSERT_EQ(s.afflict.seen.size(), c.stunned ? 1u : 0u) << c.what;
+        if (c.stunned) {
+            EXPECT_EQ(s.afflict.seen[0].target, other);
+            EXPECT_TRUE(s.afflict.seen[0].stun);
+            EXPECT_FLOAT_EQ(s.afflict.seen[0].duration, 3.0f);
+        }
+    }
+}
+
+struct Healing : arms::Frames {
+    Healing() { add(&regen); }
+};
+
+TEST(Regen, RestoresOverTimeUpToTheMaximumAndStopsOnTimeOrDeath) {
+    Healing h;
+    h.dt = 0.05f;
+    const Entity e = h.w.spawn(game::Vitals{70, 50, 100, 50}, Regen{10, 0, 5});
+    for (int i = 0; i < 20; ++i) h.frame();
+    EXPECT_NEAR(h.w.get<game::Vitals>(e)->hp, 80.0f, 1e-3f);
+    for (int i = 0; i < 60; ++i) h.frame();
+    EXPECT_FLOAT_EQ(h.w.get<game::Vitals>(e)->hp, 100.0f);
+    for (int i = 0; i < 19; ++i) h.frame();
+    ASSERT_NE(h.w.get<Regen>(e), nullptr);  // 4.95 s: still running
+    EXPECT_FLOAT_EQ(h.w.get<game::Vitals>(e)->hp, 100.0f);
+    h.frame();
+    h.frame();
+    EXPECT_EQ(h.w.get<Regen>(e), nullptr);
+
+    // A long frame counts as 0.05 s; the last step gives only the time left.
+    Healing l;
+    l.dt = 0.5f;
+    const Entity slow = l.w.spawn(game::Vitals{10, 0, 100, 50}, Regen{10, 20, 0.07f});
+    l.frame();
+    EXPECT_NEAR(l.w.get<game::Vitals>(slow)->hp, 10.5f, 1e-4f);
+    EXPECT_NEAR(l.w.get<game::Vitals>(slow)->ap, 1.0f, 1e-4f);
+    l.frame();
+    EXPECT_NEAR(l.w.get<game::Vitals>(slow)->hp, 10.7f, 1e-4f);
+    EXPECT_EQ(l.w.get<Regen>(slow), nullptr);
+
+    // A dead character gets the frame's step, then loses the healing.
+    Healing d;
+    const Entity dead = d.w.spawn(game::Vitals{0, 0, 100, 50}, Regen{60, 0, 5}, game::Dead{});
+    d.frame();
+    EXPECT_NEAR(d.w.get<game::Vitals>(dead)->hp, 1.0f, 1e-3f);
+    EXPECT_EQ(d.w.get<Regen>(dead), nullptr);
+}
+
+TEST(FlashOverlay, ShowsThePlayersBlindnessFullThenFadingAndIgnoresBots) {
+    arms::Frames f;
+    f.add(&flash_overlay);
+    f.dt = 0.25f;
+    const Entity node = f.w.spawn(FlashOverlay{}, engine::ui::BackgroundColor{});
+    const Entity player = f.w.spawn(game::Player{}, Flashed{2, 2});
+    const Entity bot = f.w.spawn(Flashed{10, 10});
+    auto alpha = [&] { return f.w.get<engine::ui::BackgroundColor>(node)->color.a; };
+    const float expected[] = {1, 1, 1, 1, 0.75f, 0.5f, 0.25f, 0, 0};
+    for (float a : expected) {
+        f.frame();
+        EXPECT_NEAR(alpha(), a, 1e-5f) << "at " << f.now();
+    }
+    EXPECT_EQ(f.w.get<Flashed>(player), nullptr);
+    ASSERT_NE(f.w.get<Flashed>(bot), nullptr);
+    EXPECT_NEAR(f.w.get<Flashed>(bot)->left, 7.75f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace vorl::projectile
