@@ -8,8 +8,7 @@
 
 #include "col/col.hpp"
 #include "combat/detail/systems.hpp"
-#include "map/map.hpp"
-#include "sample.hpp"
+#include "sample_arena.hpp"
 
 using namespace vorl;
 using namespace engine;
@@ -18,29 +17,20 @@ namespace {
 
 constexpr std::uint32_t kShotgun = 2080000, kRifle = 2100001, kPistol = 2050000;
 
+// The sample arena's collision and the character data of the sample game folder.
 struct Arena {
     std::optional<actor::ActorData> data;
     col::MapCollision map;
     std::string error;
     Arena() {
-        auto& g = bench::sample_game();
-        if (!g.index) {
-            error = g.error;
+        const auto& arena = bench::sample_arena();
+        if (!arena.error.empty()) {
+            error = arena.error;
             return;
         }
-        const auto path = map::find_map(*g.index, "arena");
-        if (!path) {
-            error = "no arena in the game folder";
-            return;
-        }
-        auto m = col::load(*g.index, *path);
-        if (!m) {
-            error = m.error().text;
-            return;
-        }
-        map = std::move(*m);
+        map = arena.collision;
         level::Level l;
-        l.data = *g.index;
+        l.data = *bench::sample_game().index;
         auto d = actor::load_actor_data(l);
         if (!d) {
             error = d.error().text;
