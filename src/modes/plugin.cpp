@@ -1,7 +1,10 @@
 // The mode plugin: the match-scoped mode state, the new-round message, the systems run once at
 // match start and the chain of mode systems in every frame of a match.
+#include "combat/combat.hpp"
+#include "melee/melee.hpp"
 #include "modes/detail/systems.hpp"
 #include "phase/phase.hpp"
+#include "pickup/pickup.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::modes {
@@ -81,8 +84,10 @@ void ModesPlugin::build(App& app) {
                     systems(SystemConfigs(&spawn_table).run_if(resource_exists<session::Rules>()),
                             SystemConfigs(&spy_setup).run_if(mode_is(session::Spy)))
                         .chain());
-    app.add_systems(phase::MatchPostStart{},
-                    SystemConfigs(&dummies).run_if(mode_is(session::Training)));
+    app.add_systems(phase::MatchPostStart{}, SystemConfigs(&dummies)
+                                                 .run_if(mode_is(session::Training))
+                                                 .in_set(ModeSystems{})
+                                                 .after(pickup::PickupSystems{}));
     app.add_systems(
         Update,
         systems(&gladiator, &dead_added, SystemConfigs(&rounds).run_if(round_modes()),
@@ -102,11 +107,14 @@ void ModesPlugin::build(App& app) {
             .in_set(ModeSystems{})
             .in_set(phase::MatchSystems{})
             .run_if(resource_exists<session::Rules>()));
-    // The rules see the frame's equipment (a gladiator never holds a second weapon for a frame)
-    // and decide before the driver revives and moves the characters; the clock shows what they
-    // decided in the same frame.
+    // The rules see the frame's equipment (a gladiator never holds a second weapon for a frame),
+    // blows, shots and world items with their wounds, kills and gains, and decide before the driver
+    // revives and moves the characters; the clock shows what they decided in the same frame.
     app.configure_sets(Update, SetConfigs(ModeSystems{})
                                    .after(actor::ActorSet::Input)
+                                   .after(melee::MeleeSystems{})
+                                   .after(combat::CombatSystems{})
+                                   .after(pickup::PickupSystems{})
                                    .before(actor::ActorSet::Drive)
                                    .before(actor::ActorSet::Camera)
                                    .before(session::SessionSystems{}));

@@ -2,6 +2,7 @@
 // round, and the affliction test hook.
 #include <cstdlib>
 
+#include "actor/stage.hpp"
 #include "light/light.hpp"
 #include "phase/phase.hpp"
 #include "spy/detail/systems.hpp"
@@ -88,9 +89,10 @@ void SpyPlugin::build(App& app) {
                                 .in_set(SpySystems{})
                                 .in_set(phase::MatchSystems{}));
     // After the rules have located, unmasked and revived the round's characters. The markers and
-    // mines are the spy's own entities: the painters and the lights never touch them.
+    // mines are the spy's own entities: the driver, the painters and the lights never touch them.
     app.configure_sets(Update, SetConfigs(SpySystems{})
                                    .after(modes::ModeSystems{})
+                                   .either_order_with(actor::ActorSet::Drive)
                                    .either_order_with(ui::PaintSystems{})
                                    .either_order_with(light::LightSystems{}));
 }

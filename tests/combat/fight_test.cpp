@@ -53,10 +53,6 @@ struct Match {
         app.init_asset<StandardMaterial>();
         app.init_asset<SkinnedMeshInverseBindposes>();
         app.add_plugins(phase::PhasePlugin{}, game::GamePlugin{});
-        // Plays the clips the melee asks for, as the character driver does.
-        app.add_systems(engine::Update, engine::SystemConfigs(&melee_test::play)
-                                            .in_set(phase::MatchSystems{})
-                                            .in_set(actor::ActorSet::Drive));
         app.finish_plugins();
         for (int i = 0; i < 2000 && screen() != phase::Screen::Match; ++i) {
             app.update();

@@ -24,6 +24,7 @@
 #include "combat/combat.hpp"
 #include "engine/image/image.hpp"
 #include "melee/melee.hpp"
+#include "modes/modes.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
 #include "pickup/pickup.hpp"
@@ -191,14 +192,12 @@ TEST(ScriptedFight, TheSwordComboAndTheGuardPlayInTheSequence) {
     app->init_resource<Seen>();
     app->insert_resource(Script{steps});
     // The rival joins the match's scene after the world items are placed there.
-    app->add_systems(phase::MatchPostStart{},
-                     engine::SystemConfigs(&bring_rival).after(pickup::PickupSystems{}));
+    app->add_systems(phase::MatchPostStart{}, engine::SystemConfigs(&bring_rival)
+                                                  .after(pickup::PickupSystems{})
+                                                  .either_order_with(modes::ModeSystems{}));
     app->add_systems(engine::Update, engine::SystemConfigs(&follow_script)
                                          .in_set(phase::MatchSystems{})
                                          .before(actor::ActorSet::Input));
-    app->add_systems(engine::Update, engine::SystemConfigs(&play_clips)
-                                         .in_set(phase::MatchSystems{})
-                                         .in_set(actor::ActorSet::Drive));
     app->add_systems(engine::Update, engine::SystemConfigs(&gather)
                                          .in_set(phase::MatchSystems{})
                                          .after(combat::CombatSystems{})

@@ -29,6 +29,7 @@
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
+#include "session/rules.hpp"
 #include "view/view.hpp"
 
 namespace vorl {
@@ -71,14 +72,15 @@ struct Thrown {
     double thrown_at = -1.0, blast_at = -1.0;
 };
 
-// The throw on the first frame of an attack step, a little upward.
+// The throw on the first frame of a step that holds the score key (which throws nothing
+// itself), a little upward.
 void throw_on_fire(
     engine::Res<engine::Time<>> time, engine::Res<Script> script, engine::Local<Clock> clock,
     engine::ResMut<Thrown> seen, engine::MessageWriter<game::Fire> fire,
     engine::Query<Entity, const engine::GlobalTransform&, engine::With<game::Player>> players) {
     const double t = script_time(*time, *clock);
     const actor::ScriptStep* step = step_at(*script, t);
-    if (!step || !step->fire || seen->thrown_at >= 0.0) return;
+    if (!step || !step->score || seen->thrown_at >= 0.0) return;
     for (auto [e, place] : players) {
         const glm::vec3 ahead(0.0f, 0.35f, -1.0f);
         fire.write({e, kFrag, place.translation() + glm::vec3(0, 1.5f, 0), glm::normalize(ahead)});
@@ -164,7 +166,7 @@ struct ProgramRun {
 };
 
 TEST(ScriptedThrow, TheGrenadeFliesBouncesAndExplodesInTheSequence) {
-    ProgramRun run("throw", "wait:0.2;attack:0.1;wait:2.2", {"--loadout", "2200001"});
+    ProgramRun run("throw", "wait:0.2;tab:0.1;wait:2.2", {"--loadout", "2200001"});
     run.app->add_systems(phase::MatchStart{}, &turn_explosions_down);
     run.app->init_resource<Thrown>();
     run.app->add_systems(engine::Update, engine::SystemConfigs(&throw_on_fire)
@@ -209,7 +211,9 @@ struct Walk {
     float hp_after = 0.0f, max_hp = 0.0f;
 };
 
-// The walk on the move key: the player goes straight at the nearest health item at 6 m/s.
+// The walk while the script holds the score key (which moves nobody): the player goes straight
+// at the nearest health item at 6 m/s, before the frame's own moves (given no move, the driver
+// only keeps it on the floor).
 // The items lie at the top of the map's hierarchy: their own place is their place in the world.
 void walk_to_item(engine::Res<engine::Time<>> time, engine::Res<Script> script,
                   engine::Local<Clock> clock, engine::ResMut<Goal> walk,
@@ -230,7 +234,7 @@ void walk_to_item(engine::Res<engine::Time<>> time, engine::Res<Script> script,
             }
         }
         const actor::ScriptStep* step = step_at(*script, t);
-        if (!walk->item || !step || !step->forward) continue;
+        if (!walk->item || !step || !step->score) continue;
         glm::vec3 to = *walk->item - place->translation;
         to.y = 0.0f;
         const float d = glm::length(to);
@@ -253,15 +257,19 @@ void watch_walk(engine::ResMut<Walk> walk, engine::MessageReader<pickup::Picked>
 
 TEST(ScriptedWalk, WalkingOverAHealthItemTakesWhatItsRecordGives) {
     // The team set has a health item on the floor.
-    ProgramRun run("walk", "wait:0.2;w:3;wait:0.3", {"--mode", "tdm", "--hp", "20"});
+    ProgramRun run("walk", "wait:0.2;tab:3;wait:0.3", {"--mode", "tdm", "--hp", "20"});
     run.app->init_resource<Goal>();
     run.app->init_resource<Walk>();
     run.app->add_systems(engine::Update, engine::SystemConfigs(&walk_to_item)
                                              .in_set(phase::MatchSystems{})
-                                             .in_set(actor::ActorSet::Drive));
+                                             .before(actor::ActorSet::Input)
+                                             .before(combat::CombatSystems{})
+                                             .before(pickup::PickupSystems{}));
+    // After the session has given the player its start vitals and the driver has moved it.
     run.app->add_systems(engine::Update, engine::SystemConfigs(&watch_walk)
                                              .in_set(phase::MatchSystems{})
-                                             .in_set(combat::CombatStage::Expire));
+                                             .after(actor::ActorSet::Drive)
+                                             .after(session::SessionSystems{}));
     run.play();
     const Goal& goal = *run.app->world().resource<Goal>();
     const Walk& walk = *run.app->world().resource<Walk>();

@@ -59,8 +59,8 @@ const char* const kWeaponModelRows = R"(
 
 const char* const kEffectRows = R"(
   <AddEffectElu name="ef_berserker">
-    <AddBaseModel filename="sfx/ef_berserker.elu"/>
-    <AddAnimation filename="sfx/ef_berserker.elu.ani" motion_loop_type="loop"/>
+    <AddBaseModel filename="ef_berserker.elu"/>
+    <AddAnimation filename="ef_berserker.elu.ani" motion_loop_type="loop"/>
   </AddEffectElu>
 )";
 
