@@ -1,8 +1,8 @@
 #include "game/plugin.hpp"
 
 #include "actor/plugin.hpp"
-#include "controls/controls.hpp"
 #include "combat/combat.hpp"
+#include "controls/controls.hpp"
 #include "game/game.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
