@@ -7,7 +7,7 @@
 
 #include "actor/actor.hpp"
 #include "actor/spawner.hpp"
-#include "bot/bot.hpp"
+#include "bot/settings.hpp"
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
 #include "engine/exit.hpp"

@@ -1,0 +1,4 @@
+// The bot's probes of the map and the world.
+#include "bot/probes.hpp"
+
+namespace vorl::bot {}  // namespace vorl::bot
