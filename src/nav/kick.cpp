@@ -10,7 +10,7 @@
 #include "nav/detail/build.hpp"
 #include "nav/detail/geometry.hpp"
 
-namespace vorl::nav::detail {
+namespace vorl::nav {
 
 namespace {
 
@@ -19,15 +19,15 @@ constexpr float two_pi = 6.2831855f;
 }  // namespace
 
 std::optional<WallProbe> probe_ring(const col::MapCollision& collision, glm::vec3 p, int k) {
-    const glm::vec3 f = forward_of(float(k) * two_pi / 16.0f);
+    const glm::vec3 f = detail::forward_of(float(k) * two_pi / 16.0f);
     const auto hit = col::raycast(collision, p + glm::vec3(0.0f, 1.0f, 0.0f), f, 6.0f);
     if (!hit) return std::nullopt;
     const glm::vec3 n = hit->normal;
     if (!(std::fabs(n.y) <= 0.2f)) return std::nullopt;
-    const glm::vec3 m = flat_unit(n);
+    const glm::vec3 m = detail::flat_unit(n);
     if (!(-glm::dot(f, m) >= 0.8f)) return std::nullopt;
 
-    const float w = flat_dot(p - hit->point, m) - 0.35f;
+    const float w = detail::flat_dot(p - hit->point, m) - 0.35f;
     if (!(w >= 1.68f && w <= 3.0f)) return std::nullopt;
     const float a = w / 3.0f;  // the flight time
     glm::vec3 kick = p - m * w;
@@ -45,6 +45,10 @@ std::optional<WallProbe> probe_ring(const col::MapCollision& collision, glm::vec
     }
     return WallProbe{m, kick};
 }
+
+}  // namespace vorl::nav
+
+namespace vorl::nav::detail {
 
 std::vector<KickAttempt> kick_attempts(const Nav& nav, const col::MapCollision& collision,
                                        std::span<const std::uint8_t> stranded, std::uint32_t node) {

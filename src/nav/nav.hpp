@@ -189,6 +189,20 @@ Nav build_graph(const col::MapCollision& collision, glm::vec3 box_min, glm::vec3
 // else built. Logs one information line; never fails.
 Nav load_or_build(const level::Level& level, const col::MapCollision& collision);
 
+// ---- the kick search's wall probe ----
+
+// A wall that a kick from its foot lands on a node from: the horizontal unit normal pointing
+// from the wall toward the node, and the kick point 0.35 m in front of the wall, at foot height.
+struct WallProbe {
+    glm::vec3 normal{0.0f};
+    glm::vec3 kick_point{0.0f};
+};
+
+// The wall in direction k of 16 around `node` (heading k * 2 pi / 16) that stands 2.03 to 3.35 m
+// off, steep (|normal.y| <= 0.2) and faces the node, with a clear flight of the kick from its
+// foot to the node. Also the bots' wall probe; safe to call from many threads at once.
+std::optional<WallProbe> probe_ring(const col::MapCollision& collision, glm::vec3 node, int k);
+
 // ---- the .navcache file ----
 
 inline constexpr std::uint32_t cache_version = 2;

@@ -147,13 +147,9 @@ Stranded find_stranded(const Nav& nav);
 
 // ---- kick links ----
 
-struct WallProbe {
-    glm::vec3 normal{0.0f};      // horizontal, unit, from the wall toward the node
-    glm::vec3 kick_point{0.0f};  // 0.35 m in front of the wall, at foot height
-};
-
-// A wall that a kick from its foot lands on the node from, in direction k of 16.
-std::optional<WallProbe> probe_ring(const col::MapCollision& collision, glm::vec3 node, int k);
+// The wall probe is exported for the bots (nav.hpp).
+using nav::probe_ring;
+using nav::WallProbe;
 
 // One try of a kick jump from main-area node `from` toward a wall, to land near stranded `node`.
 struct KickAttempt {
