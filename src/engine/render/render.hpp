@@ -155,6 +155,9 @@ using RenderErrorHook = std::function<ErrorPolicy(World&, const RenderError&)>;
 //   std::vector<MaterialTexture> textures() const;  in the order of shader().textures
 //   AlphaMode alpha_mode() const;                   optional, default Opaque
 //   CullMode cull() const;                          optional, default Back
+//   std::vector<std::string> shader_defs() const;   optional: #defines of its program variant
+//   bool lightmapped() const;                       optional: only lights that may light
+//                                                   lightmapped surfaces reach it
 struct MaterialTexture {
     Handle<Image> image;
     std::optional<image::Sampler> sampler;  // none: the image's own
@@ -265,6 +268,10 @@ struct MaterialPlugin : Plugin {
             if constexpr (requires { material->alpha_mode(); })
                 s.alpha_mode = material->alpha_mode();
             if constexpr (requires { material->cull(); }) s.cull = material->cull();
+            if constexpr (requires { material->shader_defs(); })
+                s.defines = material->shader_defs();
+            if constexpr (requires { material->lightmapped(); })
+                s.lightmapped = material->lightmapped();
             out = std::move(s);
             return true;
         });

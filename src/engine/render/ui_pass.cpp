@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "engine/render/storage/program_storage.hpp"
 #include "engine/ui/text_atlas.hpp"
 
 namespace engine::render {
@@ -179,66 +180,17 @@ struct Texture {
     glm::vec2 size{0};
 };
 
-std::string shader_log(GLuint object, bool program) {
-    GLint length = 0;
-    if (program) {
-        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    } else {
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    }
-    std::string text(size_t(std::max(length, 1)), '\0');
-    if (program) {
-        glGetProgramInfoLog(object, length, nullptr, text.data());
-    } else {
-        glGetShaderInfoLog(object, length, nullptr, text.data());
-    }
-    return text.c_str();
-}
-
-Result<GLuint> compile(GLenum type, const std::string& source, const std::string& label) {
-    const GLuint s = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        const std::string log = shader_log(s, false);
-        glDeleteShader(s);
-        return Error(ErrorKind::InvalidData, str(label, ": ", log));
-    }
-    return s;
-}
-
 Result<GLuint> link(const std::string& fragment, const std::string& label) {
-    auto vs = compile(GL_VERTEX_SHADER, kVertex, label);
-    if (!vs) return vs.error();
-    auto fs = compile(GL_FRAGMENT_SHADER, fragment, label);
-    if (!fs) {
-        glDeleteShader(*vs);
-        return fs.error();
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, *vs);
-    glAttachShader(p, *fs);
-    glLinkProgram(p);
-    glDeleteShader(*vs);
-    glDeleteShader(*fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        const std::string log = shader_log(p, true);
-        glDeleteProgram(p);
-        return Error(ErrorKind::InvalidData, str(label, ": ", log));
-    }
-    return p;
+    auto p = detail::link_program(kVertex, fragment);
+    if (!p) return Error(ErrorKind::InvalidData, str(label, ": ", p.error().text));
+    return *p;
 }
 
 }  // namespace
 
 struct UiPass::State {
     GLuint program = 0;
-    GLint u_target = -1, u_image = -1, u_ramps = -1, u_mask = -1, u_ramp_rows = -1;
+    GLint u_target = -1, u_flip_y = -1, u_image = -1, u_ramps = -1, u_mask = -1, u_ramp_rows = -1;
     GLuint vao = 0, vbo = 0, ebo = 0, ubo = 0;
     GLuint ramps = 0;
     int ramp_rows = 0;
@@ -249,7 +201,7 @@ struct UiPass::State {
     struct Material {
         ui::MaterialSource source;
         GLuint program = 0;  // 0: failed
-        GLint u_target = -1;
+        GLint u_target = -1, u_flip_y = -1;
         std::string error;
     };
     std::vector<Material> materials;
@@ -284,6 +236,7 @@ Result<std::unique_ptr<UiPass>> UiPass::create() {
     if (!program) return program.error();
     s.program = *program;
     s.u_target = glGetUniformLocation(s.program, "u_target");
+    s.u_flip_y = glGetUniformLocation(s.program, "u_flip_y");
     s.u_image = glGetUniformLocation(s.program, "u_image");
     s.u_ramps = glGetUniformLocation(s.program, "u_ramps");
     s.u_mask = glGetUniformLocation(s.program, "u_mask");
@@ -410,6 +363,7 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
             if (p) {
                 m.program = *p;
                 m.u_target = glGetUniformLocation(m.program, "u_target");
+                m.u_flip_y = glGetUniformLocation(m.program, "u_flip_y");
                 const GLuint block = glGetUniformBlockIndex(m.program, "Material");
                 if (block != GL_INVALID_INDEX) glUniformBlockBinding(m.program, block, 0);
             } else {
@@ -505,7 +459,7 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
             const State::Material& m = s.materials[slot];
             glUseProgram(m.program);
             glUniform2f(m.u_target, list.target_size.x, list.target_size.y);
-            glUniform1f(glGetUniformLocation(m.program, "u_flip_y"), top_row_first ? 1.0f : 0.0f);
+            glUniform1f(m.u_flip_y, top_row_first ? 1.0f : 0.0f);
             glBindBuffer(GL_UNIFORM_BUFFER, s.ubo);
             // Never an empty block: std140 blocks are at least 16 bytes.
             std::vector<uint8_t> bytes(std::max<size_t>(first.uniform_size, 16), 0);
@@ -525,7 +479,7 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
             }
             glUseProgram(s.program);
             glUniform2f(s.u_target, list.target_size.x, list.target_size.y);
-            glUniform1f(glGetUniformLocation(s.program, "u_flip_y"), top_row_first ? 1.0f : 0.0f);
+            glUniform1f(s.u_flip_y, top_row_first ? 1.0f : 0.0f);
             glUniform1i(s.u_image, 0);
             glUniform1i(s.u_ramps, 1);
             glUniform1i(s.u_mask, mask && first.kind != ui::DrawKind::Glyph ? 1 : 0);

@@ -1,19 +1,22 @@
-// The camera's last pass: bloom composite, colour grading, tonemapping, and for the window
-// the sRGB encoding (off-screen sRGB targets encode in the hardware).
+// The camera's last pass on its linear picture: bloom composite, chromatic aberration,
+// vignette, colour grading, tonemapping, contrast-adaptive sharpening of the result, and for the
+// window the sRGB encoding (off-screen sRGB targets encode in the hardware). Built per set of
+// features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB and the curve TONEMAP (the order
+// of Tonemapping). Sharpening needs the finished colour of four neighbours too, so with SHARPEN
+// the colour is made five times rather than stored and read back by a pass of its own.
 uniform sampler2D bloom_texture;
 uniform float grading_exposure;  // multiplier
 uniform float saturation;
-uniform int tonemap;             // Tonemapping's order
-uniform float bloom_intensity;   // 0: no bloom
+uniform float bloom_intensity;
 uniform float bloom_additive;
 uniform float bloom_norm;
-uniform float encode_srgb;
-uniform float ca_intensity;  // 0: none
+uniform float ca_intensity;
 uniform int ca_samples;
-uniform float aspect;        // width over height
-uniform vec4 vignette;       // intensity, radius, smoothness, roundness (intensity 0: none)
+uniform float aspect;   // width over height
+uniform vec4 vignette;  // intensity, radius, smoothness, roundness
 uniform vec2 vignette_center;
 uniform vec4 vignette_color;
+uniform float strength;  // sharpening, 0 to 1
 
 float luma(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
@@ -74,52 +77,93 @@ vec3 pbr_neutral(vec3 c) {
     return mix(c, vec3(new_peak), g);
 }
 
-vec3 linear_to_srgb(vec3 c) {
-    c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+vec3 curve(vec3 c) {
+#if TONEMAP == 1
+    return c / (1.0 + c);
+#elif TONEMAP == 2
+    float l = luma(c);
+    return l > 0.0 ? c * (1.0 / (1.0 + l)) : c;
+#elif TONEMAP == 3
+    return aces_fitted(c);
+#elif TONEMAP == 4
+    return agx(c);
+#elif TONEMAP == 5
+    return tony(c);
+#elif TONEMAP == 6
+    return filmic(c);
+#elif TONEMAP == 7
+    return pbr_neutral(c);
+#else
+    return c;
+#endif
 }
 
 // Samples spread along the line to the centre, red weighted at one end and blue at the other.
-vec3 aberrated(vec3 centre) {
-    vec2 dir = (uv - vec2(0.5)) * 2.0 * ca_intensity;
+vec3 aberrated(vec2 at) {
+    vec2 dir = (at - vec2(0.5)) * 2.0 * ca_intensity;
     int n = clamp(ca_samples, 2, 32);
     vec3 sum = vec3(0.0), weight = vec3(0.0);
     for (int i = 0; i < n; ++i) {
         float t = (float(i) + 0.5) / float(n);
         vec3 ramp = vec3(1.0 - t, 1.0 - abs(2.0 * t - 1.0), t);
-        sum += texture(screen, uv - dir * t).rgb * ramp;
+        sum += texture(screen, at - dir * t).rgb * ramp;
         weight += ramp;
     }
     return sum / max(weight, vec3(1e-5));
 }
 
-vec3 vignetted(vec3 c) {
+vec3 vignetted(vec3 c, vec2 at) {
     float stretch = mix(1.0, aspect, vignette.w);
-    vec2 d = (uv - vignette_center) * vec2(stretch, 1.0);
+    vec2 d = (at - vignette_center) * vec2(stretch, 1.0);
     float dist = length(d) / length(vec2(stretch, 1.0) * 0.5);
-    float amount = vignette.x * smoothstep(vignette.y, vignette.y + 1.0 / max(vignette.z, 1e-3), dist);
+    float amount =
+        vignette.x * smoothstep(vignette.y, vignette.y + 1.0 / max(vignette.z, 1e-3), dist);
     return mix(c, vignette_color.rgb, clamp(amount * vignette_color.a, 0.0, 1.0));
 }
 
-void main() {
-    vec4 src = texture(screen, uv);
-    vec3 c = max(src.rgb, vec3(0.0));
-    if (ca_intensity > 0.0) c = max(aberrated(c), vec3(0.0));
-    if (bloom_intensity > 0.0) {
-        vec3 b = texture(bloom_texture, uv).rgb * bloom_norm;
-        c = bloom_additive > 0.5 ? c + b * bloom_intensity : mix(c, b, bloom_intensity);
-    }
-    if (vignette.x > 0.0) c = vignetted(c);
+// The finished colour of one texel of the picture.
+vec3 finished(ivec2 p, vec2 size) {
+    vec2 at = (vec2(p) + 0.5) / size;
+    vec3 c = max(texelFetch(screen, p, 0).rgb, vec3(0.0));
+#ifdef ABERRATION
+    if (ca_intensity > 0.0) c = max(aberrated(at), vec3(0.0));
+#endif
+#ifdef BLOOM
+    vec3 b = texture(bloom_texture, at).rgb * bloom_norm;
+    c = bloom_additive > 0.5 ? c + b * bloom_intensity : mix(c, b, bloom_intensity);
+#endif
+#ifdef VIGNETTE
+    c = vignetted(c, at);
+#endif
     c *= grading_exposure;
     c = max(mix(vec3(luma(c)), c, saturation), vec3(0.0));
-    if (tonemap == 1) c = c / (1.0 + c);
-    else if (tonemap == 2) { float l = luma(c); c = l > 0.0 ? c * (1.0 / (1.0 + l)) : c; }
-    else if (tonemap == 3) c = aces_fitted(c);
-    else if (tonemap == 4) c = agx(c);
-    else if (tonemap == 5) c = tony(c);
-    else if (tonemap == 6) c = filmic(c);
-    else if (tonemap == 7) c = pbr_neutral(c);
+    return clamp(curve(c), 0.0, 1.0);
+}
+
+vec3 linear_to_srgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
-    if (encode_srgb > 0.5) c = linear_to_srgb(c);
-    out_color = vec4(c, clamp(src.a, 0.0, 1.0));
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+void main() {
+    ivec2 size = textureSize(screen, 0);
+    ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
+    vec3 c = finished(p, vec2(size));
+#ifdef SHARPEN
+    // A cross of neighbours pulled away from the centre by an amount that shrinks where the
+    // local contrast is already high; the picture's edge repeats its last texels.
+    vec3 a = finished(max(p - ivec2(1, 0), ivec2(0)), vec2(size));
+    vec3 b = finished(max(p - ivec2(0, 1), ivec2(0)), vec2(size));
+    vec3 d = finished(min(p + ivec2(1, 0), size - 1), vec2(size));
+    vec3 e = finished(min(p + ivec2(0, 1), size - 1), vec2(size));
+    vec3 lo = min(min(min(a, b), min(d, e)), c);
+    vec3 hi = max(max(max(a, b), max(d, e)), c);
+    vec3 amp = sqrt(clamp(min(lo, 1.0 - hi) / max(hi, vec3(1e-5)), 0.0, 1.0));
+    vec3 w = -amp / mix(8.0, 5.0, clamp(strength, 0.0, 1.0));
+    c = clamp((c + (a + b + d + e) * w) / (1.0 + 4.0 * w), 0.0, 1.0);
+#endif
+#ifdef ENCODE_SRGB
+    c = linear_to_srgb(c);
+#endif
+    out_color = vec4(c, clamp(texelFetch(screen, p, 0).a, 0.0, 1.0));
 }
