@@ -1,9 +1,9 @@
-// bench-deps: vorl_level vorl_light vorl_props vorl_col vorl_profile vorl_game vorl_engine_render
+// bench-deps: vorl_level vorl_light vorl_props vorl_col vorl_gfx vorl_game vorl_engine_render
 // The match frame on the sample arena, headless, as the program draws it: the map with its
 // lightmaps, the sky, the props and the cloth flag, seen from the first spawn point. One case per
-// anti-aliasing choice on the standard settings and one per preset, at 1280x720 and 640x360. Each
-// frame is waited for (its picture is read back), so the time is the whole frame; cpu_ms is the
-// processor time of all threads (the software rasteriser's included) per frame.
+// graphics setting (settings_of), at 1280x720 and 640x360, the program's graphics systems applying
+// it. Each frame is waited for (its picture is read back), so the time is the whole frame; cpu_ms
+// is the processor time of all threads (the software rasteriser's included) per frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
+#include "gfx/gfx.hpp"
 #include "level/level.hpp"
 #include "light/light.hpp"
 #include "phase/phase.hpp"
@@ -29,42 +30,19 @@ using namespace engine::render;
 
 namespace {
 
-// The standard settings are the ENHANCED preset with MSAA 4X.
-enum class Look { AaOff, Fxaa, Msaa4, Original, Ultra };
+// The graphics settings of each case: the standard settings (ENHANCED, MSAA 4X, anisotropy 8)
+// with each anti-aliasing choice, the other two presets, and the standard settings without
+// anisotropic filtering, which a software rasteriser pays most for.
+enum class Look { AaOff, Fxaa, Msaa4, Original, Ultra, Msaa4NoAniso };
 
-// The camera's features for a look, as the graphics settings give them.
-void dress(World& w, Entity cam, Look look) {
-    const bool original = look == Look::Original;
-    const bool ultra = look == Look::Ultra;
-    const float bloom = original ? 0.0f : ultra ? 0.5f : 0.3f;
-    const float sharpen = original ? 0.0f : ultra ? 0.5f : 0.3f;
-    const float vignette = original ? 0.0f : ultra ? 0.4f : 0.3f;
-    uint32_t samples = 4;
-    if (look == Look::AaOff || look == Look::Fxaa || ultra) samples = 1;
-    if (!original) w.insert(cam, Tonemapping::TonyMcMapface);
-    w.insert(cam, Msaa{samples});
-    w.insert(cam, ColorGrading{original ? 0.0f : ultra ? 0.3f : 0.2f, original ? 1.0f : 1.1f});
-    if (!original) w.get_mut<Camera>(cam)->hdr = true;
-    if (look == Look::Fxaa) w.insert(cam, Fxaa{});
-    if (ultra) w.insert(cam, Smaa{});
-    if (sharpen > 0) w.insert(cam, ContrastAdaptiveSharpening{true, sharpen, false});
-    if (bloom > 0) {
-        Bloom b;
-        b.intensity = bloom * 0.45f;
-        b.threshold = 0.4f;
-        b.threshold_softness = 0.5f;
-        b.composite = BloomComposite::Additive;
-        w.insert(cam, b);
-    }
-    if (vignette > 0) w.insert(cam, Vignette{.intensity = vignette * 0.8f});
-    if (ultra) {
-        w.insert(cam, ChromaticAberration{0.0f, 8});
-        Fog fog;
-        fog.falloff = FogFalloff::Exponential;
-        fog.density = 0.25f * 0.035f;
-        fog.color = {0.01f, 0.012f, 0.018f, 1.0f};
-        w.insert(cam, fog);
-    }
+gfx::Settings settings_of(Look look) {
+    gfx::Settings s;
+    if (look == Look::AaOff) s.aa = gfx::kAaOff;
+    if (look == Look::Fxaa) s.aa = gfx::kFxaa;
+    if (look == Look::Original) gfx::settings_from_preset(s, 0);
+    if (look == Look::Ultra) gfx::settings_from_preset(s, 2);
+    if (look == Look::Msaa4NoAniso) s.aniso = 1;
+    return s;
 }
 
 struct Arena {
@@ -73,10 +51,12 @@ struct Arena {
 
     Arena(Look look, uint32_t width, uint32_t height) {
         app.add_plugins(RenderPlugin{}, level::LevelPlugin{phase::MatchStart{}},
-                        light::LightPlugin{});
+                        light::LightPlugin{}, gfx::GfxPlugin{});
         World& w = app.world();
         bench::load_arena(w);
-        w.insert_resource(profile::default_profile());
+        profile::Profile profile = profile::default_profile();
+        profile.graphics = settings_of(look);
+        w.insert_resource(profile);
         w.insert_resource(game::Settings{});
         target = w.resource_mut<Assets<Image>>()->add(image::render_target(width, height, true));
         // Where the match camera stands without a character: over the first spawn point.
@@ -88,9 +68,8 @@ struct Arena {
         Camera3dBundle cam;
         cam.camera.target.image = target;
         cam.projection = Perspective{2.0f * std::atan(9.0f / 16.0f), 0.05f, 1000.0f};
-        const Entity e = w.spawn(cam.marker, cam.camera, cam.projection, cam.tonemapping,
-                                 Transform::from_translation(at).looking_at(at + dir));
-        dress(w, e, look);
+        w.spawn(cam.marker, cam.camera, cam.projection, cam.tonemapping,
+                Transform::from_translation(at).looking_at(at + dir));
         (void)w.run_schedule(phase::MatchStart{});
         w.flush_commands();
         for (int i = 0; i < 5; ++i) frame();
@@ -145,7 +124,8 @@ void BM_ArenaFrame(benchmark::State& state) {
 void looks(benchmark::internal::Benchmark* b) {
     b->ArgNames({"look", "w", "h"});
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{640, 360}})
-        for (Look l : {Look::AaOff, Look::Fxaa, Look::Msaa4, Look::Original, Look::Ultra})
+        for (Look l : {Look::AaOff, Look::Fxaa, Look::Msaa4, Look::Original, Look::Ultra,
+                       Look::Msaa4NoAniso})
             b->Args({int64_t(l), w, h});
 }
 

@@ -27,4 +27,10 @@ void log_line(LogLevel level, std::string_view module, std::string_view text) {
     std::fputc('\n', stderr);
 }
 
+void report_line(std::string_view text) {
+    std::lock_guard lock(g_mutex);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
 }  // namespace engine

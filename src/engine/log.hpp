@@ -11,6 +11,8 @@ enum class LogLevel { Trace, Debug, Info, Warn, Error };
 void set_log_level(LogLevel level);
 LogLevel log_level();
 void log_line(LogLevel level, std::string_view module, std::string_view text);
+// One whole line on standard error whatever the log level (the probes' reports).
+void report_line(std::string_view text);
 
 // str(a, b, c): concatenates anything that streams.
 template <class... A>

@@ -1,8 +1,10 @@
 #include "game/plugin.hpp"
 
 #include "game/game.hpp"
+#include "gfx/gfx.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
+#include "perf/perf.hpp"
 #include "profile/profile.hpp"
 #include "session/session.hpp"
 
@@ -30,6 +32,8 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(profile::ProfilePlugin{});
     app.add_plugins(killcam::KillcamPlugin{});
+    app.add_plugins(gfx::GfxPlugin{});
+    app.add_plugins(perf::PerfPlugin{});
 }
 
 }  // namespace vorl::game

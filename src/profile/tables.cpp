@@ -11,21 +11,6 @@ std::optional<std::uint8_t> key_index(std::string_view name) {
 
 }  // namespace vorl::profile
 
-namespace vorl::gfx {
-
-std::array<float, 22> preset_values(std::uint8_t preset) {
-    const std::size_t column = preset < 3 ? preset : 2;
-    std::array<float, 22> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = profile::kSliders[i].presets[column];
-    return out;
-}
-
-std::array<float, 22> preset_defaults() {
-    return preset_values(0);
-}
-
-}  // namespace vorl::gfx
-
 namespace vorl::clan {
 
 bool name_is_valid(std::string_view name) {

@@ -60,10 +60,20 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(out_);
         fs::create_directories(out_);
+        write_fast_profile(out_ / "fast.txt");
     }
     void TearDown() override { fs::remove_all(out_); }
+    // Runs the program with a profile of its own: without one given, the quick graphics.
     std::string play(const std::string& env, const std::string& args) {
-        return env + " VORL_NOVSYNC=1 " + build_dir() + "/vorl-play " + args;
+        const std::string profile = env.find("VORL_PROFILE=") == std::string::npos
+                                        ? " VORL_PROFILE=" + (out_ / "fast.txt").string()
+                                        : "";
+        return env + profile + " VORL_NOVSYNC=1 " + build_dir() + "/vorl-play " + args;
+    }
+    // The graphics these tests do not look at cost a software rasteriser most: anisotropic
+    // filtering and multisampling stay off.
+    static void write_fast_profile(const fs::path& p) {
+        std::ofstream(p) << "gfx_aniso=1\ngfx_aa=off\n";
     }
     static fs::path sample_;
     fs::path out_;
@@ -80,10 +90,22 @@ TEST_F(Program, ShotOfTheArenaHasTheRequestedSize) {
     EXPECT_EQ(png_size(shot), std::make_pair(1280u, 720u));
     EXPECT_NE(r.err.find("Screenshot saved to " + shot.string()), std::string::npos);
 
+    // The probes' reports come with the small shot, drawn with the standard settings.
     fs::path small = out_ / "small.png";
-    r = run(play("VORL_SHOT_SIZE=320x200", sample_.string() + " arena --shot " + small.string()));
+    r = run(play("VORL_PROFILE=" + (out_ / "standard.txt").string() +
+                     " VORL_SHOT_SIZE=320x200 VORL_FRAMETIMES=1 VORL_GPUTIME=1",
+                 sample_.string() + " arena --shot " + small.string()));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(png_size(small), std::make_pair(320u, 200u));
+    for (const char* line :
+         {"\n[perf] load: frames=90 ", "\n[perf] play: frames=", "\n[perf] play main-thread work: ",
+          "\n[perf] main schedules p50/p99 ms: First=",
+          "\n[perf] asset Modified events per frame: ",
+          "\n[perf] gpu passes (avg ms, top-level sum ", "\n[perf]   ",
+          "\n[perf] render schedule p50/p99 ms: total=", "\n[perf] scene: entities=",
+          "\n[perf] mesh entities by root: ", "\n[perf] changed per frame: Transform=",
+          "\n[perf] Transform changed in the last frame by root: "})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << " in:\n" << r.err;
 }
 
 TEST_F(Program, SequenceWritesTheFramesBeforeTheShot) {
@@ -152,6 +174,7 @@ std::string read_text(const fs::path& p) {
 // the next run, whose match does not end.
 TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
     const fs::path profile = out_ / "profile.txt";
+    write_fast_profile(profile);
     const std::string env = "VORL_PROFILE=" + profile.string();
     const fs::path ended = out_ / "ended.png", running = out_ / "running.png";
     Outcome r = run(

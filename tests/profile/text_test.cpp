@@ -51,7 +51,7 @@ Profile everything_changed() {
     c.mouse_raw = false;
     auto& g = p.graphics;
     g.audio_out = "Speakers (A=B)";
-    g.sliders = gfx::preset_values(2);
+    g.sliders = gfx::preset_values(gfx::SLIDERS, 2);
     g.sliders[0] = -1.7f;
     g.aniso = 16;
     g.fps = 144;
@@ -89,7 +89,7 @@ TEST(ProfileText, DefaultsAreWrittenInKeyOrder) {
     for (const auto& r : profile::kBindingRows) want.push_back("bind_" + std::string(r.key));
     for (const char* k : {"gfx_tonemap", "gfx_aa", "gfx_aniso", "gfx_vsync", "gfx_fps"})
         want.push_back(k);
-    for (const auto& s : profile::kSliders) want.push_back("gfx_" + std::string(s.key));
+    for (const auto& s : gfx::SLIDERS) want.push_back("gfx_" + std::string(s.key));
     for (const char* k : {"gfx_audio_out", "dash_style", "dash_color", "dash_amount", "slash_style",
                           "slash_color", "slash_amount"})
         want.push_back(k);

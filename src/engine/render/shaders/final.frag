@@ -3,7 +3,8 @@
 // window the sRGB encoding (off-screen sRGB targets encode in the hardware). Built per set of
 // features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB and the curve TONEMAP (the order
 // of Tonemapping). Sharpening needs the finished colour of four neighbours too, so with SHARPEN
-// the colour is made five times rather than stored and read back by a pass of its own.
+// the colour is made five times rather than stored and read back by a pass of its own; bloom
+// and vignette are smooth, so the neighbours take the centre's.
 uniform sampler2D bloom_texture;
 uniform float grading_exposure;  // multiplier
 uniform float saturation;
@@ -112,28 +113,39 @@ vec3 aberrated(vec2 at) {
     return sum / max(weight, vec3(1e-5));
 }
 
-vec3 vignetted(vec3 c, vec2 at) {
+// What lies over the picture at a point: the bloom added and the vignette's darkening, both so
+// smooth that the neighbours of a texel share its values.
+struct Overlay {
+    vec3 bloom;
+    float shade;  // the vignette's share of its colour
+};
+
+Overlay overlay_at(vec2 at) {
+    Overlay o;
+    o.bloom = vec3(0.0);
+    o.shade = 0.0;
+#ifdef BLOOM
+    o.bloom = texture(bloom_texture, at).rgb * bloom_norm;
+#endif
+#ifdef VIGNETTE
     float stretch = mix(1.0, aspect, vignette.w);
     vec2 d = (at - vignette_center) * vec2(stretch, 1.0);
     float dist = length(d) / length(vec2(stretch, 1.0) * 0.5);
     float amount =
         vignette.x * smoothstep(vignette.y, vignette.y + 1.0 / max(vignette.z, 1e-3), dist);
-    return mix(c, vignette_color.rgb, clamp(amount * vignette_color.a, 0.0, 1.0));
+    o.shade = clamp(amount * vignette_color.a, 0.0, 1.0);
+#endif
+    return o;
 }
 
-// The finished colour of one texel of the picture.
-vec3 finished(ivec2 p, vec2 size) {
-    vec2 at = (vec2(p) + 0.5) / size;
-    vec3 c = max(texelFetch(screen, p, 0).rgb, vec3(0.0));
-#ifdef ABERRATION
-    if (ca_intensity > 0.0) c = max(aberrated(at), vec3(0.0));
-#endif
+// The finished colour of the picture's colour c under the overlay.
+vec3 finished(vec3 c, Overlay o) {
+    c = max(c, vec3(0.0));
 #ifdef BLOOM
-    vec3 b = texture(bloom_texture, at).rgb * bloom_norm;
-    c = bloom_additive > 0.5 ? c + b * bloom_intensity : mix(c, b, bloom_intensity);
+    c = bloom_additive > 0.5 ? c + o.bloom * bloom_intensity : mix(c, o.bloom, bloom_intensity);
 #endif
 #ifdef VIGNETTE
-    c = vignetted(c, at);
+    c = mix(c, vignette_color.rgb, o.shade);
 #endif
     c *= grading_exposure;
     c = max(mix(vec3(luma(c)), c, saturation), vec3(0.0));
@@ -145,17 +157,26 @@ vec3 linear_to_srgb(vec3 c) {
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 
+// The picture's colour at a texel (aberrated when asked for).
+vec3 source(ivec2 p, vec2 size) {
+#ifdef ABERRATION
+    if (ca_intensity > 0.0) return aberrated((vec2(p) + 0.5) / size);
+#endif
+    return texelFetch(screen, p, 0).rgb;
+}
+
 void main() {
     ivec2 size = textureSize(screen, 0);
     ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
-    vec3 c = finished(p, vec2(size));
+    Overlay o = overlay_at((vec2(p) + 0.5) / vec2(size));
+    vec3 c = finished(source(p, vec2(size)), o);
 #ifdef SHARPEN
     // A cross of neighbours pulled away from the centre by an amount that shrinks where the
     // local contrast is already high; the picture's edge repeats its last texels.
-    vec3 a = finished(max(p - ivec2(1, 0), ivec2(0)), vec2(size));
-    vec3 b = finished(max(p - ivec2(0, 1), ivec2(0)), vec2(size));
-    vec3 d = finished(min(p + ivec2(1, 0), size - 1), vec2(size));
-    vec3 e = finished(min(p + ivec2(0, 1), size - 1), vec2(size));
+    vec3 a = finished(source(max(p - ivec2(1, 0), ivec2(0)), vec2(size)), o);
+    vec3 b = finished(source(max(p - ivec2(0, 1), ivec2(0)), vec2(size)), o);
+    vec3 d = finished(source(min(p + ivec2(1, 0), size - 1), vec2(size)), o);
+    vec3 e = finished(source(min(p + ivec2(0, 1), size - 1), vec2(size)), o);
     vec3 lo = min(min(min(a, b), min(d, e)), c);
     vec3 hi = max(max(max(a, b), max(d, e)), c);
     vec3 amp = sqrt(clamp(min(lo, 1.0 - hi) / max(hi, vec3(1e-5)), 0.0, 1.0));

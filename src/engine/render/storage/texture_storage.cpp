@@ -38,10 +38,28 @@ bool TextureStorage::SamplerLess::operator()(const image::Sampler& a,
     return t(a) < t(b);
 }
 
+namespace {
+
+// A rasteriser in software (Mesa's llvmpipe and kin) leaves its fast texturing path for any
+// anisotropic sampler: at 1280x720 that adds some 40 ms to a frame, and at small sizes, where
+// the footprints are long, a frame takes over a second. There the samplers stay isotropic.
+bool software_rasteriser() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR"})
+        if (renderer.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 void TextureStorage::init() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                 epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    const bool extension = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                           epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    anisotropy = extension && !software_rasteriser();
+    if (extension && !anisotropy)
+        info("render", "anisotropic filtering is not used on a software rasteriser");
     glGenTextures(1, &white);
     glBindTexture(GL_TEXTURE_2D, white);
     const uint8_t pixel[4] = {255, 255, 255, 255};
