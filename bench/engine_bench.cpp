@@ -1,6 +1,7 @@
 // bench-deps: vorl_engine
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/ecs.hpp"
@@ -94,3 +95,52 @@ void messages(benchmark::State& state) {
 BENCHMARK(messages)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- schedules ------------------------------------------------------------------------------
+
+template <int N>
+struct Cell {
+    float v = 1.0f;
+};
+
+// A small system, some tens of microseconds: a pass over its own component type, so that no two
+// of them conflict.
+template <int N>
+void small_step(Query<Cell<N>&> cells) {
+    cells.each([](Mut<Cell<N>> c) {
+        float v = c.get().v;
+        for (int k = 0; k < 8; ++k) v = std::sqrt(v * 1.0001f + 0.5f);
+        c->v = v;
+    });
+}
+
+template <int... N>
+void add_small(App& app, int per_type, std::integer_sequence<int, N...>) {
+    (
+        [&] {
+            for (int i = 0; i < per_type; ++i) app.world().spawn(Cell<N>{});
+            app.add_systems(Update, &small_step<N>);
+        }(),
+        ...);
+}
+
+void empty_system() {}
+
+// 200 systems in Update; the executor by the argument (0 one after another, 1 side by side).
+void schedule_200_empty(benchmark::State& state) {
+    App app;
+    app.world().schedules().set_execution(state.range(0) ? Execution::Parallel : Execution::Serial);
+    for (int i = 0; i < 200; ++i) app.add_systems(Update, &empty_system);
+    (void)app.world().run_schedule(Update);  // builds the order
+    for (auto _ : state) (void)app.world().run_schedule(Update);
+}
+BENCHMARK(schedule_200_empty)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void schedule_200_small(benchmark::State& state) {
+    App app;
+    app.world().schedules().set_execution(state.range(0) ? Execution::Parallel : Execution::Serial);
+    add_small(app, 4000, std::make_integer_sequence<int, 200>{});
+    (void)app.world().run_schedule(Update);
+    for (auto _ : state) (void)app.world().run_schedule(Update);
+}
+BENCHMARK(schedule_200_small)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -325,7 +325,7 @@ void animate(engine::Query<Entity, Animator&> animators,
 void AnimPlugin::build(engine::App& app) {
     // After the frame's clip changes, before the poses are propagated to the meshes.
     app.add_systems(engine::PostUpdate,
-                    engine::SystemConfigs(animate).before(&engine::propagate_transforms));
+                    engine::SystemConfigs(animate).before(engine::TransformSystems{}));
 }
 
 }  // namespace vorl::anim

@@ -1,5 +1,7 @@
 #include "engine/app.hpp"
 
+#include "engine/detail/core_systems.hpp"
+
 #include <thread>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -19,12 +21,37 @@ std::string describe_function(const void* address) {
         char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
         std::string out = status == 0 && demangled ? demangled : info.dli_sname;
         std::free(demangled);
-        // "vorl::combat::resolve_fire(engine::Query<...>, ...)" -> "vorl::combat::resolve_fire"
-        if (auto paren = out.find('('); paren != std::string::npos) out.resize(paren);
-        return out;
+        // "vorl::combat::resolve_fire(engine::Query<...>, ...)" -> "vorl::combat::resolve_fire";
+        // a template's leading return type goes too ("void engine::detail::track_assets<...>").
+        std::size_t depth = 0, start = 0, end = out.size();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const char c = out[i];
+            if (out.compare(i, 21, "(anonymous namespace)") == 0) {
+                i += 20;
+                continue;
+            }
+            if (c == '<') ++depth;
+            if (c == '>' && depth > 0) --depth;
+            if (c == ' ' && depth == 0) start = i + 1;
+            if (c == '(' && depth == 0) {
+                end = i;
+                break;
+            }
+        }
+        return out.substr(start, end - start);
     }
 #endif
     return str("system@", address);
+}
+
+std::string lambda_name(std::string_view signature) {
+    std::string out = clean_type_name(signature);
+    // "...::<lambda(engine::World&)>" (GCC) or "...::(lambda at file:line)" (clang) stay short.
+    if (auto at = out.find("<lambda("); at != std::string::npos) {
+        out.resize(at);
+        out += "<lambda>";
+    }
+    return out;
 }
 
 }  // namespace detail
@@ -95,23 +122,22 @@ void ScheduleRunnerPlugin::build(App& app) {
     });
 }
 
-namespace {
-void count_frame(ResMut<FrameCount> frames) {
-    ++frames->value;
-}
-}  // namespace
-
 void CorePlugin::build(App& app) {
     app.init_resource<MainScheduleOrder>();
     app.add_message<AppExit>();
+    // Whoever asks first, the first failure's code wins.
+    app.either_order_on<Messages<AppExit>>();
     app.init_resource<FrameCount>();
     app.init_resource<TimeUpdateStrategy>();
     app.init_resource<Time<Real>>();
     app.init_resource<Time<Virtual>>();
     app.init_resource<Time<>>();
-    app.add_systems(First, SystemConfigs(make_system(&update_time, "engine::update_time")));
-    app.add_systems(PostUpdate, systems(&propagate_transforms, &propagate_visibility).chain());
-    app.add_systems(Last, SystemConfigs(make_system(&count_frame, "engine::count_frame")));
+    app.add_systems(First, SystemConfigs(&detail::update_time).in_set(TimeSystems{}));
+    app.add_systems(PostUpdate,
+                    systems(&detail::propagate_transforms, &detail::propagate_visibility)
+                        .chain()
+                        .in_set(TransformSystems{}));
+    app.add_systems(Last, SystemConfigs(&detail::count_frame).in_set(FrameSystems{}));
 }
 
 }  // namespace engine

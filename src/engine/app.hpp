@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/asset.hpp"
+#include "engine/detail/core_systems.hpp"
 #include "engine/schedule.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
@@ -86,12 +87,20 @@ public:
         if (world_.contains_resource<Assets<T>>()) return *this;
         world_.insert_resource(Assets<T>{});
         add_message<AssetEvent<T>>();
-        add_systems(Last, SystemConfigs(make_system(&track_assets<T>)));
+        add_systems(Last, SystemConfigs(&detail::track_assets<T>).in_set(AssetSystems{}));
         return *this;
     }
 
     App& add_systems(const ScheduleLabel& schedule, SystemConfigs configs) {
         world_.schedules().entry(schedule).add_systems(std::move(configs));
+        return *this;
+    }
+    // Systems whose access conflicts only on T (a resource, a component or Messages<M>) may run
+    // in either order: the schedule check keeps quiet about them. They still never run at the
+    // same time.
+    template <class T>
+    App& either_order_on() {
+        world_.schedules().allow_either_order_on(type_id<T>());
         return *this;
     }
     App& configure_sets(const ScheduleLabel& schedule, SetConfigs sets) {

@@ -171,15 +171,8 @@ private:
     std::shared_ptr<detail::DropQueue> queue_;
 };
 
-// Runs in Last for each asset type: frees unused assets and writes AssetEvent<T> messages.
-template <class T>
-void track_assets(World& w) {
-    auto* assets = w.resource_mut<Assets<T>>();
-    if (!assets) return;
-    std::vector<AssetEvent<T>> events;
-    assets->track(events);
-    if (auto* m = w.resource_mut<Messages<AssetEvent<T>>>())
-        for (auto& e : events) m->write(e);
-}
+// The set in Last that frees unused assets and writes the AssetEvent<T> messages, one system per
+// asset type.
+struct AssetSystems {};
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-// Deferred world changes. Systems queue them; the schedule applies them at the end of a chain
-// member, a set, a sync point and the schedule itself. A spawn hands out the entity id at once.
+// Deferred world changes. Each system queues them in a queue of its own; the schedule applies the
+// queues in schedule order at the end of a chain member, a set, a sync point and the schedule
+// itself. A spawn hands out the entity id at once.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -17,6 +18,15 @@ public:
     using Command = std::function<void(World&)>;
     void push(Command c) { queue_.push_back(std::move(c)); }
     bool empty() const { return queue_.empty(); }
+    // Moves another queue's commands to the end of this one.
+    void append(CommandQueue& other) {
+        if (queue_.empty()) {
+            queue_.swap(other.queue_);
+            return;
+        }
+        for (auto& c : other.queue_) queue_.push_back(std::move(c));
+        other.queue_.clear();
+    }
     // Applies in order; commands queued while applying run after the current batch.
     void apply(World& world) {
         while (!queue_.empty()) {
@@ -34,7 +44,7 @@ class Commands;
 
 class EntityCommands {
 public:
-    EntityCommands(World& w, Entity e) : world_(&w), entity_(e) {}
+    EntityCommands(World& w, CommandQueue& q, Entity e) : world_(&w), queue_(&q), entity_(e) {}
     Entity id() const { return entity_; }
 
     template <class... C>
@@ -112,30 +122,34 @@ public:
     EntityCommands& with_children(Fn&& f);
 
 private:
-    void push(CommandQueue::Command c) { world_->command_queue().push(std::move(c)); }
+    void push(CommandQueue::Command c) { queue_->push(std::move(c)); }
     World* world_;
+    CommandQueue* queue_;
     Entity entity_;
 };
 
 class Commands {
 public:
-    explicit Commands(World& w) : world_(&w) {}
+    // Into the world's own queue (exclusive systems, set-up code, tests).
+    explicit Commands(World& w) : world_(&w), queue_(&w.command_queue()) {}
+    // Into a system's queue.
+    Commands(World& w, CommandQueue& q) : world_(&w), queue_(&q) {}
 
     // The id is valid at once; the entity joins queries when the commands are applied.
     template <class... C>
     EntityCommands spawn(C... components) {
         Entity e = world_->reserve_entity();
-        world_->command_queue().push([e, ... c = std::move(components)](World& w) mutable {
+        queue_->push([e, ... c = std::move(components)](World& w) mutable {
             w.place_reserved(e);
             if constexpr (sizeof...(C) > 0) w.insert(e, std::move(c)...);
         });
-        return EntityCommands(*world_, e);
+        return EntityCommands(*world_, *queue_, e);
     }
-    EntityCommands entity(Entity e) { return EntityCommands(*world_, e); }
+    EntityCommands entity(Entity e) { return EntityCommands(*world_, *queue_, e); }
     // Commands of an entity that may be gone already: nothing is queued for a dead id.
     Maybe<EntityCommands> get_entity(Entity e) {
         if (!world_->alive(e)) return {};
-        return Maybe<EntityCommands>(EntityCommands(*world_, e));
+        return Maybe<EntityCommands>(EntityCommands(*world_, *queue_, e));
     }
 
     template <class R>
@@ -168,37 +182,40 @@ public:
     const World& world() const { return *world_; }
 
 private:
-    void push(CommandQueue::Command c) { world_->command_queue().push(std::move(c)); }
+    void push(CommandQueue::Command c) { queue_->push(std::move(c)); }
     World* world_;
+    CommandQueue* queue_;
 };
 
 class ChildBuilder {
 public:
-    ChildBuilder(World& w, Entity parent) : world_(&w), parent_(parent) {}
+    ChildBuilder(World& w, CommandQueue& q, Entity parent)
+        : world_(&w), queue_(&q), parent_(parent) {}
     template <class... C>
     EntityCommands spawn(C... components) {
-        Commands cmd(*world_);
+        Commands cmd(*world_, *queue_);
         EntityCommands child = cmd.spawn(std::move(components)...);
         Entity p = parent_, c = child.id();
-        world_->command_queue().push([p, c](World& w) { engine::set_parent(w, c, p); });
+        queue_->push([p, c](World& w) { engine::set_parent(w, c, p); });
         return child;
     }
     Entity parent() const { return parent_; }
 
 private:
     World* world_;
+    CommandQueue* queue_;
     Entity parent_;
 };
 
 template <class... C>
 EntityCommands EntityCommands::spawn_child(C... components) {
-    ChildBuilder b(*world_, entity_);
+    ChildBuilder b(*world_, *queue_, entity_);
     return b.spawn(std::move(components)...);
 }
 
 template <class Fn>
 EntityCommands& EntityCommands::with_children(Fn&& f) {
-    ChildBuilder b(*world_, entity_);
+    ChildBuilder b(*world_, *queue_, entity_);
     f(b);
     return *this;
 }

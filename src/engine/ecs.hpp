@@ -3,6 +3,7 @@
 #include "engine/app.hpp"
 #include "engine/asset.hpp"
 #include "engine/commands.hpp"
+#include "engine/exit.hpp"
 #include "engine/hierarchy.hpp"
 #include "engine/log.hpp"
 #include "engine/message.hpp"

@@ -143,7 +143,9 @@ void InputPlugin::build(App& app) {
     app.add_message<TextInput>();
     app.add_message<MouseWheel>();
     app.add_message<GamepadConnection>();
-    app.add_systems(Last, SystemConfigs(make_system(&clear_input, "engine::clear_input")));
+    app.add_systems(
+        Last,
+        SystemConfigs(make_system(&clear_input, "engine::clear_input")).in_set(InputSystems{}));
 }
 
 }  // namespace engine

@@ -256,6 +256,9 @@ struct GamepadConnection {
 // Registers the input resources and messages; clears the frame edges in Last, so input taken
 // between frames is seen by the whole next frame. Headless runs
 // have it too, so scripts can press keys.
+// The set in Last that clears the frame's presses, wheel and motion.
+struct InputSystems {};
+
 struct InputPlugin : Plugin {
     void build(App& app) override;
 };

@@ -14,6 +14,12 @@ void log_line(LogLevel level, std::string_view module, std::string_view text);
 // One whole line on standard error whatever the log level (the probes' reports).
 void report_line(std::string_view text);
 
+// While a buffer is set on a thread, that thread's log lines go into it instead: systems running
+// side by side keep their lines, and the schedule writes them out in schedule order.
+void capture_log_lines(std::string* buffer);
+// Writes captured lines as they are.
+void write_log_text(std::string_view text);
+
 // str(a, b, c): concatenates anything that streams.
 template <class... A>
 std::string str(const A&... a) {

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "engine/access.hpp"
 #include "engine/world.hpp"
 
 namespace engine {
@@ -107,6 +108,7 @@ struct Term<Entity> {
     static constexpr bool has_column = false;
     static constexpr bool required = false;
     static constexpr bool writes = false;
+    static constexpr bool touches = false;
     static TypeId component() { return 0; }
     static const Entity* base(const Archetype& a, Column*) { return a.entities.data(); }
     static Item at(const Entity* b, std::size_t row, RunTicks) { return b[row]; }
@@ -137,6 +139,7 @@ struct Term<C&> {
     static constexpr bool has_column = true;
     static constexpr bool required = true;
     static constexpr bool writes = true;
+    static constexpr bool touches = true;
     static TypeId component() { return type_id<C>(); }
     static MutBase<C> base(const Archetype&, Column* c) { return mut_base<C>(c); }
     static Item at(const MutBase<C>& b, std::size_t row, RunTicks t) { return mut_at(b, row, t); }
@@ -147,6 +150,7 @@ struct Term<const C&> {
     static constexpr bool has_column = true;
     static constexpr bool required = true;
     static constexpr bool writes = false;
+    static constexpr bool touches = true;
     static TypeId component() { return type_id<C>(); }
     static const C* base(const Archetype&, Column* c) { return static_cast<const C*>(c->at(0)); }
     static Item at(const C* b, std::size_t row, RunTicks) { return b[row]; }
@@ -158,6 +162,7 @@ struct Term<C*> {
     static constexpr bool has_column = true;
     static constexpr bool required = false;
     static constexpr bool writes = true;
+    static constexpr bool touches = true;
     static TypeId component() { return type_id<C>(); }
     static MutBase<C> base(const Archetype&, Column* c) { return mut_base<C>(c); }
     static Item at(const MutBase<C>& b, std::size_t row, RunTicks t) { return mut_at(b, row, t); }
@@ -168,6 +173,7 @@ struct Term<const C*> {
     static constexpr bool has_column = true;
     static constexpr bool required = false;
     static constexpr bool writes = false;
+    static constexpr bool touches = true;
     static TypeId component() { return type_id<C>(); }
     static const C* base(const Archetype&, Column* c) {
         return c ? static_cast<const C*>(c->at(0)) : nullptr;
@@ -180,6 +186,7 @@ struct Term<Has<C>> {
     static constexpr bool has_column = true;
     static constexpr bool required = false;
     static constexpr bool writes = false;
+    static constexpr bool touches = false;  // the table alone tells
     static TypeId component() { return type_id<C>(); }
     static bool base(const Archetype&, Column* c) { return c != nullptr; }
     static Item at(bool b, std::size_t, RunTicks) { return b; }
@@ -278,6 +285,27 @@ public:
             }
         }
     };
+
+    // The components this query reads and writes, and the tables it requires and excludes.
+    static QueryAccess access() {
+        QueryAccess q;
+        (
+            [&] {
+                using T = Term<D>;
+                if (T::touches) (T::writes ? q.writes : q.reads).push_back(T::component());
+                if (T::required) q.with.push_back(T::component());
+            }(),
+            ...);
+        (
+            [&] {
+                using T = FilterTerm<F>;
+                if (T::require) q.with.push_back(T::component());
+                if (T::exclude) q.without.push_back(T::component());
+                if (T::per_row) q.reads.push_back(T::component());  // its change ticks
+            }(),
+            ...);
+        return q;
+    }
 
     QueryImpl(World& world, State& state, Tick last_run, Tick this_run)
         : world_(&world), state_(&state), last_run_(last_run), this_run_(this_run) {

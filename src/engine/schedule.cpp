@@ -1,10 +1,42 @@
 #include "engine/schedule.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <queue>
 #include <set>
 
+#include "engine/exit.hpp"
+
 namespace engine {
+
+namespace {
+
+void warn_conflicts(const std::string& schedule, const std::vector<Conflict>& conflicts) {
+    warn("engine", describe(schedule, conflicts));
+}
+
+ConflictHandler& conflict_handler() {
+    static ConflictHandler handler = &warn_conflicts;
+    return handler;
+}
+
+}  // namespace
+
+std::string describe(const std::string& schedule, const std::vector<Conflict>& conflicts) {
+    std::string out = str("schedule ", schedule, ": ", conflicts.size(),
+                          " pairs of systems with conflicting access and no order between them");
+    for (const Conflict& c : conflicts) {
+        out += str("\n  ", c.first, " and ", c.second, " on ");
+        for (std::size_t i = 0; i < c.data.size(); ++i) out += (i ? ", " : "") + c.data[i];
+    }
+    return out;
+}
+
+ConflictHandler set_conflict_handler(ConflictHandler handler) {
+    ConflictHandler old = std::move(conflict_handler());
+    conflict_handler() = handler ? std::move(handler) : ConflictHandler(&warn_conflicts);
+    return old;
+}
 
 void apply_deferred(World& world) {
     world.flush_commands();
@@ -22,6 +54,8 @@ void Schedule::configure_sets(SetConfigs c) {
         info.parents.insert(info.parents.end(), c.parents_.begin(), c.parents_.end());
         info.before.insert(info.before.end(), c.before_.begin(), c.before_.end());
         info.after.insert(info.after.end(), c.after_.begin(), c.after_.end());
+        info.either_order.insert(info.either_order.end(), c.either_order_.begin(),
+                                 c.either_order_.end());
     }
     if (c.chained_ && c.sets_.size() > 1) set_chains_.push_back(c.sets_);
     dirty_ = true;
@@ -37,21 +71,22 @@ std::size_t Schedule::system_count() const {
     return n;
 }
 
-void Schedule::flatten(const SystemNode& node, std::vector<SetLabel> sets,
-                       std::vector<Condition> conds, std::vector<OrderTarget> before,
-                       std::vector<OrderTarget> after,
+void Schedule::flatten(const SystemNode& node, Inherited from,
                        std::vector<std::vector<std::size_t>>& groups) {
-    sets.insert(sets.end(), node.sets.begin(), node.sets.end());
-    conds.insert(conds.end(), node.conditions.begin(), node.conditions.end());
-    before.insert(before.end(), node.before.begin(), node.before.end());
-    after.insert(after.end(), node.after.begin(), node.after.end());
+    auto append = [](auto& to, const auto& more) { to.insert(to.end(), more.begin(), more.end()); };
+    append(from.sets, node.sets);
+    append(from.conditions, node.conditions);
+    append(from.before, node.before);
+    append(from.after, node.after);
+    append(from.either_order, node.either_order);
     if (node.system) {
         Entry e;
         e.system = node.system;
-        e.sets = sets;
-        e.conditions = conds;
-        e.before = before;
-        e.after = after;
+        e.sets = from.sets;
+        e.conditions = from.conditions;
+        e.before = from.before;
+        e.after = from.after;
+        e.either_order = from.either_order;
         e.index = entries_.size();
         entries_.push_back(std::move(e));
         groups.push_back({entries_.size() - 1});
@@ -60,7 +95,7 @@ void Schedule::flatten(const SystemNode& node, std::vector<SetLabel> sets,
     std::vector<std::vector<std::size_t>> child_groups;
     for (auto& child : node.children) {
         std::vector<std::vector<std::size_t>> g;
-        flatten(child, sets, conds, before, after, g);
+        flatten(child, from, g);
         std::vector<std::size_t> all;
         for (auto& x : g) all.insert(all.end(), x.begin(), x.end());
         child_groups.push_back(std::move(all));
@@ -78,13 +113,93 @@ void Schedule::flatten(const SystemNode& node, std::vector<SetLabel> sets,
     groups.push_back(std::move(all));
 }
 
-void Schedule::build(World& world) {
+bool Schedule::targets(const std::vector<OrderTarget>& list, const Entry& e) const {
+    for (const OrderTarget& t : list) {
+        if (t.is_set) {
+            if (std::find(e.sets.begin(), e.sets.end(), t.set) != e.sets.end()) return true;
+        } else if (e.system->label() == t.function) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::size_t> Schedule::members(const OrderTarget& t) const {
+    std::vector<std::size_t> out;
+    for (auto& e : entries_)
+        if (targets({t}, e)) out.push_back(e.index);
+    return out;
+}
+
+namespace {
+
+// A path around one cycle among the systems Kahn's algorithm could not place, as names.
+std::string cycle_text(const std::vector<std::set<std::size_t>>& succ,
+                       const std::vector<std::size_t>& indegree,
+                       const std::function<std::string(std::size_t)>& name) {
+    // Every unplaced system has an unplaced predecessor; walking predecessors must come round.
+    const std::size_t n = succ.size();
+    std::vector<std::vector<std::size_t>> pred(n);
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b : succ[a])
+            if (indegree[a] > 0 && indegree[b] > 0) pred[b].push_back(a);
+    std::size_t at = 0;
+    while (at < n && indegree[at] == 0) ++at;
+    std::vector<std::size_t> seen_at(n, SIZE_MAX), path;
+    while (seen_at[at] == SIZE_MAX) {
+        seen_at[at] = path.size();
+        path.push_back(at);
+        at = *std::min_element(pred[at].begin(), pred[at].end());
+    }
+    std::vector<std::size_t> loop(path.begin() + static_cast<std::ptrdiff_t>(seen_at[at]),
+                                  path.end());
+    std::reverse(loop.begin(), loop.end());  // predecessors were walked: turn into run order
+    std::string out;
+    for (std::size_t i : loop) out += name(i) + " -> ";
+    return out + name(loop.front());
+}
+
+}  // namespace
+
+std::vector<Conflict> Schedule::find_conflicts(const std::vector<std::set<std::size_t>>& succ,
+                                               const std::set<std::string>& either_order_on) const {
+    // Which systems each one reaches over ordering edges, walked against the run order.
+    const std::size_t n = entries_.size();
+    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        for (std::size_t b : succ[*it]) {
+            reach[*it][b] = true;
+            for (std::size_t c = 0; c < n; ++c)
+                if (reach[b][c]) reach[*it][c] = true;
+        }
+    }
+    std::vector<Conflict> out;
+    for (std::size_t x = 0; x < n; ++x) {
+        for (std::size_t y = x + 1; y < n; ++y) {
+            const std::size_t a = order_[x], b = order_[y];
+            if (reach[a][b]) continue;  // a runs first: only a path from a to b orders them
+            const Entry& ea = entries_[a];
+            const Entry& eb = entries_[b];
+            if (targets(ea.either_order, eb) || targets(eb.either_order, ea)) continue;
+            std::vector<std::string> data = ea.access.order_conflicts_with(eb.access);
+            std::erase_if(data,
+                          [&](const std::string& d) { return either_order_on.count(d) != 0; });
+            if (data.empty()) continue;
+            out.push_back({ea.system->name(), eb.system->name(), std::move(data)});
+        }
+    }
+    return out;
+}
+
+Result<> Schedule::build(World& world) {
     entries_.clear();
     chain_edges_.clear();
+    order_.clear();
+    conflicts_.clear();
     std::vector<std::vector<std::size_t>> groups;
-    for (auto& node : nodes_) flatten(node, {}, {}, {}, {}, groups);
+    for (auto& node : nodes_) flatten(node, {}, groups);
 
-    // Every set an entry is in, enclosing sets included.
+    // Every set an entry is in, enclosing sets included; what the set gives its members.
     for (auto& e : entries_) {
         std::vector<SetLabel> all;
         std::vector<SetLabel> todo = e.sets;
@@ -97,21 +212,17 @@ void Schedule::build(World& world) {
                 todo.insert(todo.end(), it->second.parents.begin(), it->second.parents.end());
         }
         e.sets = std::move(all);
+        e.access = e.system->access();
+        for (auto& c : e.conditions) c.add_access(e.access);
+        for (auto& s : e.sets) {
+            auto it = sets_.find(s);
+            if (it == sets_.end()) continue;
+            for (auto& c : it->second.conditions) c.add_access(e.access);
+            e.either_order.insert(e.either_order.end(), it->second.either_order.begin(),
+                                  it->second.either_order.end());
+        }
     }
     for (auto& e : entries_) e.system->initialize(world);
-
-    auto members = [&](const OrderTarget& t) {
-        std::vector<std::size_t> out;
-        for (auto& e : entries_) {
-            if (t.is_set) {
-                if (std::find(e.sets.begin(), e.sets.end(), t.set) != e.sets.end())
-                    out.push_back(e.index);
-            } else if (e.system->label() == t.function) {
-                out.push_back(e.index);
-            }
-        }
-        return out;
-    };
 
     std::size_t n = entries_.size();
     std::vector<std::set<std::size_t>> succ(n);
@@ -151,7 +262,6 @@ void Schedule::build(World& world) {
     std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
     for (std::size_t i = 0; i < n; ++i)
         if (indegree[i] == 0) ready.push(i);
-    order_.clear();
     while (!ready.empty()) {
         std::size_t i = ready.top();
         ready.pop();
@@ -159,11 +269,14 @@ void Schedule::build(World& world) {
         for (std::size_t b : succ[i])
             if (--indegree[b] == 0) ready.push(b);
     }
+    dirty_ = false;
     if (order_.size() != n) {
-        error("engine", "schedule ", label_.name,
-              " has an ordering cycle; using the order of adding");
         order_.clear();
-        for (std::size_t i = 0; i < n; ++i) order_.push_back(i);
+        return Error(ErrorKind::InvalidInput,
+                     str("schedule ", label_.name,
+                         " has an ordering cycle: ", cycle_text(succ, indegree, [&](std::size_t i) {
+                             return entries_[i].system->name();
+                         })));
     }
 
     // Commands are applied when the run leaves a set: after the set's last member.
@@ -172,7 +285,24 @@ void Schedule::build(World& world) {
         for (auto& s : entries_[order_[pos]].sets) last_of[s] = pos;
     for (auto& [s, pos] : last_of) entries_[order_[pos]].apply_after = true;
 
-    dirty_ = false;
+    // What each system waits for when systems run side by side: its direct predecessors, and
+    // every earlier system it shares data with (two systems with commands share the entity ids
+    // they reserve), so that the run does what the run one after another does.
+    for (std::size_t y = 0; y < n; ++y) {
+        Entry& later = entries_[order_[y]];
+        later.waits_for.clear();
+        for (std::size_t x = 0; x < y; ++x) {
+            const Entry& earlier = entries_[order_[x]];
+            const bool edge = succ[order_[x]].count(order_[y]) != 0;
+            const bool both_defer = earlier.access.deferred() && later.access.deferred();
+            if (edge || both_defer || earlier.access.overlaps(later.access))
+                later.waits_for.push_back(x);
+        }
+    }
+
+    conflicts_ = find_conflicts(succ, world.schedules().either_order_data());
+    if (!conflicts_.empty()) conflict_handler()(label_.name, conflicts_);
+    return {};
 }
 
 void Schedule::absorb(Schedule&& other) {
@@ -184,61 +314,63 @@ void Schedule::absorb(Schedule&& other) {
         mine.parents.insert(mine.parents.end(), info.parents.begin(), info.parents.end());
         mine.before.insert(mine.before.end(), info.before.begin(), info.before.end());
         mine.after.insert(mine.after.end(), info.after.begin(), info.after.end());
+        mine.either_order.insert(mine.either_order.end(), info.either_order.begin(),
+                                 info.either_order.end());
     }
     for (auto& c : other.set_chains_) set_chains_.push_back(std::move(c));
     dirty_ = true;
 }
 
+Result<> Schedule::build_order(World& world) {
+    if (dirty_) {
+        build_error_.reset();
+        build_error_reported_ = false;
+        if (Result<> r = build(world); !r) build_error_ = r.error();
+    }
+    if (build_error_) return *build_error_;
+    return {};
+}
+
 std::vector<std::string> Schedule::order(World& world) {
-    if (dirty_) build(world);
+    (void)build_order(world);
     std::vector<std::string> out;
     for (std::size_t i : order_) out.push_back(entries_[i].system->name());
     return out;
 }
 
-Result<> Schedule::run(World& world) {
-    if (dirty_) build(world);
-    std::map<SetLabel, bool> set_ok;  // set conditions: once per run, at the set's first member
-    for (std::size_t i : order_) {
-        Entry& e = entries_[i];
-        bool go = true;
-        for (auto& s : e.sets) {
-            auto it = set_ok.find(s);
-            if (it == set_ok.end()) {
-                bool ok = true;
-                if (auto info = sets_.find(s); info != sets_.end())
-                    for (auto& c : info->second.conditions) ok = ok && c.eval(world);
-                it = set_ok.emplace(s, ok).first;
-            }
-            go = go && it->second;
-        }
-        for (auto& c : e.conditions) {
-            if (!go) break;
-            go = c.eval(world);
-        }
-        if (go) {
-            if (e.system->exclusive()) world.flush_commands();
-            if (!e.system->validate(world)) {
-                if (!e.system->reported_missing) {
-                    warn("engine", "system ", e.system->name(), " skipped: missing ",
-                         e.system->missing(world));
-                    e.system->reported_missing = true;
-                }
-            } else {
-                Result<> r = e.system->run(world);
-                if (!r) world.report_error(e.system->name(), r.error());
-            }
-        }
-        if (e.apply_after) world.flush_commands();
-    }
-    world.flush_commands();
-    return {};
+const std::vector<Conflict>& Schedule::conflicts(World& world) {
+    (void)build_order(world);
+    return conflicts_;
 }
+
+Result<> Schedule::run(World& world) {
+    if (Result<> r = build_order(world); !r) {
+        if (!build_error_reported_) {
+            build_error_reported_ = true;
+            fatal(world, 1, "engine", r.error().text);
+        }
+        return r;
+    }
+    return execute(world);
+}
+
+Schedules::Schedules()
+    : execution_(std::getenv("VORL_SERIAL") ? Execution::Serial : Execution::Parallel) {}
 
 Schedule& Schedules::entry(const ScheduleLabel& label) {
     auto& slot = map_[label];
     if (!slot) slot = std::make_unique<Schedule>(label);
     return *slot;
+}
+
+std::vector<ScheduleLabel> Schedules::labels() const {
+    std::vector<ScheduleLabel> out;
+    for (const auto& [label, schedule] : map_) out.push_back(label);
+    return out;
+}
+
+void Schedules::allow_either_order_on(TypeId data) {
+    either_order_data_.insert(std::string(type_name(data)));
 }
 
 std::unique_ptr<Schedule> Schedules::take(const ScheduleLabel& label) {

@@ -2,8 +2,11 @@
 // Schedules: ordered collections of systems run on the world. Ordering by before/after and chains,
 // system sets with run conditions, commands applied at chain links, set ends, sync points and the
 // schedule's end.
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -82,6 +85,7 @@ struct SystemNode {
     bool chained = false;
     std::vector<SetLabel> sets;
     std::vector<OrderTarget> before, after;
+    std::vector<OrderTarget> either_order;
     std::vector<Condition> conditions;
 };
 
@@ -114,6 +118,12 @@ public:
     }
     SystemConfigs&& run_if(Condition c) && {
         node_.conditions.push_back(std::move(c));
+        return std::move(*this);
+    }
+    // Allows these systems and the target to run in either order although their access
+    // conflicts (the schedule check then keeps quiet about the pair).
+    SystemConfigs&& either_order_with(OrderTarget t) && {
+        node_.either_order.push_back(std::move(t));
         return std::move(*this);
     }
     // Names the system in error reports (one system only).
@@ -170,26 +180,51 @@ public:
         chained_ = true;
         return std::move(*this);
     }
+    SetConfigs&& either_order_with(OrderTarget t) && {
+        either_order_.push_back(std::move(t));
+        return std::move(*this);
+    }
 
 private:
     friend class Schedule;
     std::vector<SetLabel> sets_;
     std::vector<Condition> conditions_;
     std::vector<SetLabel> parents_;
-    std::vector<OrderTarget> before_, after_;
+    std::vector<OrderTarget> before_, after_, either_order_;
     bool chained_ = false;
 };
+
+// Two systems of one schedule whose access conflicts, with no ordering between them and not
+// allowed to run in either order: which one runs first is left to chance.
+struct Conflict {
+    std::string first, second;
+    std::vector<std::string> data;  // what both touch, one of them writing
+};
+std::string describe(const std::string& schedule, const std::vector<Conflict>& conflicts);
+
+// Told once per schedule build that finds conflicts. The program logs a warning (the default);
+// the tests' main installs a handler that fails the running test.
+using ConflictHandler =
+    std::function<void(const std::string& schedule, const std::vector<Conflict>& conflicts)>;
+// Installs a handler (none: the warning again) and hands back the one it replaces.
+ConflictHandler set_conflict_handler(ConflictHandler handler);
 
 class Schedule {
 public:
     explicit Schedule(ScheduleLabel label) : label_(std::move(label)) {}
     void add_systems(SystemConfigs configs);
     void configure_sets(SetConfigs configs);
+    // Fails without running anything when the order has a cycle; the first such run also ends
+    // the application with code 1.
     Result<> run(World& world);
     const ScheduleLabel& label() const { return label_; }
     std::size_t system_count() const;
-    // System names in run order (builds the order if needed).
+    // System names in run order (builds the order if needed); empty after a failed build.
     std::vector<std::string> order(World& world);
+    // Builds the order if needed: the ordering cycle it found, if any.
+    Result<> build_order(World& world);
+    // The unordered conflicting pairs the last build found.
+    const std::vector<Conflict>& conflicts(World& world);
     // Takes over the systems and sets of another schedule of the same label.
     void absorb(Schedule&& other);
 
@@ -197,40 +232,78 @@ private:
     struct SetInfo {
         std::vector<Condition> conditions;
         std::vector<SetLabel> parents;
-        std::vector<OrderTarget> before, after;
+        std::vector<OrderTarget> before, after, either_order;
     };
     struct Entry {
         std::shared_ptr<SystemBase> system;
         std::vector<Condition> conditions;
         std::vector<SetLabel> sets;  // with every enclosing set
-        std::vector<OrderTarget> before, after;
+        std::vector<OrderTarget> before, after, either_order;
+        Access access;  // the system's, its conditions' and its sets' conditions'
         bool apply_after = false;
         std::size_t index = 0;
+        std::vector<std::size_t> waits_for;  // positions in the order
+        std::int64_t cost_ns = -1;           // a run's average time; unknown before the first
     };
-    void build(World& world);
-    void flatten(const SystemNode& node, std::vector<SetLabel> sets, std::vector<Condition> conds,
-                 std::vector<OrderTarget> before, std::vector<OrderTarget> after,
+    struct Inherited {
+        std::vector<SetLabel> sets;
+        std::vector<Condition> conditions;
+        std::vector<OrderTarget> before, after, either_order;
+    };
+    Result<> build(World& world);
+    void flatten(const SystemNode& node, Inherited from,
                  std::vector<std::vector<std::size_t>>& groups);
+    std::vector<std::size_t> members(const OrderTarget& t) const;
+    bool targets(const std::vector<OrderTarget>& list, const Entry& e) const;
+    std::vector<Conflict> find_conflicts(const std::vector<std::set<std::size_t>>& succ,
+                                         const std::set<std::string>& either_order_on) const;
+    // Whether the entry runs in this run: its sets' conditions (each set's once per run, at its
+    // first member) and its own.
+    bool should_run(World& world, Entry& e, std::map<SetLabel, bool>& set_ok);
+    void report_missing(World& world, Entry& e);
+    Result<> execute(World& world);
+    Result<> run_serial(World& world, bool time_each);
+    Result<> run_parallel(World& world);
 
     ScheduleLabel label_;
     std::vector<SystemNode> nodes_;
     std::map<SetLabel, SetInfo> sets_;
     std::vector<std::vector<SetLabel>> set_chains_;
     bool dirty_ = true;
+    std::int64_t run_ns_ = -1;  // a whole run's average time
+    std::uint32_t runs_ = 0;
+    std::size_t worth_the_pool_ = 0;  // systems whose runs cost enough to hand to the pool
+    std::optional<Error> build_error_;
+    bool build_error_reported_ = false;
+    std::vector<Conflict> conflicts_;
     std::vector<Entry> entries_;
     std::vector<std::size_t> order_;
     std::vector<std::pair<std::size_t, std::size_t>> chain_edges_;
 };
 
+// How a schedule runs its systems: side by side on the compute task pool where their access
+// allows, with commands applied and logs written in schedule order (the default), or one after
+// another in that order (VORL_SERIAL set). Both do the same to the world.
+enum class Execution { Parallel, Serial };
+
 class Schedules {
 public:
+    Schedules();
+    Execution execution() const { return execution_; }
+    void set_execution(Execution e) { execution_ = e; }
     Schedule& entry(const ScheduleLabel& label);
     bool contains(const ScheduleLabel& label) const { return map_.count(label) != 0; }
+    std::vector<ScheduleLabel> labels() const;
     std::unique_ptr<Schedule> take(const ScheduleLabel& label);
     void put_back(std::unique_ptr<Schedule> s);
+    // Systems whose access conflicts only on this data may run in either order.
+    void allow_either_order_on(TypeId data);
+    const std::set<std::string>& either_order_data() const { return either_order_data_; }
 
 private:
     std::map<ScheduleLabel, std::unique_ptr<Schedule>> map_;
+    std::set<std::string> either_order_data_;  // type names
+    Execution execution_;
 };
 
 template <class L>

@@ -3,8 +3,9 @@
 //   void move(Query<Transform&, const Velocity&> q, Res<Time<>> time, Commands cmd);
 // Write access (Query terms C& and C*, ResMut<T>, OptResMut<T>) comes as a Mut<T> proxy: writing
 // through ->, * or get_mut() marks the change, reading through get() does not.
-// Parameters: Query<...>, Res<T>, ResMut<T>, OptRes<T>, OptResMut<T>, MessageReader<T>,
-// MessageWriter<T>, Commands, Local<T>, Trigger<E> (observers), World& (exclusive systems).
+// Parameters: Query<...>, Res<T>, ResMut<T>, OptRes<T>, OptResMut<T>, HasRes<T>, MessageReader<T>,
+// MessageWriter<T>, Commands, Local<T>, Trigger<E> (observers), World& (exclusive systems), and
+// parameters of one's own (SystemParam below).
 // A system returns void, Result<> (errors go to the world's error handler) or bool (conditions).
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/access.hpp"
 #include "engine/commands.hpp"
 #include "engine/message.hpp"
 #include "engine/query.hpp"
@@ -33,6 +35,9 @@ public:
     const T& get() const { return *p_; }
     bool is_changed() const { return tick_newer(changed_, last_run_); }
     bool is_added() const { return tick_newer(added_, last_run_); }
+    // The ticks of the last change and of the insertion.
+    Tick changed_at() const { return changed_; }
+    Tick added_at() const { return added_; }
 
 private:
     const T* p_;
@@ -60,6 +65,8 @@ public:
     const T* get() const { return p_; }
     bool is_changed() const { return p_ && tick_newer(changed_, last_run_); }
     bool is_added() const { return p_ && tick_newer(added_, last_run_); }
+    Tick changed_at() const { return changed_; }
+    Tick added_at() const { return added_; }
 
 private:
     const T* p_ = nullptr;
@@ -71,6 +78,17 @@ template <class T>
 class OptResMut : public Mut<T> {
 public:
     using Mut<T>::Mut;
+};
+
+// Whether a resource is there, without reading it: no access, so it orders against nothing.
+template <class T>
+class HasRes {
+public:
+    explicit HasRes(bool present) : present_(present) {}
+    explicit operator bool() const { return present_; }
+
+private:
+    bool present_;
 };
 
 // State kept by one system between its runs.
@@ -143,35 +161,52 @@ struct SystemContext {
     Tick this_run = 0;
 };
 
-namespace detail {
-
 struct NoState {};
 
+// How a system parameter is made. Each parameter type P has a SystemParam<P> with:
+//   using State = ...;                         kept by the system between runs
+//   static constexpr bool exclusive;           true only for World&
+//   static void access(Access&);               what it reads and writes
+//   static bool available(World&);             whether it can be made now
+//   static std::string what();                 what is missing when it cannot
+//   static P fetch(World&, State&, const SystemContext&);
+// A parameter of one's own is usually made of others: give the type
+//   using Params = engine::ParamList<Commands, Res<Data>, ResMut<Assets<Mesh>>>;
+// and a constructor taking those parameters in that order; the engine does the rest.
+template <class... P>
+struct ParamList {};
+
 template <class P>
-struct Param;
+struct SystemParam;
 
 template <>
-struct Param<World&> {
+struct SystemParam<World&> {
     using State = NoState;
     static constexpr bool exclusive = true;
+    static void access(Access& a) { a.set_world(); }
     static bool available(World&) { return true; }
     static std::string what() { return {}; }
     static World& fetch(World& w, State&, const SystemContext&) { return w; }
 };
 
+// The system's own queue: the schedule applies it in schedule order.
 template <>
-struct Param<Commands> {
-    using State = NoState;
+struct SystemParam<Commands> {
+    using State = CommandQueue;
     static constexpr bool exclusive = false;
+    static void access(Access& a) { a.set_deferred(); }
     static bool available(World&) { return true; }
     static std::string what() { return {}; }
-    static Commands fetch(World& w, State&, const SystemContext&) { return Commands(w); }
+    static Commands fetch(World& w, State& queue, const SystemContext&) {
+        return Commands(w, queue);
+    }
 };
 
 template <class... T>
-struct Param<Query<T...>> {
+struct SystemParam<Query<T...>> {
     using State = typename Query<T...>::State;
     static constexpr bool exclusive = false;
+    static void access(Access& a) { a.add_query(Query<T...>::access()); }
     static bool available(World&) { return true; }
     static std::string what() { return {}; }
     static Query<T...> fetch(World& w, State& s, const SystemContext& c) {
@@ -180,9 +215,10 @@ struct Param<Query<T...>> {
 };
 
 template <class T>
-struct Param<Res<T>> {
+struct SystemParam<Res<T>> {
     using State = NoState;
     static constexpr bool exclusive = false;
+    static void access(Access& a) { a.read_resource(type_id<T>()); }
     static bool available(World& w) { return w.contains_resource<T>(); }
     static std::string what() { return std::string("resource ") + std::string(type_name<T>()); }
     static Res<T> fetch(World& w, State&, const SystemContext& c) {
@@ -192,9 +228,10 @@ struct Param<Res<T>> {
 };
 
 template <class T>
-struct Param<ResMut<T>> {
+struct SystemParam<ResMut<T>> {
     using State = NoState;
     static constexpr bool exclusive = false;
+    static void access(Access& a) { a.write_resource(type_id<T>()); }
     static bool available(World& w) { return w.contains_resource<T>(); }
     static std::string what() { return std::string("resource ") + std::string(type_name<T>()); }
     static ResMut<T> fetch(World& w, State&, const SystemContext& c) {
@@ -205,9 +242,10 @@ struct Param<ResMut<T>> {
 };
 
 template <class T>
-struct Param<OptRes<T>> {
+struct SystemParam<OptRes<T>> {
     using State = NoState;
     static constexpr bool exclusive = false;
+    static void access(Access& a) { a.read_resource(type_id<T>()); }
     static bool available(World&) { return true; }
     static std::string what() { return {}; }
     static OptRes<T> fetch(World& w, State&, const SystemContext& c) {
@@ -218,9 +256,10 @@ struct Param<OptRes<T>> {
 };
 
 template <class T>
-struct Param<OptResMut<T>> {
+struct SystemParam<OptResMut<T>> {
     using State = NoState;
     static constexpr bool exclusive = false;
+    static void access(Access& a) { a.write_resource(type_id<T>()); }
     static bool available(World&) { return true; }
     static std::string what() { return {}; }
     static OptResMut<T> fetch(World& w, State&, const SystemContext& c) {
@@ -232,18 +271,32 @@ struct Param<OptResMut<T>> {
 };
 
 template <class T>
-struct Param<Local<T>> {
+struct SystemParam<HasRes<T>> {
+    using State = NoState;
+    static constexpr bool exclusive = false;
+    static void access(Access&) {}
+    static bool available(World&) { return true; }
+    static std::string what() { return {}; }
+    static HasRes<T> fetch(World& w, State&, const SystemContext&) {
+        return HasRes<T>(w.contains_resource<T>());
+    }
+};
+
+template <class T>
+struct SystemParam<Local<T>> {
     using State = T;
     static constexpr bool exclusive = false;
+    static void access(Access&) {}
     static bool available(World&) { return true; }
     static std::string what() { return {}; }
     static Local<T> fetch(World&, State& s, const SystemContext&) { return Local<T>(&s); }
 };
 
 template <class T>
-struct Param<MessageReader<T>> {
+struct SystemParam<MessageReader<T>> {
     using State = std::uint64_t;
     static constexpr bool exclusive = false;
+    static void access(Access& a) { a.read_messages(type_id<Messages<T>>()); }
     static bool available(World& w) { return w.contains_resource<Messages<T>>(); }
     static std::string what() { return std::string("message ") + std::string(type_name<T>()); }
     static MessageReader<T> fetch(World& w, State& s, const SystemContext&) {
@@ -252,9 +305,10 @@ struct Param<MessageReader<T>> {
 };
 
 template <class T>
-struct Param<MessageWriter<T>> {
+struct SystemParam<MessageWriter<T>> {
     using State = NoState;
     static constexpr bool exclusive = false;
+    static void access(Access& a) { a.write_messages(type_id<Messages<T>>()); }
     static bool available(World& w) { return w.contains_resource<Messages<T>>(); }
     static std::string what() { return std::string("message ") + std::string(type_name<T>()); }
     static MessageWriter<T> fetch(World& w, State&, const SystemContext&) {
@@ -264,9 +318,10 @@ struct Param<MessageWriter<T>> {
 };
 
 template <class E>
-struct Param<Trigger<E>> {
+struct SystemParam<Trigger<E>> {
     using State = NoState;
     static constexpr bool exclusive = false;
+    static void access(Access&) {}
     static bool available(World& w) { return w.current_trigger() != nullptr; }
     static std::string what() { return "a trigger (observers only)"; }
     static Trigger<E> fetch(World& w, State&, const SystemContext&) {
@@ -274,6 +329,61 @@ struct Param<Trigger<E>> {
         return Trigger<E>(t->target, static_cast<E*>(t->event));
     }
 };
+
+namespace detail {
+// Moves the commands a system queued, found among its parameters' states, into a queue.
+template <class S>
+void drain(S&, CommandQueue&) {}
+inline void drain(CommandQueue& queued, CommandQueue& into) {
+    into.append(queued);
+}
+template <class... S>
+void drain(std::tuple<S...>& states, CommandQueue& into) {
+    std::apply([&](auto&... s) { (drain(s, into), ...); }, states);
+}
+
+template <class P>
+struct ParamsOf;
+template <class... A>
+struct ParamsOf<ParamList<A...>> {
+    using States = std::tuple<typename SystemParam<A>::State...>;
+    static constexpr bool exclusive = (SystemParam<A>::exclusive || ... || false);
+    static void access(Access& a) { (SystemParam<A>::access(a), ...); }
+    static bool available(World& w) { return (SystemParam<A>::available(w) && ... && true); }
+    static std::string missing(World& w) {
+        std::string out;
+        ((SystemParam<A>::available(w)
+              ? void()
+              : void(out += (out.empty() ? "" : ", ") + SystemParam<A>::what())),
+         ...);
+        return out;
+    }
+    template <class R, std::size_t... I>
+    static R make(World& w, States& s, const SystemContext& c, std::index_sequence<I...>) {
+        return R(SystemParam<A>::fetch(w, std::get<I>(s), c)...);
+    }
+};
+}  // namespace detail
+
+// A parameter made of other parameters (see above).
+template <class P>
+requires requires {
+    typename P::Params;
+}
+struct SystemParam<P> {
+    using Parts = detail::ParamsOf<typename P::Params>;
+    using State = typename Parts::States;
+    static constexpr bool exclusive = Parts::exclusive;
+    static void access(Access& a) { Parts::access(a); }
+    static bool available(World& w) { return Parts::available(w); }
+    static std::string what() { return std::string(type_name<P>()) + " needs more"; }
+    static P fetch(World& w, State& s, const SystemContext& c) {
+        return Parts::template make<P>(w, s, c,
+                                       std::make_index_sequence<std::tuple_size_v<State>>{});
+    }
+};
+
+namespace detail {
 
 template <class F>
 struct FnTraits : FnTraits<decltype(&F::operator())> {};
@@ -297,6 +407,8 @@ concept Callable = std::is_function_v<std::remove_pointer_t<std::decay_t<F>>> ||
 
 // The symbol name of a function, or its address when the binary has no symbol for it.
 std::string describe_function(const void* address);
+// The name of a lambda's type without its parameter list.
+std::string lambda_name(std::string_view signature);
 
 }  // namespace detail
 
@@ -307,10 +419,20 @@ public:
     // Whether every required resource and message type is present.
     virtual bool validate(World& w) = 0;
     virtual std::string missing(World& w) = 0;
-    virtual Result<> run(World& w) = 0;
+    // Runs at the world's next tick and hands its commands to the world's queue.
+    Result<> run(World& w) {
+        Result<> r = run_at(w, w.increment_change_tick());
+        drain_commands(w.command_queue());
+        return r;
+    }
+    // Runs at a tick given by the schedule; its commands wait in its own queue.
+    virtual Result<> run_at(World& w, Tick this_run) = 0;
+    virtual void drain_commands(CommandQueue& into) = 0;
     // Runs a condition; a condition that cannot run is false.
     virtual bool run_condition(World& w) = 0;
     virtual bool exclusive() const = 0;
+    // What the system reads and writes, as its parameters report it.
+    const Access& access() const { return access_; }
 
     const std::string& name() const { return name_; }
     void set_name(std::string n) { name_ = std::move(n); }
@@ -324,6 +446,7 @@ protected:
     std::string name_;
     const void* label_ = nullptr;
     Tick last_run_ = 0;
+    Access access_;
 };
 
 template <class F>
@@ -333,35 +456,26 @@ class FunctionSystem final : public SystemBase {
     using Ret = typename Traits::Ret;
 
     template <class Tuple>
-    struct StatesOf;
+    struct ListOf;
     template <class... A>
-    struct StatesOf<std::tuple<A...>> {
-        using type = std::tuple<typename detail::Param<A>::State...>;
-        static constexpr bool exclusive = (detail::Param<A>::exclusive || ... || false);
-        static bool available(World& w) { return (detail::Param<A>::available(w) && ... && true); }
-        static std::string missing(World& w) {
-            std::string out;
-            ((detail::Param<A>::available(w)
-                  ? void()
-                  : void(out += (out.empty() ? "" : ", ") + detail::Param<A>::what())),
-             ...);
-            return out;
-        }
+    struct ListOf<std::tuple<A...>> {
+        using type = detail::ParamsOf<ParamList<A...>>;
     };
-    using States = StatesOf<Args>;
+    using Params = typename ListOf<Args>::type;
 
 public:
     FunctionSystem(F f, std::string name, const void* label) : f_(std::move(f)) {
         name_ = std::move(name);
         label_ = label;
+        Params::access(access_);
     }
 
-    bool validate(World& w) override { return States::available(w); }
-    std::string missing(World& w) override { return States::missing(w); }
-    bool exclusive() const override { return States::exclusive; }
+    bool validate(World& w) override { return Params::available(w); }
+    std::string missing(World& w) override { return Params::missing(w); }
+    bool exclusive() const override { return Params::exclusive; }
 
-    Result<> run(World& w) override {
-        SystemContext ctx{last_run_, w.increment_change_tick()};
+    Result<> run_at(World& w, Tick this_run) override {
+        SystemContext ctx{last_run_, this_run};
         if constexpr (std::is_same_v<Ret, void>) {
             call(w, ctx, std::make_index_sequence<std::tuple_size_v<Args>>{});
             last_run_ = ctx.this_run;
@@ -377,12 +491,15 @@ public:
         }
     }
 
+    void drain_commands(CommandQueue& into) override { detail::drain(states_, into); }
+
     bool run_condition(World& w) override {
-        if (!States::available(w)) return false;
+        if (!Params::available(w)) return false;
         SystemContext ctx{last_run_, w.increment_change_tick()};
         if constexpr (std::is_same_v<Ret, bool>) {
             bool r = call(w, ctx, std::make_index_sequence<std::tuple_size_v<Args>>{});
             last_run_ = ctx.this_run;
+            drain_commands(w.command_queue());
             return r;
         } else {
             static_assert(std::is_same_v<Ret, bool> || !std::is_same_v<Ret, bool>);
@@ -394,11 +511,11 @@ private:
     template <std::size_t... I>
     decltype(auto) call(World& w, const SystemContext& ctx, std::index_sequence<I...>) {
         return f_(
-            detail::Param<std::tuple_element_t<I, Args>>::fetch(w, std::get<I>(states_), ctx)...);
+            SystemParam<std::tuple_element_t<I, Args>>::fetch(w, std::get<I>(states_), ctx)...);
     }
 
     F f_;
-    typename States::type states_{};
+    typename Params::States states_{};
 };
 
 // Wraps any system function or lambda.
@@ -413,8 +530,10 @@ std::shared_ptr<SystemBase> make_system(F f, std::string name = {}) {
         label = reinterpret_cast<const void*>(&f);
         if (name.empty()) name = detail::describe_function(label);
     }
-    if (name.empty()) name = "<lambda>";
     using Stored = std::decay_t<F>;
+    // A lambda is known by where it was written:
+    // "vorl::ui::UiPlugin::build(engine::App&)::<lambda>".
+    if (name.empty()) name = detail::lambda_name(detail::raw_type_name<Stored>());
     return std::make_shared<FunctionSystem<Stored>>(Stored(std::move(f)), std::move(name), label);
 }
 
@@ -427,6 +546,7 @@ public:
     struct Node {
         virtual ~Node() = default;
         virtual bool eval(World& w) = 0;
+        virtual void add_access(Access& a) const = 0;
     };
 
     Condition() = default;
@@ -435,6 +555,10 @@ public:
     Condition(F f) : node_(leaf(make_system(std::move(f)))) {}  // NOLINT: any bool system
 
     bool eval(World& w) const { return node_ == nullptr || node_->eval(w); }
+    // What evaluating the condition reads.
+    void add_access(Access& a) const {
+        if (node_) node_->add_access(a);
+    }
     explicit operator bool() const { return node_ != nullptr; }
     const std::shared_ptr<Node>& node() const { return node_; }
 
@@ -447,21 +571,31 @@ namespace detail {
 struct CondLeaf final : Condition::Node {
     explicit CondLeaf(std::shared_ptr<SystemBase> s) : sys(std::move(s)) {}
     bool eval(World& w) override { return sys->run_condition(w); }
+    void add_access(Access& a) const override { a.add(sys->access()); }
     std::shared_ptr<SystemBase> sys;
 };
 struct CondAnd final : Condition::Node {
     CondAnd(Condition x, Condition y) : a(std::move(x)), b(std::move(y)) {}
     bool eval(World& w) override { return a.eval(w) && b.eval(w); }
+    void add_access(Access& x) const override {
+        a.add_access(x);
+        b.add_access(x);
+    }
     Condition a, b;
 };
 struct CondOr final : Condition::Node {
     CondOr(Condition x, Condition y) : a(std::move(x)), b(std::move(y)) {}
     bool eval(World& w) override { return a.eval(w) || b.eval(w); }
+    void add_access(Access& x) const override {
+        a.add_access(x);
+        b.add_access(x);
+    }
     Condition a, b;
 };
 struct CondNot final : Condition::Node {
     explicit CondNot(Condition x) : a(std::move(x)) {}
     bool eval(World& w) override { return !a.eval(w); }
+    void add_access(Access& x) const override { a.add_access(x); }
     Condition a;
 };
 }  // namespace detail

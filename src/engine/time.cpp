@@ -2,31 +2,23 @@
 
 #include <algorithm>
 
-#include "engine/world.hpp"
+#include "engine/detail/core_systems.hpp"
 
-namespace engine {
+namespace engine::detail {
 
-namespace {
-struct LastInstant {
-    std::optional<std::chrono::steady_clock::time_point> at;
-};
-}  // namespace
-
-void update_time(World& w) {
-    auto& last = w.init_resource<LastInstant>();
+void update_time(Local<LastInstant> last, OptRes<TimeUpdateStrategy> strategy,
+                 ResMut<Time<Real>> real, ResMut<Time<Virtual>> virtual_time, ResMut<Time<>> time) {
     auto now = std::chrono::steady_clock::now();
     std::int64_t real_ns = 0;
-    const auto* strategy = w.resource<TimeUpdateStrategy>();
     if (strategy && strategy->fixed_step_ns) {
         real_ns = *strategy->fixed_step_ns;
-    } else if (last.at) {
-        real_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - *last.at).count();
+    } else if (last->at) {
+        real_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - *last->at).count();
     }
-    last.at = now;
-    auto& real = w.init_resource<Time<Real>>();
-    real.advance_by(real_ns);
+    last->at = now;
+    real->advance_by(real_ns);
 
-    auto& virt = w.init_resource<Time<Virtual>>();
+    Time<Virtual>& virt = *virtual_time;
     std::int64_t v = 0;
     if (!virt.paused) {
         v = std::min(real_ns, virt.max_delta_ns);
@@ -36,9 +28,8 @@ void update_time(World& w) {
     virt.delta_ns = v;
     virt.elapsed_ns += v;
 
-    auto& t = w.init_resource<Time<>>();
-    t.delta_ns = virt.delta_ns;
-    t.elapsed_ns = virt.elapsed_ns;
+    time->delta_ns = virt.delta_ns;
+    time->elapsed_ns = virt.elapsed_ns;
 }
 
-}  // namespace engine
+}  // namespace engine::detail

@@ -50,13 +50,13 @@ struct TimeUpdateStrategy {
     std::optional<std::int64_t> fixed_step_ns;
 };
 
-// The number of frames completed; wraps.
+// The number of frames completed; wraps. Counted in Last, in FrameSystems.
 struct FrameCount {
     std::uint32_t value = 0;
 };
+struct FrameSystems {};
 
-class World;
-// Runs in First: advances Time<Real>, Time<Virtual> and Time<>.
-void update_time(World& world);
+// The set that advances Time<Real>, Time<Virtual> and Time<> at the start of First.
+struct TimeSystems {};
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/query.hpp"
+#include "engine/detail/core_systems.hpp"
 
 namespace engine {
 
@@ -49,49 +49,62 @@ Transform GlobalTransform::to_transform() const {
     return t;
 }
 
+}  // namespace engine
+
+namespace engine::detail {
+
 namespace {
-void propagate_down(World& w, Entity e, const glm::mat4& parent) {
-    const Transform* t = w.get<Transform>(e);
+
+using Nodes = Query<const Transform*, GlobalTransform*, const Children*>;
+void propagate_down(Nodes& nodes, Commands& commands, Entity e, const glm::mat4& parent) {
+    auto node = nodes.get(e);
+    if (!node) return;
+    auto [t, g, children] = *node;
     glm::mat4 m = parent;
     if (t) {
         m = parent * t->matrix();
-        if (GlobalTransform* g = w.get_mut<GlobalTransform>(e))
+        if (!g)
+            commands.entity(e).insert(GlobalTransform{m});
+        else if (g.get().matrix != m)
             g->matrix = m;
-        else
-            w.insert(e, GlobalTransform{m});
     }
-    if (const Children* c = w.get<Children>(e))
-        for (Entity k : c->list) propagate_down(w, k, m);
+    if (children)
+        for (Entity k : children->list) propagate_down(nodes, commands, k, m);
 }
 
-void visibility_down(World& w, Entity e, bool parent_visible) {
+using Seen = Query<const Visibility*, InheritedVisibility*, const Children*>;
+void visibility_down(Seen& nodes, Commands& commands, Entity e, bool parent_visible) {
+    auto node = nodes.get(e);
+    if (!node) return;
+    auto [v, inherited, children] = *node;
     bool visible = parent_visible;
-    if (const Visibility* v = w.get<Visibility>(e)) {
+    if (v) {
         if (*v == Visibility::Visible) visible = true;
         if (*v == Visibility::Hidden) visible = false;
     }
-    if (const InheritedVisibility* iv = w.get<InheritedVisibility>(e)) {
-        if (iv->visible != visible) w.get_mut<InheritedVisibility>(e)->visible = visible;
-    } else if (w.has<Visibility>(e)) {
-        w.insert(e, InheritedVisibility{visible});
+    if (inherited) {
+        if (inherited.get().visible != visible) inherited->visible = visible;
+    } else if (v) {
+        commands.entity(e).insert(InheritedVisibility{visible});
     }
-    if (const Children* c = w.get<Children>(e))
-        for (Entity k : c->list) visibility_down(w, k, visible);
+    if (children)
+        for (Entity k : children->list) visibility_down(nodes, commands, k, visible);
 }
+
 }  // namespace
 
-void propagate_transforms(World& w) {
-    std::vector<Entity> roots;
-    Query<Entity, With<Transform>, Without<Parent>> q(w);
-    for (Entity e : q) roots.push_back(e);
-    for (Entity e : roots) propagate_down(w, e, glm::mat4(1.0f));
+void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots, Nodes nodes,
+                          Commands commands) {
+    for (Entity e : roots) propagate_down(nodes, commands, e, glm::mat4(1.0f));
 }
 
-void propagate_visibility(World& w) {
-    std::vector<Entity> roots;
-    Query<Entity, With<Visibility>, Without<Parent>> q(w);
-    for (Entity e : q) roots.push_back(e);
-    for (Entity e : roots) visibility_down(w, e, true);
+void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots, Seen nodes,
+                          Commands commands) {
+    for (Entity e : roots) visibility_down(nodes, commands, e, true);
 }
 
-}  // namespace engine
+void count_frame(ResMut<FrameCount> frames) {
+    ++frames->value;
+}
+
+}  // namespace engine::detail

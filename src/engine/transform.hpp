@@ -1,6 +1,6 @@
 #pragma once
 // Transform (local: translation, rotation, scale) and GlobalTransform (the world matrix), with
-// propagation down the hierarchy in PostUpdate; visibility likewise.
+// propagation down the hierarchy in PostUpdate (TransformSystems); visibility likewise.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -54,8 +54,8 @@ struct InheritedVisibility {
     bool visible = true;
 };
 
-class World;
-void propagate_transforms(World& world);
-void propagate_visibility(World& world);
+// The set in PostUpdate that propagates transforms, then visibility, down the hierarchy: what
+// moves things runs before it, what reads GlobalTransform or InheritedVisibility after it.
+struct TransformSystems {};
 
 }  // namespace engine

@@ -98,22 +98,38 @@ World::~World() {
 }
 
 Entity World::reserve_entity() {
-    std::uint32_t index;
+    std::lock_guard lock(reserve_mutex_);
+    Entity e;
     if (!free_.empty()) {
-        index = free_.back();
+        e = {free_.back(), metas_[free_.back()].generation};
         free_.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(metas_.size());
-        metas_.emplace_back();
+        e = {static_cast<std::uint32_t>(metas_.size()) + reserved_new_++, 0};
     }
-    auto& m = metas_[index];
-    m.alive = true;
-    m.placed = false;
-    ++alive_count_;
-    return {index, m.generation};
+    reserved_.push_back(e);
+    ++reserved_count_;
+    return e;
+}
+
+void World::settle_reserved() {
+    if (reserved_count_ == 0) return;
+    std::lock_guard lock(reserve_mutex_);
+    for (Entity e : reserved_) {
+        if (e.index >= metas_.size()) metas_.resize(e.index + 1);
+        auto& m = metas_[e.index];
+        m.generation = e.generation;
+        m.alive = true;
+        m.placed = false;
+        ++alive_count_;
+    }
+    reserved_.clear();
+    reserved_new_ = 0;
+    reserved_count_ = 0;
 }
 
 void World::place_reserved(Entity e) {
+    settle_reserved();
+    if (e.index >= metas_.size()) return;
     auto& m = metas_[e.index];
     if (!m.alive || m.generation != e.generation || m.placed) return;
     m.placed = true;
@@ -129,15 +145,20 @@ Entity World::spawn_empty() {
 }
 
 bool World::alive(Entity e) const {
-    return meta(e) != nullptr;
+    if (meta(e)) return true;
+    if (reserved_count_ == 0) return false;
+    std::lock_guard lock(reserve_mutex_);
+    return std::find(reserved_.begin(), reserved_.end(), e) != reserved_.end();
 }
 
 std::vector<Entity> World::entities() const {
     std::vector<Entity> out;
-    out.reserve(alive_count_);
+    out.reserve(entity_count());
     for (const auto& a : archetypes_) out.insert(out.end(), a.entities.begin(), a.entities.end());
     for (std::uint32_t i = 0; i < metas_.size(); ++i)
         if (metas_[i].alive && !metas_[i].placed) out.push_back({i, metas_[i].generation});
+    std::lock_guard lock(reserve_mutex_);
+    out.insert(out.end(), reserved_.begin(), reserved_.end());
     return out;
 }
 
@@ -147,6 +168,7 @@ void World::fire_removes(Entity e, const std::vector<TypeId>& types) {
 }
 
 bool World::despawn(Entity e) {
+    if (!meta(e)) settle_reserved();
     if (!meta(e)) return false;
     if (metas_[e.index].placed) {
         // Detach from the parent's child list so no stale id stays behind.
@@ -172,12 +194,16 @@ bool World::despawn(Entity e) {
     m.alive = false;
     m.placed = false;
     ++m.generation;
-    free_.push_back(e.index);
+    {
+        std::lock_guard lock(reserve_mutex_);
+        free_.push_back(e.index);
+    }
     --alive_count_;
     return true;
 }
 
 void World::despawn_recursive(Entity e) {
+    if (!meta(e)) settle_reserved();
     if (!meta(e)) return;
     if (const Children* c = get<Children>(e)) {
         std::vector<Entity> kids = c->list;
@@ -331,6 +357,7 @@ void World::run_observers(EventKind kind, TypeId type, Entity target, void* even
 }
 
 void World::flush_commands() {
+    settle_reserved();
     commands_->apply(*this);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The world: entities with generational ids, components stored by archetype (one table per set of
 // component types, one column per type), resources, change ticks and observers.
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -160,7 +162,9 @@ public:
         if constexpr (sizeof...(C) > 0) insert(e, std::forward<C>(components)...);
         return e;
     }
-    // An id handed out at once, placed in storage when its spawn command is applied.
+    // An id handed out at once, placed in storage when its spawn command is applied. Systems
+    // running at the same time may all reserve: the id takes its entry in the entity table when
+    // commands are next applied, so nothing they read changes under them.
     Entity reserve_entity();
     void place_reserved(Entity e);
     bool alive(Entity e) const;
@@ -168,7 +172,7 @@ public:
     bool despawn(Entity e);
     // Removes the entity and all its descendants.
     void despawn_recursive(Entity e);
-    std::size_t entity_count() const { return alive_count_; }
+    std::size_t entity_count() const { return alive_count_ + reserved_count_; }
     // Every live entity, in storage order.
     std::vector<Entity> entities() const;
 
@@ -313,10 +317,16 @@ private:
     // Moves an entity's row to another table; columns missing in the target are destroyed.
     void move_entity(Entity e, std::uint32_t to);
     void fire_removes(Entity e, const std::vector<TypeId>& types);
+    // Gives the ids reserved since the last call their entries in the table.
+    void settle_reserved();
 
     std::vector<detail::EntityMeta> metas_;
     std::vector<std::uint32_t> free_;
     std::size_t alive_count_ = 0;
+    mutable std::mutex reserve_mutex_;
+    std::vector<Entity> reserved_;    // not in the table yet, in the order handed out
+    std::uint32_t reserved_new_ = 0;  // of them, how many lie past the table's end
+    std::atomic<std::size_t> reserved_count_{0};
     std::vector<detail::Archetype> archetypes_;
     std::map<std::vector<TypeId>, std::uint32_t> archetype_index_;
     std::map<TypeId, std::unique_ptr<detail::ResourceBox>> resources_;
@@ -336,6 +346,7 @@ private:
 template <class... C>
 void World::insert(Entity e, C&&... components) {
     static_assert(sizeof...(C) > 0);
+    if (!meta(e)) settle_reserved();
     if (!meta(e)) {
         warn("engine", "insert on a despawned entity ", e);
         return;

@@ -6,7 +6,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "actor/stage.hpp"
 #include "phase/phase.hpp"
+#include "session/rules.hpp"
 
 namespace vorl::killcam {
 
@@ -129,8 +131,12 @@ void KillcamPlugin::build(App& app) {
     phase::MatchApp::init_match_resource<Active>(app);
     app.add_message<game::Killed>();
     app.add_message<links::CombatVfx>();
-    // Among the camera systems, this one must come after the follow camera so that it wins.
-    app.add_systems(Update, SystemConfigs(&killcam).in_set(phase::MatchSystems{}));
+    // Among the camera systems, this one must come after the follow camera so that it wins. The
+    // pause panel's killcam toggle may reach it in this frame or the next.
+    app.add_systems(Update, SystemConfigs(&killcam)
+                                .in_set(phase::MatchSystems{})
+                                .in_set(actor::Stage::Camera)
+                                .either_order_with(session::SessionSystems{}));
 }
 
 }  // namespace vorl::killcam

@@ -39,4 +39,8 @@ struct LevelPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
 
+// The systems that build the match's scene in the plugin's schedule (the map, its props, the
+// light's assets): they only add assets and entities, in either order.
+struct SceneSystems {};
+
 }  // namespace vorl::level

@@ -7,7 +7,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "actor/stage.hpp"
 #include "phase/phase.hpp"
+#include "session/rules.hpp"
 
 namespace vorl::light {
 
@@ -139,12 +141,18 @@ void LightPlugin::build(engine::App& app) {
     app.add_message<links::Vfx>();
     app.add_message<game::Blast>();
     app.add_message<links::Boom>();
-    app.add_systems(phase::MatchStart{}, engine::systems(&probes, &blob_assets));
+    app.add_systems(phase::MatchStart{},
+                    engine::systems(&probes, &blob_assets).in_set(level::SceneSystems{}));
+    // The lights show the frame as the match rules, the profile and the cameras left it.
     app.add_systems(engine::Update,
                     engine::systems(&follow_level, &rig, &actor_materials, &fills, &flashes, &blobs)
                         .chain()
+                        .in_set(LightSystems{})
                         .in_set(phase::MatchSystems{})
-                        .run_if(engine::resource_exists<game::Settings>()));
+                        .run_if(engine::resource_exists<game::Settings>())
+                        .after(session::SessionSystems{})
+                        .after(profile::ProfileSystems{})
+                        .after(actor::Stage::Camera));
 }
 
 }  // namespace vorl::light

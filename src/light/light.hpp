@@ -132,7 +132,8 @@ void actor_materials(
 void probes(engine::Res<level::Level> level, engine::Commands commands);
 // Builds the probes anew whenever the level resource changed after they were built (a quest
 // sector change), so fill lights follow the map that is shown.
-void follow_level(engine::World& world);
+void follow_level(engine::OptRes<level::Level> level, engine::OptRes<Probes> built,
+                  engine::Commands commands);
 
 void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> probes,
            engine::Res<engine::Time<>> time,
@@ -173,6 +174,9 @@ inline constexpr std::size_t kMaxFlashes = 14;
 
 // Probes and blob assets at the match start; the five lighting systems, in order, during the
 // match while the match settings exist.
+// The match's lighting chain of Update (rig, character materials, fills, flashes, blobs).
+struct LightSystems {};
+
 struct LightPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };

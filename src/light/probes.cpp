@@ -114,11 +114,10 @@ void probes(engine::Res<level::Level> level, engine::Commands commands) {
     commands.insert_resource(make_probes(level->map));
 }
 
-void follow_level(engine::World& world) {
-    const auto* lv = world.resource_box(engine::type_id<level::Level>());
-    const auto* built = world.resource_box(engine::type_id<Probes>());
-    if (!lv || !built || !engine::tick_newer(lv->changed, built->added)) return;
-    world.insert_resource(make_probes(world.resource<level::Level>()->map));
+void follow_level(engine::OptRes<level::Level> level, engine::OptRes<Probes> built,
+                  engine::Commands commands) {
+    if (!level || !built || !engine::tick_newer(level.changed_at(), built.added_at())) return;
+    commands.insert_resource(make_probes(level->map));
 }
 
 void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> probes,

@@ -74,7 +74,9 @@ void PerfPlugin::build(App& app) {
     perf.stamps.assign(n + 1, Clock::now());
     perf.schedule_ms.resize(n);
     world.insert_resource(std::move(perf));
-    app.add_systems(Last, SystemConfigs(&summary).in_set(Summary{}));
+    // The reports of the frame in which the exit is asked for, once it is drawn.
+    app.add_systems(
+        Last, SystemConfigs(&summary).in_set(Summary{}).after(engine::render::RenderSystems{}));
     render::build(app);
 }
 

@@ -75,12 +75,13 @@ void on_enter_match(App& app, std::function<void(World&, const Launch&)> step) {
 }
 
 // Boot: record what exists, then open the loading screen when a map is named, else the menu.
-void boot(World& w) {
-    auto& start = w.init_resource<StartEntities>();
-    for (Entity e : w.entities()) start.ids.insert(e);
-    const Launch* launch = w.resource<Launch>();
-    bool map_named = launch && launch->setup.map.has_value();
-    w.resource_mut<NextState<Screen>>()->set(map_named ? Screen::Loading : Screen::Menu);
+void boot(Query<Entity> all, OptRes<Launch> launch, ResMut<NextState<Screen>> next,
+          Commands commands) {
+    StartEntities start;
+    for (Entity e : all) start.ids.insert(e);
+    commands.insert_resource(std::move(start));
+    const bool map_named = launch && launch->setup.map.has_value();
+    next->set(map_named ? Screen::Loading : Screen::Menu);
 }
 
 void begin_load(World& w) {
@@ -154,25 +155,23 @@ Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
     return out;
 }
 
-void poll(World& w) {
-    LoadJob* job = w.resource_mut<LoadJob>();
+void poll(OptResMut<LoadJob> job, HasRes<view::Shot> shot, OptResMut<Launch> launch,
+          ResMut<NextState<Screen>> next, MessageWriter<AppExit> exit, Commands commands) {
     if (!job) return;
     auto done = job->task.poll();
     if (!done) return;
     Result<LoadResult> r = std::move(*done);
-    w.remove_resource<LoadJob>();
+    commands.remove_resource<LoadJob>();
     if (!r) {
-        std::fprintf(stderr, "%s\n", r.error().text.c_str());
-        if (w.contains_resource<view::Shot>()) {
-            w.resource_mut<Messages<AppExit>>()->write(AppExit::error(2));
-            return;
-        }
-        if (Launch* l = w.resource_mut<Launch>()) l->setup.map.reset();
-        w.resource_mut<NextState<Screen>>()->set(Screen::Menu);
+        // A screenshot run cannot go on without its match; a player goes back to the menu.
+        if (shot) return fatal(exit, 2, "phase", r.error().text);
+        error("phase", r.error().text);
+        if (launch) launch->setup.map.reset();
+        next->set(Screen::Menu);
         return;
     }
-    w.insert_resource(Loaded{std::move(*r)});
-    w.resource_mut<NextState<Screen>>()->set(Screen::Match);
+    commands.insert_resource(Loaded{std::move(*r)});
+    next->set(Screen::Match);
 }
 
 void enter_match(World& w) {
@@ -292,13 +291,16 @@ void PhasePlugin::build(App& app) {
     app.world().schedules().entry(MatchStart{});
     app.world().schedules().entry(MatchPostStart{});
 
-    app.add_systems(Update, SystemConfigs(&boot).run_if(in_state(Screen::Boot)));
+    // Each state's own step, one after the other: they all ask for the next state.
+    app.add_systems(Update, systems(SystemConfigs(&boot).run_if(in_state(Screen::Boot)),
+                                    SystemConfigs(&poll).run_if(in_state(Screen::Loading)),
+                                    systems(&leave_at_hook, &leave).chain().in_set(MatchSystems{}))
+                                .chain()
+                                .in_set(PhaseSystems{}));
     app.add_systems(OnEnter(Screen::Loading),
                     systems(&begin_load, &spawn_loading, &start_loading_job).chain());
-    app.add_systems(Update, SystemConfigs(&poll).run_if(in_state(Screen::Loading)));
     app.add_systems(OnEnter(Screen::Match), &enter_match);
-    app.add_systems(Update, systems(&leave_at_hook, &leave).chain().in_set(MatchSystems{}));
-    app.add_systems(OnExit(Screen::Match), &end_match);
+    app.add_systems(OnExit(Screen::Match), SystemConfigs(&end_match).in_set(MatchTeardown{}));
     app.add_systems(OnEnter(Screen::Menu), &spawn_menu_placeholder);
     app.add_systems(OnExit(Screen::Menu), &clear);
     app.add_systems(OnExit(Screen::Loading), &clear);

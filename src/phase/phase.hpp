@@ -16,6 +16,10 @@
 #include "pex/pex.hpp"
 #include "phase/launch.hpp"
 
+namespace vorl::view {
+struct Shot;
+}
+
 namespace vorl::phase {
 
 enum class Screen : std::uint8_t { Boot = 0, Menu = 1, Loading = 2, Match = 3 };
@@ -24,6 +28,11 @@ enum class Screen : std::uint8_t { Boot = 0, Menu = 1, Loading = 2, Match = 3 };
 // PreUpdate, Update, PostUpdate and Last.
 struct MatchSystems {};
 struct MenuSystems {};
+
+// The phase's own steps in Update: the boot, the loading poll and the match's leave requests.
+struct PhaseSystems {};
+// The match teardown on leaving the match state (phase::end_match).
+struct MatchTeardown {};
 
 // Run once when a match is entered, in this order, and MatchPostStart again whenever an
 // exclusive system runs it (a quest sector change).
@@ -126,9 +135,9 @@ struct MatchApp {
         app.init_resource<T>();
         app.add_systems(
             engine::OnExit(state),
-            engine::SystemConfigs([](engine::World& w) {
-                w.remove_resource<T>();
-                w.insert_resource(T{});
+            engine::SystemConfigs([](engine::Commands commands) {
+                commands.remove_resource<T>();
+                commands.insert_resource(T{});
             }).named(std::string("phase::reset ") + std::string(engine::type_name<T>())));
     }
 };
@@ -138,11 +147,14 @@ struct PhasePlugin : engine::Plugin {
 };
 
 // --- Systems and helpers ---
-void boot(engine::World& world);
+void boot(engine::Query<engine::Entity> all, engine::OptRes<Launch> launch,
+          engine::ResMut<engine::NextState<Screen>> next, engine::Commands commands);
 void begin_load(engine::World& world);
 void spawn_loading(engine::World& world);
 void start_loading_job(engine::World& world);
-void poll(engine::World& world);
+void poll(engine::OptResMut<LoadJob> job, engine::HasRes<view::Shot> shot,
+          engine::OptResMut<Launch> launch, engine::ResMut<engine::NextState<Screen>> next,
+          engine::MessageWriter<engine::AppExit> exit, engine::Commands commands);
 void enter_match(engine::World& world);
 void leave(engine::MessageReader<Leave> leaves, engine::ResMut<engine::NextState<Screen>> next,
            engine::OptResMut<Launch> launch);

@@ -178,6 +178,10 @@ engine::Result<std::map<std::uint32_t, GearBonus>> read_gear_table(const pex::In
 struct ProfilePlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
+// The match's chain that books kills, rewards, loot and the result bonus (Update, in the match).
+struct ProfileSystems {};
+// The save of a changed profile (Update, every state): what changes the profile runs before it.
+struct SaveSystems {};
 
 void load_ranks(engine::Res<level::Level> level, engine::Commands commands);
 void gear_bonus(engine::Query<game::Vitals&, engine::Added<game::Player>> players,

@@ -222,9 +222,12 @@ void ProfilePlugin::build(App& app) {
                     SystemConfigs(&load_ranks).run_if(resource_absent<Ranks>()));
     app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot, &profile::finish)
                                 .chain()
+                                .in_set(ProfileSystems{})
                                 .in_set(phase::MatchSystems{})
                                 .after(session::Verdict{}));
-    app.add_systems(Update, SystemConfigs(&save).after(&profile::finish));
+    // Every state; after whatever changes the profile in the frame.
+    app.add_systems(Update, SystemConfigs(&save).in_set(SaveSystems{}));
+    app.configure_sets(Update, SetConfigs(SaveSystems{}).after(ProfileSystems{}));
     phase::on_enter_match(app, [](World& w, const phase::Launch&) {
         const Profile* p = w.resource<Profile>();
         w.insert_resource(MatchGain{0, 0, level_for_xp(p ? p->xp : 0), false});

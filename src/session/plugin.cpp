@@ -39,15 +39,14 @@ void enter(World& w, const phase::Launch& launch) {
 }
 
 // The match is over for good once it is left: nothing of its pause may reach the next screen.
-void leave_match(World& w) {
-    for (auto remove : {+[](World& x) { x.remove_resource<Rules>(); },
-                        +[](World& x) { x.remove_resource<StartVitals>(); },
-                        +[](World& x) { x.remove_resource<PauseAt>(); },
-                        +[](World& x) { x.remove_resource<game::Frozen>(); },
-                        +[](World& x) { x.remove_resource<links::ControlsOverlay>(); },
-                        +[](World& x) { x.remove_resource<links::GfxOverlay>(); }})
-        remove(w);
-    if (auto* t = w.resource_mut<Time<Virtual>>()) t->unpause();
+void leave_match(Commands commands, ResMut<Time<Virtual>> virtual_time) {
+    commands.remove_resource<Rules>();
+    commands.remove_resource<StartVitals>();
+    commands.remove_resource<PauseAt>();
+    commands.remove_resource<game::Frozen>();
+    commands.remove_resource<links::ControlsOverlay>();
+    commands.remove_resource<links::GfxOverlay>();
+    if (virtual_time.get().is_paused()) virtual_time->unpause();
 }
 
 }  // namespace
@@ -63,21 +62,30 @@ void SessionPlugin::build(App& app) {
     app.add_message<phase::Leave>();
     app.add_message<AppExit>();
 
+    // The start vitals and the gear bonus never write the same field of the new player.
     app.add_systems(Update, SystemConfigs(&start_vitals)
                                 .in_set(phase::MatchSystems{})
-                                .run_if(resource_exists<StartVitals>()));
+                                .run_if(resource_exists<StartVitals>())
+                                .either_order_with(profile::ProfileSystems{}));
     // The result's experience is booked between the clock and the end cues, so that "result_bar"
-    // and "tier_up" hear of it in the frame the panel comes.
-    app.add_systems(Update, systems(&teams, SystemConfigs(&clock).in_set(Verdict{}), &pause_key,
-                                    &panels, SystemConfigs(&end_sounds).after(&profile::finish),
-                                    &countdown, &buttons, &cursor)
-                                .chain()
-                                .in_set(phase::MatchSystems{})
-                                .run_if(resource_exists<Rules>()));
+    // and "tier_up" hear of it in the frame the panel comes. The chain follows the phase's own
+    // systems (a leave they ask for is read in the next frame) and precedes the profile's save.
+    app.add_systems(Update,
+                    systems(&teams, SystemConfigs(&clock).in_set(Verdict{}), &pause_key, &panels,
+                            SystemConfigs(&end_sounds).after(profile::ProfileSystems{}), &countdown,
+                            &buttons, &cursor)
+                        .chain()
+                        .in_set(SessionSystems{})
+                        .in_set(phase::MatchSystems{})
+                        .run_if(resource_exists<Rules>()));
+    app.configure_sets(
+        Update,
+        SetConfigs(SessionSystems{}).after(phase::PhaseSystems{}).before(profile::SaveSystems{}));
     app.add_systems(Update, SystemConfigs(&::vorl::ui::hover).in_set(phase::MatchSystems{}));
 
     phase::on_enter_match(app, &enter);
-    app.add_systems(OnExit(phase::Screen::Match), &leave_match);
+    app.add_systems(OnExit(phase::Screen::Match),
+                    SystemConfigs(&leave_match).before(phase::MatchTeardown{}));
 }
 
 }  // namespace vorl::session

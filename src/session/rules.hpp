@@ -43,6 +43,8 @@ struct Rules {
     float protect_time = 0.0f;
 };
 
+// The session chain (teams, clock, pause key, panels, end cues, countdown, buttons, cursor).
+struct SessionSystems {};
 // The set of the clock system, which gives the match its result: the profile books the result
 // bonus after it, and the end panel's cues follow that booking.
 struct Verdict {};

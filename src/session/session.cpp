@@ -297,7 +297,7 @@ void buttons(
 
 // ---- cursor ---------------------------------------------------------------------------------
 
-void cursor(OptRes<game::Frozen> frozen, OptRes<view::Shot> shot,
+void cursor(OptRes<game::Frozen> frozen, HasRes<view::Shot> shot,
             OptResMut<window::Window> window) {
     if (shot || !window) return;
     const window::CursorGrab wanted =

@@ -109,7 +109,7 @@ void buttons(engine::Query<const engine::ui::Interaction&, const Act&,
              engine::OptResMut<profile::Profile> profile, engine::MessageWriter<phase::Leave> leave,
              engine::MessageWriter<engine::AppExit> exit);
 
-void cursor(engine::OptRes<game::Frozen> frozen, engine::OptRes<view::Shot> shot,
+void cursor(engine::OptRes<game::Frozen> frozen, engine::HasRes<view::Shot> shot,
             engine::OptResMut<engine::window::Window> window);
 
 void start_vitals(engine::Res<StartVitals> start,

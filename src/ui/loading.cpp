@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/builders.hpp"
+#include "ui/ui.hpp"
 
 namespace vorl::ui {
 
@@ -84,9 +85,11 @@ void update_loading_screen(
 void LoadingScreenPlugin::build(engine::App& app) {
     using phase::Screen;
     app.insert_resource(phase::LoadingScreen{&open_loading_screen});
-    app.add_systems(
-        engine::Update,
-        engine::SystemConfigs(&update_loading_screen).run_if(engine::in_state(Screen::Loading)));
+    // After the poll of the loading job; the bar's cells are painted in the same frame.
+    app.add_systems(engine::Update, engine::SystemConfigs(&update_loading_screen)
+                                        .run_if(engine::in_state(Screen::Loading))
+                                        .after(phase::PhaseSystems{})
+                                        .before(&paint_segs));
 }
 
 }  // namespace vorl::ui

@@ -29,7 +29,15 @@ void UiPlugin::build(engine::App& app) {
                     engine::SystemConfigs(&metal_upload).before(engine::ui::UiSystems::Layout));
 
     app.add_message<UiSound>();
-    app.add_systems(engine::Update, engine::systems(&paint_segs, &metal_make, &metal_look));
+    // Bars, metal plates and flat buttons are different nodes: their painters may run in either
+    // order. A new plate gets its material before its first look.
+    app.add_systems(
+        engine::Update,
+        engine::systems(
+            engine::SystemConfigs(&paint_segs).either_order_with(&hover),
+            engine::systems(&metal_make,
+                            engine::SystemConfigs(&metal_look).either_order_with(&hover))
+                .chain()));
     app.add_systems(engine::Update, &sounds);
 }
 

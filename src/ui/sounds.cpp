@@ -50,7 +50,7 @@ std::unordered_map<std::string_view, engine::Handle<AudioClip>> load_cues(
     return found;
 }
 
-void sounds(engine::OptRes<phase::Mount> mount, engine::OptRes<view::Shot> shot,
+void sounds(engine::OptRes<phase::Mount> mount, engine::HasRes<view::Shot> shot,
             Query<Entity, const Interaction&, engine::Changed<Interaction>> changed,
             engine::MessageReader<UiSound> messages, engine::Local<PointerMemory> memory,
             engine::Local<CueCache> cache, engine::ResMut<engine::Assets<AudioClip>> clips,

@@ -123,7 +123,7 @@ std::optional<std::string_view> pointer_cue(std::optional<Interaction> previous,
 std::unordered_map<std::string_view, engine::Handle<engine::audio::AudioClip>> load_cues(
     const pex::Index& data, engine::Assets<engine::audio::AudioClip>& clips);
 
-void sounds(engine::OptRes<phase::Mount> mount, engine::OptRes<view::Shot> shot,
+void sounds(engine::OptRes<phase::Mount> mount, engine::HasRes<view::Shot> shot,
             Query<Entity, const Interaction&, engine::Changed<Interaction>> changed,
             engine::MessageReader<UiSound> messages, engine::Local<PointerMemory> memory,
             engine::Local<CueCache> cache,

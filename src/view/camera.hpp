@@ -25,6 +25,8 @@ struct PendingSaves {
 
 // Counts frames with exactly one 3-D camera, captures at the shot frame (and the sequence before
 // it) and asks to exit sixty frames after it.
+// The set of take_shot in Update (screenshot runs only).
+struct ShotSystems {};
 void take_shot(engine::Commands commands, engine::ResMut<Shot> shot,
                engine::Query<engine::Entity, const engine::render::Camera&,
                              engine::With<engine::render::Camera3d>>

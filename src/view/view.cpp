@@ -30,7 +30,7 @@ std::unique_ptr<App> app_plain(const std::string& name, const std::optional<std:
         app->add_plugins(InputPlugin{});
         app->add_plugins(ScheduleRunnerPlugin{novsync ? 0 : kStepNs});
         app->insert_resource(TimeUpdateStrategy{kStepNs});
-        app->add_systems(Update, &take_shot);
+        app->add_systems(Update, SystemConfigs(&take_shot).in_set(ShotSystems{}));
         app->init_resource<PendingSaves>();
     } else {
         window::Window w;
@@ -46,6 +46,8 @@ std::unique_ptr<App> app_plain(const std::string& name, const std::optional<std:
     audio::AudioPlugin sound;
     if (shot) sound.output = audio::OutputKind::Silent;
     app->add_plugins(sound);
+    // The sound systems touch no interface node; they follow the UI layout.
+    app->configure_sets(PostUpdate, SetConfigs(audio::AudioSystems{}).after(ui::UiSystems::Layout));
     app->insert_resource(render::ClearColor{{0, 0, 0, 1}});
     app->add_systems(Startup, &cpu_light_clustering);
     return app;

@@ -214,3 +214,19 @@ TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
     };
     EXPECT_LT(sum(end) * 10, sum(live) * 8);
 }
+
+// The demo's scripted match gives the same picture, byte for byte, whether the schedules run their
+// systems side by side or one after another.
+TEST_F(Program, DemoShotIsTheSameInParallelAndInSerial) {
+    const fs::path parallel = out_ / "parallel.png", serial = out_ / "serial.png";
+    const std::string demo =
+        sample_.string() + " arena --script \"w:0.6;w+d:0.4;wait:0.5\" --shot ";
+    // Both at once and at a quarter of the pixels, to keep the test short.
+    const std::string size = "VORL_SHOT_SIZE=640x360";
+    Outcome r = run("(" + play(size, demo + parallel.string()) + " 2>/dev/null) & " +
+                    play(size + " VORL_SERIAL=1", demo + serial.string()) + "; wait");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string a = read_text(parallel), b = read_text(serial);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "the pictures differ";
+}

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/detail/core_systems.hpp"
 #include "engine/ecs.hpp"
 
 using namespace engine;
@@ -230,7 +231,7 @@ TEST(Transform, PropagatesDownTheHierarchy) {
     Entity leaf = w.spawn(Transform::from_xyz(1, 0, 0));
     set_parent(w, mid, root);
     set_parent(w, leaf, mid);
-    propagate_transforms(w);
+    ASSERT_TRUE(w.run_system(w.register_system_box(make_system(&detail::propagate_transforms))));
     glm::vec3 p = w.get<GlobalTransform>(leaf)->translation();
     // root (1,0,0) + mid (0,0,2) + the leaf turned and doubled, 2 x (0,0,-1): (1,0,0)
     EXPECT_NEAR(p.x, 1, 1e-5);
@@ -247,7 +248,7 @@ TEST(Transform, VisibilityIsInherited) {
     Entity shown = w.spawn(Visibility::Visible);
     set_parent(w, child, root);
     set_parent(w, shown, root);
-    propagate_visibility(w);
+    ASSERT_TRUE(w.run_system(w.register_system_box(make_system(&detail::propagate_visibility))));
     EXPECT_FALSE(w.get<InheritedVisibility>(child)->visible);
     EXPECT_TRUE(w.get<InheritedVisibility>(shown)->visible);
 }

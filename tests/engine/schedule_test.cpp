@@ -267,3 +267,125 @@ TEST(Schedules, BeforeAndAfterNameSystemFunctions) {
     app.update();
     EXPECT_EQ(trail, (std::vector<std::string>{"first", "second", "third"}));
 }
+
+namespace check_test {
+
+struct Score {
+    int points = 0;
+};
+struct Pos {
+    float x = 0;
+};
+
+// Reports of the schedule check while it lives, in place of the tests' failing handler.
+struct Reports {
+    std::vector<std::string> lines;
+    ConflictHandler previous;
+    Reports() {
+        previous = set_conflict_handler(
+            [this](const std::string& schedule, const std::vector<Conflict>& conflicts) {
+                for (const Conflict& c : conflicts)
+                    lines.push_back(schedule + ": " + c.first + " / " + c.second);
+            });
+    }
+    ~Reports() { set_conflict_handler(std::move(previous)); }
+};
+
+void add_one(ResMut<Score> s) {
+    s->points += 1;
+}
+void double_it(ResMut<Score> s) {
+    s->points *= 2;
+}
+void look(Res<Score>) {}
+void move_all(Query<Pos&>) {}
+
+enum class Stage { Early, Late };
+
+}  // namespace check_test
+
+TEST(ScheduleCheck, UnorderedConflictsAreReportedUnlessOrderedOrAllowed) {
+    using namespace check_test;
+    struct Case {
+        const char* name;
+        void (*add)(App&);
+        std::vector<std::string> reported;
+    } cases[] = {
+        {"two writers",
+         [](App& a) { a.add_systems(Update, systems(&add_one, &double_it)); },
+         {"engine::UpdateSchedule: check_test::add_one / check_test::double_it"}},
+        {"writer and reader",
+         [](App& a) {
+             a.add_systems(Update, &look);
+             a.add_systems(Update, &add_one);
+         },
+         {"engine::UpdateSchedule: check_test::look / check_test::add_one"}},
+        {"chained",
+         [](App& a) { a.add_systems(Update, systems(&add_one, &double_it).chain()); },
+         {}},
+        {"ordered through a set",
+         [](App& a) {
+             a.add_systems(Update, SystemConfigs(&add_one).in_set(Stage::Early));
+             a.add_systems(Update, SystemConfigs(&double_it).in_set(Stage::Late));
+             a.configure_sets(Update, SetConfigs(Stage::Late).after(Stage::Early));
+         },
+         {}},
+        {"ordered transitively",
+         [](App& a) { a.add_systems(Update, systems(&add_one, &move_all, &double_it).chain()); },
+         {}},
+        {"pair allowed by the later one",
+         [](App& a) {
+             a.add_systems(Update, &add_one);
+             a.add_systems(Update, SystemConfigs(&double_it).either_order_with(&add_one));
+         },
+         {}},
+        {"set allowed",
+         [](App& a) {
+             a.add_systems(Update, SystemConfigs(&add_one).in_set(Stage::Early));
+             a.add_systems(Update, &double_it);
+             a.configure_sets(Update,
+                              SetConfigs(Stage::Early).either_order_with(&check_test::double_it));
+         },
+         {}},
+        {"data allowed",
+         [](App& a) {
+             a.either_order_on<Score>();
+             a.add_systems(Update, systems(&add_one, &double_it));
+         },
+         {}},
+        {"other schedules never clash",
+         [](App& a) {
+             a.add_systems(Update, &add_one);
+             a.add_systems(PostUpdate, &double_it);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        Reports reports;
+        App app;
+        app.init_resource<Score>();
+        c.add(app);
+        app.update();
+        EXPECT_EQ(reports.lines, c.reported) << c.name;
+    }
+}
+
+TEST(ScheduleCheck, AnOrderingCycleNamesItsSystemsAndEndsTheApp) {
+    using namespace check_test;
+    App app;
+    app.init_resource<Score>();
+    app.add_systems(Update, SystemConfigs(&add_one).after(&double_it));
+    app.add_systems(Update, SystemConfigs(&double_it).after(&look));
+    app.add_systems(Update, SystemConfigs(&look).after(&add_one));
+    app.add_systems(Update, &move_all);
+    app.update();
+    EXPECT_EQ(app.world().resource<Score>()->points, 0);  // nothing of the schedule ran
+    EXPECT_EQ(app.should_exit(), std::optional<int>(1));
+    auto built = app.world().schedules().entry(Update).build_order(app.world());
+    ASSERT_FALSE(built);
+    // The systems in the order their edges run.
+    EXPECT_NE(built.error().text.find("check_test::look -> check_test::double_it -> "
+                                      "check_test::add_one -> check_test::look"),
+              std::string::npos)
+        << built.error().text;
+}

@@ -160,7 +160,8 @@ TEST(Screen, LoadingScreenHasTheToolkitLook) {
     ToolkitApp t(1280, 720);
     engine::World& w = t.app.world();
     w.insert_resource(engine::TimeUpdateStrategy{500'000'000});
-    t.app.add_systems(engine::Update, &update_loading_screen);
+    t.app.add_systems(engine::Update,
+                      engine::SystemConfigs(&update_loading_screen).before(&vorl::ui::paint_segs));
     vorl::phase::LoadJob job;
     job.context.set_step("Loading arena");
     w.insert_resource(std::move(job));

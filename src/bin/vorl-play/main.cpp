@@ -5,16 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "effect/effect.hpp"
-#include "game/plugin.hpp"
-#include "level/level.hpp"
-#include "menu/menu.hpp"
+#include "bin/vorl-play/program.hpp"
 #include "phase/discover.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
-#include "ui/loading.hpp"
-#include "ui/ui.hpp"
 #include "view/view.hpp"
 
 namespace {
@@ -89,15 +84,7 @@ int main(int argc, char** argv) {
     app->insert_resource(phase::Mount{*index, *folder});
     app->insert_resource(launch);
     if (launch.shot) app->insert_resource(read_hooks());
-    // The program's plugins, in this order: phases, level, effects (their clock unset), game,
-    // effect warm-up, menu. The UI toolkit and the loading screen join after the engine's own.
-    app->add_plugins(phase::PhasePlugin{});
-    app->add_plugins(ui::UiPlugin{}, ui::LoadingScreenPlugin{});
-    app->add_plugins(level::LevelPlugin{phase::MatchStart{}});
-    app->add_plugins(effect::FxPlugin{effect::Clock{false, 0.0f}});
-    app->add_plugins(game::GamePlugin{});
-    app->add_plugins(effect::WarmFxPlugin{});
-    app->add_plugins(menu::MenuPlugin{});
+    add_program_plugins(*app);
 
     int code = app->run();
     // A capture that could not be saved, or is still pending, fails the run.

@@ -62,7 +62,8 @@ void AudioPlugin::build(App& app) {
     app.add_systems(PostUpdate,
                     systems(&reopen_audio, &update_listener, &update_voices, &start_players)
                         .chain()
-                        .after(&propagate_transforms));
+                        .in_set(AudioSystems{})
+                        .after(TransformSystems{}));
 }
 
 void reopen_audio(ResMut<AudioDevice> device, ResMut<AudioOutput> out) {

@@ -109,6 +109,9 @@ struct AudioOutput {
 // Marks a player whose clip could not be played, so it is not tried again every frame.
 struct PlaybackFailed {};
 
+// The chain in PostUpdate that reopens the device, follows the listener, updates and starts voices.
+struct AudioSystems {};
+
 struct AudioPlugin : Plugin {
     std::string device;  // wanted device; empty: the system default
     OutputKind output = OutputKind::Device;

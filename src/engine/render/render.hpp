@@ -258,6 +258,9 @@ struct RenderPlugin : Plugin {
 
 // The frame: runs RenderSchedule (asset uploads, the draw of every camera, captures). Last.
 void render_frame(World& world);
+// The set of render_frame in Last, after AssetSystems: what else runs in Last and touches the
+// world orders itself against it.
+struct RenderSystems {};
 
 // Installs the hook that hears render errors (shader and framebuffer failures).
 void set_render_error_hook(World& world, RenderErrorHook hook);

@@ -1,9 +1,11 @@
 #include "engine/diagnostics.hpp"
 #include "engine/image/image.hpp"
+#include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/query.hpp"
 #include "engine/render/render.hpp"
 #include "engine/system.hpp"
+#include "engine/ui/text_plugin.hpp"
 
 namespace engine::render {
 
@@ -408,10 +410,13 @@ void RenderPlugin::build(App& app) {
         return s && s->on_error ? s->on_error(*w, e) : ErrorPolicy::Ignore;
     });
     world.insert_resource(std::move(state));
-    app.add_systems(Last, SystemConfigs(make_system(&render_frame, "engine::render::render_frame"))
-                              .after(&track_assets<Mesh>)
-                              .after(&track_assets<Image>)
-                              .after(&track_assets<StandardMaterial>));
+    app.add_systems(Last, SystemConfigs(&render_frame).in_set(RenderSystems{}));
+    // The frame is drawn from this frame's assets and count; the text atlas ends its frame after.
+    app.configure_sets(Last, SetConfigs(RenderSystems{})
+                                 .after(AssetSystems{})
+                                 .after(FrameSystems{})
+                                 .either_order_with(InputSystems{}));
+    app.configure_sets(Last, SetConfigs(ui::TextSystems::Finish).after(RenderSystems{}));
     // The phases of the frame, in their sets, one after another.
     Schedule& frame = world.schedules().entry(RenderSchedule{});
     frame.configure_sets(SetConfigs::chain_of(

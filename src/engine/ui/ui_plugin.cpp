@@ -730,8 +730,7 @@ void UiPlugin::build(App& app) {
     app.add_systems(PreUpdate, SystemConfigs(ui_focus_system).in_set(UiSystems::Focus));
     app.add_systems(PostUpdate, SystemConfigs(ui_layout_system)
                                     .in_set(UiSystems::Layout)
-                                    .after(&propagate_visibility)
-                                    .after(&propagate_transforms)
+                                    .after(TransformSystems{})
                                     .after(TextSystems::Gather));
 }
 

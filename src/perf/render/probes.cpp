@@ -162,7 +162,8 @@ void build(App& app) {
         rs->renderer->set_gpu_timing(true);
         world.init_resource<DiagnosticsStore>();
     }
-    app.add_systems(Last, systems(SystemConfigs(&summary).after(Summary{}), &scene, &churn));
+    app.add_systems(Last, systems(SystemConfigs(&summary).after(Summary{}), &scene, &churn)
+                              .after(engine::render::RenderSystems{}));
 }
 
 }  // namespace vorl::perf::render

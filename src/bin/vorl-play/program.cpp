@@ -1,0 +1,24 @@
+#include "bin/vorl-play/program.hpp"
+
+#include "effect/effect.hpp"
+#include "game/plugin.hpp"
+#include "level/level.hpp"
+#include "menu/menu.hpp"
+#include "phase/phase.hpp"
+#include "ui/loading.hpp"
+#include "ui/ui.hpp"
+
+namespace vorl {
+
+void add_program_plugins(engine::App& app) {
+    // The UI toolkit and the loading screen join after the engine's own plugins.
+    app.add_plugins(phase::PhasePlugin{});
+    app.add_plugins(ui::UiPlugin{}, ui::LoadingScreenPlugin{});
+    app.add_plugins(level::LevelPlugin{phase::MatchStart{}});
+    app.add_plugins(effect::FxPlugin{effect::Clock{false, 0.0f}});
+    app.add_plugins(game::GamePlugin{});
+    app.add_plugins(effect::WarmFxPlugin{});
+    app.add_plugins(menu::MenuPlugin{});
+}
+
+}  // namespace vorl
