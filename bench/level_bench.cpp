@@ -17,6 +17,7 @@
 #include "light/light.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
+#include "props/props.hpp"
 
 using namespace vorl;
 using namespace engine;
@@ -30,7 +31,7 @@ struct Arena {
 
     explicit Arena(bool lit) {
         app.add_plugins(RenderPlugin{}, level::LevelPlugin{phase::MatchStart{}},
-                        light::LightPlugin{});
+                        props::PropsPlugin{phase::MatchStart{}}, light::LightPlugin{});
         World& w = app.world();
         bench::load_arena(w);
         profile::Profile profile;

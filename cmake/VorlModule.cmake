@@ -1,10 +1,70 @@
-# vorl_module(NAME SOURCES ... [DEPS ...]): one static library per module, vorl_NAME,
-# with src/ as the include root (#include "engine/ecs.hpp").
+# vorl_module(NAME [SOURCES ...] [HEADERS ...] [DEPS ...]): one library per module, vorl_NAME, with
+# src/ as the include root (#include "engine/ecs.hpp"); without sources, a header-only module.
+# A folder may hold more than one module (its data and its systems, say): a header belongs to the
+# module that lists it in HEADERS, else to the module with the .cpp of the same name, else to the
+# folder's first module. DEPS names every module the module includes (and the outside libraries
+# it uses): the test ModuleDependencies fails on an include of an undeclared module, of another
+# module's detail/ headers, and on a cycle between modules.
 function(vorl_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(vorl_${name} STATIC ${M_SOURCES})
-  target_include_directories(vorl_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-  target_link_libraries(vorl_${name} PUBLIC ${M_DEPS})
+  cmake_parse_arguments(M "" "" "SOURCES;HEADERS;DEPS" ${ARGN})
+  if(M_SOURCES)
+    add_library(vorl_${name} STATIC ${M_SOURCES})
+    target_include_directories(vorl_${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(vorl_${name} PUBLIC ${M_DEPS})
+  else()
+    add_library(vorl_${name} INTERFACE)
+    target_include_directories(vorl_${name} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(vorl_${name} INTERFACE ${M_DEPS})
+  endif()
+  set(files "")
+  foreach(f IN LISTS M_SOURCES M_HEADERS)
+    if(NOT IS_ABSOLUTE "${f}")
+      set(f "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+    endif()
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/src" "${f}")
+    list(APPEND files "${rel}")
+  endforeach()
+  set(headers "")
+  foreach(f IN LISTS M_HEADERS)
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+    list(APPEND headers "${rel}")
+  endforeach()
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY VORL_MODULE_LIBS vorl_${name})
+  set_property(GLOBAL PROPERTY VORL_FOLDER_OF_vorl_${name} "${folder}")
+  set_property(GLOBAL PROPERTY VORL_FILES_OF_vorl_${name} "${files}")
+  set_property(GLOBAL PROPERTY VORL_HEADERS_OF_vorl_${name} "${headers}")
+  set_property(GLOBAL PROPERTY VORL_DEPS_OF_vorl_${name} "${M_DEPS}")
+endfunction()
+
+# Writes FILE with one line per module: "name|folder|files|headers|modules it declares", lists
+# joined by ",", "-" for none, outside libraries left out.
+function(vorl_write_module_deps file)
+  get_property(libs GLOBAL PROPERTY VORL_MODULE_LIBS)
+  set(text "")
+  foreach(lib IN LISTS libs)
+    get_property(folder GLOBAL PROPERTY VORL_FOLDER_OF_${lib})
+    get_property(files GLOBAL PROPERTY VORL_FILES_OF_${lib})
+    get_property(headers GLOBAL PROPERTY VORL_HEADERS_OF_${lib})
+    get_property(lib_deps GLOBAL PROPERTY VORL_DEPS_OF_${lib})
+    set(deps "")
+    foreach(dep IN LISTS lib_deps)
+      if(dep IN_LIST libs)
+        list(APPEND deps "${dep}")
+      endif()
+    endforeach()
+    list(JOIN files "," files)
+    list(JOIN headers "," headers)
+    list(JOIN deps "," deps)
+    # "-" for an empty field, which a CMake list would drop.
+    foreach(field files headers deps)
+      if("${${field}}" STREQUAL "")
+        set(${field} "-")
+      endif()
+    endforeach()
+    string(APPEND text "${lib}|${folder}|${files}|${headers}|${deps}\n")
+  endforeach()
+  file(WRITE "${file}" "${text}")
 endfunction()
 
 # vorl_test(NAME SOURCES ... [DEPS ...]): one GoogleTest program per module, tests/NAME.

@@ -137,17 +137,12 @@ void fade_upper(Animator& a, float seconds = kUpperFade);
 enum class UpperState : std::uint8_t { None, Playing, Fading };
 UpperState upper_state(const Animator& a);
 
-// Advances every animator by the frame time and poses its nodes. Runs in every state.
-void animate(engine::Query<engine::Entity, Animator&> animators,
-             engine::Query<engine::Transform&> transforms,
-             engine::Query<const engine::Children*, const engine::Name*, const NodeAlpha*,
-                           engine::Has<Animator>>
-                 nodes,
-             engine::Res<engine::Time<>> time, engine::Commands commands);
-
+// Advances every animator by the frame time and poses its nodes, in PostUpdate before the
+// transforms are propagated; runs in every state.
 struct AnimPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
+struct AnimSystems {};
 
 // ---- NPC animation sound events ----
 

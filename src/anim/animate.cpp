@@ -4,7 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "anim/anim.hpp"
+#include "anim/detail/systems.hpp"
 
 namespace vorl::anim {
 
@@ -324,8 +324,9 @@ void animate(engine::Query<Entity, Animator&> animators,
 
 void AnimPlugin::build(engine::App& app) {
     // After the frame's clip changes, before the poses are propagated to the meshes.
-    app.add_systems(engine::PostUpdate,
-                    engine::SystemConfigs(animate).before(engine::TransformSystems{}));
+    app.add_systems(
+        engine::PostUpdate,
+        engine::SystemConfigs(animate).in_set(AnimSystems{}).before(engine::TransformSystems{}));
 }
 
 }  // namespace vorl::anim

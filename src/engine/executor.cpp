@@ -101,7 +101,7 @@ Result<> Schedule::run_parallel(World& world) {
     const std::size_t n = order_.size();
     struct Slot {
         bool done = false;
-        std::string log;
+        LogCapture log;
         std::optional<Error> error;
         std::int64_t ns = -1;  // measured on the pool
     };
@@ -134,7 +134,7 @@ Result<> Schedule::run_parallel(World& world) {
     auto emit = [&](std::size_t upto) {
         for (; emitted < upto && slots[emitted].done; ++emitted) {
             Slot& s = slots[emitted];
-            write_log_text(s.log);
+            write_captured(s.log);
             if (s.error) world.report_error(entries_[order_[emitted]].system->name(), *s.error);
         }
     };

@@ -9,17 +9,28 @@ namespace engine {
 namespace {
 std::atomic<LogLevel> g_level{LogLevel::Info};
 std::mutex g_mutex;
-thread_local std::string* g_capture = nullptr;
-}  // namespace
+thread_local LogCapture* g_capture = nullptr;
 
-void capture_log_lines(std::string* buffer) {
-    g_capture = buffer;
+void append_line(std::string& to, std::string_view module, std::string_view text) {
+    if (!module.empty()) to.append(module).append(": ");
+    to.append(text).push_back('\n');
 }
 
-void write_log_text(std::string_view text) {
-    if (text.empty()) return;
+void write(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+}  // namespace
+
+void capture_log_lines(LogCapture* capture) {
+    g_capture = capture;
+}
+
+void write_captured(const LogCapture& capture) {
+    if (capture.err.empty() && capture.out.empty()) return;
     std::lock_guard lock(g_mutex);
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    write(stderr, capture.err);
+    write(stdout, capture.out);
+    if (!capture.out.empty()) std::fflush(stdout);
 }
 
 void set_log_level(LogLevel level) {
@@ -31,22 +42,28 @@ LogLevel log_level() {
 
 void log_line(LogLevel level, std::string_view module, std::string_view text) {
     if (level < g_level.load()) return;
-    if (g_capture) {
-        if (!module.empty()) g_capture->append(module).append(": ");
-        g_capture->append(text).push_back('\n');
-        return;
-    }
+    if (g_capture) return append_line(g_capture->err, module, text);
+    std::string line;
+    append_line(line, module, text);
     std::lock_guard lock(g_mutex);
-    if (!module.empty())
-        std::fwrite(module.data(), 1, module.size(), stderr), std::fputs(": ", stderr);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
+    write(stderr, line);
+}
+
+void print_line(std::string_view module, std::string_view text) {
+    if (g_capture) return append_line(g_capture->out, module, text);
+    std::string line;
+    append_line(line, module, text);
+    std::lock_guard lock(g_mutex);
+    write(stdout, line);
+    std::fflush(stdout);
 }
 
 void report_line(std::string_view text) {
+    if (g_capture) return append_line(g_capture->err, {}, text);
+    std::string line;
+    append_line(line, {}, text);
     std::lock_guard lock(g_mutex);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
+    write(stderr, line);
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
-// Log lines go to standard error with a module prefix: "profile: saved".
+// Log lines go to standard error with a module prefix: "profile: saved". The lines a module is
+// asked to print for the user or a calling script (progress, summaries) go to standard output
+// through print(), with the same prefix when a module is named.
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,14 +13,18 @@ enum class LogLevel { Trace, Debug, Info, Warn, Error };
 void set_log_level(LogLevel level);
 LogLevel log_level();
 void log_line(LogLevel level, std::string_view module, std::string_view text);
+void print_line(std::string_view module, std::string_view text);
 // One whole line on standard error whatever the log level (the probes' reports).
 void report_line(std::string_view text);
 
-// While a buffer is set on a thread, that thread's log lines go into it instead: systems running
+// While a capture is set on a thread, that thread's lines go into it instead: systems running
 // side by side keep their lines, and the schedule writes them out in schedule order.
-void capture_log_lines(std::string* buffer);
-// Writes captured lines as they are.
-void write_log_text(std::string_view text);
+struct LogCapture {
+    std::string err;  // for standard error
+    std::string out;  // for standard output
+};
+void capture_log_lines(LogCapture* capture);
+void write_captured(const LogCapture& capture);
 
 // str(a, b, c): concatenates anything that streams.
 template <class... A>
@@ -39,6 +45,10 @@ void warn(std::string_view module, const A&... a) {
 template <class... A>
 void error(std::string_view module, const A&... a) {
     log_line(LogLevel::Error, module, str(a...));
+}
+template <class... A>
+void print(std::string_view module, const A&... a) {
+    print_line(module, str(a...));
 }
 template <class... A>
 void debug(std::string_view module, const A&... a) {

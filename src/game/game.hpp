@@ -106,8 +106,8 @@ struct Motor {
 
 struct Intent {
     std::optional<std::size_t> switch_to;
-    glm::vec2 move{0.0f};                   // x strafe (right +), y forward (+)
-    std::optional<std::string_view> emote;  // "bow", "wave", "laugh", "cry", "dance"
+    glm::vec2 move{0.0f};              // x strafe (right +), y forward (+)
+    std::optional<std::string> emote;  // "bow", "wave", "laugh", "cry", "dance"
     float yaw = 0.0f;
     float pitch = 0.0f;
     bool jump = false, fire = false, reload = false, guard = false, dash = false, taunt = false;
@@ -131,7 +131,7 @@ std::size_t next_slot(std::size_t current, std::size_t count);
 inline constexpr float kForever = std::numeric_limits<float>::infinity();
 
 struct Acting {
-    std::string_view clip;
+    std::string clip;
     float elapsed = 0.0f;
     float length = kForever;
     float cancel_after = kForever;
@@ -257,7 +257,7 @@ struct Equip {
 
 struct ActionRequest {
     Entity actor;
-    std::string_view clip;
+    std::string clip;
     float speed = 1.0f;
 };
 
@@ -275,7 +275,7 @@ struct Cue {
     std::string name;
 };
 struct Voice {
-    std::string_view emote;  // "cry", "laugh" or "taunt"
+    std::string emote;  // "cry", "laugh" or "taunt"
 };
 struct Grunt {};
 struct Whoosh {};
@@ -300,7 +300,7 @@ struct Impact {
 };
 
 struct Blast {
-    std::string_view sound;
+    std::string sound;
     glm::vec3 position{0.0f};
 };
 
@@ -354,9 +354,3 @@ struct LookPart {
 character::Look random_look(const std::vector<LookPart> (&lists)[6], std::uint64_t seed);
 
 }  // namespace vorl::game
-
-namespace vorl::util {
-// The rotation whose -Z axis points along `direction`, +Y up. A zero or non-finite direction
-// counts as -Z; a vertical one takes +X as its right axis.
-glm::quat rotation_towards(glm::vec3 direction);
-}  // namespace vorl::util

@@ -11,6 +11,9 @@
 
 namespace vorl::gfx {
 
+// Present while the in-match graphics and sound overlay is asked for.
+struct Overlay {};
+
 struct SliderRow {
     std::string_view key;  // the profile's line is "gfx_" + key
     std::string_view label;

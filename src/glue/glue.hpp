@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "glue/file_name_index.hpp"
 #include "pex/pex.hpp"
+#include "view/file_name_index.hpp"
 
 namespace vorl::glue {
 

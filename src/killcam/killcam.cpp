@@ -1,4 +1,4 @@
-#include "killcam/killcam.hpp"
+#include "killcam/detail/systems.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,7 @@ glm::quat blend(glm::quat a, glm::quat b, float u) {
 
 void killcam(Res<Time<>> time, OptRes<game::Settings> settings, OptRes<game::Spectate> spectate,
              OptRes<AccumulatedMouseScroll> wheel, OptRes<col::MapCollision> collision,
-             MessageReader<game::Killed> kills, MessageWriter<links::CombatVfx> vfx,
+             MessageReader<game::Killed> kills, MessageWriter<combat::Vfx> vfx,
              Query<Entity, const game::Intent&, Has<game::Dead>, With<game::Player>> player,
              Query<const GlobalTransform&, const game::HitShape*, const Name*> lookup,
              Query<Transform&, With<render::Camera3d>, Without<game::Player>> camera,
@@ -72,7 +72,7 @@ void killcam(Res<Time<>> time, OptRes<game::Settings> settings, OptRes<game::Spe
             const float r1 = random->next(), r2 = random->next(), r3 = random->next();
             const glm::vec3 dir =
                 glm::normalize(glm::vec3(r1 - 0.5f, 0.2f + 0.8f * r2, r3 - 0.5f)) * 1.5f;
-            vfx.write(links::CombatVfx{4, p + glm::vec3(0, h / 2, 0), dir, 30.0f});
+            vfx.write(combat::Blood{p + glm::vec3(0, h / 2, 0), dir, 30.0f});
         }
         info("killcam", killer_name ? killer_name->value : "?", " killed the player");
 
@@ -130,10 +130,11 @@ void killcam(Res<Time<>> time, OptRes<game::Settings> settings, OptRes<game::Spe
 void KillcamPlugin::build(App& app) {
     phase::MatchApp::init_match_resource<Active>(app);
     app.add_message<game::Killed>();
-    app.add_message<links::CombatVfx>();
+    app.add_message<combat::Vfx>();
     // Among the camera systems, this one must come after the follow camera so that it wins. The
     // pause panel's killcam toggle may reach it in this frame or the next.
     app.add_systems(Update, SystemConfigs(&killcam)
+                                .in_set(KillcamSystems{})
                                 .in_set(phase::MatchSystems{})
                                 .in_set(actor::Stage::Camera)
                                 .either_order_with(session::SessionSystems{}));

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "col/col.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
-#include "killcam/links.hpp"
 
 namespace vorl::killcam {
 
@@ -36,23 +36,10 @@ struct Random {
     float next();
 };
 
-void killcam(
-    engine::Res<engine::Time<>> time, engine::OptRes<game::Settings> settings,
-    engine::OptRes<game::Spectate> spectate, engine::OptRes<engine::AccumulatedMouseScroll> wheel,
-    engine::OptRes<col::MapCollision> collision, engine::MessageReader<game::Killed> kills,
-    engine::MessageWriter<links::CombatVfx> vfx,
-    engine::Query<engine::Entity, const game::Intent&, engine::Has<game::Dead>,
-                  engine::With<game::Player>>
-        player,
-    engine::Query<const engine::GlobalTransform&, const game::HitShape*, const engine::Name*>
-        lookup,
-    engine::Query<engine::Transform&, engine::With<engine::render::Camera3d>,
-                  engine::Without<game::Player>>
-        camera,
-    engine::ResMut<Active> active, engine::Local<Random> random);
-
+// The killcam system in Update, in the character systems' camera stage.
 struct KillcamPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
+struct KillcamSystems {};
 
 }  // namespace vorl::killcam

@@ -31,8 +31,8 @@ std::vector<SpawnPoint> collect_spawn_dummies(const std::vector<map::Dummy>& dum
 // dummies, none.
 std::vector<SpawnPoint> spawn_points(const Level& level);
 
-// Registers the map material and its shader, and spawns the map and its props in `schedule`
-// (the match start); the cloth flags wave during the match.
+// Registers the map material and its shader, and spawns the map in `schedule` (the match
+// start). The props module's plugin spawns the props there too.
 struct LevelPlugin : engine::Plugin {
     engine::ScheduleLabel schedule;
     explicit LevelPlugin(engine::ScheduleLabel s) : schedule(std::move(s)) {}

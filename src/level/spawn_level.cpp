@@ -4,7 +4,7 @@
 #include "game/game.hpp"
 #include "glue/glue.hpp"
 #include "glue/image.hpp"
-#include "level/scene.hpp"
+#include "level/detail/systems.hpp"
 
 namespace vorl::level {
 

@@ -5,7 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "light/light.hpp"
+#include "light/detail/systems.hpp"
 
 namespace vorl::light {
 

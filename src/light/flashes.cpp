@@ -4,7 +4,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "light/light.hpp"
+#include "light/detail/systems.hpp"
 
 namespace vorl::light {
 
@@ -26,8 +26,8 @@ constexpr Source kLightBoom{{1.0f, 0.75f, 0.5f}, 14.0f, 5000000.0f, 0.3f};
 }  // namespace
 
 void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<>> time,
-             engine::MessageReader<links::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
-             engine::MessageReader<links::Boom> booms,
+             engine::MessageReader<combat::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
+             engine::MessageReader<boom::Boom> booms,
              engine::Query<const engine::GlobalTransform&> globals,
              engine::Query<engine::Entity, engine::render::PointLight&, Flash&> lights,
              engine::Commands commands) {
@@ -64,19 +64,20 @@ void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<
                        engine::Transform::from_translation(at));
     };
 
-    for (const links::Vfx& r : vfx.read()) {
-        if (r.tag == 0) {
-            glm::vec3 at = r.position;
-            if (auto owner = globals.get(r.owner)) {
+    for (const combat::Vfx& r : vfx.read()) {
+        if (const auto* m = std::get_if<combat::Muzzle>(&r)) {
+            glm::vec3 at = m->origin;
+            if (auto owner = globals.get(m->shooter)) {
                 at = owner->translation() + glm::vec3(0, 1.3f, 0);
-                const float len = glm::length(r.direction);
-                if (len > 0.0f && std::isfinite(len)) at += 0.7f * (r.direction / len);
+                const float len = glm::length(m->dir);
+                if (len > 0.0f && std::isfinite(len)) at += 0.7f * (m->dir / len);
             }
             make(kMuzzle, at);
-        } else if (r.tag == 1) {
-            if (r.name.find("flash") != std::string::npos) make(kSword, r.position);
-        } else if (r.tag == 5) {
-            make(kImpact, r.position + 0.15f * r.normal);
+        } else if (const auto* model = std::get_if<combat::Model>(&r)) {
+            if (model->name.find("flash") != std::string_view::npos)
+                make(kSword, model->transform.translation);
+        } else if (const auto* spark = std::get_if<combat::Spark>(&r)) {
+            make(kImpact, spark->point + 0.15f * spark->normal);
         }
     }
     if (g.explosions <= 0.0f) {
@@ -84,8 +85,8 @@ void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<
         booms.clear();
     } else {
         blasts.clear();
-        for (const links::Boom& b : booms.read())
-            make(b.heavy ? kHeavyBoom : kLightBoom, b.position + glm::vec3(0, 0.6f, 0));
+        for (const boom::Boom& b : booms.read())
+            make(b.fire ? kHeavyBoom : kLightBoom, b.pos + glm::vec3(0, 0.6f, 0));
     }
 }
 

@@ -1,6 +1,6 @@
 // The graphics values, the rim light and the camera's ambient light, character materials, and
 // the plugin.
-#include "light/light.hpp"
+#include "light/detail/systems.hpp"
 
 #include <cmath>
 
@@ -138,9 +138,9 @@ void actor_materials(
 
 void LightPlugin::build(engine::App& app) {
     // The messages that make flashes belong to other modules; registering them twice is harmless.
-    app.add_message<links::Vfx>();
+    app.add_message<combat::Vfx>();
     app.add_message<game::Blast>();
-    app.add_message<links::Boom>();
+    app.add_message<boom::Boom>();
     app.add_systems(phase::MatchStart{},
                     engine::systems(&probes, &blob_assets).in_set(level::SceneSystems{}));
     // The lights show the frame as the match rules, the profile and the cameras left it.

@@ -12,12 +12,13 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "boom/boom.hpp"
 #include "col/col.hpp"
+#include "combat/combat.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"
 #include "level/level.hpp"
-#include "level/links.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::light {
@@ -103,71 +104,6 @@ engine::render::Image blob_texture();
 engine::render::Mesh blob_mesh();
 // The material number (1 to 5, 0 = hidden) of a shadow h metres under its character.
 std::uint32_t blob_level(float height, bool dead, float light_shadow);
-
-// ---- systems ----
-
-void rig(
-    engine::OptRes<profile::Profile> profile,
-    engine::Query<engine::Entity, const engine::Transform&,
-                  engine::Has<engine::render::AmbientLight>, engine::With<engine::render::Camera3d>>
-        cameras,
-    engine::Query<engine::Entity, engine::Transform&, engine::With<Rim>,
-                  engine::Without<engine::render::Camera3d>>
-        rims,
-    engine::Commands commands);
-
-void actor_materials(
-    engine::OptRes<profile::Profile> profile, engine::Query<const engine::Parent&> parents,
-    engine::Query<engine::Entity,
-                  const engine::render::MeshMaterial3d<engine::render::StandardMaterial>&>
-        all,
-    engine::Query<engine::Entity,
-                  const engine::render::MeshMaterial3d<engine::render::StandardMaterial>&,
-                  engine::Changed<engine::render::MeshMaterial3d<engine::render::StandardMaterial>>>
-        changed,
-    engine::Query<engine::Entity, engine::With<game::Motor>> characters,
-    engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
-    engine::Local<bool> previous);
-
-void probes(engine::Res<level::Level> level, engine::Commands commands);
-// Builds the probes anew whenever the level resource changed after they were built (a quest
-// sector change), so fill lights follow the map that is shown.
-void follow_level(engine::OptRes<level::Level> level, engine::OptRes<Probes> built,
-                  engine::Commands commands);
-
-void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> probes,
-           engine::Res<engine::Time<>> time,
-           engine::Query<const engine::Transform&, engine::With<engine::render::Camera3d>> cameras,
-           engine::Query<engine::Entity, const engine::GlobalTransform&, engine::With<game::Motor>>
-               characters,
-           engine::Query<engine::Entity, engine::Transform&, engine::render::PointLight&, Fill&,
-                         engine::Without<engine::render::Camera3d>>
-               lights,
-           engine::Commands commands);
-
-void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<>> time,
-             engine::MessageReader<links::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
-             engine::MessageReader<links::Boom> booms,
-             engine::Query<const engine::GlobalTransform&> globals,
-             engine::Query<engine::Entity, engine::render::PointLight&, Flash&> lights,
-             engine::Commands commands);
-
-void blob_assets(engine::ResMut<engine::Assets<engine::render::Image>> images,
-                 engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
-                 engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
-                 engine::Commands commands);
-
-void blobs(engine::OptRes<profile::Profile> profile, engine::OptRes<BlobAssets> assets,
-           engine::OptRes<col::MapCollision> collision,
-           engine::Query<engine::Entity, const Blob&, engine::Transform&,
-                         const engine::render::MeshMaterial3d<engine::render::StandardMaterial>&,
-                         engine::Visibility&>
-               shadows,
-           engine::Query<engine::Entity, const engine::GlobalTransform&,
-                         const engine::InheritedVisibility&, engine::Has<game::Dead>,
-                         engine::With<game::Motor>>
-               characters,
-           engine::Commands commands);
 
 // The most flashes that exist at a time.
 inline constexpr std::size_t kMaxFlashes = 14;

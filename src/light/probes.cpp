@@ -7,7 +7,7 @@
 
 #include "glue/image.hpp"
 #include "level/scene.hpp"
-#include "light/light.hpp"
+#include "light/detail/systems.hpp"
 
 namespace vorl::light {
 

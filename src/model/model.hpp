@@ -25,8 +25,8 @@
 #include "elu/elu.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
-#include "glue/file_name_index.hpp"
 #include "pex/pex.hpp"
+#include "view/file_name_index.hpp"
 
 namespace vorl::model {
 

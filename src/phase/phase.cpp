@@ -1,10 +1,8 @@
-#include "phase/phase.hpp"
+#include "phase/detail/systems.hpp"
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
-#include <iostream>
 
 #include "col/col.hpp"
 #include "engine/number.hpp"
@@ -12,6 +10,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "level/level.hpp"
 #include "map/map.hpp"
+#include "session/rules.hpp"
 #include "view/camera.hpp"
 #include "view/shot.hpp"
 
@@ -21,9 +20,9 @@ using namespace engine;
 
 namespace {
 
-// What survives a screen's clean-up besides Persist: entities recorded at start.
+// What survives a screen's clean-up: Persist, screenshot requests, entities recorded at start.
 bool spared(World& w, Entity e) {
-    if (w.has<Persist>(e)) return true;
+    if (w.has<Persist>(e) || w.has<render::Screenshot>(e)) return true;
     if (const auto* start = w.resource<StartEntities>(); start && start->ids.count(e)) return true;
     return false;
 }
@@ -115,7 +114,7 @@ Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
     if (steps.lan) {
         if (auto r = steps.lan(ctx, out); !r) return r.error();
     }
-    if (ctx.launch.setup.mode == 8 && steps.quest) {  // quest matches read their tables first
+    if (ctx.launch.setup.mode == session::Quest && steps.quest) {  // their tables come first
         if (auto r = steps.quest(ctx, out); !r) return r.error();
     }
 
@@ -158,7 +157,9 @@ Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
 void poll(OptResMut<LoadJob> job, HasRes<view::Shot> shot, OptResMut<Launch> launch,
           ResMut<NextState<Screen>> next, MessageWriter<AppExit> exit, Commands commands) {
     if (!job) return;
-    auto done = job->task.poll();
+    // A screenshot run waits for its match, so the picture does not depend on how long loading
+    // took on this machine (the effect clock counts from the start of the run).
+    auto done = shot ? std::optional(job->task.block()) : job->task.poll();
     if (!done) return;
     Result<LoadResult> r = std::move(*done);
     commands.remove_resource<LoadJob>();

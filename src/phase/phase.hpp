@@ -16,10 +16,6 @@
 #include "pex/pex.hpp"
 #include "phase/launch.hpp"
 
-namespace vorl::view {
-struct Shot;
-}
-
 namespace vorl::phase {
 
 enum class Screen : std::uint8_t { Boot = 0, Menu = 1, Loading = 2, Match = 3 };
@@ -145,25 +141,6 @@ struct MatchApp {
 struct PhasePlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
-
-// --- Systems and helpers ---
-void boot(engine::Query<engine::Entity> all, engine::OptRes<Launch> launch,
-          engine::ResMut<engine::NextState<Screen>> next, engine::Commands commands);
-void begin_load(engine::World& world);
-void spawn_loading(engine::World& world);
-void start_loading_job(engine::World& world);
-void poll(engine::OptResMut<LoadJob> job, engine::HasRes<view::Shot> shot,
-          engine::OptResMut<Launch> launch, engine::ResMut<engine::NextState<Screen>> next,
-          engine::MessageWriter<engine::AppExit> exit, engine::Commands commands);
-void enter_match(engine::World& world);
-void leave(engine::MessageReader<Leave> leaves, engine::ResMut<engine::NextState<Screen>> next,
-           engine::OptResMut<Launch> launch);
-void leave_at_hook(engine::OptRes<Hooks> hooks, engine::Res<engine::Time<>> time,
-                   engine::OptResMut<MatchEntered> entered, engine::MessageWriter<Leave> out);
-void end_match(engine::World& world);
-void spawn_fallback_camera(engine::World& world);
-void spawn_menu_placeholder(engine::World& world);
-void clear(engine::World& world);
 
 // The loading job itself (run on the asynchronous pool).
 engine::Result<LoadResult> match_loading_job(LoadContext& context, const LoadSteps& steps);

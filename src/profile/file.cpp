@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <system_error>
 
 #include "profile/profile.hpp"
@@ -199,19 +198,13 @@ engine::Result<Profile> load_from(const std::optional<fs::path>& path, std::uint
         p = std::move(*parsed);
     }
     for (std::uint32_t id : expire_rentals(p, now))
-        std::cout << "profile: rental of item " << id << " expired and was removed\n";
-    std::cout.flush();
+        engine::print("profile", "rental of item ", id, " expired and was removed");
     p.path = *path;
     return p;
 }
 
-Profile load(bool skip_user_folder) {
-    auto r = load_from(profile_path(Env::current(), skip_user_folder), unix_now());
-    if (!r) {
-        std::cerr << r.error().text << "\n";
-        std::exit(1);
-    }
-    return std::move(*r);
+engine::Result<Profile> load(bool skip_user_folder) {
+    return load_from(profile_path(Env::current(), skip_user_folder), unix_now());
 }
 
 engine::Result<> write_profile(const Profile& p) {
@@ -219,7 +212,7 @@ engine::Result<> write_profile(const Profile& p) {
     const fs::path& path = *p.path;
     const fs::path tmp = temp_path(path);
     auto fail = [&](const std::string& why) {
-        std::cerr << "profile: cannot save " << path.string() << ": " << why << "\n";
+        engine::error("profile", "cannot save ", path.string(), ": ", why);
         return engine::Error(engine::ErrorKind::Io, why);
     };
     std::error_code ec;

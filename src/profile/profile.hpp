@@ -12,18 +12,13 @@
 #include <vector>
 
 #include "character/look.hpp"
+#include "clan/clan.hpp"
 #include "engine/ecs.hpp"
 #include "engine/result.hpp"
 #include "game/game.hpp"
 #include "gfx/settings.hpp"
 #include "pex/pex.hpp"
-#include "profile/clan.hpp"
 #include "profile/tables.hpp"
-#include "session/rules.hpp"
-
-namespace vorl::level {
-struct Level;
-}
 
 namespace vorl::profile {
 
@@ -133,9 +128,9 @@ std::filesystem::path temp_path(const std::filesystem::path& path);
 // sets the path. The error is "<path>: <reason>".
 engine::Result<Profile> load_from(const std::optional<std::filesystem::path>& path,
                                   std::uint64_t now);
-// load_from with the environment's path and the current time; an unreadable or malformed file
-// ends the program with the error on standard error.
-Profile load(bool skip_user_folder);
+// load_from with the environment's path and the current time. An unreadable or malformed file is
+// an error the program cannot start with.
+engine::Result<Profile> load(bool skip_user_folder);
 // Writes the record to its path through the temporary file; a failure is reported on standard
 // error as "profile: cannot save <path>: <reason>" and returned.
 engine::Result<> write_profile(const Profile& profile);
@@ -173,7 +168,7 @@ struct GearBonus {
 };
 engine::Result<std::map<std::uint32_t, GearBonus>> read_gear_table(const pex::Index& data);
 
-// ---- plugin and systems ---------------------------------------------------------------------
+// ---- plugin ----------------------------------------------------------------------------
 
 struct ProfilePlugin : engine::Plugin {
     void build(engine::App& app) override;
@@ -182,19 +177,6 @@ struct ProfilePlugin : engine::Plugin {
 struct ProfileSystems {};
 // The save of a changed profile (Update, every state): what changes the profile runs before it.
 struct SaveSystems {};
-
-void load_ranks(engine::Res<level::Level> level, engine::Commands commands);
-void gear_bonus(engine::Query<game::Vitals&, engine::Added<game::Player>> players,
-                engine::Res<Profile> profile, engine::OptRes<level::Level> level,
-                engine::OptRes<session::StartVitals> start);
-void earn(engine::MessageReader<game::Reward> rewards, engine::MessageReader<game::Killed> kills,
-          engine::Query<engine::Entity, engine::With<game::Player>> players,
-          engine::OptRes<session::Rules> rules, engine::OptRes<session::Clock> clock,
-          engine::ResMut<Profile> profile, engine::OptResMut<MatchGain> gain);
-void keep_loot(engine::MessageReader<game::QuestLoot> loot, engine::ResMut<Profile> profile);
-void finish(engine::OptRes<session::Clock> clock, engine::ResMut<Profile> profile,
-            engine::OptResMut<MatchGain> gain);
-void save(engine::Res<Profile> profile);
 
 // The gear bonus on new player characters, given the item table (read only when some gear
 // slot is filled); fails with the table's error.

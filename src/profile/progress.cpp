@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <sstream>
 
 #include "engine/number.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
-#include "profile/profile.hpp"
+#include "profile/detail/systems.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::profile {
@@ -109,23 +108,18 @@ Result<> apply_gear_bonus(const std::array<std::uint32_t, 9>& equipped, const pe
 }
 
 void gear_bonus(Query<game::Vitals&, Added<game::Player>> players, Res<Profile> profile,
-                OptRes<level::Level> level, OptRes<session::StartVitals> start) {
+                OptRes<level::Level> level, HasRes<session::StartVitals> start,
+                MessageWriter<AppExit> exit) {
     std::vector<game::Vitals*> fresh;
     for (Mut<game::Vitals> v : players) fresh.push_back(&*v);
     auto r = apply_gear_bonus(profile->equipped, level ? &level->data : nullptr,
                               static_cast<bool>(start), std::move(fresh));
-    if (!r) {
-        std::cerr << "profile: shop data: " << r.error().text << "\n";
-        std::exit(1);
-    }
+    if (!r) fatal(exit, 1, "profile", "shop data: ", r.error().text);
 }
 
-void load_ranks(Res<level::Level> level, Commands commands) {
+void load_ranks(Res<level::Level> level, Commands commands, MessageWriter<AppExit> exit) {
     auto names = read_ranks(level->data);
-    if (!names) {
-        std::cerr << "profile: " << names.error().text << "\n";
-        std::exit(1);
-    }
+    if (!names) return fatal(exit, 1, "profile", names.error().text);
     commands.insert_resource(Ranks{std::move(*names)});
 }
 
@@ -150,7 +144,7 @@ void earn(MessageReader<game::Reward> rewards, MessageReader<game::Killed> kills
     }
     if (m != 0) {
         profile->medals = add_sat(profile->medals, m);
-        std::cout << "profile: +" << m << " medals -> " << profile->medals << "\n" << std::flush;
+        print("profile", "+", m, " medals -> ", profile.get().medals);
     }
     if (e == 0 && b == 0) return;
     profile->xp = add_sat(profile->xp, static_cast<std::uint64_t>(e));
@@ -167,18 +161,19 @@ void keep_loot(MessageReader<game::QuestLoot> loot, ResMut<Profile> profile) {
         for (const auto& pair : l.items) (pair.first < 1000000 ? quest : ordinary).push_back(pair);
         if (!quest.empty()) {
             std::ostringstream line;
-            line << "profile: kept quest items [";
+            line << "kept quest items [";
             for (std::size_t i = 0; i < quest.size(); ++i) {
                 auto& count = profile->quest_items[quest[i].first];
                 count = add_sat(count, quest[i].second);
                 line << (i ? ", " : "") << "(" << quest[i].first << ", " << quest[i].second << ")";
             }
-            std::cout << line.str() << "]\n";
+            line << "]";
+            print("profile", line.str());
         }
         for (const auto& [id, count] : ordinary) {
             profile->rented.erase(id);
             profile->owned.insert(id);
-            std::cout << "profile: item " << id << " owned for good\n";
+            print("profile", "item ", id, " owned for good");
         }
         for (const auto& [id, hours] : l.rentals) {
             const bool for_good = profile->owned.count(id) && !profile->rented.count(id);
@@ -188,11 +183,9 @@ void keep_loot(MessageReader<game::QuestLoot> loot, ResMut<Profile> profile) {
                     std::max(expiry, add_sat(unix_now(), static_cast<std::uint64_t>(hours) * 3600));
                 profile->owned.insert(id);
             }
-            std::cout << "profile: rented item " << id << " for " << hours
-                      << " h (new: " << (for_good ? "false" : "true")
-                      << ", owned for good if not)\n";
+            print("profile", "rented item ", id, " for ", hours,
+                  " h (new: ", for_good ? "false" : "true", ", owned for good if not)");
         }
-        std::cout.flush();
     }
 }
 
@@ -217,7 +210,9 @@ void save(Res<Profile> profile) {
 
 void ProfilePlugin::build(App& app) {
     const bool shot = app.world().contains_resource<view::Shot>();
-    app.insert_resource(load(shot));
+    auto loaded = load(shot);
+    if (!loaded) fatal(app.world(), 1, "profile", loaded.error().text);
+    app.insert_resource(loaded ? std::move(*loaded) : default_profile());
     app.add_systems(phase::MatchStart{},
                     SystemConfigs(&load_ranks).run_if(resource_absent<Ranks>()));
     app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot, &profile::finish)

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -11,6 +10,8 @@
 #include "game/game.hpp"
 #include "glue/glue.hpp"
 #include "model/model.hpp"
+#include "phase/phase.hpp"
+#include "props/detail/systems.hpp"
 
 namespace vorl::props {
 
@@ -211,9 +212,8 @@ void spawn_props(
             }
         }
     }
-    std::printf("%zu props: %zu sky, %zu cloth, %zu animated\n", map.objects.size(), sky, cloth,
-                animated);
-    std::fflush(stdout);
+    engine::print("", map.objects.size(), " props: ", sky, " sky, ", cloth, " cloth, ", animated,
+                  " animated");
 }
 
 void flutter(engine::OptRes<effect::Clock> clock, engine::Res<engine::Time<>> time,
@@ -244,6 +244,12 @@ void flutter(engine::OptRes<effect::Clock> clock, engine::Res<engine::Time<>> ti
             ++next;
         }
     }
+}
+
+void PropsPlugin::build(engine::App& app) {
+    // The map and its props only add assets and entities: they may come in either order.
+    app.add_systems(schedule, engine::SystemConfigs(&spawn_props).in_set(level::SceneSystems{}));
+    app.add_systems(engine::Update, engine::SystemConfigs(&flutter).in_set(phase::MatchSystems{}));
 }
 
 }  // namespace vorl::props

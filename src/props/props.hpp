@@ -60,20 +60,12 @@ std::optional<Cloth> prepare_cloth(std::shared_ptr<const elu::Model> model, std:
 // The node's vertex positions (node space) at time t.
 std::vector<glm::vec3> wave(const Cloth& cloth, double t);
 
-// Spawns the props of the level and prints one summary line.
-void spawn_props(
-    engine::Commands commands, engine::Res<level::Level> level,
-    engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::render::Image>> images,
-    engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
-    engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
-    engine::OptRes<effect::Clock> clock);
-
-// Waves the cloth flags: rebuilds each flag node's meshes every frame.
-void flutter(engine::OptRes<effect::Clock> clock, engine::Res<engine::Time<>> time,
-             engine::Query<engine::Entity, props::Cloth&, const engine::Children&> cloths,
-             engine::Query<const engine::render::Mesh3d&> mesh_of,
-             engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
-             engine::Commands commands);
+// Spawns the map's props in `schedule` (the match start), in the level's scene set, and waves
+// the cloth flags during the match.
+struct PropsPlugin : engine::Plugin {
+    engine::ScheduleLabel schedule;
+    explicit PropsPlugin(engine::ScheduleLabel s) : schedule(std::move(s)) {}
+    void build(engine::App& app) override;
+};
 
 }  // namespace vorl::props

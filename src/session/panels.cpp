@@ -5,6 +5,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "profile/tables.hpp"
+#include "session/detail/systems.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"
 
@@ -214,10 +215,9 @@ void spawn_end_panel(Commands& commands, Entity camera, const std::string& resul
 }
 
 void panels(Commands commands, OptRes<game::Frozen> frozen, OptRes<game::Hold> hold,
-            OptRes<links::ControlsOverlay> controls, OptRes<links::GfxOverlay> gfx,
-            Res<Clock> clock, OptRes<game::Settings> settings,
-            Query<Entity, With<render::Camera3d>> cameras, Query<Entity, With<PauseUi>> pause_roots,
-            Query<Entity, With<EndUi>> end_roots,
+            OptRes<controls::Overlay> controls, OptRes<gfx::Overlay> gfx, Res<Clock> clock,
+            OptRes<game::Settings> settings, Query<Entity, With<render::Camera3d>> cameras,
+            Query<Entity, With<PauseUi>> pause_roots, Query<Entity, With<EndUi>> end_roots,
             Query<Entity, const Act&, Has<::vorl::ui::Chosen>> buttons,
             MessageWriter<::vorl::ui::UiSound> sounds) {
     auto camera = cameras.single();

@@ -1,7 +1,7 @@
 // The session plugin: the match clock and the round state as match resources, the session
 // systems in their fixed order, and the match resources made from the launch record.
 #include "profile/profile.hpp"
-#include "session/session.hpp"
+#include "session/detail/systems.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::session {
@@ -44,8 +44,8 @@ void leave_match(Commands commands, ResMut<Time<Virtual>> virtual_time) {
     commands.remove_resource<StartVitals>();
     commands.remove_resource<PauseAt>();
     commands.remove_resource<game::Frozen>();
-    commands.remove_resource<links::ControlsOverlay>();
-    commands.remove_resource<links::GfxOverlay>();
+    commands.remove_resource<controls::Overlay>();
+    commands.remove_resource<gfx::Overlay>();
     if (virtual_time.get().is_paused()) virtual_time->unpause();
 }
 
@@ -55,7 +55,7 @@ void SessionPlugin::build(App& app) {
     phase::MatchApp::init_match_resource<Clock>(app);
     // What the match modes' plugin brings, while it is not built: the round state, the
     // spectated character and the new-round message.
-    phase::MatchApp::init_match_resource<links::Round>(app);
+    phase::MatchApp::init_match_resource<modes::Round>(app);
     phase::MatchApp::init_match_resource<game::Spectate>(app);
     app.add_message<game::NewRound>();
     app.add_message<::vorl::ui::UiSound>();

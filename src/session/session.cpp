@@ -1,6 +1,6 @@
 // The match session: teams, the clock with its limits and result, the pause key, the panel
 // buttons, the cursor, the countdown and result sounds, and the start vitals.
-#include "session/session.hpp"
+#include "session/detail/systems.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ std::string timer_text(std::uint32_t s) {
     return std::to_string(s / 60) + ":" + (secs < 10 ? "0" : "") + std::to_string(secs);
 }
 
-std::string stage_text(const links::Round& round) {
+std::string stage_text(const modes::Round& round) {
     const std::size_t n = round.queue.size();
     if (n <= 2) return "FINAL";
     if (n <= 4) return "SEMIFINAL";
@@ -82,8 +82,8 @@ std::string name_of(Query<const Name&>& names, Entity e) {
 }
 
 // "ROUND n   A vs B" style lines need a round under way with two queued fighters.
-bool pair_shown(const links::Round& r) {
-    return r.queue.size() >= 2 && r.number != 0 && r.phase != 3;
+bool pair_shown(const modes::Round& r) {
+    return r.queue.size() >= 2 && r.number != 0 && r.state != 3;
 }
 
 void set_if_different(std::string& field, std::string value) {
@@ -92,15 +92,15 @@ void set_if_different(std::string& field, std::string value) {
 
 }  // namespace
 
-void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, ResMut<Clock> clk,
+void clock(Res<Time<>> time, Res<Rules> rules, OptRes<modes::Round> round_res, ResMut<Clock> clk,
            Commands commands, ResMut<Time<Virtual>> virtual_time,
            Query<Entity, const game::Score&, Has<game::Player>, const game::Team*> scores,
-           Query<const Name&> names, Query<const Name&, With<links::Berserker>> berserker) {
+           Query<const Name&> names, Query<const Name&, With<modes::Berserker>> berserker) {
     if (clk.get().result) return;
     clk->elapsed += time->delta_secs();
 
-    static const links::Round no_round;
-    const links::Round& round = round_res ? *round_res : no_round;
+    static const modes::Round no_round;
+    const modes::Round& round = round_res ? *round_res : no_round;
     const std::uint8_t mode = rules->mode;
 
     std::uint32_t own = 0, other = 0;
@@ -122,8 +122,8 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
             break;
         case Spy:
         case Infected:
-            own = round.sides[0];
-            other = round.sides[1];
+            own = round.won;
+            other = round.lost;
             break;
         default:
             for (auto [e, score, is_player, team] : scores) {
@@ -139,7 +139,7 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
             ? std::ceil(std::max(static_cast<double>(*rules->time_limit) - clk->elapsed, 0.0))
             : std::trunc(static_cast<double>(clk->elapsed));
     const std::string match_time = timer_text(whole_seconds(match_s));
-    const float in_round = round.phase == 1 ? round.elapsed : 0.0f;
+    const float in_round = round.state == 1 ? round.timer : 0.0f;
     const std::string round_time = timer_text(
         whole_seconds(std::ceil(std::max(static_cast<double>(rules->round_time) - in_round, 0.0))));
 
@@ -218,11 +218,11 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
         rules->time_limit && clk->elapsed >= static_cast<float>(*rules->time_limit);
     const bool score_reached = rules->score_limit && std::max(own, other) >= *rules->score_limit;
     std::optional<std::string> result;
-    if (round.phase == 3 && round.end)
-        result = std::string(*round.end);
+    if (round.state == 3 && round.result)
+        result = *round.result;
     else if (time_up)
         result = verdict;
-    else if (is_round_mode(mode) && round.phase == 2)
+    else if (is_round_mode(mode) && round.state == 2)
         ;  // between rounds a reached score waits for the next phase
     else if (score_reached)
         result = verdict;
@@ -235,13 +235,13 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<links::Round> round_res, R
 // ---- pause key ------------------------------------------------------------------------------
 
 void pause_key(OptRes<ButtonInput<KeyCode>> keys, Res<Clock> clk, OptRes<game::Frozen> frozen,
-               OptRes<links::Lan> lan, OptRes<PauseAt> pause_at, OptRes<game::Hold> hold,
+               OptRes<net::Lan> lan, OptRes<PauseAt> pause_at, OptRes<game::Hold> hold,
                Commands commands, ResMut<Time<Virtual>> virtual_time) {
     if (clk->result || lan) return;
     bool toggle = false;
     if (pause_at && clk->elapsed >= pause_at->at) {
-        if (pause_at->page == 6) commands.insert_resource(links::GfxOverlay{});
-        if (pause_at->page == 5) commands.insert_resource(links::ControlsOverlay{});
+        if (pause_at->page == 6) commands.insert_resource(gfx::Overlay{});
+        if (pause_at->page == 5) commands.insert_resource(controls::Overlay{});
         commands.remove_resource<PauseAt>();
         toggle = true;
     } else if (keys && keys->just_pressed(KeyCode::Escape)) {
@@ -272,10 +272,10 @@ void buttons(
                 virtual_time->unpause();
                 break;
             case Act::Kind::Controls:
-                commands.insert_resource(links::ControlsOverlay{});
+                commands.insert_resource(controls::Overlay{});
                 break;
             case Act::Kind::Graphics:
-                commands.insert_resource(links::GfxOverlay{});
+                commands.insert_resource(gfx::Overlay{});
                 break;
             case Act::Kind::Toggle:
                 if (settings) settings->set(act.index, act.value);
@@ -309,12 +309,12 @@ void cursor(OptRes<game::Frozen> frozen, HasRes<view::Shot> shot,
 
 // ---- sounds ---------------------------------------------------------------------------------
 
-void countdown(Res<Rules> rules, OptRes<links::Round> round_res, Local<CountdownMemory> memory,
+void countdown(Res<Rules> rules, OptRes<modes::Round> round_res, Local<CountdownMemory> memory,
                MessageWriter<ui::UiSound> sounds) {
-    static const links::Round no_round;
-    const links::Round& round = round_res ? *round_res : no_round;
-    const std::pair<std::uint8_t, std::uint32_t> now{round.phase, round.number};
-    if (is_round_mode(rules->mode) && round.phase == 0 && memory->seen != now)
+    static const modes::Round no_round;
+    const modes::Round& round = round_res ? *round_res : no_round;
+    const std::pair<std::uint8_t, std::uint32_t> now{round.state, round.number};
+    if (is_round_mode(rules->mode) && round.state == 0 && memory->seen != now)
         sounds.write(ui::UiSound{"match_countdown"});
     memory->seen = now;
 }

@@ -37,9 +37,9 @@ struct MetalMaterial {
     glm::vec4 anim{-1.0f};  // x: sweep position 0..1, negative for none
 };
 
-// Asks for an interface sound by its cue name, a constant of the program.
+// Asks for an interface sound by its cue name.
 struct UiSound {
-    std::string_view name;
+    std::string name;
 };
 
 }  // namespace vorl::ui

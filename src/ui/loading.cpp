@@ -1,4 +1,4 @@
-#include "ui/loading.hpp"
+#include "ui/detail/systems.hpp"
 
 #include <algorithm>
 #include <cmath>

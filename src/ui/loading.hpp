@@ -33,17 +33,6 @@ engine::Entity spawn_loading_screen(engine::Commands& commands, engine::Entity c
 // Spawns the screen and asks for "match_enter"; the phase calls it when loading begins, right
 // after spawning the loading camera.
 void open_loading_screen(engine::World& world);
-// Every frame while loading: the step text, the bar, and the camera the screen is drawn over
-// once there is exactly one.
-void update_loading_screen(
-    engine::Res<engine::Time<engine::Real>> time, engine::OptRes<phase::LoadJob> job,
-    engine::Commands commands,
-    engine::Query<engine::Entity, engine::With<LoadingPage>,
-                  engine::Without<engine::ui::UiTargetCamera>>
-        untargeted,
-    engine::Query<engine::Entity, engine::With<engine::render::Camera>> cameras,
-    engine::Query<LoadingBar&, Segs&> bars,
-    engine::Query<engine::ui::Text&, engine::With<LoadingStep>> steps);
 
 // Hands open_loading_screen to the phase and runs update_loading_screen while loading.
 struct LoadingScreenPlugin : engine::Plugin {

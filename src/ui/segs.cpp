@@ -1,4 +1,4 @@
-#include "ui/ui.hpp"
+#include "ui/detail/systems.hpp"
 
 namespace vorl::ui {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ui/ui.hpp"
+#include "ui/detail/systems.hpp"
 
 namespace vorl::ui {
 

@@ -47,24 +47,9 @@ float press_scale(Interaction interaction);
 // The program the engine's UI pass draws metal nodes with, shared by every metal node.
 const std::shared_ptr<const engine::ui::MaterialSource>& metal_source();
 
-// Gives every new metal button a material of its own.
-void metal_make(Commands commands, engine::ResMut<engine::Assets<MetalMaterial>> materials,
-                Query<Entity, const Metal&, engine::Added<Metal>> added);
-// Sweep, hover and press brightness into the materials; the press scale into the transform.
-void metal_look(
-    engine::Res<engine::Time<engine::Real>> time,
-    engine::ResMut<engine::Assets<MetalMaterial>> materials,
-    Query<const MetalNode&, const Interaction&, UiTransform&, engine::With<Metal>> buttons);
-// The material values into each metal node's uniform bytes (PostUpdate, before the UI layout).
-void metal_upload(engine::Res<engine::Assets<MetalMaterial>> materials,
-                  Query<const MetalNode&, engine::ui::MaterialNode&> nodes);
-
 // ---- segmented bars ---------------------------------------------------------------------------
 
 Color seg_color(std::uint64_t index, std::uint64_t lit);
-// Recolours the cells of bars whose lit count was added or changed; equal colours stay unwritten.
-void paint_segs(Query<const Segs&, const Children&, engine::Changed<Segs>> bars,
-                Query<BackgroundColor&> cells);
 
 // ---- hover feedback of flat buttons -------------------------------------------------------------
 
@@ -122,12 +107,6 @@ std::optional<std::string_view> pointer_cue(std::optional<Interaction> previous,
 // Reads and checks each cue file of the data set; logs what it found.
 std::unordered_map<std::string_view, engine::Handle<engine::audio::AudioClip>> load_cues(
     const pex::Index& data, engine::Assets<engine::audio::AudioClip>& clips);
-
-void sounds(engine::OptRes<phase::Mount> mount, engine::HasRes<view::Shot> shot,
-            Query<Entity, const Interaction&, engine::Changed<Interaction>> changed,
-            engine::MessageReader<UiSound> messages, engine::Local<PointerMemory> memory,
-            engine::Local<CueCache> cache,
-            engine::ResMut<engine::Assets<engine::audio::AudioClip>> clips, Commands commands);
 
 // ---- the plugin -------------------------------------------------------------------------------
 

@@ -1,8 +1,6 @@
-#include "view/camera.hpp"
+#include "view/detail/systems.hpp"
 
 #include <cmath>
-
-#include "phase/phase.hpp"
 
 namespace vorl::view {
 
@@ -73,7 +71,6 @@ void take_shot(Commands commands, ResMut<Shot> shot,
         PendingSaves saves = pending ? *pending : PendingSaves{};
         ++*saves.in_flight;
         commands.spawn(
-            phase::Persist{},
             render::Screenshot{*camera.target.image, [path, saves](const render::Image& img) {
                                    if (!render::save_screenshot(img, path)) *saves.failed = true;
                                    --*saves.in_flight;

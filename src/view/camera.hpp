@@ -27,10 +27,5 @@ struct PendingSaves {
 // it) and asks to exit sixty frames after it.
 // The set of take_shot in Update (screenshot runs only).
 struct ShotSystems {};
-void take_shot(engine::Commands commands, engine::ResMut<Shot> shot,
-               engine::Query<engine::Entity, const engine::render::Camera&,
-                             engine::With<engine::render::Camera3d>>
-                   cameras,
-               engine::MessageWriter<engine::AppExit> exit, engine::OptRes<PendingSaves> saves);
 
 }  // namespace vorl::view

@@ -1,4 +1,5 @@
 #include "view/view.hpp"
+#include "view/detail/systems.hpp"
 
 #include <cmath>
 
@@ -7,7 +8,6 @@
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/window/window.hpp"
-#include "phase/phase.hpp"
 
 namespace vorl::view {
 

@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "glue/file_name_index.hpp"
 #include "glue/glue.hpp"
 #include "pex/temp_game.hpp"
+#include "view/file_name_index.hpp"
 
 namespace vorl::glue {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "killcam/killcam.hpp"
+#include "killcam/detail/systems.hpp"
 #include "support/systems.hpp"
 
 using namespace vorl;
@@ -26,7 +26,7 @@ struct Scene {
         w.insert_resource(game::Settings{});
         w.insert_resource(killcam::Active{});
         w.insert_resource(engine::Messages<game::Killed>{});
-        w.insert_resource(engine::Messages<links::CombatVfx>{});
+        w.insert_resource(engine::Messages<combat::Vfx>{});
         w.insert_resource(engine::AccumulatedMouseScroll{});
         player = w.spawn(game::Player{}, game::Intent{}, at({0, 0, 0}), engine::Name{"Me"});
         killer = w.spawn(at({0, 0, -4}), engine::Name{"Hunter"});
@@ -73,16 +73,20 @@ TEST(Killcam, OnlyAKillOfThePlayerByAnotherStartsIt) {
     EXPECT_NEAR(s.running()->base_yaw, 0.0f, 1e-6f);  // killer to victim runs along +Z
     EXPECT_FLOAT_EQ(s.running()->distance, 3.2f);
 
-    auto bursts = s.w.resource<engine::Messages<links::CombatVfx>>()->collect(s.vfx_cursor);
+    auto bursts = s.w.resource<engine::Messages<combat::Vfx>>()->collect(s.vfx_cursor);
     ASSERT_EQ(bursts.size(), 10u);
-    for (const auto* b : bursts) {
-        EXPECT_EQ(b->tag, 4);
-        EXPECT_EQ(b->position, glm::vec3(0, 0.9f, 0));
-        EXPECT_NEAR(glm::length(b->direction), 1.5f, 1e-4f);
-        EXPECT_GT(b->direction.y, 0.0f);
-        EXPECT_EQ(b->number, 30.0f);
+    std::vector<combat::Blood> blood;
+    for (const auto* v : bursts) {
+        ASSERT_TRUE(std::holds_alternative<combat::Blood>(*v));
+        blood.push_back(std::get<combat::Blood>(*v));
     }
-    EXPECT_NE(bursts[0]->direction, bursts[1]->direction);
+    for (const combat::Blood& b : blood) {
+        EXPECT_EQ(b.point, glm::vec3(0, 0.9f, 0));
+        EXPECT_NEAR(glm::length(b.dir), 1.5f, 1e-4f);
+        EXPECT_GT(b.dir.y, 0.0f);
+        EXPECT_EQ(b.amount, 30.0f);
+    }
+    EXPECT_NE(blood[0].dir, blood[1].dir);
 
     s.w.resource_mut<game::Settings>()->killcam = false;  // switched off: ends in the same frame
     s.frame(0.1f);

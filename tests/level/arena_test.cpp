@@ -48,7 +48,7 @@ struct ArenaApp {
 
     ArenaApp(uint32_t width, uint32_t height) {
         app.add_plugins(RenderPlugin{}, level::LevelPlugin{phase::MatchStart{}},
-                        light::LightPlugin{});
+                        props::PropsPlugin{phase::MatchStart{}}, light::LightPlugin{});
         World& w = app.world();
         const auto path = map::find_map(sample().index, "arena");
         auto loaded = map::load_map(sample().index, path.value_or(""));

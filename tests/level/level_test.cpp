@@ -6,9 +6,9 @@
 
 #include "engine/ecs.hpp"
 #include "game/game.hpp"
+#include "level/detail/systems.hpp"
 #include "level/level.hpp"
 #include "level/map_material.hpp"
-#include "level/scene.hpp"
 
 using namespace vorl;
 using engine::render::AlphaMode;

@@ -7,7 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
-#include "light/light.hpp"
+#include "light/detail/systems.hpp"
 #include "phase/phase.hpp"
 
 using namespace vorl;
@@ -88,8 +88,8 @@ struct Lights {
 TEST(Flashes, FadeAndLife) {
     Lights l;
     l.profile(0.8f, 1.0f, 0.6f, 0.6f);
-    l.w().resource_mut<Messages<links::Vfx>>()->write(
-        {0, "", {1, 2, 3}, {0, 0, 0}, {}, Entity::null()});
+    l.w().resource_mut<Messages<combat::Vfx>>()->write(
+        combat::Muzzle{2, {0, 0, 0}, {1, 2, 3}, Entity::null(), ""});
     l.frame(0.0);
     ASSERT_EQ(l.count<const light::Flash&>(), 1u);
     auto [light, flash] = *Query<const PointLight&, const light::Flash&>(l.w()).single();
@@ -109,8 +109,9 @@ TEST(Flashes, FadeAndLife) {
 TEST(Flashes, CapSourcesAndSwitches) {
     Lights l;
     l.profile(0.8f, 0.5f, 0.6f, 0.0f);
-    auto& vfx = *l.w().resource_mut<Messages<links::Vfx>>();
-    for (int i = 0; i < 20; ++i) vfx.write({0, "", {float(i), 0, 0}, {}, {}, Entity::null()});
+    auto& vfx = *l.w().resource_mut<Messages<combat::Vfx>>();
+    for (int i = 0; i < 20; ++i)
+        vfx.write(combat::Muzzle{2, {}, {float(i), 0, 0}, Entity::null(), ""});
     l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 0}});
     l.frame(0.0);
     EXPECT_EQ(l.count<const light::Flash&>(), light::kMaxFlashes);  // the first 14, no blast
@@ -118,15 +119,15 @@ TEST(Flashes, CapSourcesAndSwitches) {
 
     // A full set refuses a new request; all expire together, then a sword flash and a blast
     // (explosions 0: the gameplay message) are made, and the effect message is ignored.
-    vfx.write({0, "", {}, {}, {}, Entity::null()});
+    vfx.write(combat::Muzzle{});
     l.frame();
     EXPECT_EQ(l.count<const light::Flash&>(), light::kMaxFlashes);
     l.frame(0.1);
     EXPECT_EQ(l.count<const light::Flash&>(), 0u);
-    vfx.write({1, "ef_sword_flash", {0, 1, 0}, {}, {}, Entity::null()});
-    vfx.write({1, "EF_SWORD_FLASH", {0, 1, 0}, {}, {}, Entity::null()});
+    vfx.write(combat::Model{Transform::from_xyz(0, 1, 0), "ef_sword_flash"});
+    vfx.write(combat::Model{Transform::from_xyz(0, 1, 0), "EF_SWORD_FLASH"});
     l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 0}});
-    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, true});
+    l.w().resource_mut<Messages<boom::Boom>>()->write(boom::Boom{{0, 0, 0}, 4.0f, true});
     l.frame(0.0);
     std::vector<float> ranges;
     for (const PointLight& p : Query<const PointLight&>(l.w())) ranges.push_back(p.range);
@@ -135,7 +136,7 @@ TEST(Flashes, CapSourcesAndSwitches) {
 
     // Dynamic lights 0: every flash goes and the frame's requests are not read.
     l.profile(0.8f, 0.0f, 0.6f, 0.0f);
-    vfx.write({5, "", {0, 0, 0}, {}, {0, 1, 0}, Entity::null()});
+    vfx.write(combat::Spark{{0, 0, 0}, {0, 1, 0}});
     l.frame();
     EXPECT_EQ(l.count<const light::Flash&>(), 0u);
 }
@@ -145,10 +146,10 @@ TEST(Flashes, OwnerPlacementAndHeavyExplosions) {
     l.profile(0.8f, 1.0f, 0.6f, 0.05f);
     Entity owner =
         l.w().spawn(GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0))});
-    auto& vfx = *l.w().resource_mut<Messages<links::Vfx>>();
-    vfx.write({0, "", {0, 0, 0}, {0, 0, -2}, {}, owner});
-    vfx.write({0, "", {0, 0, 0}, {0, 0, 0}, {}, owner});
-    l.w().resource_mut<Messages<links::Boom>>()->write({{0, 0, 0}, true});
+    auto& vfx = *l.w().resource_mut<Messages<combat::Vfx>>();
+    vfx.write(combat::Muzzle{2, {0, 0, -2}, {0, 0, 0}, owner, ""});
+    vfx.write(combat::Muzzle{2, {0, 0, 0}, {0, 0, 0}, owner, ""});
+    l.w().resource_mut<Messages<boom::Boom>>()->write(boom::Boom{{0, 0, 0}, 4.0f, true});
     l.frame(0.0);
     std::vector<glm::vec3> at;
     for (auto [t, f] : Query<const Transform&, const light::Flash&>(l.w()))

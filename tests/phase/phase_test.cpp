@@ -154,7 +154,6 @@ TEST(Phases, LoadingFailureOtherwiseClearsTheMapAndOpensTheMenu) {
 TEST(Phases, ShotFrameIsUndecidedWhileLoadingAndTimedOnEntry) {
     Fixture f("tiny", true);
     ASSERT_TRUE(f.run_until(phase::Screen::Loading));
-    f.app.update();
     EXPECT_EQ(f.app.world().resource<view::Shot>()->shot_frame, view::kUndecided);
     ASSERT_TRUE(f.run_until(phase::Screen::Match));
     const auto* shot = f.app.world().resource<view::Shot>();

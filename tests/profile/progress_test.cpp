@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "profile/profile.hpp"
+#include "profile/detail/systems.hpp"
 
 using namespace vorl;
 using namespace profile_test;

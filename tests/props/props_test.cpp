@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/render.hpp"
-#include "props/props.hpp"
+#include "props/detail/systems.hpp"
 
 using namespace vorl;
 

@@ -25,7 +25,7 @@ struct Case {
     std::uint8_t mode;
     std::optional<std::uint32_t> time_limit, score_limit;
     float elapsed;
-    std::function<void(engine::World&, links::Round&, session::Clock&)> setup;
+    std::function<void(engine::World&, modes::Round&, session::Clock&)> setup;
     const char* headline;
     const char* timer;
     S score;
@@ -34,25 +34,25 @@ struct Case {
 
 TEST(SessionClock, TextsScoresAndEndPerMode) {
     using namespace vorl::session;
-    auto none = [](engine::World&, links::Round&, session::Clock&) {};
-    auto player7_bot10 = [](engine::World& w, links::Round&, session::Clock&) {
+    auto none = [](engine::World&, modes::Round&, session::Clock&) {};
+    auto player7_bot10 = [](engine::World& w, modes::Round&, session::Clock&) {
         fighter(w, "Me", 7, {}, true);
         fighter(w, "Bot", 10);
         fighter(w, "Bot2", 3);
     };
-    auto teams_3_2 = [](engine::World& w, links::Round&, session::Clock&) {
+    auto teams_3_2 = [](engine::World& w, modes::Round&, session::Clock&) {
         fighter(w, "Me", 2, Team::red(), true);
         fighter(w, "R", 1, Team::red());
         fighter(w, "B", 2, Team::blue());
         fighter(w, "X", 9);  // no team: counts for neither side
     };
     auto duel_pair = [](std::size_t queued, std::uint32_t number, std::uint8_t phase) {
-        return [=](engine::World& w, links::Round& r, session::Clock&) {
+        return [=](engine::World& w, modes::Round& r, session::Clock&) {
             const char* names[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
             for (std::size_t i = 0; i < queued; ++i) r.queue.push_back(fighter(w, names[i], 0));
             r.number = number;
-            r.phase = phase;
-            r.elapsed = 30.5f;
+            r.state = phase;
+            r.timer = 30.5f;
         };
     };
     const Case cases[] = {
@@ -90,8 +90,8 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
          {},
          {},
          5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) {
-             r.number = 2, r.phase = 1, r.elapsed = 30.5f;
+         [](engine::World&, modes::Round& r, session::Clock&) {
+             r.number = 2, r.state = 1, r.timer = 30.5f;
          },
          "ROUND 2",
          "1:30",
@@ -102,16 +102,16 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
          {},
          2,
          5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) {
-             r.phase = 2, r.wins = {2, 0}, r.number = 2;
+         [](engine::World&, modes::Round& r, session::Clock&) {
+             r.state = 2, r.wins = {2, 0}, r.number = 2;
          },
          "ROUND 2",
          "2:00",
          S({2, 0}),
          {}},
         {"between rounds time still ends", Elimination, 5, 2, 5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) {
-             r.phase = 2, r.wins = {0, 2};
+         [](engine::World&, modes::Round& r, session::Clock&) {
+             r.state = 2, r.wins = {0, 2};
          },
          "ROUND 1", "2:00", S({0, 2}), "DEFEAT"},
         {"round wins reach the limit",
@@ -119,8 +119,8 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
          {},
          2,
          5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) {
-             r.phase = 1, r.wins = {2, 1}, r.number = 3;
+         [](engine::World&, modes::Round& r, session::Clock&) {
+             r.state = 1, r.wins = {2, 1}, r.number = 3;
          },
          "2 : 1   ROUND 3",
          "2:00",
@@ -131,8 +131,8 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
          {},
          {},
          5.0f,
-         [](engine::World&, links::Round& r, session::Clock&) {
-             r.phase = 3, r.end = "SPIES WIN", r.sides = {1, 2};
+         [](engine::World&, modes::Round& r, session::Clock&) {
+             r.state = 3, r.result = "SPIES WIN", r.won = 1, r.lost = 2;
          },
          "YOU 1 : 2 THEM   ROUND 1",
          "2:00",
@@ -177,7 +177,7 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
          {},
          {},
          5.0f,
-         [](engine::World& w, links::Round& r, session::Clock&) {
+         [](engine::World& w, modes::Round& r, session::Clock&) {
              r.queue = {w.spawn(), fighter(w, "B", 0)};
              r.number = 1;
          },
@@ -190,8 +190,8 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
          {},
          5,
          5.0f,
-         [](engine::World& w, links::Round&, session::Clock&) {
-             w.insert(fighter(w, "Hunter [BERSERKER]", 1), links::Berserker{});
+         [](engine::World& w, modes::Round&, session::Clock&) {
+             w.insert(fighter(w, "Hunter [BERSERKER]", 1), modes::Berserker{});
          },
          "BERSERKER Hunter   first to 5",
          "0:05",
@@ -203,7 +203,7 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
          {},
          {},
          5.0f,
-         [](engine::World&, links::Round&, session::Clock& c) { c.mode_text = "SECTOR 2/4"; },
+         [](engine::World&, modes::Round&, session::Clock& c) { c.mode_text = "SECTOR 2/4"; },
          "SECTOR 2/4",
          "0:05",
          {},
@@ -213,9 +213,9 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
          {},
          {},
          5.0f,
-         [](engine::World&, links::Round& r, session::Clock& c) {
+         [](engine::World&, modes::Round& r, session::Clock& c) {
              c.mode_text = "3 ZOMBIES";
-             r.sides = {1, 0};
+             r.won = 1, r.lost = 0;
          },
          "3 ZOMBIES   YOU 1 : 0 THEM",
          "2:00",
@@ -317,7 +317,7 @@ TEST(SessionSounds, CountdownOncePerCountdown) {
     MatchWorld m(session::Elimination);
     Sys countdown = add_system(m.w, &session::countdown);
     auto step = [&](std::uint8_t phase, std::uint32_t number) {
-        m.round().phase = phase;
+        m.round().state = phase;
         m.round().number = number;
         countdown.run();
         return m.sounds().size();

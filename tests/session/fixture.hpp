@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs.hpp"
-#include "session/session.hpp"
+#include "session/detail/systems.hpp"
 #include "support/systems.hpp"
 
 namespace session_test {
@@ -18,7 +18,7 @@ struct MatchWorld {
         r.mode = mode;
         w.insert_resource(r);
         w.insert_resource(vorl::session::Clock{});
-        w.insert_resource(vorl::links::Round{});
+        w.insert_resource(vorl::modes::Round{});
         w.insert_resource(engine::Time<>{});
         w.insert_resource(engine::Time<engine::Virtual>{});
         w.insert_resource(engine::Messages<vorl::ui::UiSound>{});
@@ -26,7 +26,7 @@ struct MatchWorld {
         w.insert_resource(engine::Messages<engine::AppExit>{});
     }
     vorl::session::Rules& rules() { return *w.resource_mut<vorl::session::Rules>(); }
-    vorl::links::Round& round() { return *w.resource_mut<vorl::links::Round>(); }
+    vorl::modes::Round& round() { return *w.resource_mut<vorl::modes::Round>(); }
     const vorl::session::Clock& clock() { return *w.resource<vorl::session::Clock>(); }
     bool paused() { return w.resource<engine::Time<engine::Virtual>>()->is_paused(); }
     bool frozen() { return w.contains_resource<vorl::game::Frozen>(); }

@@ -48,7 +48,7 @@ TEST(SessionPause, NoPauseAfterTheEndOrInLan) {
     EXPECT_FALSE(over.frozen());
 
     Pausing lan;
-    lan.w.insert_resource(links::Lan{});
+    lan.w.insert_resource(net::Lan{});
     lan.frame(true);
     EXPECT_FALSE(lan.frozen());
 }
@@ -74,8 +74,8 @@ TEST(SessionPause, PauseAtOpensItsPageOnce) {
     m.w.resource_mut<session::Clock>()->elapsed = 12.0f;
     m.frame(false);
     EXPECT_TRUE(m.frozen());
-    EXPECT_TRUE(m.w.contains_resource<links::GfxOverlay>());
-    EXPECT_FALSE(m.w.contains_resource<links::ControlsOverlay>());
+    EXPECT_TRUE(m.w.contains_resource<gfx::Overlay>());
+    EXPECT_FALSE(m.w.contains_resource<controls::Overlay>());
     EXPECT_FALSE(m.w.contains_resource<session::PauseAt>());
     m.frame(false);
     EXPECT_TRUE(m.frozen());
@@ -117,7 +117,7 @@ TEST(SessionButtons, EachActionDoesItsThing) {
     EXPECT_TRUE(m.w.resource<game::Settings>()->combo);
 
     m.press(gfx);
-    EXPECT_TRUE(m.w.contains_resource<links::GfxOverlay>());
+    EXPECT_TRUE(m.w.contains_resource<gfx::Overlay>());
 
     std::uint64_t cursor = 0;
     m.press(menu);
@@ -218,11 +218,11 @@ TEST(SessionPanels, PausePanelComesAndGoesWithItsSounds) {
     EXPECT_TRUE(m.sounds().empty());
 
     // The graphics page hides it; it comes back, rebuilt, when the page closes.
-    m.w.insert_resource(links::GfxOverlay{});
+    m.w.insert_resource(gfx::Overlay{});
     m.panels.run();
     EXPECT_EQ(m.count_pause(), 0u);
     EXPECT_EQ(m.sounds(), (std::vector<std::string>{"mail_close"}));
-    m.w.remove_resource<links::GfxOverlay>();
+    m.w.remove_resource<gfx::Overlay>();
     m.panels.run();
     EXPECT_EQ(m.count_pause(), 1u);
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "ui/ui.hpp"
+#include "ui/detail/systems.hpp"
 
 using namespace vorl::ui;
 using namespace ui_test;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "ui/loading.hpp"
+#include "ui/detail/systems.hpp"
 #include "ui/ui.hpp"
 
 using namespace vorl::ui;

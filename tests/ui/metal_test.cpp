@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fixture.hpp"
-#include "ui/ui.hpp"
+#include "ui/detail/systems.hpp"
 
 using namespace vorl::ui;
 using namespace ui_test;

@@ -11,7 +11,7 @@
 #include "engine/render/ui_pass.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "support/ui_pass.hpp"
-#include "ui/loading.hpp"
+#include "ui/detail/systems.hpp"
 #include "ui/ui.hpp"
 
 using namespace vorl::ui;

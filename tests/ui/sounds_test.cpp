@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "ui/ui.hpp"
+#include "ui/detail/systems.hpp"
 #include "wav.hpp"
 
 using namespace vorl::ui;
@@ -36,7 +36,7 @@ struct Ui {
         if (mounted) world.insert_resource(vorl::phase::Mount{cue_files(), {}});
     }
     void say(std::string_view cue) {
-        world.resource_mut<engine::Messages<UiSound>>()->write({cue});
+        world.resource_mut<engine::Messages<UiSound>>()->write({std::string(cue)});
     }
     void set(engine::Entity e, Interaction i) { edit<Interaction>(world, e) = i; }
     // Spawned as by another system: newer than this system's last run.

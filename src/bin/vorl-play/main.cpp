@@ -53,7 +53,12 @@ int main(int argc, char** argv) {
     // reads no user file.
     std::vector<std::string> probe = args;
     bool screenshot = view::parse_shot(probe).kind != view::ShotArg::Kind::Absent;
-    const profile::Profile player = profile::load(screenshot);
+    const auto loaded = profile::load(screenshot);
+    if (!loaded) {
+        std::cerr << loaded.error().text << "\n";
+        return 1;
+    }
+    const profile::Profile& player = *loaded;
     phase::Defaults defaults;
     defaults.look = player.look;
     defaults.sex = player.woman ? 1 : 0;

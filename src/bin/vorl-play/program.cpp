@@ -5,6 +5,7 @@
 #include "level/level.hpp"
 #include "menu/menu.hpp"
 #include "phase/phase.hpp"
+#include "props/props.hpp"
 #include "ui/loading.hpp"
 #include "ui/ui.hpp"
 
@@ -14,7 +15,8 @@ void add_program_plugins(engine::App& app) {
     // The UI toolkit and the loading screen join after the engine's own plugins.
     app.add_plugins(phase::PhasePlugin{});
     app.add_plugins(ui::UiPlugin{}, ui::LoadingScreenPlugin{});
-    app.add_plugins(level::LevelPlugin{phase::MatchStart{}});
+    app.add_plugins(level::LevelPlugin{phase::MatchStart{}},
+                    props::PropsPlugin{phase::MatchStart{}});
     app.add_plugins(effect::FxPlugin{effect::Clock{false, 0.0f}});
     app.add_plugins(game::GamePlugin{});
     app.add_plugins(effect::WarmFxPlugin{});

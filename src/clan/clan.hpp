@@ -1,5 +1,6 @@
 #pragma once
-// The player's clan as the profile stores it, and the clan name rule the profile reader applies.
+// The clan: the player's clan record as the profile stores it, and the clan name rule. The clan
+// pages, emblems, the clan war and the plugin join this header when the module is built.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,16 @@ struct ClanRecord {
 
 // 2 to 12 characters (Unicode scalar values), no white space at either end, and only ASCII
 // letters, digits, blanks, "-" and "_".
-bool name_is_valid(std::string_view name);
+inline bool name_is_valid(std::string_view name) {
+    // Only ASCII is allowed, so every byte is one character.
+    if (name.size() < 2 || name.size() > 12) return false;
+    if (name.front() == ' ' || name.back() == ' ') return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
 
 }  // namespace vorl::clan

@@ -1,4 +1,4 @@
-#include "glue/file_name_index.hpp"
+#include "view/file_name_index.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,0 +1,76 @@
+#pragma once
+// The combat module's messages: the visual-effect request and the landed hit. The module's
+// systems and plugin join this header when the module is built.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <glm/vec3.hpp>
+
+#include "engine/transform.hpp"
+#include "engine/world.hpp"
+
+namespace vorl::combat {
+
+// The kinds of a visual-effect request. Lengths in metres, directions in the system's axes (Y
+// up). A fixed text is a name written in the program itself; only ModelOwned owns its name.
+
+// A muzzle flash at the shooter's hands.
+struct Muzzle {
+    std::uint8_t hand = 2;  // 0 or 1: which gun of a two-gun weapon fired; 2: a one-gun weapon
+    glm::vec3 dir{0.0f};    // aim direction
+    glm::vec3 origin{0.0f};
+    engine::Entity shooter;
+    std::string_view name;  // fixed text
+};
+// An effect model placed in the world.
+struct Model {
+    engine::Transform transform;
+    std::string_view name;  // fixed text
+};
+struct ModelOwned {
+    std::string name;
+    engine::Transform transform;
+};
+// An effect model made a child of the target, if the target still exists.
+struct Attached {
+    engine::Entity target;
+    engine::Transform transform;  // local to the target
+    std::string_view name;        // fixed text
+};
+struct Blood {
+    glm::vec3 point{0.0f};
+    glm::vec3 dir{0.0f};  // of the hit
+    float amount = 0.0f;  // damage points
+};
+struct Spark {
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};  // of the surface
+};
+struct Smoke {
+    glm::vec3 point{0.0f};
+    float radius = 0.0f;
+    float duration = 0.0f;
+};
+// An effect model turned toward the camera; with a normal, its up axis follows the normal.
+struct Facing {
+    glm::vec3 pos{0.0f};
+    float scale = 1.0f;
+    std::string_view name;  // fixed text
+    std::optional<glm::vec3> normal;
+};
+
+// Message: a visual-effect request; its kind's number is the variant's index.
+using Vfx = std::variant<Muzzle, Model, ModelOwned, Attached, Blood, Spark, Smoke, Facing>;
+
+// Message: a hit that landed (also when both losses are zero).
+struct Wounded {
+    engine::Entity victim;
+    engine::Entity attacker;  // the victim itself for self-inflicted or sourceless damage
+    float health_lost = 0.0f;
+    float armour_lost = 0.0f;
+};
+
+}  // namespace vorl::combat
