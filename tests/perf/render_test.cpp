@@ -1,6 +1,9 @@
 // The render probes and the scene statistics: their texts and the root breakdown.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "perf/render/systems.hpp"
 #include "support/systems.hpp"
 
@@ -108,4 +111,100 @@ TEST(PerfRender, StampsRecordThePhasesOfAFrame) {
         sum += f[i];
     }
     EXPECT_FLOAT_EQ(f[12], sum);
+}
+
+namespace {
+
+// Runs a system of the probes, capturing what it reports.
+std::string reported(const test_support::Sys& sys) {
+    testing::internal::CaptureStderr();
+    sys.run();
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+// Modified materials are counted per material and reported by the chain of names of an entity
+// that uses them; averages divide by every frame, the exit frame included.
+TEST(PerfRender, SummaryReportsModifiedMaterialsByTheirUsers) {
+    using engine::render::MeshMaterial3d;
+    engine::World w;
+    w.insert_resource(engine::Messages<engine::AppExit>{});
+    w.insert_resource(engine::Messages<engine::AssetEvent<StandardMaterial>>{});
+    w.insert_resource(engine::Messages<engine::AssetEvent<engine::render::Mesh>>{});
+    w.insert_resource(engine::Messages<engine::AssetEvent<vorl::level::MapMaterial>>{});
+    w.insert_resource(Stamps{});
+    auto& store = w.init_resource<engine::Assets<StandardMaterial>>();
+    const auto flag_a = store.add({}), flag_b = store.add({}), lamp = store.add({}),
+               unused = store.add({});
+    const Entity arena = w.spawn(engine::Name{"arena"});
+    const Entity pole = w.spawn(engine::Name{"pole"});
+    engine::set_parent(w, pole, arena);
+    for (const auto& m : {flag_a, flag_b}) {  // two flags of one name share a chain
+        const Entity flag = w.spawn(engine::Name{"flag"}, MeshMaterial3d<StandardMaterial>{m});
+        engine::set_parent(w, flag, pole);
+    }
+    w.spawn(MeshMaterial3d<StandardMaterial>{lamp});  // no name, no parent
+
+    auto send = [&](const engine::Handle<StandardMaterial>& m, engine::AssetEventKind kind) {
+        w.resource_mut<engine::Messages<engine::AssetEvent<StandardMaterial>>>()->write(
+            {kind, m.id()});
+    };
+    using Kind = engine::AssetEventKind;
+    const auto sys = test_support::add_system(w, &summary);
+    send(flag_a, Kind::Modified);
+    send(flag_a, Kind::Modified);
+    send(flag_b, Kind::Modified);
+    send(lamp, Kind::Added);  // only modifications count
+    send(unused, Kind::Modified);
+    w.resource_mut<engine::Messages<engine::AssetEvent<engine::render::Mesh>>>()->write(
+        {Kind::Modified, {}});
+    EXPECT_EQ(reported(sys), "");
+    send(lamp, Kind::Modified);
+    w.resource_mut<engine::Messages<engine::AppExit>>()->write(engine::AppExit::success());
+    std::vector<std::string> lines;
+    std::istringstream text(reported(sys));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "[perf] asset Modified events per frame: StandardMaterial=2.50 Mesh=0.50 "
+              "MapMaterial=0.00");
+    EXPECT_EQ(lines[1], "[perf]   2 materials modified 3x total: flag < pole < arena");
+    // Equal totals come in no fixed order; a material nobody uses has an empty chain.
+    EXPECT_EQ(std::set<std::string>(lines.begin() + 2, lines.end()),
+              (std::set<std::string>{"[perf]   1 materials modified 1x total: -",
+                                     "[perf]   1 materials modified 1x total: "}));
+}
+
+// Changes per frame over the run and the scene at exit, both by hierarchy root.
+TEST(PerfScene, ChurnAndSceneCountWhatChangesAndWhatIsThere) {
+    engine::World w;
+    w.insert_resource(engine::Messages<engine::AppExit>{});
+    auto& meshes = w.init_resource<engine::Assets<engine::render::Mesh>>();
+    const auto crate = meshes.add(engine::render::quad({1, 1}));
+    const auto wall = meshes.add(engine::render::quad({2, 2}));
+    const Entity props = w.spawn(engine::Name{"Props_01"});
+    std::vector<Entity> crates;
+    for (int i = 0; i < 3; ++i) {
+        crates.push_back(w.spawn(engine::render::Mesh3d{crate}, engine::Transform{}));
+        engine::set_parent(w, crates.back(), props);
+    }
+    w.spawn(engine::Name{"wall_2"}, engine::render::Mesh3d{wall}, vorl::game::MapEntity{},
+            engine::InheritedVisibility{false}, engine::Transform{});
+    w.spawn(engine::ui::Node{});
+
+    const auto churn_sys = test_support::add_system(w, &churn);
+    const auto scene_sys = test_support::add_system(w, &scene);
+    EXPECT_EQ(reported(churn_sys), "");  // every transform is new: 4 changed
+    EXPECT_EQ(reported(scene_sys), "");
+    test_support::edit<engine::Transform>(w, crates[0]).translation.x = 1;
+    w.resource_mut<engine::Messages<engine::AppExit>>()->write(engine::AppExit::success());
+    EXPECT_EQ(reported(churn_sys),
+              "[perf] changed per frame: Transform=2.5 Visibility=0.0 ui Node=0.5 Text=0.0 "
+              "BackgroundColor=0.0\n"
+              "[perf] Transform changed in the last frame by root: Props=1\n");
+    EXPECT_EQ(reported(scene_sys),
+              "[perf] scene: entities=6 mesh3d=4 visible=3 level_meshes=1 (visible 0) "
+              "unique_meshes=2 std_materials_used=0 ui_nodes=1\n"
+              "[perf] mesh entities by root: Props=3 wall=1\n");
 }
