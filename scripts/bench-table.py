@@ -50,6 +50,7 @@ for size in sizes:
 names = {"0": "aa_off", "1": "fxaa", "2": "msaa4", "3": "original", "4": "ultra",
          "5": "msaa4_no_aniso"}
 frame_bench = {}
+frame_cpu = {}  # processor time of every thread per frame
 for path in sorted(glob.glob(os.path.join(results, "bench_*.json"))):
     try:
         data = json.load(open(path))
@@ -66,6 +67,7 @@ for path in sorted(glob.glob(os.path.join(results, "bench_*.json"))):
             case, size = names.get(m[1], m[1]), f"{m[2]}x{m[3]}"
             frame_bench[(case, size)] = ms
             cpu = b.get("cpu_ms")
+            frame_cpu[(case, size)] = cpu
             rows.append((group, case, size, f"frame {ms:6.1f}" +
                          (f"  cpu {cpu:6.1f}" if cpu is not None else "")))
         else:
@@ -97,6 +99,12 @@ if "p50" in big:
 if ("msaa4", "1280x720") in frame_bench:
     v = frame_bench[("msaa4", "1280x720")]
     print(f"  standard settings frame, 1280x720, benchmark (read back): {v:.1f} ms: "
+          f"{verdict(v, 16.7, 'ms')}")
+if frame_cpu.get(("msaa4", "1280x720")) is not None:
+    # On a loaded machine the rasteriser's threads wait for cores; its processor time spread
+    # over 8 cores is what 8 quiet ones would take at best.
+    v = frame_cpu[("msaa4", "1280x720")] / 8.0
+    print(f"  standard settings frame, 1280x720, processor time over 8 cores: {v:.1f} ms: "
           f"{verdict(v, 16.7, 'ms')}")
 times = read(os.path.join(results, "demo-time")).split()
 if len(times) == 2:

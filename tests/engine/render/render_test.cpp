@@ -1,5 +1,6 @@
 // Headless renders checked by pixel values at chosen points.
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
 #include "render_fixture.hpp"
 
@@ -432,6 +433,32 @@ TEST(Render, MsaaAndFxaaSoftenEdges) {
     EXPECT_GT(soft_pixels(2, false), 10);
     EXPECT_GT(soft_pixels(4, false), 10);
     EXPECT_GT(soft_pixels(1, true), 10);
+}
+
+// A camera with nothing on its layers shows only its clear colour: it is not multisampled, so it
+// has no resolve to pay for.
+TEST(Render, OnlyCamerasWithSomethingToDrawAreMultisampled) {
+    TextureId target = make_target(16, 16);
+    MeshId q = make_mesh(quad({2, 2}));
+    renderer().set_gpu_timing(true);
+    (void)renderer().gpu_timings();
+    auto resolves = [&](std::optional<uint64_t> layers) {
+        CameraView cam = camera_at(target);
+        cam.msaa = 4;
+        Frame f = frame_with(cam);
+        if (layers) {
+            f.items.push_back(item(q, unlit({1, 1, 1, 1})));
+            f.items.back().layers = *layers;
+        }
+        for (int i = 0; i < 6; ++i) (void)render(f, target);
+        size_t n = 0;
+        for (const auto& timed : renderer().gpu_timings()) n += timed.count("msaa_resolve");
+        return n;
+    };
+    EXPECT_EQ(resolves(std::nullopt), 0u);
+    EXPECT_EQ(resolves(2), 0u);  // a draw on another layer
+    EXPECT_GT(resolves(1), 0u);
+    renderer().set_gpu_timing(false);
 }
 
 TEST(Render, BloomSpreadsBrightLight) {

@@ -158,9 +158,16 @@ bool scene_target(Renderer::State& s, ViewPlan& v, bool resolve) {
     return v.scene != nullptr;
 }
 
-bool choose_path(Renderer::State& s, const CameraView& cam, ViewPlan& v) {
+// Whether any draw of the frame is on one of the camera's layers: a camera without any shows
+// only its clear colour, which multisampling cannot change.
+bool draws_anything(const Frame& frame, const CameraView& cam) {
+    return std::any_of(frame.items.begin(), frame.items.end(),
+                       [&](const DrawItem& item) { return (item.layers & cam.layers) != 0; });
+}
+
+bool choose_path(Renderer::State& s, const Frame& frame, const CameraView& cam, ViewPlan& v) {
     v.hdr = cam.hdr || cam.bloom || cam.tonemapping != Tonemapping::None;
-    v.samples = clamp_samples(cam.msaa, s.max_samples);
+    v.samples = draws_anything(frame, cam) ? clamp_samples(cam.msaa, s.max_samples) : 1;
     const bool whole = v.pos == glm::uvec2(0) && v.size == v.target_size;
     if (v.window && plain(cam) && whole) learn_window(s);
     const bool direct = plain(cam) && whole && (v.window ? s.window_srgb : v.target_srgb);
@@ -198,7 +205,7 @@ void create_views(Renderer::State& s, const Frame& frame) {
     for (const CameraView* cam : cameras) {
         ViewPlan v;
         v.camera = cam;
-        if (!find_target(s, frame, *cam, v) || !choose_path(s, *cam, v)) continue;
+        if (!find_target(s, frame, *cam, v) || !choose_path(s, frame, *cam, v)) continue;
         s.plan.views.push_back(std::move(v));
     }
 }
