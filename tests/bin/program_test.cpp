@@ -71,9 +71,12 @@ protected:
         return env + profile + " VORL_NOVSYNC=1 " + build_dir() + "/vorl-play " + args;
     }
     // The graphics these tests do not look at cost a software rasteriser most: anisotropic
-    // filtering and multisampling stay off.
+    // filtering, multisampling and the post effects stay off, so the camera draws straight
+    // into its picture.
     static void write_fast_profile(const fs::path& p) {
-        std::ofstream(p) << "gfx_aniso=1\ngfx_aa=off\n";
+        std::ofstream(p) << "gfx_aniso=1\ngfx_aa=off\ngfx_tonemap=none\ngfx_exposure=0\n"
+                            "gfx_saturation=1\ngfx_bloom=0\ngfx_sharpen=0\ngfx_vignette=0\n"
+                            "gfx_aberration=0\ngfx_hit_flash=0\n";
     }
     static fs::path sample_;
     fs::path out_;
