@@ -133,6 +133,7 @@ void schedule_200_empty(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) app.add_systems(Update, &empty_system);
     (void)app.world().run_schedule(Update);  // builds the order
     for (auto _ : state) (void)app.world().run_schedule(Update);
+    state.counters["systems"] = double(app.world().schedules().entry(Update).system_count());
 }
 BENCHMARK(schedule_200_empty)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include <glm/vec3.hpp>
@@ -15,7 +14,7 @@
 namespace vorl::combat {
 
 // The kinds of a visual-effect request. Lengths in metres, directions in the system's axes (Y
-// up). A fixed text is a name written in the program itself; only ModelOwned owns its name.
+// up). Every kind owns its names.
 
 // A muzzle flash at the shooter's hands.
 struct Muzzle {
@@ -23,12 +22,12 @@ struct Muzzle {
     glm::vec3 dir{0.0f};    // aim direction
     glm::vec3 origin{0.0f};
     engine::Entity shooter;
-    std::string_view name;  // fixed text
+    std::string name;
 };
 // An effect model placed in the world.
 struct Model {
     engine::Transform transform;
-    std::string_view name;  // fixed text
+    std::string name;
 };
 struct ModelOwned {
     std::string name;
@@ -38,7 +37,7 @@ struct ModelOwned {
 struct Attached {
     engine::Entity target;
     engine::Transform transform;  // local to the target
-    std::string_view name;        // fixed text
+    std::string name;
 };
 struct Blood {
     glm::vec3 point{0.0f};
@@ -58,7 +57,7 @@ struct Smoke {
 struct Facing {
     glm::vec3 pos{0.0f};
     float scale = 1.0f;
-    std::string_view name;  // fixed text
+    std::string name;
     std::optional<glm::vec3> normal;
 };
 

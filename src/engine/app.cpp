@@ -1,8 +1,11 @@
 #include "engine/app.hpp"
 
-#include "engine/detail/core_systems.hpp"
-
+#include <atomic>
+#include <csignal>
 #include <thread>
+
+#include "engine/detail/core_systems.hpp"
+#include "engine/log.hpp"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <cxxabi.h>
@@ -56,6 +59,23 @@ std::string lambda_name(std::string_view signature) {
 
 }  // namespace detail
 
+namespace {
+
+// Set by SIGINT or SIGTERM; the next frame turns it into an ordinary exit request.
+std::atomic<bool> g_stop_signal{false};
+
+extern "C" void on_stop_signal(int sig) {
+    g_stop_signal.store(true);
+    std::signal(sig, SIG_DFL);  // a second one ends the process at once
+}
+
+}  // namespace
+
+void App::stop_on_signals() {
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
+}
+
 App::App() {
     add_plugins(CorePlugin{});
 }
@@ -79,6 +99,13 @@ void App::finish_plugins() {
 
 void App::update() {
     finish_plugins();
+    // An interrupt ends the run like a closed window: this frame still runs in full, so what it
+    // changes (the profile) is saved.
+    if (g_stop_signal.exchange(false)) {
+        info("engine", "interrupted; exiting");
+        if (auto* exits = world_.resource_mut<Messages<AppExit>>())
+            exits->write(AppExit::success());
+    }
     if (!started_) {
         started_ = true;
         (void)world_.run_schedule(Startup);
@@ -99,6 +126,7 @@ std::optional<int> App::should_exit() {
 
 int App::run() {
     finish_plugins();
+    stop_on_signals();
     if (runner_) return runner_(*this);
     for (;;) {
         update();

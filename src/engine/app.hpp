@@ -122,8 +122,12 @@ public:
     void set_runner(std::function<int(App&)> runner) { runner_ = std::move(runner); }
     // Runs Startup (once) and one frame.
     void update();
-    // Runs the plugins' finish steps, then the runner; returns the process exit code.
+    // Runs the plugins' finish steps, then the runner; returns the process exit code. SIGINT and
+    // SIGTERM end the run with code 0 after the frame they arrive in (stop_on_signals).
     int run();
+    // From now on SIGINT and SIGTERM ask the app to exit with success at the next frame; a second
+    // one ends the process at once.
+    static void stop_on_signals();
     // The exit request seen so far: none, or the code (the first non-zero one wins).
     std::optional<int> should_exit();
     // Finishes the plugins (run() does it; tests that drive update() by hand may call it).

@@ -36,6 +36,14 @@ void write_captured(const LogCapture& capture) {
 void set_log_level(LogLevel level) {
     g_level = level;
 }
+std::optional<LogLevel> parse_log_level(std::string_view text) {
+    if (text == "debug") return LogLevel::Debug;
+    if (text == "info") return LogLevel::Info;
+    if (text == "warn") return LogLevel::Warn;
+    if (text == "error") return LogLevel::Error;
+    return std::nullopt;
+}
+
 LogLevel log_level() {
     return g_level;
 }

@@ -2,6 +2,7 @@
 // Log lines go to standard error with a module prefix: "profile: saved". The lines a module is
 // asked to print for the user or a calling script (progress, summaries) go to standard output
 // through print(), with the same prefix when a module is named.
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ namespace engine {
 enum class LogLevel { Trace, Debug, Info, Warn, Error };
 
 void set_log_level(LogLevel level);
+// "debug", "info", "warn" or "error" (as VORL_LOG writes them), or nothing.
+std::optional<LogLevel> parse_log_level(std::string_view text);
 LogLevel log_level();
 void log_line(LogLevel level, std::string_view module, std::string_view text);
 void print_line(std::string_view module, std::string_view text);

@@ -13,6 +13,9 @@ namespace vorl::gfx {
 
 // Present while the in-match graphics and sound overlay is asked for.
 struct Overlay {};
+// Present once the graphics and sound page is built. Until then a request for it is dropped at
+// once and the pause panel stays.
+struct Page {};
 
 struct SliderRow {
     std::string_view key;  // the profile's line is "gfx_" + key

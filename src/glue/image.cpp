@@ -8,21 +8,21 @@ namespace vorl::glue {
 
 std::optional<engine::image::Image> decode_image_bytes(std::span<const std::uint8_t> bytes,
                                                        std::string_view extension, bool srgb,
-                                                       const engine::image::Sampler& sampler) {
+                                                       const engine::image::Sampler& sampler,
+                                                       std::string_view file) {
     namespace image = engine::image;
     const std::string ext(extension);
     const image::FileKind kind = image::kind_from_extension("." + ext);
     if (kind == image::FileKind::Unknown) {
-        engine::warn("glue", "decode .", ext, ": not an image format");
+        engine::warn(
+            "glue", "decode .", ext, ": ", file,
+            ext.empty() ? ": no extension naming an image format" : ": not an image format");
         return std::nullopt;
     }
-    // The decoder names its input in its errors; the warning names the extension instead.
-    constexpr std::string_view kName = "image";
-    auto decoded = image::decode(bytes, kName, kind, srgb);
+    // The decoder's errors begin with the file's name.
+    auto decoded = image::decode(bytes, file, kind, srgb);
     if (!decoded) {
-        std::string why = decoded.error().text;
-        if (why.starts_with(std::string(kName) + ": ")) why.erase(0, kName.size() + 2);
-        engine::warn("glue", "decode .", ext, ": ", why);
+        engine::warn("glue", "decode .", ext, ": ", decoded.error().text);
         return std::nullopt;
     }
     decoded->sampler = sampler;

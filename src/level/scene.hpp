@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +37,8 @@ std::vector<MeshGroup> group_polygons(const map::Map& map);
 // Samplers of the map's images: diffuse textures repeat, lightmaps clamp to the edge.
 engine::image::Sampler diffuse_sampler();
 engine::image::Sampler lightmap_sampler();
+
+// How warnings name lightmap page `index` of the map: "maps/arena/arena.kt.lm page 0".
+std::string lightmap_name(const map::Map& map, std::size_t index);
 
 }  // namespace vorl::level

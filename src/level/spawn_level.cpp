@@ -37,11 +37,20 @@ std::vector<Handle<Image>> diffuse_images(const Level& level, engine::Assets<Ima
             continue;
         }
         const std::size_t dot = path->rfind('.');
-        if (dot == std::string::npos) continue;  // no extension: cannot be decoded
+        const std::size_t slash = path->rfind('/');
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+            engine::warn("level", m.name, ": texture ", *path,
+                         " has no extension naming an image format");
+            continue;
+        }
+        // A damaged entry is reported like a missing one: the surface shows the default image.
         auto bytes = pex::read(level.data, *path);
-        if (!bytes) continue;
+        if (!bytes) {
+            engine::warn("level", m.name, ": ", bytes.error().text);
+            continue;
+        }
         auto image = glue::decode_image_bytes(*bytes, std::string_view(*path).substr(dot + 1),
-                                              false, diffuse_sampler());
+                                              false, diffuse_sampler(), *path);
         if (image) out[i] = images.add(std::move(*image));
     }
     return out;
@@ -55,6 +64,7 @@ engine::render::Mesh build_mesh(MeshGroup& g) {
     mesh.uv0 = std::move(g.uvs);
     mesh.uv1 = std::move(g.lightmap_uvs);
     mesh.indices = std::move(g.indices);
+    mesh.render_world_only = true;  // nothing on the game's side reads map geometry again
     return mesh;
 }
 
@@ -65,6 +75,10 @@ engine::image::Sampler diffuse_sampler() {
     s.address_u = s.address_v = engine::image::AddressMode::Repeat;
     s.mag = s.min = s.mipmap = engine::image::Filter::Linear;
     return s;
+}
+
+std::string lightmap_name(const map::Map& map, std::size_t index) {
+    return engine::str(map.path, ".lm page ", index);
 }
 
 engine::image::Sampler lightmap_sampler() {
@@ -121,15 +135,10 @@ void spawn_level(engine::Res<Level> level, engine::ResMut<engine::Assets<Mesh>> 
     const bool has_lightmaps = !map.lightmaps.empty();
     if (has_lightmaps) {
         for (std::size_t i = 0; i < map.lightmaps.size(); ++i) {
-            auto image =
-                glue::decode_image_bytes(map.lightmaps[i], "bmp", false, lightmap_sampler());
-            if (image) {
-                pages.push_back({images->add(std::move(*image)), true});
-            } else {
-                engine::warn("level", map.path, ": lightmap ", i,
-                             " does not decode; its surfaces are drawn without it");
-                pages.push_back({});
-            }
+            // The decoder's warning names the page; its surfaces are drawn without it.
+            auto image = glue::decode_image_bytes(map.lightmaps[i], "bmp", false,
+                                                  lightmap_sampler(), lightmap_name(map, i));
+            pages.push_back(image ? Page{images->add(std::move(*image)), true} : Page{});
         }
     }
     Handle<Image> neutral;

@@ -141,6 +141,9 @@ void LightPlugin::build(engine::App& app) {
     app.add_message<combat::Vfx>();
     app.add_message<game::Blast>();
     app.add_message<boom::Boom>();
+    // Made at each match start from its map; they go with the match.
+    phase::MatchApp::match_resource<Probes>(app);
+    phase::MatchApp::match_resource<BlobAssets>(app);
     app.add_systems(phase::MatchStart{},
                     engine::systems(&probes, &blob_assets).in_set(level::SceneSystems{}));
     // The lights show the frame as the match rules, the profile and the cameras left it.

@@ -5,7 +5,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "glue/image.hpp"
+#include "engine/image/image.hpp"
 #include "level/scene.hpp"
 #include "light/detail/systems.hpp"
 
@@ -55,8 +55,12 @@ glm::vec3 sample_lightmap(const std::vector<std::optional<engine::render::Image>
 Probes make_probes(const map::Map& map) {
     Probes out;
     std::vector<std::optional<engine::render::Image>> pages;
-    for (const pex::Bytes& bytes : map.lightmaps)
-        pages.push_back(glue::decode_image_bytes(bytes, "bmp", false, level::lightmap_sampler()));
+    // The level's own decoding of the same pages reports those that fail; once is enough.
+    for (std::size_t i = 0; i < map.lightmaps.size(); ++i) {
+        auto page = engine::image::decode(map.lightmaps[i], level::lightmap_name(map, i),
+                                          engine::image::FileKind::Bmp, false);
+        pages.push_back(page ? std::optional(std::move(*page)) : std::nullopt);
+    }
 
     glm::vec3 sum(0.0f);
     std::size_t count = 0;

@@ -27,12 +27,12 @@ Handle<Image> texture(BuildContext& ctx, engine::Assets<Image>& images, std::str
     if (!path) {
         engine::warn("model", folder, name, ": texture not found");
     } else if (auto bytes = pex::read(ctx.index, *path); !bytes) {
-        engine::warn("model", *path, ": ", bytes.error().text);
+        engine::warn("model", bytes.error().text);
     } else {
         const std::size_t dot = path->rfind('.');
         const std::string_view ext =
             dot == std::string::npos ? std::string_view() : std::string_view(*path).substr(dot + 1);
-        if (auto image = glue::decode_image_bytes(*bytes, ext, true, ctx.options.sampler))
+        if (auto image = glue::decode_image_bytes(*bytes, ext, true, ctx.options.sampler, *path))
             handle = images.add(std::move(*image));
     }
     ctx.textures.emplace(key, handle);

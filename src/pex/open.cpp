@@ -15,12 +15,15 @@ namespace vorl::pex {
 namespace fs = std::filesystem;
 
 engine::Result<std::shared_ptr<const FileSource>> FileSource::open(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe put in an archive's place is refused rather than waited on.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return engine::Error(engine::ErrorKind::Io, std::strerror(errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = errno;
+        const bool regular = S_ISREG(st.st_mode);
         ::close(fd);
+        if (!regular) return engine::Error(engine::ErrorKind::InvalidInput, "not a regular file");
         return engine::Error(engine::ErrorKind::Io, std::strerror(err));
     }
     return std::shared_ptr<const FileSource>(
@@ -65,16 +68,30 @@ struct Found {
     fs::path file;
 };
 
-// Every regular file under the folder; unreadable sub-folders are skipped.
+// Every regular file under the folder, links to files included; links to folders are not
+// followed. A folder that cannot be read is skipped with a warning naming it.
 std::vector<Found> walk(const fs::path& root) {
     std::vector<Found> found;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code fec;
-        if (!it->is_regular_file(fec)) continue;
-        const std::string rel = it->path().lexically_relative(root).generic_string();
-        found.push_back({normalize_path(rel), rel, it->path()});
+    std::vector<fs::path> folders{root};
+    while (!folders.empty()) {
+        const fs::path folder = std::move(folders.back());
+        folders.pop_back();
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::error_code fec;
+            if (it->symlink_status(fec).type() == fs::file_type::directory) {
+                folders.push_back(it->path());
+                continue;
+            }
+            if (!it->is_regular_file(fec)) continue;
+            const std::string rel = it->path().lexically_relative(root).generic_string();
+            found.push_back({normalize_path(rel), rel, it->path()});
+        }
+        if (ec) {
+            engine::warn("pex", folder.string(), ": cannot read the folder (", ec.message(),
+                         "); nothing in it is mounted");
+        }
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return a.order != b.order ? a.order < b.order : a.relative < b.relative;
@@ -133,8 +150,8 @@ engine::Result<Index> open(const fs::path& game_folder) {
         if (!data->entries.count(key)) data->archive_keys.push_back(key);
     }
     std::sort(data->archive_keys.begin(), data->archive_keys.end());
-    engine::info("pex", "mounted ", data->archives.size(), " archives, ", data->entries.size(),
-                 " entries and ", data->loose.size(), " loose files from ", game_folder.string());
+    engine::debug("pex", "mounted ", data->archives.size(), " archives, ", data->entries.size(),
+                  " entries and ", data->loose.size(), " loose files from ", game_folder.string());
     return Index{std::move(data)};
 }
 

@@ -54,6 +54,9 @@ struct Index {
     std::shared_ptr<const IndexData> data;
 };
 
+// The largest loose file of the game folder that is read; a larger one is an error.
+inline constexpr std::uint64_t kMaxLooseBytes = 256ull * 1024 * 1024;
+
 // Opens every .pex file anywhere under the game folder (later archives win) and the folder's
 // loose files. Fails when the folder does not exist or holds no archive.
 engine::Result<Index> open(const std::filesystem::path& game_folder);

@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
+#include "engine/file.hpp"
 #include "engine/log.hpp"
 #include "pex/index.hpp"
 #include "pex/pex.hpp"
@@ -32,13 +32,12 @@ void trace(const std::string& path) {
 }
 
 engine::Result<Bytes> read_loose(const std::string& key, const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.bad()) return bytes;
+    auto bytes = engine::read_file(file, kMaxLooseBytes);
+    if (!bytes) {
+        return engine::Error(bytes.error().kind,
+                             engine::str("pex: ", key, ": cannot read ", bytes.error().text));
     }
-    return engine::Error(engine::ErrorKind::Io,
-                         engine::str("pex: ", key, ": cannot read ", file.string()));
+    return std::move(*bytes);
 }
 
 // Length of the UTF-8 sequence at s[i], or 0 when it is not a valid one (overlong forms,

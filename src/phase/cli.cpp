@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "engine/file.hpp"
+#include "engine/image/image.hpp"
+#include "engine/log.hpp"
 #include "engine/number.hpp"
 #include "phase/launch.hpp"
 #include "view/shot.hpp"
@@ -72,6 +73,12 @@ float Launch::shot_time_of(std::optional<float> time, const std::optional<std::s
 
 namespace {
 
+// The largest input script read from a file.
+constexpr std::uint64_t kMaxScriptBytes = engine::kMiB;
+// The longest wait before a shot whose frame number still fits the shot counter (about 405
+// days at 60 frames a second).
+constexpr std::uint32_t kMaxShotSeconds = 35'000'000;
+
 engine::Error usage(std::string text) {
     return engine::Error(engine::ErrorKind::InvalidInput, std::move(text));
 }
@@ -86,6 +93,18 @@ bool has_separator(const std::string& s) {
     return s.find('/') != std::string::npos || s.find('\\') != std::string::npos;
 }
 
+// The options whose effect waits for a part of the game that is not built yet.
+struct Waiting {
+    const char* option;
+    const char* why;
+};
+constexpr Waiting kWaiting[] = {
+    {"--bots", "there are no bots"},          {"--npc", "there are no NPCs"},
+    {"--host", "there is no LAN play"},       {"--join", "there is no LAN play"},
+    {"--scenario", "there is no quest mode"}, {"--sacrifice", "there is no quest mode"},
+    {"--dice", "there is no quest mode"},     {"--menu-page", "the menu has no pages"},
+};
+
 }  // namespace
 
 engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
@@ -98,7 +117,19 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
 
     view::ShotArg shot = view::parse_shot(args);
     if (shot.kind == view::ShotArg::Kind::MissingValue) return usage("--shot: missing value");
-    if (shot.kind == view::ShotArg::Kind::Path) l.shot = shot.path;
+    if (shot.kind == view::ShotArg::Kind::Path) {
+        // Refused now rather than found out after the match has loaded and played.
+        const std::filesystem::path first = view::capture_name(shot.path, 0);
+        const auto kind = engine::image::kind_from_extension(first.string());
+        if (kind != engine::image::FileKind::Png && kind != engine::image::FileKind::Jpeg)
+            return usage("--shot: " + shot.path + ": the name must end in .png, .jpg or .jpeg");
+        const std::filesystem::path folder =
+            first.has_parent_path() ? first.parent_path() : std::filesystem::path(".");
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec))
+            return usage("--shot: " + shot.path + ": no folder " + folder.string());
+        l.shot = shot.path;
+    }
 
     std::vector<std::string> positional;
     std::size_t i = 0;
@@ -113,6 +144,12 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
         auto f = engine::parse_f32(*v);
         if (!f) return usage(opt + ": bad number " + *v);
         return *f;
+    };
+    // Durations and vitals: a number of at least 0.
+    auto amount = [&](const std::string& opt) -> engine::Result<float> {
+        auto f = number(opt);
+        if (f && *f < 0.0f) return usage(opt + ": negative value " + args[i]);
+        return f;
     };
     auto count = [&](const std::string& opt) -> engine::Result<std::uint32_t> {
         auto v = value(opt);
@@ -135,6 +172,12 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
             positional.push_back(a);
             continue;
         }
+        for (const Waiting& w : kWaiting) {
+            const std::string line = engine::str(w.option, " has no effect yet: ", w.why);
+            if (a == w.option && std::find(out.no_effect_yet.begin(), out.no_effect_yet.end(),
+                                           line) == out.no_effect_yet.end())
+                out.no_effect_yet.push_back(line);
+        }
         // The eight toggles, --name and --no-name.
         bool matched_toggle = false;
         for (std::uint8_t t = 0; t < 8; ++t) {
@@ -153,7 +196,9 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
         into = *r_;                 \
     }
         if (a == "--time") {
-            VORL_TAKE(number(a), l.time)
+            VORL_TAKE(amount(a), l.time)
+            if (*l.time > float(kMaxShotSeconds))
+                return usage(engine::str(a, ": at most ", kMaxShotSeconds, " seconds"));
         } else if (a == "--host") {
             l.setup.net = {menu::Net::Role::Host, {}};
         } else if (a == "--join") {
@@ -183,17 +228,17 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
             VORL_TAKE(count(a), n)
             l.setup.kill_limit = optional_limit(n);
         } else if (a == "--round-time") {
-            VORL_TAKE(number(a), l.round_time)
+            VORL_TAKE(amount(a), l.round_time)
         } else if (a == "--respawn") {
-            VORL_TAKE(number(a), l.respawn)
+            VORL_TAKE(amount(a), l.respawn)
         } else if (a == "--protect") {
-            VORL_TAKE(number(a), l.protect)
+            VORL_TAKE(amount(a), l.protect)
         } else if (a == "--die-at") {
             VORL_TAKE(number(a), l.die_at)
         } else if (a == "--hp") {
-            VORL_TAKE(number(a), l.hp)
+            VORL_TAKE(amount(a), l.hp)
         } else if (a == "--ap") {
-            VORL_TAKE(number(a), l.ap)
+            VORL_TAKE(amount(a), l.ap)
         } else if (a == "--pause-at") {
             VORL_TAKE(number(a), l.pause_at)
         } else if (a == "--pause-page") {
@@ -254,11 +299,9 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
             std::string text;
             VORL_TAKE(value(a), text)
             if (!text.empty() && text.front() == '@') {
-                std::ifstream f(text.substr(1), std::ios::binary);
-                if (!f) return usage("--script: cannot read " + text.substr(1));
-                std::stringstream ss;
-                ss << f.rdbuf();
-                text = ss.str();
+                auto read = engine::read_text_file(text.substr(1), kMaxScriptBytes);
+                if (!read) return usage("--script: " + read.error().text);
+                text = std::move(*read);
             }
             auto steps = actor::parse_script(text);
             if (!steps) return usage("--script: " + steps.error().text);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "engine/file.hpp"
+#include "engine/log.hpp"
 
 namespace vorl::phase {
 
@@ -27,11 +28,14 @@ bool holds_archive(const fs::path& folder) {
 
 namespace {
 
+// Library and manifest files are a few hundred bytes; anything unreadable counts as empty.
+constexpr std::uint64_t kMaxSteamFileBytes = engine::kMiB;
+
 std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    auto text = engine::read_text_file(p, kMaxSteamFileBytes);
+    if (!text && text.error().kind != engine::ErrorKind::NotFound)
+        engine::warn("phase", text.error().text);
+    return text ? std::move(*text) : std::string();
 }
 
 // The values of every "key" "value" pair of a Valve key-value text with that key
@@ -63,6 +67,12 @@ std::vector<std::string> vdf_values(const std::string& text, const std::string& 
 
 }  // namespace
 
+bool plain_folder_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
 std::vector<fs::path> steam_game_folders(const std::vector<fs::path>& homes) {
     std::vector<fs::path> libraries;
     std::error_code ec;
@@ -91,6 +101,11 @@ std::vector<fs::path> steam_game_folders(const std::vector<fs::path>& homes) {
         std::sort(manifests.begin(), manifests.end());
         for (const auto& m : manifests) {
             for (const auto& dir : vdf_values(read_file(m), "installdir")) {
+                if (!plain_folder_name(dir)) {
+                    engine::warn("phase", m.string(), ": installdir \"", dir,
+                                 "\" is not one folder name under steamapps/common; skipped");
+                    continue;
+                }
                 fs::path game = apps / "common" / dir;
                 std::string key = fs::weakly_canonical(game, ec).string();
                 if (holds_archive(game) && seen.insert(key).second) out.push_back(game);

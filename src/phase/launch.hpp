@@ -77,6 +77,9 @@ struct CommandLine {
     Launch launch;
     std::optional<std::filesystem::path> game_folder;
     bool help = false;
+    // One line for each option given that waits for a part of the game not built yet:
+    // "--bots has no effect yet: there are no bots".
+    std::vector<std::string> no_effect_yet;
 };
 
 // Either a usage error (exit 2, usage on standard error) or the parsed line. The arguments are

@@ -43,24 +43,6 @@ struct Loaded {
 
 }  // namespace
 
-bool is_own_type(TypeId id) {
-    if (id >= type_count()) return false;
-    const TypeInfo* info = type_info(id);
-    if (!info) return false;
-    const std::string& name = info->name;
-    return name.size() >= 6 && name.compare(0, 6, "vorl::") == 0;
-}
-
-std::optional<TypeId> next_added_resource(const std::vector<TypeId>& present, std::size_t& cursor,
-                                          const std::unordered_set<TypeId>& baseline) {
-    while (cursor < present.size()) {
-        TypeId id = present[cursor++];
-        if (!baseline.empty() && baseline.count(id)) continue;
-        if (is_own_type(id)) return id;
-    }
-    return std::nullopt;
-}
-
 std::uint32_t seed() {
     if (auto v = view::env("VORL_SEED"))
         if (auto n = parse_u32(*v)) return *n;
@@ -84,9 +66,6 @@ void boot(Query<Entity> all, OptRes<Launch> launch, ResMut<NextState<Screen>> ne
 }
 
 void begin_load(World& w) {
-    Baseline b;
-    for (TypeId id : w.resource_ids()) b.ids.insert(id);
-    w.insert_resource(std::move(b));
     if (auto* shot = w.resource_mut<view::Shot>()) shot->shot_frame = view::kUndecided;
 }
 
@@ -230,12 +209,8 @@ void leave_at_hook(OptRes<Hooks> hooks, Res<Time<>> time, OptResMut<MatchEntered
 
 void end_match(World& w) {
     despawn_screen_entities(w);
-    auto baseline = w.take_resource<Baseline>();
-    if (baseline) {
-        std::vector<TypeId> present = w.resource_ids();
-        std::vector<TypeId> doomed;
-        std::size_t cursor = 0;
-        while (auto id = next_added_resource(present, cursor, baseline->ids)) doomed.push_back(*id);
+    if (const auto* scope = w.resource<MatchScope>()) {
+        const std::vector<TypeId> doomed = scope->removed;
         for (TypeId id : doomed) w.remove_resource_by_id(id);
     }
     w.remove_resource<MatchEntered>();
@@ -284,6 +259,8 @@ void PhasePlugin::build(App& app) {
     app.add_message<Leave>();
     app.init_resource<LoadSteps>();
     app.init_resource<EnterSteps>();
+    MatchApp::match_resource<level::Level>(app);
+    MatchApp::match_resource<col::MapCollision>(app);
     for (ScheduleLabel s : {ScheduleLabel(First), ScheduleLabel(PreUpdate), ScheduleLabel(Update),
                             ScheduleLabel(PostUpdate), ScheduleLabel(Last)}) {
         app.configure_sets(s, SetConfigs(MatchSystems{}).run_if(in_state(Screen::Match)));

@@ -1,5 +1,6 @@
 #pragma once
 // The application states, the match's sets and schedules, loading, match entry and teardown.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -56,9 +57,10 @@ struct Hooks {
     std::optional<float> leave;      // VORL_LEAVE: match seconds after which the match is left
 };
 
-// The type ids of every resource present when loading began.
-struct Baseline {
-    std::unordered_set<engine::TypeId> ids;
+// The resources a match leaves behind: each is removed when the match state is left. What is not
+// named here lives for the whole run.
+struct MatchScope {
+    std::vector<engine::TypeId> removed;
 };
 
 // The entities that existed at start; no teardown despawns them.
@@ -124,8 +126,16 @@ struct EnterSteps {
 };
 void on_enter_match(engine::App& app, std::function<void(engine::World&, const Launch&)> step);
 
-// Match-scoped resources: reset to their default whenever the match state is left.
+// Match-scoped resources.
 struct MatchApp {
+    // Removed whenever the match state is left; inserted by the match's own steps and systems.
+    template <class T>
+    static void match_resource(engine::App& app) {
+        auto& scope = app.world().init_resource<MatchScope>().removed;
+        const engine::TypeId id = engine::type_id<T>();
+        if (std::find(scope.begin(), scope.end(), id) == scope.end()) scope.push_back(id);
+    }
+    // Reset to their default whenever the match state is left.
     template <class T>
     static void init_match_resource(engine::App& app, Screen state = Screen::Match) {
         app.init_resource<T>();
@@ -147,10 +157,6 @@ engine::Result<LoadResult> match_loading_job(LoadContext& context, const LoadSte
 
 // The id of the next resource at or after `cursor` in storage order that was not in a non-empty
 // baseline and is one of the program's own types; advances the cursor past it.
-std::optional<engine::TypeId> next_added_resource(
-    const std::vector<engine::TypeId>& present, std::size_t& cursor,
-    const std::unordered_set<engine::TypeId>& baseline);
-bool is_own_type(engine::TypeId id);
 
 // VORL_SEED (optional "+", digits, no overflow), else from the system time.
 std::uint32_t seed();

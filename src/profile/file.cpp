@@ -1,15 +1,13 @@
 // The profile's defaults, where its file lives, loading with rental expiry, and saving through a
 // temporary file.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 
+#include "engine/file.hpp"
+#include "engine/log.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::profile {
@@ -53,32 +51,18 @@ bool blank(std::string_view s) {
     return true;
 }
 
-std::string os_error(int err) {
-    return std::strerror(err);
-}
-
-// Writes all bytes to a new or truncated file and flushes them to the disk.
-engine::Result<> write_synced(const fs::path& file, std::string_view bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return engine::Error(engine::ErrorKind::Io, os_error(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return engine::Error(engine::ErrorKind::Io, os_error(err));
-        }
-        done += static_cast<std::size_t>(n);
+// The reason of a file error without the file name it begins with, when that name is one of
+// the save's own two files; a refused temporary file keeps its name.
+std::string save_reason(const engine::Error& e, const fs::path& path, const fs::path& tmp) {
+    std::string why = e.text;
+    for (const fs::path& f : {path, tmp}) {
+        const std::string prefix = f.string() + ": ";
+        if (!why.starts_with(prefix)) continue;
+        why.erase(0, prefix.size());
+        if (f == tmp && e.kind != engine::ErrorKind::Io) why = f.string() + " " + why;
+        break;
     }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return engine::Error(engine::ErrorKind::Io, os_error(err));
-    }
-    if (::close(fd) != 0) return engine::Error(engine::ErrorKind::Io, os_error(errno));
-    return {};
+    return why;
 }
 
 }  // namespace
@@ -171,29 +155,15 @@ engine::Result<Profile> load_from(const std::optional<fs::path>& path, std::uint
     if (!path) return default_profile();
     const std::string where = path->string();
     Profile p;
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
+    auto text = engine::read_text_file(*path, kMaxFileBytes);
+    if (!text && text.error().kind == engine::ErrorKind::NotFound) {
         p = default_profile();
-    } else if (fd < 0) {
-        return engine::Error(engine::ErrorKind::Io, where + ": " + os_error(errno));
+    } else if (!text) {
+        return text.error();
     } else {
-        std::string text;
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const int err = errno;
-                ::close(fd);
-                return engine::Error(engine::ErrorKind::Io, where + ": " + os_error(err));
-            }
-            if (n == 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        if (!valid_utf8(text))
+        if (!valid_utf8(*text))
             return engine::Error(engine::ErrorKind::InvalidData, where + ": not valid UTF-8");
-        auto parsed = parse(text);
+        auto parsed = parse(*text);
         if (!parsed) return engine::Error(parsed.error().kind, where + ": " + parsed.error().text);
         p = std::move(*parsed);
     }
@@ -220,9 +190,8 @@ engine::Result<> write_profile(const Profile& p) {
         fs::create_directories(path.parent_path(), ec);
         if (ec) return fail(ec.message());
     }
-    if (auto r = write_synced(tmp, serialize(p)); !r) return fail(r.error().text);
-    fs::rename(tmp, path, ec);
-    if (ec) return fail(ec.message());
+    if (auto r = engine::write_file_atomic(path, tmp, serialize(p)); !r)
+        return fail(save_reason(r.error(), path, tmp));
     return {};
 }
 

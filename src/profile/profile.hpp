@@ -14,6 +14,7 @@
 #include "character/look.hpp"
 #include "clan/clan.hpp"
 #include "engine/ecs.hpp"
+#include "engine/file.hpp"
 #include "engine/result.hpp"
 #include "game/game.hpp"
 #include "gfx/settings.hpp"
@@ -123,6 +124,9 @@ std::optional<std::filesystem::path> profile_path(const Env& env, bool skip_user
 // The temporary file a save writes first: the extension replaced by "tmp", or "<name>.tmp" for
 // a name that already ends in ".tmp".
 std::filesystem::path temp_path(const std::filesystem::path& path);
+
+// The largest profile file read; a larger one, like anything but a regular file, is refused.
+inline constexpr std::uint64_t kMaxFileBytes = engine::kMiB;
 
 // Reads the file at `path` (the defaults when it does not exist), expires rentals at `now` and
 // sets the path. The error is "<path>: <reason>".

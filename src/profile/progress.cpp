@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/exit.hpp"
 #include "engine/number.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
@@ -209,10 +210,18 @@ void save(Res<Profile> profile) {
 }
 
 void ProfilePlugin::build(App& app) {
-    const bool shot = app.world().contains_resource<view::Shot>();
-    auto loaded = load(shot);
-    if (!loaded) fatal(app.world(), 1, "profile", loaded.error().text);
-    app.insert_resource(loaded ? std::move(*loaded) : default_profile());
+    // The entry loads the profile once and inserts it before the plugins; without it, it is
+    // loaded here.
+    if (!app.world().contains_resource<Profile>()) {
+        auto loaded = load(app.world().contains_resource<view::Shot>());
+        if (loaded) {
+            app.insert_resource(std::move(*loaded));
+        } else {
+            // Nothing of the file is used and nothing is written back.
+            fatal(app.world(), 1, "", loaded.error().text);
+            app.insert_resource(default_profile());
+        }
+    }
     app.add_systems(phase::MatchStart{},
                     SystemConfigs(&load_ranks).run_if(resource_absent<Ranks>()));
     app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot, &profile::finish)
@@ -223,6 +232,8 @@ void ProfilePlugin::build(App& app) {
     // Every state; after whatever changes the profile in the frame.
     app.add_systems(Update, SystemConfigs(&save).in_set(SaveSystems{}));
     app.configure_sets(Update, SetConfigs(SaveSystems{}).after(ProfileSystems{}));
+    // The rank table is read once for the run; the match's gain goes with the match.
+    phase::MatchApp::match_resource<MatchGain>(app);
     phase::on_enter_match(app, [](World& w, const phase::Launch&) {
         const Profile* p = w.resource<Profile>();
         w.insert_resource(MatchGain{0, 0, level_for_xp(p ? p->xp : 0), false});

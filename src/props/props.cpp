@@ -148,6 +148,7 @@ void spawn_props(
 
     FlagTable flags;
     const std::string flag_path = map.folder + "flag.xml";
+    // A map without flags has no flag.xml; one that is there but damaged is reported.
     if (auto text = pex::read_to_string(level->data, flag_path)) {
         auto table = parse_flag_table(*text, flag_path);
         if (table) {
@@ -155,6 +156,8 @@ void spawn_props(
         } else {
             engine::warn("props", table.error().text);
         }
+    } else if (text.error().kind != engine::ErrorKind::NotFound) {
+        engine::warn("props", text.error().text);
     }
 
     const model::Stores stores{&*meshes, &*bindposes, &*images, &*materials};
@@ -186,6 +189,8 @@ void spawn_props(
             } else {
                 engine::warn("props", *path, ".ani: ", parsed.error().text);
             }
+        } else if (ani.error().kind != engine::ErrorKind::NotFound) {
+            engine::warn("props", ani.error().text);
         }
         const std::size_t slash = path->rfind('/');
         const std::string folder = slash == std::string::npos ? "" : path->substr(0, slash + 1);

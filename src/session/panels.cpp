@@ -215,7 +215,8 @@ void spawn_end_panel(Commands& commands, Entity camera, const std::string& resul
 }
 
 void panels(Commands commands, OptRes<game::Frozen> frozen, OptRes<game::Hold> hold,
-            OptRes<controls::Overlay> controls, OptRes<gfx::Overlay> gfx, Res<Clock> clock,
+            OptRes<controls::Overlay> controls, OptRes<gfx::Overlay> gfx,
+            HasRes<controls::Page> controls_built, HasRes<gfx::Page> gfx_built, Res<Clock> clock,
             OptRes<game::Settings> settings, Query<Entity, With<render::Camera3d>> cameras,
             Query<Entity, With<PauseUi>> pause_roots, Query<Entity, With<EndUi>> end_roots,
             Query<Entity, const Act&, Has<::vorl::ui::Chosen>> buttons,
@@ -223,7 +224,18 @@ void panels(Commands commands, OptRes<game::Frozen> frozen, OptRes<game::Hold> h
     auto camera = cameras.single();
     if (!camera) return;
 
-    const bool pause_wanted = frozen && !clock->result && !hold && !controls && !gfx;
+    // A page that is not built cannot be shown: its request is dropped, the panel stays.
+    if (controls && !controls_built) {
+        engine::warn("session", "the controls page is not built yet; the pause panel stays");
+        commands.remove_resource<controls::Overlay>();
+    }
+    if (gfx && !gfx_built) {
+        engine::warn("session",
+                     "the graphics and sound page is not built yet; the pause panel stays");
+        commands.remove_resource<gfx::Overlay>();
+    }
+    const bool page_open = (controls && controls_built) || (gfx && gfx_built);
+    const bool pause_wanted = frozen && !clock->result && !hold && !page_open;
     const auto pause_root = pause_roots.single();
     if (!pause_wanted && pause_root) {
         commands.entity(*pause_root).despawn();

@@ -39,13 +39,7 @@ void enter(World& w, const phase::Launch& launch) {
 }
 
 // The match is over for good once it is left: nothing of its pause may reach the next screen.
-void leave_match(Commands commands, ResMut<Time<Virtual>> virtual_time) {
-    commands.remove_resource<Rules>();
-    commands.remove_resource<StartVitals>();
-    commands.remove_resource<PauseAt>();
-    commands.remove_resource<game::Frozen>();
-    commands.remove_resource<controls::Overlay>();
-    commands.remove_resource<gfx::Overlay>();
+void leave_match(ResMut<Time<Virtual>> virtual_time) {
     if (virtual_time.get().is_paused()) virtual_time->unpause();
 }
 
@@ -57,6 +51,14 @@ void SessionPlugin::build(App& app) {
     // spectated character and the new-round message.
     phase::MatchApp::init_match_resource<modes::Round>(app);
     phase::MatchApp::init_match_resource<game::Spectate>(app);
+    // What the match's entry and its pause bring goes with it.
+    phase::MatchApp::match_resource<Rules>(app);
+    phase::MatchApp::match_resource<game::Settings>(app);
+    phase::MatchApp::match_resource<StartVitals>(app);
+    phase::MatchApp::match_resource<PauseAt>(app);
+    phase::MatchApp::match_resource<game::Frozen>(app);
+    phase::MatchApp::match_resource<controls::Overlay>(app);
+    phase::MatchApp::match_resource<gfx::Overlay>(app);
     app.add_message<game::NewRound>();
     app.add_message<::vorl::ui::UiSound>();
     app.add_message<phase::Leave>();

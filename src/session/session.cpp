@@ -236,8 +236,15 @@ void clock(Res<Time<>> time, Res<Rules> rules, OptRes<modes::Round> round_res, R
 
 void pause_key(OptRes<ButtonInput<KeyCode>> keys, Res<Clock> clk, OptRes<game::Frozen> frozen,
                OptRes<net::Lan> lan, OptRes<PauseAt> pause_at, OptRes<game::Hold> hold,
-               Commands commands, ResMut<Time<Virtual>> virtual_time) {
+               OptRes<controls::Overlay> controls, OptRes<gfx::Overlay> gfx, Commands commands,
+               ResMut<Time<Virtual>> virtual_time) {
     if (clk->result || lan) return;
+    // Escape on an open settings page goes back to the pause panel; the match stays paused.
+    if ((controls || gfx) && keys && keys->just_pressed(KeyCode::Escape)) {
+        commands.remove_resource<controls::Overlay>();
+        commands.remove_resource<gfx::Overlay>();
+        return;
+    }
     bool toggle = false;
     if (pause_at && clk->elapsed >= pause_at->at) {
         if (pause_at->page == 6) commands.insert_resource(gfx::Overlay{});

@@ -32,7 +32,10 @@ std::unordered_map<std::string_view, engine::Handle<AudioClip>> load_cues(
         const std::string path = engine::str("sound/effect/", name, ".wav");
         auto bytes = pex::read(data, path);
         if (!bytes) {
-            engine::warn("ui sound", path, " is not in the archives");
+            if (bytes.error().kind == engine::ErrorKind::NotFound)
+                engine::warn("ui sound", path, " is not in the archives");
+            else
+                engine::warn("ui sound", bytes.error().text);
             continue;
         }
         const std::size_t size = bytes->size();
@@ -40,11 +43,12 @@ std::unordered_map<std::string_view, engine::Handle<AudioClip>> load_cues(
         auto report = engine::audio::probe(shared, 0);  // the whole clip, not a capped scan
         if (!report || report->channels == 0 || report->sample_rate == 0 ||
             !(report->duration > 0.0f)) {
-            engine::warn("ui sound", name, " does not decode");
+            engine::warn("ui sound", path, " does not decode");
             continue;
         }
-        engine::info("ui sound", name, ": ", size / 1000, " kB, ", report->channels, " ch, ",
-                     report->sample_rate, " Hz, ", two_decimals(report->duration), " s, decodes");
+        // Every run decodes every cue: the line is for verbose runs (VORL_LOG=debug).
+        engine::debug("ui sound", name, ": ", size / 1000, " kB, ", report->channels, " ch, ",
+                      report->sample_rate, " Hz, ", two_decimals(report->duration), " s, decodes");
         found.emplace(name, clips.add(AudioClip::from_bytes(std::move(shared))));
     }
     return found;

@@ -51,14 +51,20 @@ std::uint32_t frames_of(double seconds) {
 
 std::uint32_t sequence_length(std::optional<std::string_view> seq, std::string_view path) {
     if (!seq || path.find('%') == std::string_view::npos) return 0;
-    std::string_view s = *seq;
-    float v = 0;
-    // A 32-bit float as written: "inf", "nan", "-1", "0.5", "+2".
-    std::string t(s);
+    // A 32-bit float as written: "inf", "nan", "-1", "0.5", "+2". Read in double precision
+    // first, so that a value too small for a float becomes 0 and one too large infinite.
+    std::string t(*seq);
     if (!t.empty() && t.front() == '+') t.erase(0, 1);
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    double wide = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), wide);
     if (t.empty() || ec == std::errc::invalid_argument || end != t.data() + t.size()) return 0;
-    if (ec == std::errc::result_out_of_range) v = t.front() == '-' ? -INFINITY : INFINITY;
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond double too: a tiny magnitude has an exponent sign after its "e".
+        const bool tiny = t.find("e-") != std::string::npos || t.find("E-") != std::string::npos;
+        wide = tiny ? 0.0 : t.front() == '-' ? -INFINITY : INFINITY;
+    }
+    const double top = std::numeric_limits<float>::max();
+    const float v = wide > top ? INFINITY : wide < -top ? -INFINITY : static_cast<float>(wide);
     double frames = std::trunc(static_cast<double>(v) * 60.0);
     if (!(frames > 0)) return 0;  // negative and not-a-number
     if (frames >= 4294967295.0) return 4294967295u;

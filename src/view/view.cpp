@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/audio.hpp"
+#include "engine/exit.hpp"
 #include "engine/render/ui_overlay.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -41,6 +42,13 @@ std::unique_ptr<App> app_plain(const std::string& name, const std::optional<std:
         app->add_plugins(window::WindowPlugin{w});
     }
     app->add_plugins(render::RenderPlugin{});
+    if (shot) {
+        // A picture drawn past a render error is not the scene: the run stops and fails.
+        render::set_render_error_hook(app->world(), [](World& w, const render::RenderError&) {
+            fatal(w, 1, "view", "the screenshot cannot be drawn; the run ends");
+            return render::ErrorPolicy::StopRendering;
+        });
+    }
     app->add_plugins(ui::TextPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{});
     // Screenshot runs log their sound cues instead of playing them: no output device.
     audio::AudioPlugin sound;

@@ -5,10 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <sndfile.h>
+
+#include "engine/audio/fixtures.hpp"
 #include "engine/image/image.hpp"
+#include "pex/temp_game.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,14 +65,18 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(out_);
         fs::create_directories(out_);
-        write_fast_profile(out_ / "fast.txt");
+        // Beside the output folder, whose files some tests count.
+        fast_ = out_.string() + "-fast.txt";
+        write_fast_profile(fast_);
     }
-    void TearDown() override { fs::remove_all(out_); }
+    void TearDown() override {
+        fs::remove_all(out_);
+        fs::remove(fast_);
+    }
     // Runs the program with a profile of its own: without one given, the quick graphics.
     std::string play(const std::string& env, const std::string& args) {
-        const std::string profile = env.find("VORL_PROFILE=") == std::string::npos
-                                        ? " VORL_PROFILE=" + (out_ / "fast.txt").string()
-                                        : "";
+        const std::string profile =
+            env.find("VORL_PROFILE=") == std::string::npos ? " VORL_PROFILE=" + fast_.string() : "";
         return env + profile + " VORL_NOVSYNC=1 " + build_dir() + "/vorl-play " + args;
     }
     // The graphics these tests do not look at cost a software rasteriser most: anisotropic
@@ -79,7 +88,7 @@ protected:
                             "gfx_aberration=0\ngfx_hit_flash=0\n";
     }
     static fs::path sample_;
-    fs::path out_;
+    fs::path out_, fast_;
 };
 fs::path Program::sample_;
 
@@ -92,6 +101,9 @@ TEST_F(Program, ShotOfTheArenaHasTheRequestedSize) {
     ASSERT_TRUE(fs::exists(shot)) << r.err;
     EXPECT_EQ(png_size(shot), std::make_pair(1280u, 720u));
     EXPECT_NE(r.err.find("Screenshot saved to " + shot.string()), std::string::npos);
+    // Loading details are for verbose runs only.
+    EXPECT_EQ(r.err.find(", decodes"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("pex: mounted"), std::string::npos) << r.err;
 
     // The probes' reports come with the small shot, drawn with the standard settings.
     fs::path small = out_ / "small.png";
@@ -126,21 +138,38 @@ TEST_F(Program, SequenceWritesTheFramesBeforeTheShot) {
     EXPECT_EQ(frame(names[names.size() - 3]), last - 6);
 }
 
+TEST_F(Program, SequenceTooShortForAFloatIsNoSequence) {
+    Outcome r = run(
+        play("VORL_SEQ=1e-50", sample_.string() + " arena --shot " + (out_ / "s_%.png").string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+}
+
 TEST_F(Program, ExitCodes) {
+    const std::string arena_shot = sample_.string() + " arena --shot " + (out_ / "a.png").string();
     struct Case {
+        std::string env;
         std::string args;
         int code;
         std::string says;
     } cases[] = {
-        {"--shot", 2, "usage: vorl-play"},
-        {sample_.string() + " nowhere --shot " + (out_ / "n.png").string(), 2,
+        {"", "--shot", 2, "usage: vorl-play"},
+        {"", sample_.string() + " nowhere --shot " + (out_ / "n.png").string(), 2,
          "no map named nowhere"},
-        {out_.string() + " arena --shot " + (out_ / "e.png").string(), 1, out_.string()},
-        {(out_ / "missing").string() + " arena", 1, "missing"},
-        {"--bots lots", 2, "--bots: bad number lots"},
+        {"", out_.string() + " arena --shot " + (out_ / "e.png").string(), 1, out_.string()},
+        {"", (out_ / "missing").string() + " arena", 1, "missing"},
+        {"DISPLAY= WAYLAND_DISPLAY=", sample_.string() + " arena", 1,
+         "vorl-play: no display to open a window on"},
+        {"", "--bots lots", 2, "--bots: bad number lots"},
+        {"", arena_shot + " --time -1", 2, "--time: negative value -1"},
+        {"", arena_shot + " --time 1e9", 2, "--time: at most 35000000 seconds"},
+        // A size the renderer accepts but cannot draw: its error ends the run, not a black file.
+        // The standard settings (a profile not there yet) need a linear picture of that size.
+        {"VORL_PROFILE=" + (out_ / "standard.txt").string() + " VORL_SHOT_SIZE=16384x16384",
+         arena_shot, 1, "the screenshot cannot be drawn"},
     };
     for (const auto& c : cases) {
-        Outcome r = run(play("", c.args));
+        Outcome r = run(play(c.env, c.args));
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
     }
@@ -148,11 +177,84 @@ TEST_F(Program, ExitCodes) {
     EXPECT_EQ(help.code, 0);
 }
 
-TEST_F(Program, UnsavableShotFailsTheRun) {
-    Outcome r = run(
-        play("", sample_.string() + " arena --shot " + (out_ / "no/such/folder/x.png").string()));
-    EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_NE(r.err.find("Cannot save screenshot, IO error: "), std::string::npos) << r.err;
+// Damaged data-set files, in the archives (a CRC-32 that does not match) and as loose files that
+// replace archive entries: each is named in one warning line, and the match is still shown.
+TEST_F(Program, DamagedFilesAreNamedOnceAndTheMatchGoesOn) {
+    const fs::path game = out_ / "game";
+    fs::copy(sample_, game, fs::copy_options::recursive);
+    const struct {
+        const char* archive;
+        const char* entry;
+    } spoiled[] = {
+        {"maps.pex", "arena/wall_brick.png"},    {"maps.pex", "arena/flag.xml"},
+        {"model.pex", "props/pole.png"},         {"model.pex", "props/fan_spin.elu.ani"},
+        {"sound.pex", "effect/mouse_click.wav"},
+    };
+    for (const auto& s : spoiled) {
+        std::ifstream in(game / s.archive, std::ios::binary);
+        vorl::pex::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        ASSERT_TRUE(vorl::pex::test::spoil_crc(bytes, s.entry)) << s.entry;
+        std::ofstream(game / s.archive, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const std::vector<uint8_t> png =
+        *engine::image::encode_png_rgb(engine::image::solid(32, 32, 9, 9, 9));
+    const std::vector<uint8_t> jpeg =
+        *engine::image::encode_jpeg_rgb(engine::image::solid(32, 32, 9, 9, 9));
+    std::vector<uint8_t> bmp_claim = {
+        'B', 'M', 54, 0, 0,    0, 0, 0, 0,    0, 54, 0, 0, 0,  40,
+        0,   0,   0,  0, 0x20, 0, 0, 0, 0x20, 0, 0,  1, 0, 24, 0};  // 8192x8192
+    bmp_claim.resize(54);
+    std::vector<uint8_t> ogg_head =
+        fixtures::encode(fixtures::tone(0.5f), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    ogg_head.resize(80);
+    std::vector<uint8_t> tga_claim(18);
+    tga_claim[2] = 2, tga_claim[13] = 0x20, tga_claim[15] = 0x20, tga_claim[16] = 24;
+    const struct {
+        const char* file;
+        std::vector<uint8_t> bytes;
+    } loose[] = {
+        {"maps/arena/water.png", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
+        {"maps/arena/ground_tiles.bmp", bmp_claim},
+        {"maps/arena/glass_pane.tga", tga_claim},
+        {"maps/arena/crate_wood.jpg", {}},
+        {"model/props/arena_sky.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 20)},
+        // Ogg cut in its headers, where the sound library leaks what it set up (suppressed).
+        {"sound/effect/mouse_over.wav", ogg_head},
+    };
+    for (const auto& l : loose) {
+        fs::create_directories((game / l.file).parent_path());
+        std::ofstream(game / l.file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(l.bytes.data()), std::streamsize(l.bytes.size()));
+    }
+
+    const fs::path shot = out_ / "damaged.png";
+    Outcome r = run(play("", game.string() + " arena --shot " + shot.string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(shot));
+    auto lines_naming = [&](const std::string& file) {
+        std::size_t n = 0;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);) n += line.find(file) != std::string::npos;
+        return n;
+    };
+    for (const auto& s : spoiled) {
+        const std::string key =
+            std::string(s.archive).substr(0, std::string(s.archive).size() - 4) + "/" + s.entry;
+        EXPECT_EQ(lines_naming(key + ": CRC-32 mismatch"), 1u) << key << "\n" << r.err;
+    }
+    for (const auto& l : loose) EXPECT_EQ(lines_naming(l.file), 1u) << l.file << "\n" << r.err;
+}
+
+TEST_F(Program, ShotThatCannotBeSavedIsRefusedBeforeTheMatchLoads) {
+    for (const std::string& name :
+         {(out_ / "no/such/folder/x.png").string(), (out_ / "x.gif").string()}) {
+        Outcome r = run(play("", sample_.string() + " arena --shot " + name));
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.err.rfind("vorl-play: --shot: " + name + ": ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find("pex: mounted"), std::string::npos) << r.err;
+    }
 }
 
 namespace {
@@ -232,4 +334,39 @@ TEST_F(Program, DemoShotIsTheSameInParallelAndInSerial) {
     const std::string a = read_text(parallel), b = read_text(serial);
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << "the pictures differ";
+}
+
+// An interrupt or a termination request ends a run like a closed window: code 0, the profile
+// whole on the disk.
+TEST_F(Program, InterruptAndTerminateEndTheRunCleanly) {
+    for (const char* sig : {"INT", "TERM"}) {
+        const fs::path profile = out_ / (std::string(sig) + ".txt");
+        const std::string line =
+            play("VORL_PROFILE=" + profile.string(),
+                 sample_.string() + " arena --time 30 --shot " + (out_ / "never.png").string());
+        // The first frame writes the profile; by then the run takes interrupts.
+        const std::string wait_for_profile =
+            "for i in $(seq 600); do [ -s " + profile.string() + " ] && break; sleep 0.1; done";
+        Outcome r = run("sh -c '" + line + " & p=$!; " + wait_for_profile + "; sleep 0.5; kill -" +
+                        sig + " $p; wait $p'");
+        EXPECT_EQ(r.code, 0) << sig << "\n" << r.err;
+        EXPECT_NE(r.err.find("engine: interrupted; exiting"), std::string::npos) << r.err;
+        EXPECT_NE(read_text(profile).find("bounty="), std::string::npos) << sig;
+        EXPECT_FALSE(fs::exists(out_ / "never.png"));
+    }
+}
+
+// The profile is read once per run: an expired rental is named once.
+TEST_F(Program, TheProfileIsLoadedOnce) {
+    const fs::path profile = out_ / "profile.txt";
+    std::ofstream(profile) << "rented=5:10\nowned=5\n";
+    const std::string line = play("VORL_PROFILE=" + profile.string() + " VORL_LOG=debug",
+                                  sample_.string() + " arena --shot " + (out_ / "p.png").string());
+    Outcome r = run("sh -c '" + line + " 1>&2'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string expired = "profile: rental of item 5 expired and was removed";
+    const std::size_t first = r.err.find(expired);
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(expired, first + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(", decodes"), std::string::npos);  // VORL_LOG=debug shows them
 }

@@ -84,6 +84,22 @@ TEST(Game, RandomLookIsRepeatable) {
 
     std::vector<game::LookPart> empty[6];
     EXPECT_EQ(game::random_look(empty, 7), character::Look{});
+
+    // Known looks, worked out with SplitMix64 from the seed: a part when r1 % 5 != 0, entry
+    // r2 % length, a tint r4 % 19 + 1 when r3 % 4 == 0. An empty list draws nothing.
+    using Parts = std::array<std::optional<std::uint16_t>, 6>;
+    using Dyes = std::array<std::uint8_t, 6>;
+    const character::Look seven = game::random_look(lists, 7);
+    EXPECT_EQ(seven.parts, (Parts{3, 105, 200, std::nullopt, 401, 504}));
+    EXPECT_EQ(seven.dyes, (Dyes{0, 0, 0, 0, 0, 5}));
+    EXPECT_EQ(a.parts, (Parts{5, 106, std::nullopt, 306, 406, std::nullopt}));
+    std::vector<game::LookPart> mixed[6];
+    const std::size_t sizes[6] = {3, 0, 5, 1, 7, 2};
+    for (int i = 0; i < 6; ++i)
+        for (std::size_t id = 0; id < sizes[i]; ++id)
+            mixed[i].push_back({static_cast<std::uint16_t>(100 * i + id)});
+    EXPECT_EQ(game::random_look(mixed, 99).parts,
+              (Parts{0, std::nullopt, 201, std::nullopt, std::nullopt, 500}));
 }
 
 }  // namespace

@@ -86,7 +86,12 @@ TEST(Killcam, OnlyAKillOfThePlayerByAnotherStartsIt) {
         EXPECT_GT(b.dir.y, 0.0f);
         EXPECT_EQ(b.amount, 30.0f);
     }
-    EXPECT_NE(blood[0].dir, blood[1].dir);
+    // The first two of the burst, from the generator's first six numbers (xorshift 13, 17, 5
+    // from 0x2F6E2B1D): normalize(r1 - 0.5, 0.2 + 0.8 r2, r3 - 0.5) x 1.5.
+    EXPECT_NEAR(glm::distance(blood[0].dir, glm::vec3(0.444689f, 1.430617f, 0.074740f)), 0.0f,
+                1e-4f);
+    EXPECT_NEAR(glm::distance(blood[1].dir, glm::vec3(-0.743252f, 1.237793f, -0.406750f)), 0.0f,
+                1e-4f);
 
     s.w.resource_mut<game::Settings>()->killcam = false;  // switched off: ends in the same frame
     s.frame(0.1f);
@@ -117,6 +122,31 @@ TEST(Killcam, GlidesOntoTheOrbitAndEndsWhenThePlayerLivesAgain) {
     s.w.remove<game::Dead>(s.player);
     s.frame(0.1f);
     EXPECT_FALSE(s.running());
+}
+
+// A killer off to the side sets the orbit's start yaw, atan2(-3, 4); the mouse turned after the
+// kill turns the orbit by as much (0.5 - 0.2) and tilts it (0.15 - 0.25 - 0.05 = -0.15). At
+// 1.5 s the orbit has circled 1.5 x 2 pi / 24 more: yaw 0.049198, and the camera sits 3.2 m out
+// along R (0, 0, 1) from the killer's middle, looking back along R.
+TEST(Killcam, OrbitOfAnOffAxisKillerFollowsTheMouse) {
+    Scene s;
+    s.w.get_mut<engine::GlobalTransform>(s.killer)->matrix =
+        glm::translate(glm::mat4(1.0f), glm::vec3(3, 0, -4));
+    s.w.get_mut<game::Intent>(s.player)->yaw = 0.2f;
+    s.w.get_mut<game::Intent>(s.player)->pitch = 0.05f;
+    s.kill(s.player, s.killer);
+    s.w.insert(s.player, game::Dead{5.0f});
+    s.frame(0.1f);
+    EXPECT_NEAR(s.running()->base_yaw, -0.643501f, 1e-5f);
+    EXPECT_FLOAT_EQ(s.running()->yaw_at_kill, 0.2f);
+    s.w.get_mut<game::Intent>(s.player)->yaw = 0.5f;
+    s.w.get_mut<game::Intent>(s.player)->pitch = 0.15f;
+    s.run_for(1.4f);
+    EXPECT_NEAR(glm::distance(s.cam_at(), glm::vec3(3.155603f, 1.378202f, -0.839761f)), 0.0f,
+                1e-3f);
+    const glm::quat r =
+        glm::angleAxis(0.049198f, glm::vec3(0, 1, 0)) * glm::angleAxis(-0.15f, glm::vec3(1, 0, 0));
+    EXPECT_NEAR(std::abs(glm::dot(s.w.get<engine::Transform>(s.cam)->rotation, r)), 1.0f, 1e-5f);
 }
 
 TEST(Killcam, SpectatingEndsItAtThreeSecondsAndAGoneKillerAtOnce) {

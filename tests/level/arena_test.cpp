@@ -123,6 +123,18 @@ TEST(SampleArena, DrawsLitAndTextured) {
     EXPECT_EQ(Query<const light::Fill&>(w).count(), 1u);
     EXPECT_EQ(Query<const light::Blob&>(w).count(), 1u);
     EXPECT_EQ(Query<const light::Rim&>(w).count(), 1u);
+
+    // The map's geometry lives in the renderer only: drawn three times, held once.
+    std::size_t map_meshes = 0;
+    for (auto [mesh, is_map] : Query<const Mesh3d&, Has<game::MapEntity>>(w)) {
+        const Mesh* data = w.resource<Assets<Mesh>>()->get(mesh.mesh);
+        ASSERT_NE(data, nullptr);
+        if (!is_map) continue;
+        ++map_meshes;
+        EXPECT_TRUE(data->render_world_only);
+        EXPECT_TRUE(data->positions.empty() && data->indices.empty() && data->uv1.empty());
+    }
+    EXPECT_GT(map_meshes, 5u);
 }
 
 TEST(SampleArena, PropsSkyAndClothFlag) {

@@ -2,6 +2,9 @@
 // without lightmaps, and the spawn points.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "engine/ecs.hpp"
@@ -9,6 +12,8 @@
 #include "level/detail/systems.hpp"
 #include "level/level.hpp"
 #include "level/map_material.hpp"
+#include "level/scene.hpp"
+#include "support/bmp.hpp"
 
 using namespace vorl;
 using engine::render::AlphaMode;
@@ -96,7 +101,10 @@ namespace {
 struct SpawnScene {
     engine::App app;
 
-    explicit SpawnScene(std::vector<pex::Bytes> lightmaps) {
+    // `textures`: more materials, one quad each, with these diffuse names; `files`: more
+    // entries of the data set.
+    explicit SpawnScene(std::vector<pex::Bytes> lightmaps, std::vector<std::string> textures = {},
+                        std::vector<std::pair<std::string, pex::OverlayEntry>> files = {}) {
         app.init_asset<engine::render::Mesh>();
         app.init_asset<engine::render::Image>();
         app.init_asset<level::MapMaterial>();
@@ -111,8 +119,15 @@ struct SpawnScene {
         lv.map.vertices = {vertex({0, 0, 0}), vertex({100, 0, 0}), vertex({100, 100, 0}),
                            vertex({0, 100, 0})};
         lv.map.polygons = {{0, 0, 4, 0}};
+        for (const std::string& name : textures) {
+            map::Material m = flags(false, false, false, false);
+            m.diffuse_map = name;
+            lv.map.polygons.push_back({std::uint32_t(lv.map.materials.size()), 0, 4, 0});
+            lv.map.materials.push_back(m);
+        }
         lv.map.lightmaps = std::move(lightmaps);
-        lv.data = pex::with_overlay(pex::Index{}, {{"maps/t/floor.bmp", contents(bmp())}});
+        files.emplace_back("maps/t/floor.bmp", contents(bmp()));
+        lv.data = pex::with_overlay(pex::Index{}, std::move(files));
         app.insert_resource(std::move(lv));
         app.add_systems(engine::Update, &level::spawn_level);
         app.update();
@@ -121,23 +136,7 @@ struct SpawnScene {
         return {pex::OverlayKind::Contents, std::make_shared<const pex::Bytes>(std::move(b))};
     }
     // A 2 x 2, 24-bit BMP of one colour.
-    static pex::Bytes bmp(std::uint8_t v = 64) {
-        pex::Bytes b(54 + 16, 0);
-        auto put32 = [&](std::size_t at, std::uint32_t x) {
-            for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(x >> (8 * i));
-        };
-        b[0] = 'B', b[1] = 'M';
-        put32(2, std::uint32_t(b.size()));
-        put32(10, 54);
-        put32(14, 40);
-        put32(18, 2);
-        put32(22, 2);
-        b[26] = 1, b[28] = 24;
-        put32(34, 16);
-        for (int row = 0; row < 2; ++row)
-            for (int i = 0; i < 6; ++i) b[54 + row * 8 + i] = v;
-        return b;
-    }
+    static pex::Bytes bmp(std::uint8_t v = 64) { return test_support::grey_bmp({{v, v}, {v, v}}); }
 
     std::vector<level::MapMaterial> materials() {
         std::vector<level::MapMaterial> out;
@@ -185,6 +184,38 @@ TEST(MapSpawning, LightmapPagesAndTheirScale) {
         EXPECT_EQ(page->pixels, (std::vector<std::uint8_t>{255, 255, 255, 255}));
         EXPECT_FALSE(page->srgb);
     }
+}
+
+TEST(MapSpawning, EveryTextureOrPageThatCannotBeUsedIsNamed) {
+    testing::internal::CaptureStderr();
+    SpawnScene s({pex::Bytes{'B', 'M', 1}}, {"noext", "gone.png", "bad.png", "../../t/floor.bmp"},
+                 {{"maps/t/noext", SpawnScene::contents(SpawnScene::bmp())},
+                  {"maps/t/gone.png", {pex::OverlayKind::NotInPacks, nullptr}},
+                  {"maps/t/bad.png", SpawnScene::contents({1, 2, 3})}});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "glue: decode .bmp: maps/t/t.kt.lm page 0: truncated BMP header\n"
+              "level: m: texture maps/t/noext has no extension naming an image format\n"
+              "level: m: texture gone.png not found\n"
+              "glue: decode .png: maps/t/bad.png: truncated PNG header\n");
+    // Each of them shows the default image; the one found above the map folder has its own.
+    const auto mats = s.materials();
+    ASSERT_EQ(mats.size(), 5u);
+    std::size_t textured = 0;
+    for (const auto& m : mats) textured += s.image(m.diffuse_texture) != nullptr;
+    EXPECT_EQ(textured, 2u);
+}
+
+// The texture of a material that no polygon uses is not read, even when it is there.
+TEST(MapSpawning, TexturesOfUnusedMaterialsAreNotRead) {
+    const std::string trace = testing::TempDir() + "level-reads.txt";
+    std::remove(trace.c_str());
+    ::setenv("VORL_TRACE", trace.c_str(), 1);
+    SpawnScene s({SpawnScene::bmp()}, {},
+                 {{"maps/t/missing.bmp", SpawnScene::contents(SpawnScene::bmp(9))}});
+    ::unsetenv("VORL_TRACE");
+    std::ifstream in(trace);
+    const std::string reads((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(reads, "maps/t/floor.bmp\n");
 }
 
 TEST(SpawnPoints, ChoiceAndConversion) {

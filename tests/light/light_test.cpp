@@ -2,13 +2,16 @@
 // and cap, the probes and fill lights, the rim light and the character materials.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
 #include "light/detail/systems.hpp"
 #include "phase/phase.hpp"
+#include "support/bmp.hpp"
 
 using namespace vorl;
 using namespace engine;
@@ -160,6 +163,61 @@ TEST(Flashes, OwnerPlacementAndHeavyExplosions) {
     EXPECT_NEAR(glm::distance(at[2], glm::vec3(0, 0.6f, 0)), 0.0f, 1e-5f);
 }
 
+// Where each source puts its flash, identified by its range.
+TEST(Flashes, EverySourcePlacesItsFlash) {
+    struct Made {
+        float range;
+        glm::vec3 at;
+    };
+    auto made = [](Lights& l) {
+        std::vector<Made> out;
+        for (auto [t, p] : Query<const Transform&, const PointLight&, With<light::Flash>>(l.w()))
+            out.push_back({p.range, t.translation});
+        return out;
+    };
+    auto expect_made = [](const std::vector<Made>& got, const std::vector<Made>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (const Made& w : want) {
+            const bool found = std::any_of(got.begin(), got.end(), [&](const Made& g) {
+                return g.range == w.range && glm::distance(g.at, w.at) < 1e-5f;
+            });
+            EXPECT_TRUE(found) << "range " << w.range << " at " << w.at.x << "," << w.at.y << ","
+                               << w.at.z;
+        }
+    };
+    {
+        Lights l;
+        l.profile(0.8f, 1.0f, 0.6f, 0.0f);  // explosions 0: the gameplay blast lights
+        const Entity owner =
+            l.w().spawn(GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0))});
+        const Entity bare = l.w().spawn();  // no global transform
+        auto& vfx = *l.w().resource_mut<Messages<combat::Vfx>>();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        vfx.write(combat::Muzzle{2, {0, 0, -2}, {7, 7, 7}, owner, ""});
+        vfx.write(combat::Muzzle{2, {0, 0, -2}, {7, 7, 7}, bare, ""});
+        vfx.write(combat::Muzzle{2, {nan, 0, 0}, {7, 7, 7}, owner, ""});
+        vfx.write(combat::Model{Transform::from_xyz(2, 3, 4), "ef_sword_flash"});
+        vfx.write(combat::Spark{{1, 0, 1}, {0, 2, 0}});  // the normal as given: 0.15 x 2
+        l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 10}});
+        l.w().resource_mut<Messages<boom::Boom>>()->write(boom::Boom{{3, 0, 0}, 4.0f, false});
+        l.frame(0.0);
+        expect_made(made(l), {{8, {5, 1.3f, -0.7f}},
+                              {8, {7, 7, 7}},
+                              {8, {5, 1.3f, 0}},
+                              {4, {2, 3, 4}},
+                              {3, {1, 0.3f, 1}},
+                              {16, {0, 0.4f, 10}}});
+    }
+    {
+        Lights l;
+        l.profile(0.8f, 1.0f, 0.6f, 0.6f);  // explosions on: the effect's boom lights
+        l.w().resource_mut<Messages<game::Blast>>()->write({"fx", {0, 0, 10}});
+        l.w().resource_mut<Messages<boom::Boom>>()->write(boom::Boom{{3, 0, 0}, 4.0f, false});
+        l.frame(0.0);
+        expect_made(made(l), {{14, {3, 0.6f, 0}}});
+    }
+}
+
 TEST(Probes, LightmapSamplesAndLookUp) {
     // A page of byte 64: 4 c just above 1, so the brightest colour at a quarter of the range.
     std::vector<std::optional<render::Image>> pages;
@@ -189,6 +247,82 @@ TEST(Probes, LightmapSamplesAndLookUp) {
     const light::Probes none = light::make_probes(m);
     EXPECT_TRUE(none.cells.empty());
     EXPECT_EQ(none.mean, glm::vec3(0.5f));
+}
+
+namespace {
+
+using test_support::grey_bmp;
+
+map::Vertex at(glm::vec3 cm, glm::vec2 lightmap_uv) {
+    map::Vertex v;
+    v.position = cm;
+    v.lightmap_uv = lightmap_uv;
+    return v;
+}
+
+}  // namespace
+
+// One polygon over a 2 x 2 page: its sample is the mean of the texels under the mean coordinate
+// and under its first three vertices (the fourth is not looked at), each min(4 c, 1)^2.2, and it
+// sits at the centroid in metres with Y up.
+TEST(Probes, APolygonsSampleIsItsCentroidAndFourLightmapLooks) {
+    map::Map m;
+    m.lightmaps = {grey_bmp({{0, 64}, {32, 16}})};
+    // Texels under the coordinates: (1, 0) byte 64 -> 1; (0, 0) byte 0 -> 0; (1, 1) byte 16 ->
+    // (64 / 255)^2.2 = 0.0477758; the mean (0.5333, 0.2667) falls on (1, 0) -> 1.
+    m.vertices = {at({100, 200, 600}, {0.9f, 0.1f}), at({400, 200, 600}, {0.1f, 0.1f}),
+                  at({100, 500, 600}, {0.6f, 0.6f})};
+    m.polygons = {{0, 0, 3, 0}};
+    const light::Probes p = light::make_probes(m);
+    const light::CellKey cell{0, 2, 1};  // the centroid (200, 300, 600) cm is (2, 6, 3) m
+    ASSERT_EQ(p.cells.size(), 1u);
+    ASSERT_EQ(p.cells.count(cell), 1u);
+    const light::ProbeSample& s = p.cells.at(cell).at(0);
+    EXPECT_NEAR(glm::distance(s.position, glm::vec3(2, 6, 3)), 0.0f, 1e-5f);
+    const float want = (1.0f + 1.0f + 0.0f + 0.0477758f) / 4.0f;
+    EXPECT_NEAR(s.colour.x, want, 1e-5f);
+    EXPECT_NEAR(s.colour.z, want, 1e-5f);
+    EXPECT_NEAR(p.mean.y, want, 1e-5f);  // one sample: the mean is its colour
+}
+
+// The look-up weighs each sample by (1 - d / 4)^2 and falls back on the mean below a total
+// weight of 0.05.
+TEST(Probes, LookUpWeighsBySquaredFallOffAndFallsBackOnTheMean) {
+    light::Probes near;
+    near.cells[light::cell_key({1, 0, 0})].push_back({{1, 0, 0}, glm::vec3(0.5f)});
+    near.cells[light::cell_key({2, 0, 0})].push_back({{2, 0, 0}, glm::vec3(0.1f)});
+    // Weights 0.75^2 and 0.5^2: (0.5625 * 0.5 + 0.25 * 0.1) / 0.8125 = 0.376923, ^0.6.
+    EXPECT_NEAR(light::sample_probes(near, {0, 0, 0}).x, 0.556867f, 1e-5f);
+
+    light::Probes lone;
+    lone.mean = glm::vec3(0.9f);
+    lone.cells[light::cell_key({4.1f, 0, 0})].push_back({{4.1f, 0, 0}, glm::vec3(0.2f)});
+    // 3.1 m: weight 0.225^2 = 0.0506, enough: 0.2^0.6. 3.15 m: 0.0452, too little: 0.9^0.6.
+    EXPECT_NEAR(light::sample_probes(lone, {1.0f, 0, 0}).x, 0.380731f, 1e-5f);
+    EXPECT_NEAR(light::sample_probes(lone, {0.95f, 0, 0}).x, 0.938740f, 1e-5f);
+}
+
+TEST(FillLights, ColourApproachesTheProbesAtRateFour) {
+    Lights l;
+    l.profile(0.8f, 0.8f, 0.0f, 0.6f);
+    l.w().insert_resource(light::Probes{});
+    // The camera straight above the character: no step towards it.
+    l.w().spawn(render::Camera3d{}, Transform::from_xyz(4, 20, 1));
+    l.w().spawn(game::Motor{}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(4, 0, 1))});
+    l.frame();
+    l.frame(0.0);
+    auto fill = [&] { return *Query<const light::Fill&, const Transform&>(l.w()).single(); };
+    EXPECT_NEAR(std::get<0>(fill()).colour.x, 0.659754f, 1e-5f);  // 0.5^0.6, the mean
+    EXPECT_NEAR(glm::distance(std::get<1>(fill()).translation, glm::vec3(4, 1.9f, 1)), 0.0f, 1e-5f);
+
+    // The probes darken to 0.1 (0.251189 after the look-up): a quarter second covers
+    // 1 - e^-1 of the way, a frame of no time none of it.
+    l.w().resource_mut<light::Probes>()->mean = glm::vec3(0.1f);
+    l.frame(0.0);
+    EXPECT_NEAR(std::get<0>(fill()).colour.x, 0.659754f, 1e-5f);
+    l.frame(0.25);
+    EXPECT_NEAR(std::get<0>(fill()).colour.x, 0.401491f, 1e-5f);
+    EXPECT_NEAR(Query<const PointLight&>(l.w()).single()->color.x, 0.401491f, 1e-5f);
 }
 
 TEST(FillLights, FollowCharactersAndSettings) {
@@ -276,7 +410,11 @@ TEST(RimLight, FollowsTheCameraAndTheSetting) {
     l.profile(0.8f, 0.8f, 0.0f, 0.6f);
     l.frame();
     ASSERT_EQ(l.count<const light::Rim&>(), 1u);
-    EXPECT_TRUE(l.w().has<render::AmbientLight>(cam));
+    const auto* ambient = l.w().get<render::AmbientLight>(cam);
+    ASSERT_NE(ambient, nullptr);
+    EXPECT_EQ(ambient->brightness, 220.0f);
+    EXPECT_EQ(ambient->color, glm::vec3(1.0f));
+    EXPECT_TRUE(ambient->affects_lightmapped);
     auto [dir, t] = *Query<const render::DirectionalLight&, const Transform&>(l.w()).single();
     EXPECT_FLOAT_EQ(dir.illuminance, 2800.0f);
     const glm::vec3 forward = t.forward();
@@ -327,7 +465,19 @@ TEST(CharacterMaterials, SwitchOnlyMeshesOfCharactersUpToSevenLevelsDown) {
     EXPECT_TRUE(get(add_h).unlit);
     EXPECT_TRUE(get(map_h).unlit);
 
+    // While lighting stays on, only parts whose material handle is new are looked at: a part
+    // given to the character now is lit at the next run; a material made unlit behind the
+    // system's back is left alone.
+    const auto late_h = l.w().resource_mut<Assets<StandardMaterial>>()->add(unlit);
+    const Entity late = l.w().spawn(render::MeshMaterial3d<StandardMaterial>{late_h});
+    set_parent(l.w(), late, hero);
+    l.w().resource_mut<Assets<StandardMaterial>>()->get_mut(near_h)->unlit = true;
+    l.frame();
+    EXPECT_FALSE(get(late_h).unlit);
+    EXPECT_FLOAT_EQ(get(late_h).reflectance, 0.12f);
+    EXPECT_TRUE(get(near_h).unlit);
+
     l.profile(0.0f, 0.8f, 0.0f, 0.6f);
     l.frame();
-    EXPECT_TRUE(get(near_h).unlit);
+    EXPECT_TRUE(get(late_h).unlit);
 }

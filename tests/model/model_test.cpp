@@ -451,7 +451,7 @@ TEST(DecodeImage, ByExtension) {
         SCOPED_TRACE(c.path + std::string(" as ") + c.ext);
         auto it = files.find(c.path);
         ASSERT_NE(it, files.end());
-        auto image = glue::decode_image_bytes(it->second, c.ext, false, sampler);
+        auto image = glue::decode_image_bytes(it->second, c.ext, false, sampler, c.path);
         ASSERT_EQ(image.has_value(), c.decodes);
         if (!image) continue;
         EXPECT_GT(image->width, 0u);
@@ -459,8 +459,12 @@ TEST(DecodeImage, ByExtension) {
         EXPECT_EQ(image->sampler, sampler);
     }
     const std::vector<std::uint8_t> junk = {1, 2, 3, 4, 5};
-    EXPECT_FALSE(glue::decode_image_bytes(junk, "tga", true, sampler));
-    EXPECT_FALSE(glue::decode_image_bytes({}, "png", true, sampler));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(glue::decode_image_bytes(junk, "tga", true, sampler, "model/junk.tga"));
+    EXPECT_FALSE(glue::decode_image_bytes({}, "png", true, sampler, "model/empty.png"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "glue: decode .tga: model/junk.tga: truncated TGA header\n"
+              "glue: decode .png: model/empty.png: truncated PNG header\n");
 }
 
 }  // namespace

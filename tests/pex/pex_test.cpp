@@ -1,5 +1,6 @@
 // Mounting a game folder: keys, override order, loose files, overlay, misses and the read trace.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "pex/index.hpp"
 #include "pex/pex.hpp"
+#include "support/permissions.hpp"
 #include "temp_game.hpp"
 
 namespace vorl::pex {
@@ -87,6 +89,51 @@ TEST(PexOpen, LooseFilesAreMountedByRelativePathAndWin) {
     EXPECT_FALSE(index_contains(*index, "system.pex"));  // archives are not loose files
     EXPECT_EQ(keys(*index),
               (std::vector<std::string>{"readme.txt", "system/a.txt", "system/b.txt"}));
+}
+
+TEST(PexOpen, UnreadableSubFolderIsNamedAndTheRestMounted) {
+    TempGame game;
+    game.archive("system.pex", {{"a.txt", bytes_of("a")}});
+    game.archive("locked/model.pex", {{"m.txt", bytes_of("m")}});
+    const auto locked = game.root() / "locked";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    engine::Result<Index> index = engine::Error{};
+    std::string err;
+    {
+        test_support::NoPermissionOverride guard;
+        testing::internal::CaptureStderr();
+        index = open(game.root());
+        err = testing::internal::GetCapturedStderr();
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(index.ok()) << index.error().text;
+    EXPECT_NE(err.find("pex: " + locked.string() + ": cannot read the folder (Permission denied)"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(index_contains(*index, "system/a.txt"));
+    EXPECT_FALSE(index_contains(*index, "locked/model/m.txt"));
+}
+
+TEST(PexRead, LooseFileMustStayARegularFileWithinTheCap) {
+    TempGame game;
+    game.archive("system.pex", {{"a.txt", bytes_of("a")}});
+    const auto big = game.write("big.bin", bytes_of(""));
+    std::filesystem::resize_file(big, kMaxLooseBytes + 1);  // sparse: costs no disk
+    const auto swapped = game.write("swapped.txt", bytes_of("file"));
+    auto index = open(game.root());
+    ASSERT_TRUE(index.ok()) << index.error().text;
+
+    // After the mount the file is replaced by a pipe: refused at once, not waited on.
+    std::filesystem::remove(swapped);
+    ASSERT_EQ(::mkfifo(swapped.c_str(), 0600), 0);
+    auto piped = read(*index, "swapped.txt");
+    ASSERT_FALSE(piped.ok());
+    EXPECT_EQ(piped.error().text,
+              "pex: swapped.txt: cannot read " + swapped.string() + ": not a regular file");
+    auto huge = read(*index, "big.bin");
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.error().text,
+              "pex: big.bin: cannot read " + big.string() + ": larger than 256 MiB");
 }
 
 TEST(PexOpen, RefusesMissingFolderAndFolderWithoutArchives) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
+#include "engine/file.hpp"
 #include "phase/launch.hpp"
+#include "support/temp_dir.hpp"
 
 using namespace vorl::phase;
+namespace fs = std::filesystem;
 
 namespace {
 std::vector<std::string> split(const std::string& line) {
@@ -94,7 +99,18 @@ TEST(CommandLine, UsageErrorsNameTheOption) {
         {"--look 1,2;3", "bad look 1,2;3 (six parts ; six tints)"},
         {"--at 1,2", "--at: bad position 1,2"},
         {"--script fly:1", "--script: unknown key fly"},
+        {"--time -1", "--time: negative value -1"},
+        {"--time 1e9", "--time: at most 35000000 seconds"},
+        {"--respawn -0.5", "--respawn: negative value -0.5"},
+        {"--round-time -90", "--round-time: negative value -90"},
+        {"--protect -1", "--protect: negative value -1"},
+        {"--hp -50", "--hp: negative value -50"},
+        {"--ap -1e-3", "--ap: negative value -1e-3"},
         {"--frobnicate", "unknown option --frobnicate"},
+        {"--shot out.bmp", "--shot: out.bmp: the name must end in .png, .jpg or .jpeg"},
+        {"--shot out", "--shot: out: the name must end in .png, .jpg or .jpeg"},
+        {"--shot /no/such/folder/x.png",
+         "--shot: /no/such/folder/x.png: no folder /no/such/folder"},
         {"a b c", "too many arguments: c"},
         {"--mode spy --host", "--host: LAN matches play dm, tdm, gladiator or team-gladiator"},
     };
@@ -103,6 +119,53 @@ TEST(CommandLine, UsageErrorsNameTheOption) {
         ASSERT_FALSE(r) << c.line;
         EXPECT_EQ(r.error().text, c.error) << c.line;
     }
+}
+
+TEST(CommandLine, ScriptFileMustBeARegularFileOfAtMostOneMebibyte) {
+    test_support::TempDir dir("cli-script");
+    const fs::path good = dir.path / "walk.txt", big = dir.path / "big.txt";
+    const fs::path fifo = dir.path / "fifo";
+    test_support::write_file(good, "w:1;wait:0.5");
+    test_support::write_file(big, "w:1;" + std::string(engine::kMiB, ' '));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    auto ok = parse("--script @" + good.string());
+    ASSERT_TRUE(ok) << ok.error().text;
+    EXPECT_EQ(ok->launch.script, "w:1;wait:0.5");
+    EXPECT_FLOAT_EQ(ok->launch.shot_time, 1.5f + 0.3f);
+
+    const struct {
+        fs::path path;
+        std::string why;
+    } refused[] = {
+        {fifo, "not a regular file"},     {"/dev/zero", "not a regular file"},
+        {dir.path, "not a regular file"},  // not an empty script
+        {big, "larger than 1 MiB"},       {dir.path / "none", "No such file or directory"},
+    };
+    for (const auto& c : refused) {
+        auto r = parse("--script @" + c.path.string());
+        ASSERT_FALSE(r) << c.path;
+        EXPECT_EQ(r.error().text, "--script: " + c.path.string() + ": " + c.why);
+    }
+}
+
+TEST(CommandLine, OptionsWaitingForLaterPartsSayThatOnceEach) {
+    auto r = parse(
+        "--bots 2 --npc a --bots 4 --join lan --scenario x --sacrifice 1,2 --dice 3 "
+        "--menu-page shop --time 2 --hp 5");
+    ASSERT_TRUE(r) << r.error().text;
+    EXPECT_EQ(r->no_effect_yet, (std::vector<std::string>{
+                                    "--bots has no effect yet: there are no bots",
+                                    "--npc has no effect yet: there are no NPCs",
+                                    "--join has no effect yet: there is no LAN play",
+                                    "--scenario has no effect yet: there is no quest mode",
+                                    "--sacrifice has no effect yet: there is no quest mode",
+                                    "--dice has no effect yet: there is no quest mode",
+                                    "--menu-page has no effect yet: the menu has no pages",
+                                }));
+    EXPECT_EQ(parse("--host")->no_effect_yet,
+              (std::vector<std::string>{"--host has no effect yet: there is no LAN play"}));
+    EXPECT_TRUE(parse("arena --time 1 --shot x.png")->no_effect_yet.empty());
 }
 
 TEST(CommandLine, PositionalArgumentsAndShotTime) {

@@ -37,6 +37,38 @@ TEST(Discovery, FindsTheGameInASteamLibraryByItsArchives) {
     fs::remove_all(home);
 }
 
+TEST(Discovery, InstallDirIsOnePlainFolderName) {
+    const struct {
+        std::string name;
+        bool plain;
+    } cases[] = {
+        {"Vorl Arena", true}, {"vorl.arena", true}, {"..x", true},  {"", false},
+        {".", false},         {"..", false},        {"/", false},   {"../../../../../base", false},
+        {"a/b", false},       {"a\\b", false},      {"C:x", false}, {std::string("a\0b", 3), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plain_folder_name(c.name), c.plain) << c.name;
+}
+
+TEST(Discovery, ManifestThatLeadsOutOfTheLibraryIsSkippedWithAWarning) {
+    fs::path home = fs::temp_directory_path() / ("vorl-steam-out-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::path steam = home / ".steam/steam";
+    // An archive outside the library that "../../.." would reach, and one the root would.
+    write(home / "base/data.pex", "x");
+    write(steam / "steamapps/appmanifest_1.acf",
+          "\"AppState\" { \"installdir\" \"../../../../base\" }");
+    write(steam / "steamapps/appmanifest_2.acf", "\"AppState\" { \"installdir\" \"/\" }");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(steam_game_folders({home}).empty());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find((steam / "steamapps/appmanifest_1.acf").string() +
+                       ": installdir \"../../../../base\" is not one folder name"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("appmanifest_2.acf: installdir \"/\""), std::string::npos) << err;
+    fs::remove_all(home);
+}
+
 TEST(Discovery, CommandLineThenEnvironment) {
     EXPECT_EQ(find_game_folder(fs::path("/given")), fs::path("/given"));
     ::setenv("VORL_GAME", "/from/env", 1);

@@ -18,6 +18,7 @@ struct Score {
     int kills = 0;
 };
 struct AddedByMatch {};
+struct KeptForTheRun {};
 }  // namespace vorl::phase_test
 
 namespace {
@@ -68,6 +69,8 @@ struct Fixture {
         if (screenshot) app.insert_resource(view::Shot{"x.png"});
         app.add_plugins(phase::PhasePlugin{});
         phase::MatchApp::init_match_resource<phase_test::Score>(app);
+        phase::MatchApp::match_resource<phase_test::AddedByMatch>(app);
+        phase::MatchApp::match_resource<phase_test::AddedByMatch>(app);  // once is enough
     }
     ~Fixture() { fs::remove_all(dir); }
     phase::Screen screen() { return app.world().resource<State<phase::Screen>>()->get(); }
@@ -84,29 +87,6 @@ struct Fixture {
 
 }  // namespace
 
-TEST(Teardown, OwnTypesAddedSinceTheBaselineAreSelected) {
-    World w;
-    w.insert_resource(phase_test::Score{});
-    w.insert_resource(Time<>{});
-    std::unordered_set<TypeId> baseline = {type_id<phase_test::Score>()};
-    w.insert_resource(phase_test::AddedByMatch{});
-    w.insert_resource(Messages<phase_test::AddedByMatch>{});  // an engine type over ours: not own
-    auto present = w.resource_ids();
-    std::size_t cursor = 0;
-    std::vector<TypeId> picked;
-    while (auto id = phase::next_added_resource(present, cursor, baseline)) picked.push_back(*id);
-    EXPECT_EQ(picked, std::vector<TypeId>{type_id<phase_test::AddedByMatch>()});
-
-    cursor = 0;
-    picked.clear();
-    while (auto id = phase::next_added_resource(present, cursor, {})) picked.push_back(*id);
-    EXPECT_EQ(picked.size(), 2u);  // an empty baseline selects every own type
-
-    EXPECT_TRUE(phase::is_own_type(type_id<phase::Baseline>()));
-    EXPECT_FALSE(phase::is_own_type(type_id<Time<>>()));
-    EXPECT_FALSE(phase::is_own_type(type_count() + 1));
-}
-
 TEST(Phases, LoadingEntersTheMatchAndLeavingResetsAndTearsDown) {
     Fixture f("tiny", false);
     ASSERT_TRUE(f.run_until(phase::Screen::Match));
@@ -117,12 +97,15 @@ TEST(Phases, LoadingEntersTheMatchAndLeavingResetsAndTearsDown) {
 
     w.resource_mut<phase_test::Score>()->kills = 5;
     w.insert_resource(phase_test::AddedByMatch{});
+    w.insert_resource(phase_test::KeptForTheRun{});
     Entity thing = w.spawn(phase_test::AddedByMatch{});
     Entity kept = w.spawn(phase::Persist{});
     w.resource_mut<Messages<phase::Leave>>()->write({false});
     ASSERT_TRUE(f.run_until(phase::Screen::Menu));
-    EXPECT_EQ(w.resource<phase_test::Score>()->kills, 0);           // reset to its default
-    EXPECT_FALSE(w.contains_resource<phase_test::AddedByMatch>());  // removed by the teardown
+    EXPECT_EQ(w.resource<phase_test::Score>()->kills, 0);            // reset to its default
+    EXPECT_FALSE(w.contains_resource<phase_test::AddedByMatch>());   // removed by the teardown
+    EXPECT_TRUE(w.contains_resource<phase_test::KeptForTheRun>());   // not the match's
+    EXPECT_EQ(w.resource<phase::MatchScope>()->removed.size(), 3u);  // the map, its collision, ours
     EXPECT_FALSE(w.contains_resource<level::Level>());
     EXPECT_FALSE(w.alive(thing));
     EXPECT_TRUE(w.alive(kept));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fixture.hpp"
 #include "profile/profile.hpp"
+#include "support/permissions.hpp"
 
 using namespace vorl;
 using namespace profile_test;
@@ -95,6 +95,54 @@ TEST(ProfileFile, MalformedOrUnreadableFileIsAnErrorAndStaysUntouched) {
     EXPECT_EQ(p.error().text.rfind(dir.path.string() + ": ", 0), 0u) << p.error().text;
 }
 
+TEST(ProfileFile, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+    TempDir dir("profile-kinds");
+    const fs::path fifo = dir.path / "fifo", big = dir.path / "big.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    write_file(big, "name=" + std::string(profile::kMaxFileBytes, 'a') + "\n");
+    const struct {
+        fs::path path;
+        std::string says;
+    } cases[] = {
+        {fifo, "not a regular file"},         // would wait for a writer forever
+        {"/dev/zero", "not a regular file"},  // would grow without bound
+        {"/dev/null", "not a regular file"}, {dir.path, "not a regular file"},
+        {big, "larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        auto p = profile::load_from(c.path, 0);
+        ASSERT_FALSE(p) << c.path;
+        EXPECT_EQ(p.error().text, c.path.string() + ": " + c.says);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST(ProfileFile, SaveNeverWritesThroughALinkNorReplacesWhatIsNotAFile) {
+    TempDir dir("profile-hostile");
+    const fs::path path = dir.path / "profile.txt", victim = dir.path / "victim.txt";
+    write_file(victim, "precious");
+    auto p = profile::load_from(path, 0);
+    ASSERT_TRUE(p);
+    fs::create_symlink(victim, dir.path / "profile.tmp");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(profile::write_profile(*p));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "profile: cannot save " + path.string() + ": " + (dir.path / "profile.tmp").string() +
+                  " exists and is not a regular file; left alone\n");
+    EXPECT_EQ(read_file(victim), "precious");
+    EXPECT_FALSE(fs::exists(path));
+
+    // A profile path that became a pipe is refused and stays a pipe.
+    fs::remove(dir.path / "profile.tmp");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(profile::write_profile(*p));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "profile: cannot save " + path.string() + ": not a regular file\n");
+    EXPECT_TRUE(fs::is_fifo(path));
+    EXPECT_FALSE(fs::exists(dir.path / "profile.tmp"));
+}
+
 TEST(ProfileFile, ExpiredRentalsAreRemovedAtLoad) {
     profile::Profile p = profile::default_profile();
     p.owned = {2010000, 2100001, 3000001, 3000002, 3000003};  // the starter primary was sold
@@ -120,24 +168,6 @@ TEST(ProfileFile, ExpiredRentalsAreRemovedAtLoad) {
     EXPECT_EQ(loaded->owned, (std::set<std::uint32_t>{6}));
 }
 
-// Root passes every permission check; dropping the override capability makes the folder's
-// permissions count for this process too.
-struct NoPermissionOverride {
-    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved[2]{};
-    bool dropped = false;
-    NoPermissionOverride() {
-        if (::geteuid() != 0 || syscall(SYS_capget, &head, saved) != 0) return;
-        __user_cap_data_struct data[2] = {saved[0], saved[1]};
-        data[0].effective &=
-            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        dropped = syscall(SYS_capset, &head, data) == 0;
-    }
-    ~NoPermissionOverride() {
-        if (dropped) syscall(SYS_capset, &head, saved);
-    }
-};
-
 TEST(ProfileFile, SaveIntoReadOnlyFolderReportsAndKeepsTheOldFile) {
     TempDir dir("profile");
     const fs::path folder = dir.path / "ro";
@@ -151,7 +181,7 @@ TEST(ProfileFile, SaveIntoReadOnlyFolderReportsAndKeepsTheOldFile) {
     p->bounty = 1;
     std::string err;
     {
-        NoPermissionOverride guard;
+        test_support::NoPermissionOverride guard;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(profile::write_profile(*p));
         profile::save_profile(*p);  // the game's call: nothing to handle, play goes on

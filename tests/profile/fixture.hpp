@@ -12,34 +12,15 @@
 #include "engine/ecs.hpp"
 #include "pex/writer.hpp"
 #include "support/systems.hpp"
+#include "support/temp_dir.hpp"
 
 namespace profile_test {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    explicit TempDir(const std::string& tag) {
-        static int n = 0;
-        path = fs::temp_directory_path() /
-               ("vorl-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
-};
-
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-inline void write_file(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
 // A game folder with system.pex holding the given files (names below "system/").
 inline vorl::pex::Index data_set(const TempDir& dir,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "level/level.hpp"
 #include "profile/detail/systems.hpp"
 
 using namespace vorl;
@@ -227,6 +228,46 @@ TEST(ProfileProgress, GearBonus) {
     EXPECT_EQ(spawn.max_hp, 100.0f);
     auto missing = profile::apply_gear_bonus(equipped, &no_table, false, {&spawn});
     EXPECT_FALSE(missing);
+}
+
+// The bonus goes to each character that becomes the player, once: not again in later frames,
+// and never to a character that is not the player.
+TEST(ProfileProgress, GearBonusOncePerNewPlayer) {
+    TempDir dir("gear-system");
+    level::Level lv;
+    lv.data = data_set(dir, {{"zitem.xml", R"(<XML><ITEM id="501" hp="10" ap="8"/></XML>)"}});
+    World w;
+    w.insert_resource(std::move(lv));
+    w.insert_resource(engine::Messages<engine::AppExit>{});
+    profile::Profile p = profile::default_profile();
+    p.equipped[profile::Chest] = 501;
+    w.insert_resource(p);
+    Sys gear = add_system(w, &profile::gear_bonus);
+    gear.run();
+    using Four = std::array<float, 4>;
+    auto vitals = [&](engine::Entity e) {
+        const game::Vitals* v = w.get<game::Vitals>(e);
+        return Four{v->hp, v->ap, v->max_hp, v->max_ap};
+    };
+
+    w.increment_change_tick();
+    const engine::Entity player = w.spawn(game::Vitals{100, 50, 100, 50}, game::Player{});
+    const engine::Entity bot = w.spawn(game::Vitals{100, 50, 100, 50});
+    gear.run();
+    gear.run();
+    EXPECT_EQ(vitals(player), (Four{110, 58, 110, 58}));
+    EXPECT_EQ(vitals(bot), (Four{100, 50, 100, 50}));
+
+    w.get_mut<game::Vitals>(player)->hp = 30;  // hurt: the next frames leave it hurt
+    gear.run();
+    EXPECT_EQ(w.get<game::Vitals>(player)->hp, 30.0f);
+
+    w.increment_change_tick();
+    w.insert(bot, game::Player{});  // a later character taken over as the player
+    gear.run();
+    gear.run();
+    EXPECT_EQ(vitals(bot), (Four{110, 58, 110, 58}));
+    EXPECT_EQ(w.get<game::Vitals>(player)->max_hp, 110.0f);
 }
 
 // The save system writes when the content changed, not whenever the profile was fetched.

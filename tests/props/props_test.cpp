@@ -89,6 +89,31 @@ TEST(Cloth, PreparationRules) {
     EXPECT_NEAR(p->phase, std::fmod(-13.0f + 2.1f, 6.2831853f) + 6.2831853f, 1e-4f);
 }
 
+// Each vertex's place along the wind, (z sin D - x cos D) / 100, delays its wave: the wind
+// blowing along +x (D = 0) reaches x = 0 first, along +z (D = 90) z = 0 first.
+TEST(Cloth, OffsetsFollowTheWindDirection) {
+    const struct {
+        float direction;
+        bool along_z;
+        float offsets[3];  // the bottom row, from the node's first corner on
+    } cases[] = {
+        {0.0f, false, {0.0f, -0.25f, -0.5f}},
+        {180.0f, false, {0.0f, 0.25f, 0.5f}},
+        {90.0f, true, {0.0f, 0.25f, 0.5f}},
+        {90.0f, false, {0.0f, 0.0f, 0.0f}},
+        {-90.0f, true, {0.0f, -0.25f, -0.5f}},
+        {60.0f, false, {0.0f, -0.125f, -0.25f}},  // cos 60 = 1/2
+    };
+    for (const auto& c : cases) {
+        auto cloth =
+            props::prepare_cloth(sheet(10, 50, c.along_z), 0, {c.direction, 1.0f, 1000.0f});
+        ASSERT_TRUE(cloth.has_value());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(cloth->offsets[std::size_t(i)], c.offsets[i], 1e-5f)
+                << "direction " << c.direction << " vertex " << i;
+    }
+}
+
 TEST(Cloth, TopStaysAndDepthSwings) {
     const glm::mat4 t = glm::translate(glm::mat4(1.0f), glm::vec3(0, 100, 0));
     auto c = *props::prepare_cloth(sheet(100, 10, false, t), 0, {0.0f, 1.0f, 1000.0f});

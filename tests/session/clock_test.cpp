@@ -391,6 +391,13 @@ TEST(SessionStart, StartVitalsSetOnlyWhatIsGiven) {
     EXPECT_EQ(v.hp, 100.0f);
     EXPECT_EQ(v.ap, 20.0f);
     EXPECT_EQ(v.max_ap, 58.0f);
+
+    // Once: armour lost afterwards stays lost; a character that is not the player is not touched.
+    m.w.get_mut<game::Vitals>(e)->ap = 5;
+    const Entity bot = m.w.spawn(game::Vitals{100, 50, 100, 50});
+    start.run();
+    EXPECT_EQ(m.w.get<game::Vitals>(e)->ap, 5.0f);
+    EXPECT_EQ(m.w.get<game::Vitals>(bot)->ap, 50.0f);
 }
 
 }  // namespace

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio.hpp"
 #include "engine/render/render.hpp"
+#include "engine/ui/text_plugin.hpp"
+#include "engine/window/window.hpp"
 #include "fixture.hpp"
+#include "phase/phase.hpp"
 #include "session/panels.hpp"
+#include "ui/ui.hpp"
+#include "view/shot.hpp"
 
 using namespace vorl;
 using namespace session_test;
@@ -218,6 +224,7 @@ TEST(SessionPanels, PausePanelComesAndGoesWithItsSounds) {
     EXPECT_TRUE(m.sounds().empty());
 
     // The graphics page hides it; it comes back, rebuilt, when the page closes.
+    m.w.insert_resource(gfx::Page{});
     m.w.insert_resource(gfx::Overlay{});
     m.panels.run();
     EXPECT_EQ(m.count_pause(), 0u);
@@ -225,6 +232,7 @@ TEST(SessionPanels, PausePanelComesAndGoesWithItsSounds) {
     m.w.remove_resource<gfx::Overlay>();
     m.panels.run();
     EXPECT_EQ(m.count_pause(), 1u);
+    m.w.remove_resource<gfx::Page>();
 
     // The match ends while paused: the end panel replaces it in the same frame.
     m.w.resource_mut<session::Clock>()->result = "DRAW";
@@ -245,6 +253,41 @@ TEST(SessionPanels, PausePanelComesAndGoesWithItsSounds) {
     EXPECT_EQ(m.count_end(), 0u);
 }
 
+// While the settings pages are not built, asking for one (its button, --pause-page) leaves the
+// pause panel where it is, with one line saying why; Escape on an open page goes back to it.
+TEST(SessionPanels, APageThatIsNotBuiltNeverHidesThePausePanel) {
+    for (bool controls : {true, false}) {
+        Panels m;
+        m.w.insert_resource(game::Frozen{});
+        m.panels.run();
+        ASSERT_EQ(m.count_pause(), 1u);
+        if (controls)
+            m.w.insert_resource(controls::Overlay{});
+        else
+            m.w.insert_resource(gfx::Overlay{});
+        testing::internal::CaptureStderr();
+        m.panels.run();
+        m.w.flush_commands();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("session: ") +
+                      (controls ? "the controls page" : "the graphics and sound page") +
+                      " is not built yet; the pause panel stays\n");
+        EXPECT_FALSE(m.w.contains_resource<controls::Overlay>());
+        EXPECT_FALSE(m.w.contains_resource<gfx::Overlay>());
+        m.panels.run();
+        EXPECT_EQ(m.count_pause(), 1u);
+        EXPECT_EQ(m.sounds(), (std::vector<std::string>{"mail"}));  // never closed and reopened
+    }
+
+    Pausing p;
+    p.w.insert_resource(game::Frozen{});
+    p.w.insert_resource(controls::Overlay{});
+    p.frame(true);
+    p.w.flush_commands();
+    EXPECT_FALSE(p.w.contains_resource<controls::Overlay>());
+    EXPECT_TRUE(p.frozen());  // still paused, back on the panel
+}
+
 TEST(SessionPanels, NothingWithoutExactlyOneCameraOrWhileHeld) {
     Panels held;
     held.w.insert_resource(game::Frozen{});
@@ -261,6 +304,70 @@ TEST(SessionPanels, NothingWithoutExactlyOneCameraOrWhileHeld) {
     two.w.despawn(two.camera);
     two.panels.run();
     EXPECT_EQ(two.count_end(), 1u);
+}
+
+// The end panel: the result in 104 px letters, coloured by what it says, over a shadow; below it
+// PLAY AGAIN (primary), MAIN MENU and QUIT, each with its action and size.
+TEST(SessionPanels, EndPanelContent) {
+    const struct {
+        const char* result;
+        glm::vec4 colour;
+    } results[] = {
+        {"VICTORY", {1.0f, 0.416f, 0.122f, 1.0f}},
+        {"DEFEAT", {1.0f, 0.302f, 0.239f, 1.0f}},
+        {"RED TEAM WINS", {0.914f, 0.906f, 0.886f, 1.0f}},  // any other text: light
+    };
+    for (const auto& r : results) {
+        Panels m;
+        m.w.resource_mut<session::Clock>()->result = r.result;
+        m.panels.run();
+        bool found = false;
+        for (auto [text, colour, font, spacing, shadow] :
+             engine::Query<const engine::ui::Text&, const engine::ui::TextColor&,
+                           const engine::ui::TextFont&, const engine::ui::LetterSpacing&,
+                           const engine::ui::TextShadow*>(m.w)) {
+            if (text.text != r.result) continue;
+            found = true;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(colour.color[c], r.colour[c], 1e-6f) << r.result;
+            EXPECT_EQ(font.font_size, 104.0f);
+            EXPECT_FLOAT_EQ(spacing.px, 2.08f);
+            ASSERT_NE(shadow, nullptr);
+            EXPECT_EQ(shadow->offset, glm::vec2(0.0f, 1.5f));
+            EXPECT_EQ(shadow->color, glm::vec4(0, 0, 0, 0.65f));
+        }
+        EXPECT_TRUE(found) << r.result;
+    }
+
+    Panels m;
+    m.w.resource_mut<session::Clock>()->result = "DRAW";
+    m.panels.run();
+    const struct {
+        const char* label;
+        Act::Kind kind;
+        float width, height;
+        bool primary;
+    } buttons[] = {
+        {"PLAY AGAIN", Act::Kind::PlayAgain, 260, 56, true},
+        {"MAIN MENU", Act::Kind::MainMenu, 180, 48, false},
+        {"QUIT", Act::Kind::Quit, 140, 48, false},
+    };
+    for (const auto& b : buttons) {
+        bool found = false;
+        for (auto [text, parent] :
+             engine::Query<const engine::ui::Text&, const engine::Parent&>(m.w)) {
+            if (text.text != b.label) continue;
+            found = true;
+            const Entity button = parent.entity;
+            ASSERT_NE(m.w.get<Act>(button), nullptr) << b.label;
+            EXPECT_EQ(m.w.get<Act>(button)->kind, b.kind) << b.label;
+            EXPECT_EQ(m.w.get<engine::ui::Node>(button)->width, engine::ui::px(b.width)) << b.label;
+            EXPECT_EQ(m.w.get<engine::ui::Node>(button)->height, engine::ui::px(b.height))
+                << b.label;
+            EXPECT_EQ(m.w.has<ui::Primary>(button), b.primary) << b.label;
+        }
+        EXPECT_TRUE(found) << b.label;
+    }
 }
 
 TEST(SessionPanels, PausePanelContentAndChosenOptions) {
@@ -317,3 +424,96 @@ TEST(SessionPanels, ResultColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The match as a player meets it in a window: the panels on the match camera, which draws to the
+// window, and the pointer and mouse button as the window layer fills them.
+struct WindowMatch {
+    engine::App app;
+    engine::World& aw = app.world();
+    WindowMatch() {
+        app.add_plugins(engine::InputPlugin{});
+        app.init_asset<engine::render::Image>();
+        app.init_asset<engine::audio::AudioClip>();
+        app.add_plugins(engine::ui::TextPlugin{}, vorl::ui::UiPlugin{});
+        aw.insert_resource(engine::window::Window{});
+        aw.resource_mut<engine::ui::UiTargets>()->primary.size = {1280, 720};
+        // Screenshot mode logs the cues it would play; the empty data set only warns.
+        aw.insert_resource(view::Shot{});
+        aw.insert_resource(phase::Mount{});
+        session::Rules rules;
+        aw.insert_resource(rules);
+        aw.insert_resource(session::Clock{});
+        aw.insert_resource(game::Settings{});
+        aw.insert_resource(game::Frozen{});
+        app.add_message<phase::Leave>();
+        app.add_systems(engine::Update,
+                        engine::systems(&session::panels, &session::buttons).chain());
+        aw.spawn(engine::render::Camera3d{}, engine::render::Camera{});
+    }
+    // Runs one frame and returns its log.
+    std::string frame() {
+        testing::internal::CaptureStderr();
+        app.update();
+        return testing::internal::GetCapturedStderr();
+    }
+    // The window-logical centre of the button labelled `label`.
+    glm::vec2 centre_of(const std::string& label) {
+        for (auto [e, text, parent] :
+             engine::Query<Entity, const engine::ui::Text&, const engine::Parent&>(aw)) {
+            if (text.text != label) continue;
+            const auto* node = aw.get<engine::ui::ComputedNode>(parent.entity);
+            if (node) return node->transform.apply({0, 0});
+        }
+        ADD_FAILURE() << "no button " << label;
+        return {};
+    }
+    void point_at(glm::vec2 at) { aw.resource_mut<engine::window::Window>()->cursor_position = at; }
+    engine::ButtonInput<engine::MouseButton>& mouse() {
+        return *aw.resource_mut<engine::ButtonInput<engine::MouseButton>>();
+    }
+    std::vector<int> exits() {
+        std::uint64_t from = 0;
+        std::vector<int> codes;
+        for (const auto* e : aw.resource<engine::Messages<engine::AppExit>>()->collect(from))
+            codes.push_back(e->code);
+        return codes;
+    }
+};
+
+}  // namespace
+
+TEST(SessionPointer, HoverAndClickOnQuitThroughTheInputLayer) {
+    WindowMatch m;
+    m.frame();  // the pause panel is spawned
+    m.frame();  // and laid out
+    const glm::vec2 quit = m.centre_of("QUIT");
+    ASSERT_GT(quit.x, 0.0f);
+
+    m.point_at(quit);
+    const std::string hover = m.frame();
+    EXPECT_NE(hover.find("ui sound: play mouse_over"), std::string::npos) << hover;
+    EXPECT_TRUE(m.exits().empty());
+
+    m.mouse().press(engine::MouseButton::Left);
+    const std::string click = m.frame();
+    EXPECT_NE(click.find("ui sound: play mouse_click"), std::string::npos) << click;
+    EXPECT_EQ(m.exits(), (std::vector<int>{0}));
+}
+
+TEST(SessionPointer, EndPanelButtonsAnswerTheMouse) {
+    WindowMatch m;
+    m.aw.resource_mut<session::Clock>()->result = "VICTORY";
+    m.frame();
+    m.frame();
+    m.point_at(m.centre_of("PLAY AGAIN"));
+    m.frame();
+    m.mouse().press(engine::MouseButton::Left);
+    m.frame();
+    std::uint64_t from = 0;
+    std::vector<bool> leaves;
+    for (const auto* l : m.aw.resource<engine::Messages<phase::Leave>>()->collect(from))
+        leaves.push_back(l->reload);
+    EXPECT_EQ(leaves, (std::vector<bool>{true}));
+}

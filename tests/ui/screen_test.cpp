@@ -73,6 +73,22 @@ engine::Result<Image> draw(engine::World& w) {
     return pass().draw_to_image(lists[0].list, {0, 0, 0, 1});
 }
 
+// One metal plate of 100 x 40 px drawn alone over `clear`, with the material's values.
+Image draw_metal(const MetalMaterial& m, glm::vec4 clear) {
+    engine::ui::DrawList list;
+    list.target_size = {100, 40};
+    engine::ui::DrawListBuilder b(list);
+    engine::ui::NodeBox box;
+    box.size = {100, 40};
+    box.transform = engine::ui::Affine2::translate({50, 20});
+    std::uint8_t bytes[sizeof m];
+    std::memcpy(bytes, &m, sizeof m);
+    b.material(box, *metal_source(), bytes, glm::vec4(0));
+    auto im = pass().draw_to_image(list, clear);
+    EXPECT_TRUE(im.ok()) << im.error().text;
+    return im.ok() ? *im : Image{};
+}
+
 }  // namespace
 
 TEST(Screen, PanelWithMetalButtonAndBar) {
@@ -216,19 +232,7 @@ TEST(Screen, LoadingScreenHasTheToolkitLook) {
 // The plate alone, drawn over transparent black so that the output alpha is its coverage.
 TEST(Screen, MetalPlateCoverage) {
     auto coverage = [](float notch) {
-        engine::ui::DrawList list;
-        list.target_size = {100, 40};
-        engine::ui::DrawListBuilder b(list);
-        engine::ui::NodeBox box;
-        box.size = {100, 40};
-        box.transform = engine::ui::Affine2::translate({50, 20});
-        MetalMaterial m = new_metal_material({100, 40, notch});
-        std::uint8_t bytes[sizeof m];
-        std::memcpy(bytes, &m, sizeof m);
-        b.material(box, *metal_source(), bytes, glm::vec4(0));
-        auto im = pass().draw_to_image(list, {0, 0, 0, 0});
-        EXPECT_TRUE(im.ok()) << im.error().text;
-        return im.ok() ? *im : Image{};
+        return draw_metal(new_metal_material({100, 40, notch}), {0, 0, 0, 0});
     };
     const Image cut = coverage(14);
     ASSERT_EQ(cut.width, 100u);
@@ -243,6 +247,34 @@ TEST(Screen, MetalPlateCoverage) {
     const Image plain = coverage(0);
     EXPECT_EQ(at(plain, 99, 39).a, 255);  // a plain rectangle
     EXPECT_EQ(at(plain, 0, 0).a, 255);
+}
+
+// The plate's exposure: each channel times the brightness is clipped at 1, and what all three
+// lose there lifts every channel by 0.12 of it. At brightness 1 this plate (a dim tint) is below
+// 1 everywhere, which gives the colour before exposure; at 3.5 the red overflows.
+TEST(Screen, MetalExposureWashesTheOverflowIntoEveryChannel) {
+    auto centre = [](float brightness) {
+        MetalMaterial m = new_metal_material({100, 40, 14});
+        m.color = {0.55f, 0.3f, 0.1f, 1.0f};
+        m.shape.w = brightness;
+        const Image im = draw_metal(m, {0, 0, 0, 1});
+        const Rgba p = im.width ? at(im, 50, 20) : Rgba{};
+        return glm::vec3(engine::ui::srgb_to_linear(p.r / 255.0f),
+                         engine::ui::srgb_to_linear(p.g / 255.0f),
+                         engine::ui::srgb_to_linear(p.b / 255.0f));
+    };
+    const glm::vec3 before = centre(1.0f);
+    ASSERT_LT(before.r, 0.95f);
+    ASSERT_GT(before.r * 3.5f, 1.1f);  // the test needs a red that overflows
+    ASSERT_LT(before.g * 3.5f, 0.9f);  // and a green that does not
+    const glm::vec3 bright = before * 3.5f;
+    const glm::vec3 over = glm::max(bright - 1.0f, glm::vec3(0.0f));
+    const float wash = (over.r + over.g + over.b) * 0.12f;
+    const glm::vec3 want = glm::min(bright, glm::vec3(1.0f)) + wash;
+    const glm::vec3 got = centre(3.5f);
+    EXPECT_NEAR(got.r, 1.0f, 0.005f);  // above 1 before the target clips it
+    EXPECT_NEAR(got.g, want.g, 0.02f);
+    EXPECT_NEAR(got.b, want.b, 0.02f);
 }
 
 TEST(Plugin, StoresTheFontsImagesAndShader) {
@@ -267,4 +299,23 @@ TEST(Plugin, StoresTheFontsImagesAndShader) {
     EXPECT_FALSE(engine::embedded::find_text(METAL_SHADER_PATH).empty());
     EXPECT_TRUE(w.contains_resource<engine::Messages<UiSound>>());
     EXPECT_TRUE(app.is_plugin_added<engine::ui::UiPlugin>());
+}
+
+TEST(Plugin, StopsTheProgramWithoutItsFontOrImageStore) {
+    for (bool text : {false, true}) {
+        engine::App app;
+        if (text)
+            app.add_plugins(engine::ui::TextPlugin{});
+        else
+            app.init_asset<Image>();
+        testing::internal::CaptureStderr();
+        app.add_plugins(vorl::ui::UiPlugin{});
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, text ? "ui: no image store: add the engine's render plugin before the UI "
+                              "toolkit\n"
+                            : "ui: no font store: add the engine's text plugin before the UI "
+                              "toolkit\n");
+        app.update();
+        EXPECT_EQ(app.should_exit(), 1);
+    }
 }

@@ -80,6 +80,11 @@ using Cues = std::vector<std::string>;
 
 TEST(Sounds, FirstRunLoadsEveryCueOnceAndWarnsForTheMissingOne) {
     Ui ui;
+    // The line of each decoded cue is for verbose runs.
+    engine::set_log_level(engine::LogLevel::Debug);
+    struct Restore {
+        ~Restore() { engine::set_log_level(engine::LogLevel::Info); }
+    } restore;
     const std::vector<std::string> lines = ui.frame();
     std::size_t decoded = 0;
     for (const std::string& l : lines) decoded += l.find(", decodes") != std::string::npos;
@@ -87,7 +92,8 @@ TEST(Sounds, FirstRunLoadsEveryCueOnceAndWarnsForTheMissingOne) {
     EXPECT_NE(
         std::find(lines.begin(), lines.end(), "sound/effect/trash.wav is not in the archives"),
         lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "item_off does not decode"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "sound/effect/item_off.wav does not decode"),
+              lines.end());
     EXPECT_NE(
         std::find(lines.begin(), lines.end(), "mouse_over: 4 kB, 1 ch, 22050 Hz, 0.10 s, decodes"),
         lines.end());

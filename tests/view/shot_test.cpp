@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "engine/image/image.hpp"
+#include "support/systems.hpp"
+#include "view/camera.hpp"
+#include "view/detail/systems.hpp"
 #include "view/shot.hpp"
 
 using namespace vorl::view;
@@ -64,6 +70,11 @@ TEST(TakeShot, SequenceFramesAndExitArithmetic) {
     EXPECT_EQ(sequence_length("inf", "a%.png"), 4294967295u);
     EXPECT_EQ(sequence_length("-1", "a%.png"), 0u);
     EXPECT_EQ(sequence_length("nan", "a%.png"), 0u);
+    // Beyond a float's range: too small is 0, too large infinite.
+    EXPECT_EQ(sequence_length("1e-50", "a%.png"), 0u);
+    EXPECT_EQ(sequence_length("1e-400", "a%.png"), 0u);
+    EXPECT_EQ(sequence_length("1e39", "a%.png"), 4294967295u);
+    EXPECT_EQ(sequence_length("-1e39", "a%.png"), 0u);
     EXPECT_EQ(sequence_length("junk", "a%.png"), 0u);
     // Undecided shot frame: every third frame while a sequence is asked for, else nothing.
     EXPECT_TRUE(should_capture(6, kUndecided, 30));
@@ -79,4 +90,74 @@ TEST(TakeShot, FileNamesAndDelays) {
     EXPECT_EQ(frames_of(0.5 / 60.0), 1u);  // half away from zero
     EXPECT_EQ(frames_of(-3), 0u);
     EXPECT_EQ(frames_of(1e12), 4294967295u);
+}
+
+namespace {
+
+// take_shot run frame by frame on a bare world, as the screenshot runner drives it.
+struct ShotWorld {
+    engine::World w;
+    test_support::Sys take = test_support::add_system(w, &take_shot);
+    ShotWorld() {
+        ::unsetenv("VORL_SEQ");
+        w.insert_resource(Shot{"out.png", 0, 120});
+        w.insert_resource(engine::Messages<engine::AppExit>{});
+        w.insert_resource(engine::Assets<engine::render::Image>{});
+    }
+    engine::Entity camera(bool image_target) {
+        engine::render::Camera cam;
+        if (image_target)
+            cam.target.image = w.resource_mut<engine::Assets<engine::render::Image>>()->add(
+                engine::image::render_target(4, 4));
+        return w.spawn(engine::render::Camera3d{}, cam);
+    }
+    // One run: whether it asked for a capture and whether it asked to exit.
+    std::pair<bool, bool> run() {
+        const std::size_t before = engine::Query<const engine::render::Screenshot&>(w).count();
+        std::uint64_t from = exits_seen;
+        take.run();
+        w.flush_commands();
+        const auto exits = w.resource<engine::Messages<engine::AppExit>>()->collect(from);
+        exits_seen = from;
+        return {engine::Query<const engine::render::Screenshot&>(w).count() > before,
+                !exits.empty()};
+    }
+    std::uint32_t frame() { return w.resource<Shot>()->frame; }
+    std::uint64_t exits_seen = 0;
+};
+
+}  // namespace
+
+// Only frames with exactly one 3-D camera count; that camera's image is captured at counted frame
+// 120 alone, and the exit is asked for at 180 alone, with success.
+TEST(TakeShot, CountsFramesOfOneCameraCapturesAt120AndExitsAt180) {
+    ShotWorld s;
+    EXPECT_EQ(s.run(), std::make_pair(false, false));  // no camera
+    const engine::Entity a = s.camera(true);
+    const engine::Entity b = s.camera(true);
+    EXPECT_EQ(s.run(), std::make_pair(false, false));  // two cameras
+    EXPECT_EQ(s.frame(), 0u);
+    s.w.despawn(b);
+    (void)a;
+    std::vector<std::uint32_t> captures, exits;
+    for (int i = 0; i < 200; ++i) {
+        auto [captured, exited] = s.run();
+        if (captured) captures.push_back(s.frame());
+        if (exited) exits.push_back(s.frame());
+    }
+    EXPECT_EQ(captures, (std::vector<std::uint32_t>{120}));
+    EXPECT_EQ(exits, (std::vector<std::uint32_t>{180}));
+    std::uint64_t from = 0;
+    EXPECT_EQ(s.w.resource<engine::Messages<engine::AppExit>>()->collect(from).at(0)->code, 0);
+
+    // A camera that draws to a window: frames count, nothing is captured, no exit comes.
+    ShotWorld window;
+    window.camera(false);
+    bool anything = false;
+    for (int i = 0; i < 200; ++i) {
+        auto [captured, exited] = window.run();
+        anything |= captured || exited;
+    }
+    EXPECT_EQ(window.frame(), 200u);
+    EXPECT_FALSE(anything);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bin/vorl-play/program.hpp"
+#include "engine/log.hpp"
 #include "phase/discover.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
@@ -45,17 +46,39 @@ phase::Hooks read_hooks() {
     return h;
 }
 
+// A window needs a display server; without one a window-less video driver would run the game
+// where nobody sees it.
+bool display_available() {
+#if defined(__unix__) && !defined(__APPLE__)
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto level = view::env("VORL_LOG")) {
+        auto parsed_level = engine::parse_log_level(*level);
+        if (parsed_level)
+            engine::set_log_level(*parsed_level);
+        else
+            engine::warn("vorl-play", "VORL_LOG: unknown level \"", *level,
+                         "\"; use debug, info, warn or error");
+    }
     std::vector<std::string> args(argv + 1, argv + argc);
-    // The character defaults and the eight toggles come from the profile; a screenshot run
-    // reads no user file.
+    // The character defaults and the eight toggles come from the profile, loaded once for the
+    // whole run; a screenshot run reads no user file.
     std::vector<std::string> probe = args;
     bool screenshot = view::parse_shot(probe).kind != view::ShotArg::Kind::Absent;
-    const auto loaded = profile::load(screenshot);
+    auto loaded = profile::load(screenshot);
     if (!loaded) {
-        std::cerr << loaded.error().text << "\n";
+        engine::error("", loaded.error().text);
         return 1;
     }
     const profile::Profile& player = *loaded;
@@ -70,24 +93,33 @@ int main(int argc, char** argv) {
         std::cout << phase::usage_text();
         return 0;
     }
+    for (const std::string& line : parsed->no_effect_yet) engine::warn("vorl-play", line);
     phase::Launch launch = parsed->launch;
 
     auto folder = phase::find_game_folder(parsed->game_folder);
     if (!folder) {
-        std::cerr
-            << "vorl-play: no game folder found; name it on the command line or in VORL_GAME\n";
+        engine::error("vorl-play",
+                      "no game folder found; name it on the command line or in VORL_GAME");
         return 1;
     }
     auto index = pex::open(*folder);
     if (!index) {
-        std::cerr << "vorl-play: cannot open the data set in " << folder->string() << ": "
-                  << index.error().text << "\n";
+        engine::error("vorl-play", "cannot open the data set in ", folder->string(), ": ",
+                      index.error().text);
+        return 1;
+    }
+
+    if (!launch.shot && !display_available()) {
+        engine::error("vorl-play",
+                      "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                      "run it in a desktop session, or use --shot OUT.png");
         return 1;
     }
 
     auto app = view::app_plain("vorl-play", launch.shot);
     app->insert_resource(phase::Mount{*index, *folder});
     app->insert_resource(launch);
+    app->insert_resource(std::move(*loaded));
     if (launch.shot) app->insert_resource(read_hooks());
     add_program_plugins(*app);
 

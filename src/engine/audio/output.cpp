@@ -312,7 +312,7 @@ Output Output::open(std::string_view device) {
                               : alcGetString(dev, ALC_DEVICE_SPECIFIER);
     impl->name = name ? name : "";
     impl->init_context();
-    info("audio", "output on \"", impl->name, "\"");
+    debug("audio", "output on \"", impl->name, "\"");
     return Output(std::move(impl));
 }
 

@@ -16,7 +16,6 @@ constexpr uint32_t kFourCc = 0x4;
 constexpr uint32_t kRgb = 0x40;
 constexpr uint32_t kLuminance = 0x20000;
 constexpr uint32_t kAlphaOnly = 0x2;
-constexpr uint32_t kMaxSide = 16384;
 constexpr size_t kHeaderBytes = 128;
 
 uint32_t u32(const uint8_t* p) {
@@ -105,7 +104,8 @@ Result<Image> decode_dds(std::span<const uint8_t> bytes, std::string_view name, 
     const uint8_t* h = bytes.data() + 4;
     if (u32(h) != 124 || u32(h + 72) != 32) return bad("bad DDS header size");
     const uint32_t height = u32(h + 8), width = u32(h + 12);
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+        uint64_t(width) * height > kMaxPixels)
         return bad(str("unsupported DDS size ", width, "x", height));
     const uint8_t* pf = h + 72;
     const uint32_t flags = u32(pf + 4), four = u32(pf + 8), bits = u32(pf + 12);

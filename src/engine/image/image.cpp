@@ -99,6 +99,7 @@ Result<Image> decode(std::span<const uint8_t> bytes, std::string_view name, File
     if (kind == FileKind::Unknown)
         return Error(ErrorKind::Unsupported, str(name, ": unknown image format"));
     if (bytes.size() > size_t(INT_MAX)) return invalid_data(str(name, ": image file too large"));
+    if (auto fits = check_file_size(bytes, name, kind); !fits) return fits.error();
 
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);

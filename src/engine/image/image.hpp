@@ -62,9 +62,21 @@ enum class FileKind : uint8_t { Unknown, Bmp, Tga, Png, Jpeg, Dds };
 // The kind named by a file's extension, case-insensitive ("a/b.PNG" gives Png).
 FileKind kind_from_extension(std::string_view path);
 
+// The largest image the decoders make: at most 16384 pixels a side (what a GPU texture may
+// have) and 64 megapixels (256 MiB of RGBA).
+inline constexpr uint32_t kMaxSide = 16384;
+inline constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
+
+// Whether the bytes of a BMP, TGA, PNG or JPEG file can hold the image their header describes:
+// a size within the bounds above, and at least the bytes that size needs (all of them for
+// uncompressed pixels and run-length packets; for PNG what deflate's best ratio allows; for JPEG
+// one bit per block and the end marker). The errors begin with `name`. Other kinds pass.
+Result<> check_file_size(std::span<const uint8_t> bytes, std::string_view name, FileKind kind);
+
 // Decodes the bytes of a file into 8-bit RGBA. `name` is the file name used in error texts.
 // The kind comes from the bytes where they tell it (PNG, JPEG, BMP, DDS signatures) and from
-// `hint` otherwise (TGA has no signature). Bad or truncated bytes give an error.
+// `hint` otherwise (TGA has no signature). Bad or truncated bytes, and sizes beyond the bounds
+// above, give an error beginning with `name`; nothing is allocated for what a header only claims.
 Result<Image> decode(std::span<const uint8_t> bytes, std::string_view name,
                      FileKind hint = FileKind::Unknown, bool srgb = true);
 // DDS: DXT1, DXT3, DXT5 and uncompressed 16/24/32-bit; the top mip level only.

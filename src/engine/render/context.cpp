@@ -64,7 +64,7 @@ Result<std::unique_ptr<GlContext>> make_headless_context() {
     }
     auto result = std::make_unique<HeadlessContext>(display, context);
     if (auto current = result->make_current(); !current) return current.error();
-    info("render", "headless OpenGL context on EGL ", major, ".", minor);
+    debug("render", "headless OpenGL context on EGL ", major, ".", minor);
     return std::unique_ptr<GlContext>(std::move(result));
 }
 

@@ -21,6 +21,9 @@ struct MeshData {
     std::vector<glm::u16vec4> joints;
     std::vector<glm::vec4> weights;
     std::vector<uint32_t> indices;  // empty: the vertices in order
+    // Lives in the renderer only: the arrays here are emptied once the renderer has its copy,
+    // so large static geometry is not held twice. A later change of the asset uploads it anew.
+    bool render_world_only = false;
 
     size_t vertex_count() const { return positions.size(); }
 };

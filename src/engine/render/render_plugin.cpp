@@ -29,6 +29,13 @@ MeshId RenderState::mesh(World& world, AssetId<Mesh> id) {
         return MeshId::None;
     }
     meshes[id.value] = *made;
+    if (data->render_world_only) {
+        Mesh* own = world.resource_mut<Assets<Mesh>>()->get_mut(id);
+        const Topology topology = own->topology;
+        *own = Mesh{};
+        own->topology = topology;
+        own->render_world_only = true;
+    }
     return *made;
 }
 
@@ -102,6 +109,10 @@ void sync_assets(World& w, RenderState& rs) {
             if (it == rs.meshes.end()) return;
             const Assets<Mesh>* assets = w.resource<Assets<Mesh>>();
             const Mesh* data = assets ? assets->get(e.id) : nullptr;
+            // The emptying of a render-world-only mesh after its upload changes nothing here.
+            if (e.kind == AssetEventKind::Modified && data && data->render_world_only &&
+                data->positions.empty())
+                return;
             if (e.kind == AssetEventKind::Modified && data && it->second != MeshId::None) {
                 if (auto ok = r.update_mesh(it->second, *data); !ok)
                     error("render", "mesh ", e.id.value, ": ", ok.error().text);

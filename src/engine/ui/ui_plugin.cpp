@@ -93,7 +93,13 @@ struct UiLayoutState {
         Entity camera;
     };
     std::vector<std::pair<Entity, std::vector<NodeId>>> order;
-    std::vector<NodeId> pick_order;  // primary target, back to front
+    // The nodes drawn on the window, back to front, each with the window position (physical
+    // px) of its target's origin: the primary target's and those of cameras that draw to it.
+    struct Pick {
+        NodeId id;
+        glm::vec2 origin{0.0f};
+    };
+    std::vector<Pick> pick_order;
     Lookup look;
     struct Root {
         NodeId id;
@@ -574,6 +580,15 @@ void ui_layout_system(World& world) {
         st.pick_order.clear();
         std::vector<std::pair<Entity, ComputedNode>> writes;
         for (const auto& [camera, nodes] : st.order) {
+            // A camera's UI is under the pointer when the camera draws to the window.
+            std::optional<glm::vec2> window_origin;
+            if (camera.is_null()) {
+                window_origin = glm::vec2(0.0f);
+            } else if (const render::Camera* cam = world.get<render::Camera>(camera);
+                       cam && !cam->target.image) {
+                window_origin =
+                    cam->viewport ? glm::vec2(cam->viewport->position) : glm::vec2(0.0f);
+            }
             uint32_t index = 0;
             for (NodeId id : nodes) {
                 const Entity e = st.entity_of[id];
@@ -591,7 +606,7 @@ void ui_layout_system(World& world) {
                 cn.inverse_scale_factor = g.scale > 0 ? 1.0f / g.scale : 1.0f;
                 const ComputedNode* have = st.look.computed[id];
                 if (!have || !(*have == cn)) writes.push_back({e, cn});
-                if (camera.is_null()) st.pick_order.push_back(id);
+                if (window_origin) st.pick_order.push_back({id, *window_origin});
             }
         }
         for (auto& [e, cn] : writes) {
@@ -635,20 +650,22 @@ void ui_focus_system(World& world) {
     std::optional<glm::vec2> cursor;
     if (pointer && pointer->position) cursor = *pointer->position * factor;
 
-    auto local_of = [&](const ComputedNode& cn) -> std::optional<glm::vec2> {
+    // `origin`: where the node's target begins on the window.
+    auto local_of = [&](const ComputedNode& cn,
+                        glm::vec2 origin = glm::vec2(0.0f)) -> std::optional<glm::vec2> {
         if (!cursor) return std::nullopt;
         const auto inv = cn.transform.inverse();
         if (!inv) return std::nullopt;
-        return inv->apply(*cursor);
+        return inv->apply(*cursor - origin);
     };
-    auto inside = [&](const ComputedNode& cn) {
+    auto inside = [&](const ComputedNode& cn, glm::vec2 origin = glm::vec2(0.0f)) {
         if (!cursor || !cn.visible) return false;
-        const auto local = local_of(cn);
+        const auto local = local_of(cn, origin);
         if (!local) return false;
         const glm::vec2 half = cn.size * 0.5f;
         if (std::abs(local->x) > half.x || std::abs(local->y) > half.y) return false;
-        return cursor->x >= cn.clip.x && cursor->y >= cn.clip.y && cursor->x < cn.clip.z &&
-               cursor->y < cn.clip.w;
+        const glm::vec2 at = *cursor - origin;
+        return at.x >= cn.clip.x && at.y >= cn.clip.y && at.x < cn.clip.z && at.y < cn.clip.w;
     };
 
     // The pointer goes down through the stack from the top until a node blocks it.
@@ -656,7 +673,7 @@ void ui_focus_system(World& world) {
     if (cursor) {
         for (auto it = st.pick_order.rbegin(); it != st.pick_order.rend(); ++it) {
             // The geometry of the last layout answers first, without looking entities up.
-            const NodeId id = *it;
+            const NodeId id = it->id;
             if (id >= st.entity_of.size() || id >= st.geo.size()) continue;
             const Entity e = st.entity_of[id];
             if (e.is_null()) continue;
@@ -665,7 +682,7 @@ void ui_focus_system(World& world) {
             probe.transform = st.geo[id].transform;
             probe.clip = st.geo[id].clip;
             probe.visible = st.geo[id].visible;
-            if (!inside(probe) || !world.alive(e)) continue;
+            if (!inside(probe, it->origin) || !world.alive(e)) continue;
             const bool interactive = world.has<Interaction>(e);
             if (interactive) hovered.insert(e);
             const FocusPolicy* policy = world.get<FocusPolicy>(e);

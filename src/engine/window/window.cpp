@@ -310,6 +310,8 @@ void pump(World& world, Native& n, bool exit_on_close) {
 // Opens the window and its GL context while the app is built, so the renderer, built next,
 // finds a current context.
 bool open_window(Native& n, const Window& want) {
+    // Interrupts are the app's to handle (App::run), the same with and without a window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         error("window", "cannot start the video system: ", SDL_GetError());
         return false;

@@ -31,12 +31,14 @@ void clock(
 void pause_key(engine::OptRes<engine::ButtonInput<engine::KeyCode>> keys, engine::Res<Clock> clock,
                engine::OptRes<game::Frozen> frozen, engine::OptRes<net::Lan> lan,
                engine::OptRes<PauseAt> pause_at, engine::OptRes<game::Hold> hold,
+               engine::OptRes<controls::Overlay> controls, engine::OptRes<gfx::Overlay> gfx,
                engine::Commands commands,
                engine::ResMut<engine::Time<engine::Virtual>> virtual_time);
 
 void panels(engine::Commands commands, engine::OptRes<game::Frozen> frozen,
             engine::OptRes<game::Hold> hold, engine::OptRes<controls::Overlay> controls,
-            engine::OptRes<gfx::Overlay> gfx, engine::Res<Clock> clock,
+            engine::OptRes<gfx::Overlay> gfx, engine::HasRes<controls::Page> controls_built,
+            engine::HasRes<gfx::Page> gfx_built, engine::Res<Clock> clock,
             engine::OptRes<game::Settings> settings,
             engine::Query<Entity, engine::With<engine::render::Camera3d>> cameras,
             engine::Query<Entity, engine::With<PauseUi>> pause_roots,

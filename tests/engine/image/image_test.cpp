@@ -173,6 +173,67 @@ TEST(Decode, BadBytesGiveErrorsNamingTheFile) {
     EXPECT_FALSE(decode(junk, "what", FileKind::Unknown).ok());
 }
 
+// Damaged files of every kind: each is refused with its name and what is wrong, before anything
+// the size in its header claims is allocated.
+TEST(Decode, DamagedFilesAreRefusedBeforeTheirPixelsAreMade) {
+    const std::vector<uint8_t> png = *encode_png_rgb(solid(64, 64, 1, 2, 3));
+    const std::vector<uint8_t> jpeg = *encode_jpeg_rgb(solid(64, 64, 1, 2, 3));
+    auto cut = [](std::vector<uint8_t> b, size_t keep) { return b.resize(keep), b; };
+    auto png_size = [&](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> b = png;
+        for (int i = 0; i < 4; ++i)
+            b[16 + i] = uint8_t(w >> (24 - 8 * i)), b[20 + i] = uint8_t(h >> (24 - 8 * i));
+        return b;
+    };
+    auto bmp = [](uint32_t w, uint32_t h, size_t pixel_bytes) {
+        Bytes b;
+        b.text("BM").u32(uint32_t(54 + pixel_bytes)).u32(0).u32(54);
+        b.u32(40).u32(w).u32(h).u16(1).u16(24).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+        return b.zeros(pixel_bytes).b;
+    };
+    auto tga = [](uint8_t type, uint16_t w, uint16_t h, std::vector<uint8_t> body) {
+        Bytes b;
+        b.u8(0).u8(0).u8(type).zeros(5).u16(0).u16(0).u16(w).u16(h).u8(24).u8(0);
+        b.b.insert(b.b.end(), body.begin(), body.end());
+        return b.b;
+    };
+    // Two RLE packets of 2x2 pixels: a run of 3 and one raw pixel.
+    const std::vector<uint8_t> rle = {0x82, 9, 9, 9, 0x00, 1, 2, 3};
+    ASSERT_TRUE(decode(tga(10, 2, 2, rle), "ok.tga", FileKind::Tga).ok());
+    ASSERT_TRUE(decode(bmp(3, 2, 24), "ok.bmp").ok());  // rows of 9 bytes padded to 12
+
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        FileKind hint;
+        const char* says;
+    } cases[] = {
+        {"empty.png", {}, FileKind::Png, "truncated PNG header"},
+        {"half.png", cut(png, png.size() / 2), FileKind::Png, ""},
+        {"huge.png", png_size(8192, 8192), FileKind::Png, "truncated"},
+        {"wide.png", png_size(20000, 8), FileKind::Png, "larger than an image may be"},
+        {"zero.png", png_size(0, 64), FileKind::Png, "PNG of 0x64 pixels"},
+        {"head.png", cut(png, 20), FileKind::Png, "truncated PNG header"},
+        {"cut.jpg", cut(jpeg, jpeg.size() - 40), FileKind::Jpeg, "truncated"},
+        {"head.jpg", cut(jpeg, 30), FileKind::Jpeg, "truncated JPEG header"},
+        {"claim.bmp", bmp(8192, 8192, 0), FileKind::Bmp, "truncated: 54 bytes are too few"},
+        {"giant.bmp", bmp(16384, 16384, 0), FileKind::Bmp, "16384x16384 is larger than"},
+        {"short.bmp", bmp(3, 2, 23), FileKind::Bmp,
+         "truncated: 77 bytes are too few for a 3x2 BMP"},
+        {"claim.tga", tga(2, 8192, 8192, {}), FileKind::Tga, "truncated: 18 bytes"},
+        {"short.tga", tga(2, 2, 2, std::vector<uint8_t>(11)), FileKind::Tga, "for a 2x2 TGA"},
+        {"rle.tga", tga(10, 2, 2, cut(rle, 7)), FileKind::Tga, "truncated"},
+        {"runs.tga", tga(10, 2, 2, cut(rle, 4)), FileKind::Tga, "truncated"},
+    };
+    for (const auto& c : cases) {
+        auto im = decode(c.bytes, std::string("maps/x/") + c.name, c.hint);
+        ASSERT_FALSE(im.ok()) << c.name;
+        EXPECT_EQ(im.error().text.rfind(std::string("maps/x/") + c.name + ": ", 0), 0u)
+            << im.error().text;
+        EXPECT_NE(im.error().text.find(c.says), std::string::npos) << im.error().text;
+    }
+}
+
 TEST(Encode, PngRoundTripDropsAlphaAndJpegIsClose) {
     Image im = solid(3, 2, 10, 200, 30, 7);
     im.pixels[0] = 250;  // the top-left pixel stays at the top
