@@ -4,11 +4,13 @@
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
 #include "game/game.hpp"
+#include "gfx/gfx.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
 #include "melee/melee.hpp"
 #include "nav/nav.hpp"
 #include "pickup/pickup.hpp"
+#include "perf/perf.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
 #include "session/session.hpp"
@@ -45,6 +47,8 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(killcam::KillcamPlugin{});
     app.add_plugins(spy::SpyPlugin{});
     app.add_plugins(pickup::PickupPlugin{});
+    app.add_plugins(gfx::GfxPlugin{});
+    app.add_plugins(perf::PerfPlugin{});
 }
 
 }  // namespace vorl::game
