@@ -61,8 +61,10 @@ const Mark* mark_in(const std::string& text) {
     return nullptr;
 }
 
-// What was switched off, or nothing when the record stays as it was.
-std::optional<std::string> switch_off(Settings& record, const std::string& text) {
+// What was switched off, or nothing when the record stays as it was. The switch to ORIGINAL is
+// made once a run: it turns back on what a mark may have turned off, and a second one would go
+// round the same failures for ever.
+std::optional<std::string> switch_off(Settings& record, const std::string& text, bool& reset) {
     const Settings before = record;
     if (const Mark* m = mark_in(text)) {
         Settings changed = record;
@@ -71,7 +73,8 @@ std::optional<std::string> switch_off(Settings& record, const std::string& text)
         record = changed;
         return std::string(m->off);
     }
-    if (matching_preset(record) == 0) return std::nullopt;
+    if (reset || matching_preset(record) == 0) return std::nullopt;
+    reset = true;
     settings_from_preset(record, 0);
     return "these graphics: switched to ORIGINAL";
 }
@@ -82,7 +85,7 @@ bool handle_render_error(engine::World& w, const std::string& text) {
     const profile::Profile* p = w.resource<profile::Profile>();
     if (w.contains_resource<game::Settings>() && p) {
         Settings record = p->graphics;
-        if (auto off = switch_off(record, text)) {
+        if (auto off = switch_off(record, text, w.init_resource<RenderFailures>().reset)) {
             w.resource_mut<profile::Profile>()->graphics = record;
             engine::warn("graphics", "rendering failed (", text, "), off: ", *off);
             if (auto* notices = w.resource_mut<engine::Messages<hud::Notice>>())

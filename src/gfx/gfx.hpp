@@ -13,6 +13,7 @@ struct GfxSystems {};
 // Counts the render errors the fallback could not attribute to a feature it can switch off.
 struct RenderFailures {
     std::uint32_t count = 0;
+    bool reset = false;  // the record was switched to ORIGINAL once
 };
 
 struct GfxPlugin : engine::Plugin {

@@ -121,3 +121,17 @@ TEST(GfxFallback, AnUnknownErrorFallsBackToOriginalThenEndsTheProgram) {
     EXPECT_EQ(menu.record().sliders[kBloom], 0.3f);
     EXPECT_EQ(menu.counted(), 1u);
 }
+
+// A failure no mark names switches the record to ORIGINAL once a run; ORIGINAL's multisampling
+// failing in turn is switched off again, and the unnamed failure then counts to the end instead
+// of going round the two switches for ever.
+TEST(GfxFallback, TwoAlternatingFailuresEndTheRun) {
+    Fallback f;
+    f.record().aa = kFxaa;  // no preset's record
+    int handled = 0;
+    for (int frame = 0; frame < 200 && f.fail(frame % 2 ? "msaa: incomplete" : "main_pass: x");
+         ++frame)
+        ++handled;
+    EXPECT_LT(handled, 200);
+    EXPECT_EQ(f.record().aa, kAaOff);
+}
