@@ -5,6 +5,7 @@
 
 #include "actor/detail/rules.hpp"
 #include "actor/detail/systems.hpp"
+#include "support/arms.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::actor {
@@ -212,9 +213,7 @@ struct StatusWorld {
         w.insert_resource(engine::Messages<game::NewRound>{});
     }
     Entity character(glm::vec3 at = glm::vec3(0.0f)) {
-        engine::GlobalTransform g;
-        g.matrix[3] = glm::vec4(at, 1.0f);
-        return w.spawn(g, game::Motor{}, game::Intent{}, engine::Name{"Bob"});
+        return w.spawn(arms::global_at(at), game::Motor{}, game::Intent{}, engine::Name{"Bob"});
     }
     void afflict(game::Afflict a) { w.resource_mut<engine::Messages<game::Afflict>>()->write(a); }
     void new_round() { w.resource_mut<engine::Messages<game::NewRound>>()->write({}); }

@@ -6,6 +6,7 @@
 #include "actor/fixture.hpp"
 #include "pickup/detail/rules.hpp"
 #include "pickup/detail/systems.hpp"
+#include "support/arms.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::pickup {
@@ -198,9 +199,8 @@ struct Collecting {
         w.insert_resource(engine::Messages<Picked>{});
     }
     Entity item(WorldItemKind kind, std::uint32_t amount, float respawn, glm::vec3 at) {
-        engine::GlobalTransform g;
-        g.matrix[3] = glm::vec4(at, 1.0f);
-        return w.spawn(g, WorldItem{amount, respawn, 0.0f, kind}, Visibility::Inherited);
+        return w.spawn(arms::global_at(at), WorldItem{amount, respawn, 0.0f, kind},
+                       Visibility::Inherited);
     }
     Entity character(glm::vec3 at, game::Vitals v) {
         game::Loadout l;

@@ -10,6 +10,7 @@
 #include "modes/modes.hpp"
 #include "spy/detail/systems.hpp"
 #include "spy/spy.hpp"
+#include "support/arms.hpp"
 #include "support/systems.hpp"
 
 namespace spy_test {
@@ -33,11 +34,7 @@ struct SpyWorld {
     void tick(float seconds) {
         w.resource_mut<engine::Time<>>()->advance_by(static_cast<std::int64_t>(seconds * 1e9));
     }
-    static engine::GlobalTransform at(glm::vec3 p) {
-        engine::GlobalTransform g;
-        g.matrix[3] = glm::vec4(p, 1.0f);
-        return g;
-    }
+    static engine::GlobalTransform at(glm::vec3 p) { return arms::global_at(p); }
     Entity character(const std::string& name, glm::vec3 p = glm::vec3(0.0f),
                      std::optional<game::Team> team = {}) {
         Entity e = w.spawn(engine::Name{name}, at(p), game::Vitals{});
