@@ -6,6 +6,7 @@
 #include "phase/phase.hpp"
 #include "session/rules.hpp"
 #include "view/camera.hpp"
+#include "view/shot.hpp"
 
 namespace vorl::gfx {
 
@@ -31,7 +32,11 @@ void GfxPlugin::build(App& app) {
                                    .before(light::LightSystems{}));
     // The limiter holds the frame at its end, after it is drawn.
     app.add_systems(Last, SystemConfigs(&limit).after(render::RenderSystems{}));
-    render::set_render_error_hook(app.world(), &render_error_hook);
+    // A screenshot run keeps the view's rule: a picture drawn with other settings than those
+    // asked for is not the shot, so a render error ends the run instead of switching a feature
+    // off.
+    if (!app.world().contains_resource<view::Shot>())
+        render::set_render_error_hook(app.world(), &render_error_hook);
     // A preset named on the command line takes over the record when the match is entered.
     phase::on_enter_match(app, [](World& w, const phase::Launch& launch) {
         if (!launch.preset) return;
