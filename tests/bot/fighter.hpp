@@ -209,18 +209,19 @@ struct Bench {
 };
 
 // A grenade flown from `thrower` at `heading` and `pitch` for `seconds`, bouncing on the map:
-// thrown from 1.3 m up, half a metre ahead of the hand, at 10 m/s, under 14 m/s² of gravity.
+// thrown from 1.3 m up, half a metre ahead of the hand, at 10 m/s, under 14 m/s² of gravity,
+// in `rate` steps a second (the game flies it once a frame).
 inline glm::vec3 fly_grenade(const col::MapCollision& c, glm::vec3 thrower, float heading,
-                             float pitch, float seconds) {
+                             float pitch, float seconds, float rate = 30.0f) {
     const glm::vec3 dir(-std::sin(heading) * std::cos(pitch), std::sin(pitch),
                         -std::cos(heading) * std::cos(pitch));
     glm::vec3 p = thrower + glm::vec3(0.0f, 1.3f, 0.0f) + 0.5f * dir;
     glm::vec3 v = glm::normalize(dir + glm::vec3(0.0f, 0.3f, 0.0f)) * 10.0f;
     const float ball[] = {0.0f};
-    const int steps = static_cast<int>(seconds * 30.0f);
+    const int steps = static_cast<int>(seconds * rate);
     for (int i = 0; i < steps; ++i) {
-        v.y -= 14.0f / 30.0f;
-        const glm::vec3 step = v / 30.0f;
+        v.y -= 14.0f / rate;
+        const glm::vec3 step = v / rate;
         const auto hit = col::sweep_spheres(c, p, step, 0.1f, ball);
         if (!hit) {
             p += step;

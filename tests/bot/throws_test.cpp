@@ -47,8 +47,11 @@ TEST(BotThrows, GrenadeLandsWhereItWasAimed) {
         EXPECT_TRUE(t.intent.fire);
         EXPECT_FLOAT_EQ(t.ai.still_time, c.fuse + 0.5f);
 
-        const glm::vec3 landed = fly_grenade(t.collision, t.pos, towards, *pitch, c.fuse);
-        EXPECT_LT(glm::distance(landed, enemy + kUp), 0.6f * c.radius) << c.item;
+        // flown as the throw was planned, and frame by frame as the game flies it
+        for (const float rate : {30.0f, 60.0f}) {
+            const glm::vec3 landed = fly_grenade(t.collision, t.pos, towards, *pitch, c.fuse, rate);
+            EXPECT_LT(glm::distance(landed, enemy + kUp), 0.6f * c.radius) << c.item << " " << rate;
+        }
 
         // it ends 0.9 s after the release, with the long cooldown
         int frames = 0;
