@@ -111,12 +111,8 @@ void App::update() {
         (void)world_.run_schedule(Startup);
     }
     for (auto& u : message_updaters_) u(world_);
-    (void)world_.run_schedule(First);
-    (void)world_.run_schedule(PreUpdate);
-    (void)world_.run_schedule(StateTransition);
-    (void)world_.run_schedule(Update);
-    (void)world_.run_schedule(PostUpdate);
-    (void)world_.run_schedule(Last);
+    const std::vector<ScheduleLabel> order = world_.init_resource<MainScheduleOrder>().labels;
+    for (const ScheduleLabel& label : order) (void)world_.run_schedule(label);
 }
 
 std::optional<int> App::should_exit() {
@@ -155,6 +151,7 @@ void ScheduleRunnerPlugin::build(App& app) {
 }
 
 void CorePlugin::build(App& app) {
+    app.init_resource<MainScheduleOrder>();
     app.add_message<AppExit>();
     // Whoever asks first, the first failure's code wins.
     app.either_order_on<Messages<AppExit>>();

@@ -1,6 +1,7 @@
 #pragma once
 // The application: a world, plugins that fill it, a runner that repeats frames until an exit
-// request. Each frame runs First, PreUpdate, StateTransition, Update, PostUpdate and Last.
+// request. Each frame runs the schedules of MainScheduleOrder: First, PreUpdate,
+// StateTransition, Update, PostUpdate and Last, and what plugins put between them.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -18,6 +19,11 @@
 namespace engine {
 
 class App;
+
+// The schedules every frame runs, in this order; plugins may put their own between them.
+struct MainScheduleOrder {
+    std::vector<ScheduleLabel> labels{First, PreUpdate, StateTransition, Update, PostUpdate, Last};
+};
 
 class Plugin {
 public:

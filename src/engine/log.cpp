@@ -66,4 +66,12 @@ void print_line(std::string_view module, std::string_view text) {
     std::fflush(stdout);
 }
 
+void report_line(std::string_view text) {
+    if (g_capture) return append_line(g_capture->err, {}, text);
+    std::string line;
+    append_line(line, {}, text);
+    std::lock_guard lock(g_mutex);
+    write(stderr, line);
+}
+
 }  // namespace engine

@@ -17,6 +17,8 @@ std::optional<LogLevel> parse_log_level(std::string_view text);
 LogLevel log_level();
 void log_line(LogLevel level, std::string_view module, std::string_view text);
 void print_line(std::string_view module, std::string_view text);
+// One whole line on standard error whatever the log level (the probes' reports).
+void report_line(std::string_view text);
 
 // While a capture is set on a thread, that thread's lines go into it instead: systems running
 // side by side keep their lines, and the schedule writes them out in schedule order.

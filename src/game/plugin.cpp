@@ -4,10 +4,12 @@
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
 #include "game/game.hpp"
+#include "gfx/gfx.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
 #include "melee/melee.hpp"
 #include "nav/nav.hpp"
+#include "perf/perf.hpp"
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
@@ -45,6 +47,8 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(killcam::KillcamPlugin{});
     app.add_plugins(spy::SpyPlugin{});
     app.add_plugins(pickup::PickupPlugin{});
+    app.add_plugins(gfx::GfxPlugin{});
+    app.add_plugins(perf::PerfPlugin{});
 }
 
 }  // namespace vorl::game

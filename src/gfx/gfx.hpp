@@ -1,31 +1,23 @@
 #pragma once
-// The graphics settings page: its overlay marker and the preset columns of the slider table.
-// The panel, the effect pass and the plugin join this header when the module is built.
-#include <array>
-#include <cstdint>
-#include <tuple>
+// Graphics settings in effect: the record of the profile (gfx/settings.hpp) applied to the 3-D
+// camera, the window, the texture samplers and the frame limiter; the fallback that switches off
+// what the device cannot render; and the preset asked for on the command line, at match entry.
+#include "engine/app.hpp"
+#include "gfx/settings.hpp"
 
 namespace vorl::gfx {
 
-// Present while the in-match graphics and sound overlay is asked for.
-struct Overlay {};
-// Present once this page is built. Until then a request for it is dropped at once and the pause
-// panel stays.
-struct Page {};
+// The set of the graphics systems of Update (apply, filtering, persist, in that order).
+struct GfxSystems {};
 
-// The values of one preset column of a slider table whose rows carry `presets` (0 ORIGINAL,
-// 1 ENHANCED, 2 ULTRA; higher numbers read as ULTRA), one per row in row order.
-template <class Table>
-std::array<float, std::tuple_size_v<Table>> preset_values(const Table& table, std::uint8_t preset) {
-    const std::size_t column = preset < 3 ? preset : 2;
-    std::array<float, std::tuple_size_v<Table>> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = table[i].presets[column];
-    return out;
-}
-// The ORIGINAL column.
-template <class Table>
-std::array<float, std::tuple_size_v<Table>> preset_defaults(const Table& table) {
-    return preset_values(table, 0);
-}
+// Counts the render errors the fallback could not attribute to a feature it can switch off.
+struct RenderFailures {
+    std::uint32_t count = 0;
+    bool reset = false;  // the record was switched to ORIGINAL once
+};
+
+struct GfxPlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
 
 }  // namespace vorl::gfx

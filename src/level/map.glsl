@@ -2,6 +2,8 @@
 // lightmap texel times a brightening scale, clamped, all on the raw gamma-encoded values, and
 // only then decoded to linear light. On top come the point lights that may light lightmapped
 // surfaces (flashes) and the camera's fog. No directional, ambient or environment light.
+// Materials with an alpha cut-off build it with ALPHA_TEST; the others have no discard, so the
+// rasteriser can test depth before shading them.
 layout(std140) uniform Material {
     vec4 params;  // x alpha cut-off, y lightmap scale, z additive (1.0) or not, w unused
 };
@@ -36,7 +38,9 @@ vec3 dynamic_light() {
 vec4 fragment() {
     vec4 c = texture(diffuse_texture, v_uv0);
     vec3 l = texture(lightmap_texture, v_uv1).rgb;
+#ifdef ALPHA_TEST
     if (c.a < params.x) discard;  // a texel equal to the cut-off is drawn
+#endif
     if (params.z > 0.5) {
         // Additive: unlit, no fog; alpha 0 turns the premultiplied blend into a plain sum.
         return vec4(srgb_to_linear(c.rgb * c.a), 0.0);

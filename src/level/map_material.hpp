@@ -3,6 +3,7 @@
 // texture stages combine them, plus the point lights that may light lightmapped surfaces and
 // the camera's fog. The shader is "embedded://vorl/map.glsl".
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -40,6 +41,12 @@ struct MapMaterial {
     engine::render::CullMode cull() const {
         return key().two_sided ? engine::render::CullMode::None : engine::render::CullMode::Back;
     }
+    // The alpha test only where there is a cut-off; lit only by lights for lightmapped surfaces.
+    std::vector<std::string> shader_defs() const {
+        if (params.x > 0.0f) return {"ALPHA_TEST"};
+        return {};
+    }
+    bool lightmapped() const { return true; }
 };
 
 inline constexpr const char* kMapShaderPath = "embedded://vorl/map.glsl";

@@ -18,21 +18,6 @@ using engine::render::StandardMaterial;
 
 namespace {
 
-// The "ORIGINAL" and "ENHANCED" columns of the graphics slider table, in row order.
-constexpr std::array<float, 22> kOriginal = {0, 1, 1, 0, 0, 0, 90, 1, 0,    0, 0,
-                                             0, 0, 0, 0, 0, 0, 0,  0, 0.5f, 1, 1};
-constexpr std::array<float, 22> kEnhanced = {0.2f, 1.05f, 1.1f, 0.3f, 0.3f, 0,    90,   1,
-                                             0.3f, 0,     0,    0,    0.6f, 0.8f, 0.6f, 0.8f,
-                                             0.8f, 0.6f,  0.6f, 0.5f, 1,    1};
-
-// Rows 0 to 5 and 8 to 18 take the preset's values; the others keep theirs.
-constexpr std::array<float, 22> fallback_sliders() {
-    std::array<float, 22> s = kOriginal;
-    for (std::size_t row = 0; row < s.size(); ++row)
-        if (row <= 5 || (row >= 8 && row <= 18)) s[row] = kEnhanced[row];
-    return s;
-}
-
 float srgb_channel(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
@@ -54,7 +39,8 @@ glm::vec3 srgb_to_linear(glm::vec3 c) {
 }
 
 Graphics graphics_of(const profile::Profile* profile) {
-    static constexpr std::array<float, 22> fallback = fallback_sliders();
+    // Without a profile, the standard settings.
+    static const std::array<float, 22> fallback = gfx::Settings{}.sliders;
     const std::array<float, 22>& s = profile ? profile->graphics.sliders : fallback;
     return {s[15], s[16], s[17], s[18]};
 }

@@ -110,10 +110,11 @@ inline constexpr std::size_t kMaxFlashes = 14;
 
 // Probes and blob assets at the match start; the five lighting systems, in order, during the
 // match while the match settings exist.
+// The match's lighting chain of Update (rig, character materials, fills, flashes, blobs).
+struct LightSystems {};
+
 struct LightPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
-// The five lighting systems' chain in Update.
-struct LightSystems {};
 
 }  // namespace vorl::light

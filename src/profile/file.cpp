@@ -8,7 +8,6 @@
 
 #include "engine/file.hpp"
 #include "engine/log.hpp"
-#include "gfx/gfx.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::profile {
@@ -92,7 +91,6 @@ Profile default_profile() {
     p.equipped = {kStarterItems[0], kStarterItems[1], kStarterItems[2], 0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < kOptions.size(); ++i) p.options[i] = kOptions[i].on;
     p.controls = default_controls();
-    p.graphics.sliders = gfx::preset_values(kSliders, 1);
     p.dash = {0.5f, 0, 1};
     p.slash = {0.5f, 0, 1};
     return p;

@@ -17,6 +17,7 @@
 #include "engine/file.hpp"
 #include "engine/result.hpp"
 #include "game/game.hpp"
+#include "gfx/settings.hpp"
 #include "pex/pex.hpp"
 #include "profile/tables.hpp"
 
@@ -59,17 +60,6 @@ struct Controls {
 };
 Controls default_controls();
 
-struct Graphics {
-    std::string audio_out;
-    std::array<float, 22> sliders{};  // in the order of kSliders
-    std::uint16_t aniso = 8;          // 1, 2, 4, 8, 16
-    std::uint16_t fps = 0;            // 0 (no cap), 30, 60, 90, 120, 144, 240
-    bool vsync = true;
-    std::uint8_t aa = 4;       // index into kAaWords
-    std::uint8_t tonemap = 4;  // index into kTonemapWords
-    friend bool operator==(const Graphics&, const Graphics&) = default;
-};
-
 struct TrailStyle {
     float amount = 0.5f;     // 0 to 1
     std::uint8_t color = 0;  // index into kTrailColors
@@ -95,7 +85,7 @@ struct Profile {
     std::array<bool, 8> options{};                  // in the order of kOptions
     std::optional<clan::ClanRecord> clan;
     Controls controls;
-    Graphics graphics;
+    gfx::Settings graphics;
     TrailStyle dash;
     TrailStyle slash;
     std::optional<std::filesystem::path> path;  // none: never written

@@ -1,6 +1,6 @@
 #pragma once
 // The tables the profile file is written from: option toggles, binding rows with their default
-// bindings, the bindable keys, the graphics sliders with their presets and the choice words.
+// bindings, the bindable keys and the choice words (the graphics tables are gfx's).
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -163,44 +163,7 @@ inline constexpr std::array<BindingRow, 25> kBindingRows = {{
     {"sens_up", "Sens. up", "BracketRight", "-"},
 }};
 
-struct SliderRow {
-    std::string_view key;  // "gfx_" + key in the file
-    std::string_view label;
-    float min = 0, max = 1, step = 0.05f;
-    std::array<float, 3> presets{};  // ORIGINAL, ENHANCED, ULTRA
-};
-inline constexpr std::array<SliderRow, 22> kSliders = {{
-    {"exposure", "Exposure", -2, 2, 0.1f, {0, 0.2f, 0.3f}},
-    {"contrast", "Contrast", 0.7f, 1.5f, 0.05f, {1, 1.05f, 1.1f}},
-    {"saturation", "Saturation", 0, 2, 0.05f, {1, 1.1f, 1.1f}},
-    {"bloom", "Bloom", 0, 1, 0.05f, {0, 0.3f, 0.5f}},
-    {"sharpen", "Sharpening", 0, 1, 0.05f, {0, 0.3f, 0.5f}},
-    {"fog", "Distance fog", 0, 1, 0.05f, {0, 0, 0.25f}},
-    {"fov", "Field of view", 70, 120, 1, {90, 90, 90}},
-    {"hud_scale", "HUD size", 0.6f, 1.6f, 0.1f, {1, 1, 1}},
-    {"vignette", "Vignette", 0, 1, 0.05f, {0, 0.3f, 0.4f}},
-    {"grain", "Film grain", 0, 1, 0.05f, {0, 0, 0.2f}},
-    {"aberration", "Aberration", 0, 1, 0.05f, {0, 0, 0.2f}},
-    {"motion_blur", "Motion blur", 0, 1, 0.05f, {0, 0, 0.4f}},
-    {"speed_fx", "Speed effects", 0, 1, 0.05f, {0, 0.6f, 0.8f}},
-    {"low_health", "Low health", 0, 1, 0.05f, {0, 0.8f, 1}},
-    {"hit_flash", "Hit flash", 0, 1, 0.05f, {0, 0.6f, 0.8f}},
-    {"light_actors", "Character lighting", 0, 1, 0.05f, {0, 0.8f, 1}},
-    {"light_dynamic", "Dynamic lights", 0, 1, 0.05f, {0, 0.8f, 1}},
-    {"light_shadow", "Contact shadows", 0, 1, 0.05f, {0, 0.6f, 0.8f}},
-    {"explosions", "Explosions", 0, 1, 0.05f, {0, 0.6f, 1}},
-    {"music", "Music", 0, 1, 0.05f, {0.5f, 0.5f, 0.5f}},
-    {"effects", "Effects", 0, 1, 0.05f, {1, 1, 1}},
-    {"announcer", "Announcer", 0, 1, 0.05f, {1, 1, 1}},
-}};
-
 // Choice words as the file writes them, by stored number.
-inline constexpr std::array<std::string_view, 7> kTonemapWords = {
-    "none", "reinhard", "aces", "agx", "tony", "filmic", "neutral"};
-inline constexpr std::array<std::string_view, 5> kAaWords = {"off", "fxaa", "smaa", "msaa2",
-                                                             "msaa4"};
-inline constexpr std::array<std::uint16_t, 5> kAnisoLevels = {1, 2, 4, 8, 16};
-inline constexpr std::array<std::uint16_t, 7> kFpsCaps = {0, 30, 60, 90, 120, 144, 240};
 inline constexpr std::array<std::string_view, 4> kDashStyles = {"off", "afterimage", "particles",
                                                                 "both"};
 inline constexpr std::array<std::string_view, 4> kSlashStyles = {"off", "arc", "energy", "fire"};

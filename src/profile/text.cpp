@@ -135,7 +135,7 @@ std::string format_f32(float v) {
 }
 
 // Halves away from zero, as std::round does.
-float snap_slider(float v, const SliderRow& row) {
+float snap_slider(float v, const gfx::SliderRow& row) {
     float snapped = std::round(v / row.step) * row.step;
     snapped = std::round(snapped * 100.0f) / 100.0f;
     return std::clamp(snapped, row.min, row.max);
@@ -146,6 +146,14 @@ std::optional<std::size_t> index_of(const std::array<T, N>& words, std::string_v
     for (std::size_t i = 0; i < N; ++i)
         if (words[i] == w) return i;
     return std::nullopt;
+}
+
+// The row of a graphics choice table whose word is w.
+template <std::size_t N>
+const gfx::Choice* choice_of(const std::array<gfx::Choice, N>& table, std::string_view w) {
+    for (const gfx::Choice& c : table)
+        if (c.key == w) return &c;
+    return nullptr;
 }
 
 Error bad(std::string text) {
@@ -320,41 +328,32 @@ Result<bool> read_controls(const Line& l, Controls& c) {
     return false;
 }
 
-Result<bool> read_graphics(const Line& l, Graphics& g) {
+Result<bool> read_graphics(const Line& l, gfx::Settings& g) {
     const std::string_view k = l.key, v = trim(l.raw_value);
     if (k.substr(0, 4) != "gfx_") return false;
     const std::string_view name = k.substr(4);
     auto fail = [&] { return bad_value(k, l.raw_value); };
-    if (name == "tonemap") {
-        auto i = index_of(kTonemapWords, v);
-        if (!i) return fail();
-        g.tonemap = static_cast<std::uint8_t>(*i);
-    } else if (name == "aa") {
-        auto i = index_of(kAaWords, v);
-        if (!i) return fail();
-        g.aa = static_cast<std::uint8_t>(*i);
+    if (name == "tonemap" || name == "aa") {
+        const gfx::Choice* c =
+            name == "tonemap" ? choice_of(gfx::TONEMAPS, v) : choice_of(gfx::AA_MODES, v);
+        if (!c) return fail();
+        (name == "tonemap" ? g.tonemap : g.aa) = static_cast<std::uint8_t>(c->value);
     } else if (name == "aniso" || name == "fps") {
-        bool found = false;
-        const auto try_levels = [&](const auto& levels, std::uint16_t& field) {
-            for (auto n : levels)
-                if (v == std::to_string(n)) field = n, found = true;
-        };
-        if (name == "aniso")
-            try_levels(kAnisoLevels, g.aniso);
-        else
-            try_levels(kFpsCaps, g.fps);
-        if (!found) return fail();
+        const gfx::Choice* c =
+            name == "aniso" ? choice_of(gfx::ANISO_LEVELS, v) : choice_of(gfx::FRAME_LIMITS, v);
+        if (!c) return fail();
+        (name == "aniso" ? g.aniso : g.fps) = c->value;
     } else if (name == "vsync") {
         if (v != "0" && v != "1") return fail();
-        g.vsync = v == "1";
+        g.vsync = v == "1" ? 1 : 0;
     } else if (name == "audio_out") {
         g.audio_out = std::string(v);
     } else {
-        for (std::size_t i = 0; i < kSliders.size(); ++i) {
-            if (name != kSliders[i].key) continue;
+        for (std::size_t i = 0; i < gfx::SLIDERS.size(); ++i) {
+            if (name != gfx::SLIDERS[i].key) continue;
             auto f = parse_finite_f32(v);
             if (!f) return fail();
-            g.sliders[i] = snap_slider(*f, kSliders[i]);
+            g.sliders[i] = snap_slider(*f, gfx::SLIDERS[i]);
             return true;
         }
         return fail();  // an unknown gfx_ key is a bad value, not an unknown key
@@ -555,19 +554,20 @@ std::string serialize(const Profile& p) {
                          join(c.members, [](const std::string& m) { return clan_field(m, true); }));
     }
     out += serialize_bindings(p.controls);
-    const Graphics& g = p.graphics;
-    line("gfx_tonemap",
-         std::string(g.tonemap < kTonemapWords.size() ? kTonemapWords[g.tonemap] : "tony"));
-    line("gfx_aa", std::string(g.aa < kAaWords.size() ? kAaWords[g.aa] : "msaa4"));
+    const gfx::Settings& g = p.graphics;
     // A value the reader would refuse is written as its default, so the file always loads.
-    auto listed = [](const auto& levels, std::uint16_t v, std::uint16_t fallback) {
-        return std::find(levels.begin(), levels.end(), v) != levels.end() ? v : fallback;
+    auto listed = [](const auto& table, std::uint16_t v, std::string_view fallback) {
+        for (const gfx::Choice& c : table)
+            if (c.value == v) return std::string(c.key);
+        return std::string(fallback);
     };
-    line("gfx_aniso", std::to_string(listed(kAnisoLevels, g.aniso, 8)));
+    line("gfx_tonemap", listed(gfx::TONEMAPS, g.tonemap, "tony"));
+    line("gfx_aa", listed(gfx::AA_MODES, g.aa, "msaa4"));
+    line("gfx_aniso", listed(gfx::ANISO_LEVELS, g.aniso, "8"));
     line("gfx_vsync", g.vsync ? "1" : "0");
-    line("gfx_fps", std::to_string(listed(kFpsCaps, g.fps, 0)));
-    for (std::size_t i = 0; i < kSliders.size(); ++i)
-        line("gfx_" + std::string(kSliders[i].key), format_f32(g.sliders[i]));
+    line("gfx_fps", listed(gfx::FRAME_LIMITS, g.fps, "0"));
+    for (std::size_t i = 0; i < gfx::SLIDERS.size(); ++i)
+        line("gfx_" + std::string(gfx::SLIDERS[i].key), format_f32(g.sliders[i]));
     line("gfx_audio_out", one_line(g.audio_out));
     auto word = [](const auto& words, std::uint8_t i) {
         return std::string(i < words.size() ? words[i] : words[0]);

@@ -4,7 +4,7 @@
 #include "combat/fx.hpp"
 #include "engine/log.hpp"
 #include "game/trace.hpp"
-#include "gfx/gfx.hpp"
+#include "gfx/settings.hpp"
 #include "profile/tables.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
@@ -31,7 +31,7 @@ constexpr std::size_t kExplosionsSetting = 18;  // the graphics row "explosions"
 // The graphics value of the explosion effect: the profile's, else the first preset's.
 float explosions_setting(const profile::Profile* profile) {
     return profile ? profile->graphics.sliders[kExplosionsSetting]
-                   : gfx::preset_defaults(profile::kSliders)[kExplosionsSetting];
+                   : gfx::preset_defaults(gfx::SLIDERS)[kExplosionsSetting];
 }
 
 // One character near a detonation: its capsule's nearest point and the distance to it.

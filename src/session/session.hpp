@@ -10,7 +10,7 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "game/game.hpp"
-#include "gfx/gfx.hpp"
+#include "gfx/settings.hpp"
 #include "modes/modes.hpp"
 #include "net/net.hpp"
 #include "phase/phase.hpp"

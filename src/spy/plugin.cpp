@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "actor/stage.hpp"
+#include "gfx/gfx.hpp"
 #include "light/light.hpp"
 #include "phase/phase.hpp"
 #include "spy/detail/systems.hpp"
@@ -89,9 +90,11 @@ void SpyPlugin::build(App& app) {
                                 .in_set(SpySystems{})
                                 .in_set(phase::MatchSystems{}));
     // After the rules have located, unmasked and revived the round's characters. The markers and
-    // mines are the spy's own entities: the driver, the painters and the lights never touch them.
+    // mines are the spy's own entities, placed through the camera as the graphics left it: the
+    // driver, the painters and the lights never touch them.
     app.configure_sets(Update, SetConfigs(SpySystems{})
                                    .after(modes::ModeSystems{})
+                                   .after(gfx::GfxSystems{})
                                    .either_order_with(actor::ActorSet::Drive)
                                    .either_order_with(ui::PaintSystems{})
                                    .either_order_with(light::LightSystems{}));

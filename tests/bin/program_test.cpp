@@ -48,13 +48,30 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(out_);
         fs::create_directories(out_);
+        // Beside the output folder, whose files some tests count.
+        fast_ = out_.string() + "-fast.txt";
+        write_fast_profile(fast_);
     }
-    void TearDown() override { fs::remove_all(out_); }
+    void TearDown() override {
+        fs::remove_all(out_);
+        fs::remove(fast_);
+    }
+    // Runs the program with a profile of its own: without one given, the quick graphics.
     std::string play(const std::string& env, const std::string& args) {
-        return env + " VORL_NOVSYNC=1 " + build_dir() + "/vorl-play " + args;
+        const std::string profile =
+            env.find("VORL_PROFILE=") == std::string::npos ? " VORL_PROFILE=" + fast_.string() : "";
+        return env + profile + " VORL_NOVSYNC=1 " + build_dir() + "/vorl-play " + args;
+    }
+    // The graphics these tests do not look at cost a software rasteriser most: anisotropic
+    // filtering, multisampling and the post effects stay off, so the camera draws straight
+    // into its picture.
+    static void write_fast_profile(const fs::path& p) {
+        std::ofstream(p) << "gfx_aniso=1\ngfx_aa=off\ngfx_tonemap=none\ngfx_exposure=0\n"
+                            "gfx_saturation=1\ngfx_bloom=0\ngfx_sharpen=0\ngfx_vignette=0\n"
+                            "gfx_aberration=0\ngfx_hit_flash=0\n";
     }
     static fs::path sample_;
-    fs::path out_;
+    fs::path out_, fast_;
 };
 fs::path Program::sample_;
 
@@ -71,10 +88,22 @@ TEST_F(Program, ShotOfTheArenaHasTheRequestedSize) {
     EXPECT_EQ(r.err.find(", decodes"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("pex: mounted"), std::string::npos) << r.err;
 
+    // The probes' reports come with the small shot, drawn with the standard settings.
     fs::path small = out_ / "small.png";
-    r = run(play("VORL_SHOT_SIZE=320x200", sample_.string() + " arena --shot " + small.string()));
+    r = run(play("VORL_PROFILE=" + (out_ / "standard.txt").string() +
+                     " VORL_SHOT_SIZE=320x200 VORL_FRAMETIMES=1 VORL_GPUTIME=1",
+                 sample_.string() + " arena --shot " + small.string()));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(png_size(small), std::make_pair(320u, 200u));
+    for (const char* line :
+         {"\n[perf] load: frames=90 ", "\n[perf] play: frames=", "\n[perf] play main-thread work: ",
+          "\n[perf] main schedules p50/p99 ms: First=",
+          "\n[perf] asset Modified events per frame: ",
+          "\n[perf] gpu passes (avg ms, top-level sum ", "\n[perf]   ",
+          "\n[perf] render schedule p50/p99 ms: total=", "\n[perf] scene: entities=",
+          "\n[perf] mesh entities by root: ", "\n[perf] changed per frame: Transform=",
+          "\n[perf] Transform changed in the last frame by root: "})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << " in:\n" << r.err;
 }
 
 TEST_F(Program, SequenceWritesTheFramesBeforeTheShot) {
@@ -120,7 +149,9 @@ TEST_F(Program, ExitCodes) {
         {"", arena_shot + " --time -1", 2, "--time: negative value -1"},
         {"", arena_shot + " --time 1e9", 2, "--time: at most 35000000 seconds"},
         // A size the renderer accepts but cannot draw: its error ends the run, not a black file.
-        {"VORL_SHOT_SIZE=16384x16384", arena_shot, 1, "the screenshot cannot be drawn"},
+        // The standard settings (a profile not there yet) need a linear picture of that size.
+        {"VORL_PROFILE=" + (out_ / "standard.txt").string() + " VORL_SHOT_SIZE=16384x16384",
+         arena_shot, 1, "the screenshot cannot be drawn"},
     };
     for (const auto& c : cases) {
         Outcome r = run(play(c.env, c.args));
@@ -233,6 +264,7 @@ std::string read_text(const fs::path& p) {
 // the next run, whose match does not end.
 TEST_F(Program, TimedMatchEndsWithItsPanelAndKeepsTheProfile) {
     const fs::path profile = out_ / "profile.txt";
+    write_fast_profile(profile);
     const std::string env = "VORL_PROFILE=" + profile.string();
     const fs::path ended = out_ / "ended.png", running = out_ / "running.png";
     Outcome r = run(

@@ -3,7 +3,7 @@
 #include <limits>
 #include <sstream>
 
-#include "gfx/gfx.hpp"
+#include "gfx/settings.hpp"
 #include "profile/profile.hpp"
 
 using namespace vorl;
@@ -52,7 +52,7 @@ Profile everything_changed() {
     c.mouse_raw = false;
     auto& g = p.graphics;
     g.audio_out = "Speakers (A=B)";
-    g.sliders = gfx::preset_values(profile::kSliders, 2);
+    g.sliders = gfx::preset_values(gfx::SLIDERS, 2);
     g.sliders[0] = -1.7f;
     g.aniso = 16;
     g.fps = 144;
@@ -90,7 +90,7 @@ TEST(ProfileText, DefaultsAreWrittenInKeyOrder) {
     for (const auto& r : profile::kBindingRows) want.push_back("bind_" + std::string(r.key));
     for (const char* k : {"gfx_tonemap", "gfx_aa", "gfx_aniso", "gfx_vsync", "gfx_fps"})
         want.push_back(k);
-    for (const auto& s : profile::kSliders) want.push_back("gfx_" + std::string(s.key));
+    for (const auto& s : gfx::SLIDERS) want.push_back("gfx_" + std::string(s.key));
     for (const char* k : {"gfx_audio_out", "dash_style", "dash_color", "dash_amount", "slash_style",
                           "slash_color", "slash_amount"})
         want.push_back(k);

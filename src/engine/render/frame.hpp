@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -66,6 +67,10 @@ struct CustomSurface {
     CullMode cull = CullMode::Back;
     bool depth_write = true;  // transparent modes never write depth
     float depth_bias = 0.0f;
+    // #defines the program is built with (one variant per distinct list).
+    std::vector<std::string> defines;
+    // Lightmapped: only point lights that may light lightmapped surfaces reach it.
+    bool lightmapped = false;
 };
 
 using Surface = std::variant<StandardSurface, CustomSurface>;

@@ -135,9 +135,11 @@ struct ClearColor {
     glm::vec4 color{0.169f, 0.169f, 0.169f, 1.0f};  // linear
 };
 
-// What the GPU takes, known once the renderer started.
+// What the GPU takes, known once the renderer started: the render device's features.
 struct RenderLimits {
     uint32_t max_texture_size = 4096;
+    uint32_t max_samples = 4;
+    bool packed_float_renderable = true;  // the 11/11/10-bit float colour format can be drawn into
 };
 
 // Set by the window layer while a window with a current GL context exists.
@@ -155,9 +157,39 @@ using RenderErrorHook = std::function<ErrorPolicy(World&, const RenderError&)>;
 //   std::vector<MaterialTexture> textures() const;  in the order of shader().textures
 //   AlphaMode alpha_mode() const;                   optional, default Opaque
 //   CullMode cull() const;                          optional, default Back
+//   std::vector<std::string> shader_defs() const;   optional: #defines of its program variant
+//   bool lightmapped() const;                       optional: only lights that may light
+//                                                   lightmapped surfaces reach it
 struct MaterialTexture {
     Handle<Image> image;
     std::optional<image::Sampler> sampler;  // none: the image's own
+};
+
+// The renderer's frame is a schedule of its own, run from Last by render_frame, in these ordered
+// sets (probes put their own systems between them).
+struct RenderSchedule {};
+enum class RenderSet : uint8_t {
+    ExtractCommands,  // the context made current, finished captures handed out
+    PrepareAssets,    // changed meshes and images updated on the GPU
+    PrepareMeshes,    // cameras, draw items and lights taken from the world (new assets uploaded)
+    CreateViews,      // each camera's way to its target
+    Specialize,       // the program and lights of every draw
+    PrepareViews,     // view and light blocks
+    Queue,            // what each camera sees
+    PhaseSort,
+    Prepare,      // uniform blocks
+    Render,       // the cameras' passes, then the overlays (the UI)
+    Cleanup,      // the frame ended: captures copied, GL errors reported
+    PostCleanup,  // stats and pass timings kept, the window shown
+};
+inline constexpr size_t kRenderSetCount = 12;
+
+// What the phases of one frame hand each other.
+struct RenderWork {
+    bool ready = false;  // the renderer's context is current
+    Frame frame;
+    std::vector<Entity> cameras;  // the entity of each of frame.cameras
+    Result<> drawn;
 };
 
 // The renderer and what it keeps of the assets it has uploaded.
@@ -188,6 +220,8 @@ struct RenderState {
     std::unordered_map<uint64_t, Entity> captures;  // capture id -> request entity
     FrameStats last_stats;
     std::string last_error;  // of render(), logged once while it repeats
+    // GPU pass timings go into the DiagnosticsStore as "render/<pass>/elapsed_gpu".
+    bool gpu_timing = false;
 
     MeshId mesh(World& world, AssetId<Mesh> id);
     TextureId texture(World& world, AssetId<Image> id);
@@ -222,7 +256,7 @@ struct RenderPlugin : Plugin {
     void build(App& app) override;
 };
 
-// The frame: asset uploads, the draw of every camera, captures. Last schedule.
+// The frame: runs RenderSchedule (asset uploads, the draw of every camera, captures). Last.
 void render_frame(World& world);
 // The set of render_frame in Last, after AssetSystems: what else runs in Last and touches the
 // world orders itself against it.
@@ -268,6 +302,10 @@ struct MaterialPlugin : Plugin {
             if constexpr (requires { material->alpha_mode(); })
                 s.alpha_mode = material->alpha_mode();
             if constexpr (requires { material->cull(); }) s.cull = material->cull();
+            if constexpr (requires { material->shader_defs(); })
+                s.defines = material->shader_defs();
+            if constexpr (requires { material->lightmapped(); })
+                s.lightmapped = material->lightmapped();
             out = std::move(s);
             return true;
         });

@@ -1,3 +1,4 @@
+#include "engine/diagnostics.hpp"
 #include "engine/image/image.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
@@ -206,9 +207,23 @@ CameraView extract_camera(World& w, RenderState& rs, Entity e, const Camera& cam
     return c;
 }
 
-}  // namespace
+// ---- the phases of a frame ----
 
-void render_frame(World& w) {
+// The renderer's state while this frame is drawn: none when it has no renderer or context.
+RenderState* active(World& w) {
+    const RenderWork* work = w.resource<RenderWork>();
+    RenderState* rs = w.resource_mut<RenderState>();
+    return work && work->ready && rs && rs->renderer ? rs : nullptr;
+}
+
+Renderer* renderer_of(World& w) {
+    RenderState* rs = active(w);
+    return rs ? rs->renderer.get() : nullptr;
+}
+
+void extract_commands(World& w) {
+    RenderWork& work = w.init_resource<RenderWork>();
+    work = RenderWork{};
     RenderState* rs = w.resource_mut<RenderState>();
     if (!rs || !rs->renderer) return;
     if (rs->context) {
@@ -217,107 +232,158 @@ void render_frame(World& w) {
             return;
         }
     }
-    sync_assets(w, *rs);
+    work.ready = true;
     deliver_captures(w, *rs);
+}
 
-    Frame frame;
+void prepare_assets(World& w) {
+    if (RenderState* rs = active(w)) sync_assets(w, *rs);
+}
+
+std::optional<DrawItem> extract_item(World& w, RenderState& rs, Entity e, const Mesh3d& m,
+                                     const GlobalTransform& gt) {
+    DrawItem item;
+    if (const auto* sm = w.get<MeshMaterial3d<StandardMaterial>>(e)) {
+        const auto* assets = w.resource<Assets<StandardMaterial>>();
+        const StandardMaterial* mat = assets ? assets->get(sm->material) : nullptr;
+        if (!mat) return std::nullopt;
+        StandardSurface s;
+        s.base_color = mat->base_color;
+        s.base_color_texture = rs.binding(w, mat->base_color_texture);
+        s.emissive = mat->emissive;
+        s.emissive_texture = rs.binding(w, mat->emissive_texture);
+        s.metallic = mat->metallic;
+        s.perceptual_roughness = mat->perceptual_roughness;
+        s.reflectance = mat->reflectance;
+        s.unlit = mat->unlit;
+        s.alpha_mode = mat->alpha_mode;
+        s.alpha_cutoff = mat->alpha_cutoff;
+        s.double_sided = mat->double_sided;
+        s.cull = mat->cull_mode;
+        s.fog_enabled = mat->fog_enabled;
+        s.depth_bias = mat->depth_bias;
+        item.material = s;
+    } else {
+        bool found = false;
+        for (auto& surface : rs.surfaces)
+            if ((found = surface(w, e, rs, item.material))) break;
+        if (!found) return std::nullopt;
+    }
+    item.mesh = rs.mesh(w, m.mesh.id());
+    if (item.mesh == MeshId::None) return std::nullopt;
+    item.transform = gt.matrix;
+    if (const auto* l = w.get<RenderLayers>(e)) item.layers = l->mask;
+    item.frustum_culling = !w.has<NoFrustumCulling>(e);
+    if (const auto* skin = w.get<SkinnedMesh>(e)) {
+        const auto* poses = w.resource<Assets<SkinnedMeshInverseBindposes>>();
+        const auto* ib = poses ? poses->get(skin->inverse_bindposes) : nullptr;
+        for (size_t i = 0; i < skin->joints.size(); ++i) {
+            const auto* joint = w.get<GlobalTransform>(skin->joints[i]);
+            const glm::mat4 world = joint ? joint->matrix : glm::mat4(1.0f);
+            const glm::mat4 inverse =
+                ib && i < ib->matrices.size() ? ib->matrices[i] : glm::mat4(1.0f);
+            item.joint_matrices.push_back(world * inverse);
+        }
+    }
+    return item;
+}
+
+// Cameras, draw items and lights from the world; meshes and images not on the GPU yet go up.
+void prepare_meshes(World& w) {
+    RenderState* rs = active(w);
+    if (!rs) return;
+    RenderWork& work = *w.resource_mut<RenderWork>();
+    Frame& frame = work.frame;
     if (const auto* cc = w.resource<ClearColor>()) frame.clear_color = cc->color;
-    const WindowSurface* window = w.resource<WindowSurface>();
-    if (window) frame.window_size = {window->width, window->height};
+    if (const WindowSurface* window = w.resource<WindowSurface>())
+        frame.window_size = {window->width, window->height};
     const AmbientLight* global_ambient = w.resource<AmbientLight>();
     const AmbientLight ambient = global_ambient ? *global_ambient : AmbientLight{};
+    for (auto [e, cam, gt] : Query<Entity, const Camera&, const GlobalTransform&>(w)) {
+        bool ok = false;
+        CameraView c = extract_camera(w, *rs, e, cam, gt, ambient, ok);
+        if (!ok) continue;
+        for (auto& pass : rs->passes) pass(w, e, *rs, c, c.passes);
+        frame.cameras.push_back(std::move(c));
+        work.cameras.push_back(e);
+    }
+    for (auto [e, m, gt] : Query<Entity, const Mesh3d&, const GlobalTransform&>(w)) {
+        if (!visible(w, e)) continue;
+        if (auto item = extract_item(w, *rs, e, m, gt)) frame.items.push_back(std::move(*item));
+    }
+    for (auto [e, light, gt] : Query<Entity, const PointLight&, const GlobalTransform&>(w)) {
+        if (!visible(w, e)) continue;
+        frame.point_lights.push_back({gt.translation(), light.color, light.intensity, light.range,
+                                      light.radius, light.affects_lightmapped_meshes});
+    }
+    for (auto [e, light, gt] : Query<Entity, const DirectionalLight&, const GlobalTransform&>(w)) {
+        if (!visible(w, e)) continue;
+        frame.directional_lights.push_back({gt.forward(), light.color, light.illuminance});
+    }
+}
 
-    std::vector<Entity> camera_entities;
-    {
-        Query<Entity, const Camera&, const GlobalTransform&> q(w);
-        for (auto [e, cam, gt] : q) {
-            bool ok = false;
-            CameraView c = extract_camera(w, *rs, e, cam, gt, ambient, ok);
-            if (!ok) continue;
-            for (auto& pass : rs->passes) pass(w, e, *rs, c, c.passes);
-            frame.cameras.push_back(std::move(c));
-            camera_entities.push_back(e);
-        }
-    }
-    {
-        Query<Entity, const Mesh3d&, const GlobalTransform&> q(w);
-        for (auto [e, m, gt] : q) {
-            if (!visible(w, e)) continue;
-            DrawItem item;
-            if (const auto* sm = w.get<MeshMaterial3d<StandardMaterial>>(e)) {
-                const auto* assets = w.resource<Assets<StandardMaterial>>();
-                const StandardMaterial* mat = assets ? assets->get(sm->material) : nullptr;
-                if (!mat) continue;
-                StandardSurface s;
-                s.base_color = mat->base_color;
-                s.base_color_texture = rs->binding(w, mat->base_color_texture);
-                s.emissive = mat->emissive;
-                s.emissive_texture = rs->binding(w, mat->emissive_texture);
-                s.metallic = mat->metallic;
-                s.perceptual_roughness = mat->perceptual_roughness;
-                s.reflectance = mat->reflectance;
-                s.unlit = mat->unlit;
-                s.alpha_mode = mat->alpha_mode;
-                s.alpha_cutoff = mat->alpha_cutoff;
-                s.double_sided = mat->double_sided;
-                s.cull = mat->cull_mode;
-                s.fog_enabled = mat->fog_enabled;
-                s.depth_bias = mat->depth_bias;
-                item.material = s;
-            } else {
-                bool found = false;
-                for (auto& surface : rs->surfaces)
-                    if ((found = surface(w, e, *rs, item.material))) break;
-                if (!found) continue;
-            }
-            item.mesh = rs->mesh(w, m.mesh.id());
-            if (item.mesh == MeshId::None) continue;
-            item.transform = gt.matrix;
-            if (const auto* l = w.get<RenderLayers>(e)) item.layers = l->mask;
-            item.frustum_culling = !w.has<NoFrustumCulling>(e);
-            if (const auto* skin = w.get<SkinnedMesh>(e)) {
-                const auto* poses = w.resource<Assets<SkinnedMeshInverseBindposes>>();
-                const auto* ib = poses ? poses->get(skin->inverse_bindposes) : nullptr;
-                for (size_t i = 0; i < skin->joints.size(); ++i) {
-                    const auto* joint = w.get<GlobalTransform>(skin->joints[i]);
-                    const glm::mat4 world = joint ? joint->matrix : glm::mat4(1.0f);
-                    const glm::mat4 inverse =
-                        ib && i < ib->matrices.size() ? ib->matrices[i] : glm::mat4(1.0f);
-                    item.joint_matrices.push_back(world * inverse);
-                }
-            }
-            frame.items.push_back(std::move(item));
-        }
-    }
-    {
-        Query<Entity, const PointLight&, const GlobalTransform&> q(w);
-        for (auto [e, light, gt] : q) {
-            if (!visible(w, e)) continue;
-            frame.point_lights.push_back({gt.translation(), light.color, light.intensity,
-                                          light.range, light.radius,
-                                          light.affects_lightmapped_meshes});
-        }
-    }
-    {
-        Query<Entity, const DirectionalLight&, const GlobalTransform&> q(w);
-        for (auto [e, light, gt] : q) {
-            if (!visible(w, e)) continue;
-            frame.directional_lights.push_back({gt.forward(), light.color, light.illuminance});
-        }
-    }
-
+void create_views(World& w) {
+    RenderState* rs = active(w);
+    if (!rs) return;
     request_captures(w, *rs);
-    auto drawn = rs->renderer->draw(frame);
-    if (drawn)
-        for (auto& overlay : rs->overlays) overlay(w, *rs, frame, camera_entities);
-    rs->renderer->end_frame();
-    if (!drawn) {
-        if (drawn.error().text != rs->last_error)
-            error("render", "frame not drawn: ", drawn.error().text);
-        rs->last_error = drawn.error().text;
+    rs->renderer->create_views(w.resource<RenderWork>()->frame);
+}
+
+void specialize(World& w) {
+    if (Renderer* r = renderer_of(w)) r->specialize();
+}
+void prepare_views(World& w) {
+    if (Renderer* r = renderer_of(w)) r->prepare_views();
+}
+void queue(World& w) {
+    if (Renderer* r = renderer_of(w)) r->queue();
+}
+void phase_sort(World& w) {
+    if (Renderer* r = renderer_of(w)) r->sort();
+}
+void prepare(World& w) {
+    if (Renderer* r = renderer_of(w)) r->prepare();
+}
+
+void render_cameras(World& w) {
+    RenderState* rs = active(w);
+    if (!rs) return;
+    RenderWork& work = *w.resource_mut<RenderWork>();
+    work.drawn = rs->renderer->render_views();
+    if (work.drawn)
+        for (auto& overlay : rs->overlays) overlay(w, *rs, work.frame, work.cameras);
+}
+
+void cleanup(World& w) {
+    if (Renderer* r = renderer_of(w)) r->end_frame();
+}
+
+void post_cleanup(World& w) {
+    RenderState* rs = active(w);
+    if (!rs) return;
+    const RenderWork& work = *w.resource<RenderWork>();
+    if (!work.drawn) {
+        if (work.drawn.error().text != rs->last_error)
+            error("render", "frame not drawn: ", work.drawn.error().text);
+        rs->last_error = work.drawn.error().text;
     }
     rs->last_stats = rs->renderer->stats();
-    if (window && window->present) window->present();
+    if (rs->gpu_timing) {
+        auto& store = w.init_resource<DiagnosticsStore>();
+        for (const auto& frame : rs->renderer->gpu_timings())
+            for (const auto& [pass, ms] : frame)
+                store.add(str("render/", pass, "/elapsed_gpu"), ms);
+    }
+    if (const WindowSurface* window = w.resource<WindowSurface>(); window && window->present)
+        window->present();
+}
+
+}  // namespace
+
+void render_frame(World& w) {
+    const RenderState* rs = w.resource<RenderState>();
+    if (!rs || !rs->renderer) return;
+    if (auto ran = w.run_schedule(RenderSchedule{}); !ran) error("render", ran.error().text);
 }
 
 void RenderPlugin::build(App& app) {
@@ -346,7 +412,9 @@ void RenderPlugin::build(App& app) {
         return;
     }
     state.renderer = std::move(*renderer);
-    world.insert_resource(RenderLimits{state.renderer->max_texture_size()});
+    world.insert_resource(RenderLimits{state.renderer->max_texture_size(),
+                                       state.renderer->max_samples(),
+                                       state.renderer->packed_float_renderable()});
     World* w = &world;
     state.renderer->set_error_handler([w](const RenderError& e) {
         RenderState* s = w->resource_mut<RenderState>();
@@ -360,6 +428,28 @@ void RenderPlugin::build(App& app) {
                                  .after(FrameSystems{})
                                  .either_order_with(InputSystems{}));
     app.configure_sets(Last, SetConfigs(ui::TextSystems::Finish).after(RenderSystems{}));
+    // The phases of the frame, in their sets, one after another.
+    Schedule& frame = world.schedules().entry(RenderSchedule{});
+    frame.configure_sets(SetConfigs::chain_of(
+        RenderSet::ExtractCommands, RenderSet::PrepareAssets, RenderSet::PrepareMeshes,
+        RenderSet::CreateViews, RenderSet::Specialize, RenderSet::PrepareViews, RenderSet::Queue,
+        RenderSet::PhaseSort, RenderSet::Prepare, RenderSet::Render, RenderSet::Cleanup,
+        RenderSet::PostCleanup));
+    const std::pair<void (*)(World&), RenderSet> phases[] = {
+        {&extract_commands, RenderSet::ExtractCommands},
+        {&prepare_assets, RenderSet::PrepareAssets},
+        {&prepare_meshes, RenderSet::PrepareMeshes},
+        {&create_views, RenderSet::CreateViews},
+        {&specialize, RenderSet::Specialize},
+        {&prepare_views, RenderSet::PrepareViews},
+        {&queue, RenderSet::Queue},
+        {&phase_sort, RenderSet::PhaseSort},
+        {&prepare, RenderSet::Prepare},
+        {&render_cameras, RenderSet::Render},
+        {&cleanup, RenderSet::Cleanup},
+        {&post_cleanup, RenderSet::PostCleanup},
+    };
+    for (const auto& [phase, set] : phases) frame.add_systems(SystemConfigs(phase).in_set(set));
 }
 
 }  // namespace engine::render

@@ -4,6 +4,7 @@
 // behind this class.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,8 @@
 namespace engine::render {
 
 // A shader compile or link failure, or an incomplete framebuffer. `label` names the program
-// or pass ("pbr_standard", "bloom", "tonemapping", "fxaa", or a custom shader's own label).
+// or pass ("pbr_standard", "bloom_downsample", "fxaa", "msaa", or a custom shader's own label);
+// the camera's last pass names the features it was built with ("tonemapping+bloom+...").
 struct RenderError {
     std::string label;
     std::string message;
@@ -100,6 +102,23 @@ public:
     // pictures at end_frame().
     Result<> draw(const Frame& frame);
     void end_frame();
+    // draw() in its phases, for callers that time them; `frame` must outlive render_views().
+    void create_views(const Frame& frame);  // each camera's way to its target
+    void specialize();                      // the program and the lights of every draw
+    void prepare_views();                   // view and light blocks
+    void queue();                           // what each camera sees
+    void sort();
+    void prepare();  // the uniform blocks, uploaded
+    Result<> render_views();
+
+    // GPU time of every pass, read back a few frames later: one map of pass name to
+    // milliseconds per finished frame.
+    void set_gpu_timing(bool on);
+    std::vector<std::map<std::string, double>> gpu_timings();
+    // Whether the packed 11/11/10-bit float format can be drawn into, and the most samples a
+    // multisampled picture may have.
+    bool packed_float_renderable() const;
+    uint32_t max_samples() const;
     const FrameStats& stats() const;
     // Waits until the GPU has finished everything issued (for timing).
     void finish();

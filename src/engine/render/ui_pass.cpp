@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/log.hpp"
+#include "engine/render/storage/program_storage.hpp"
 #include "engine/ui/text_atlas.hpp"
 
 namespace engine::render {
@@ -179,66 +180,17 @@ struct Texture {
     glm::vec2 size{0};
 };
 
-std::string shader_log(GLuint object, bool program) {
-    GLint length = 0;
-    if (program) {
-        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    } else {
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    }
-    std::string text(size_t(std::max(length, 1)), '\0');
-    if (program) {
-        glGetProgramInfoLog(object, length, nullptr, text.data());
-    } else {
-        glGetShaderInfoLog(object, length, nullptr, text.data());
-    }
-    return text.c_str();
-}
-
-Result<GLuint> compile(GLenum type, const std::string& source, const std::string& label) {
-    const GLuint s = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        const std::string log = shader_log(s, false);
-        glDeleteShader(s);
-        return Error(ErrorKind::InvalidData, str(label, ": ", log));
-    }
-    return s;
-}
-
 Result<GLuint> link(const std::string& fragment, const std::string& label) {
-    auto vs = compile(GL_VERTEX_SHADER, kVertex, label);
-    if (!vs) return vs.error();
-    auto fs = compile(GL_FRAGMENT_SHADER, fragment, label);
-    if (!fs) {
-        glDeleteShader(*vs);
-        return fs.error();
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, *vs);
-    glAttachShader(p, *fs);
-    glLinkProgram(p);
-    glDeleteShader(*vs);
-    glDeleteShader(*fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        const std::string log = shader_log(p, true);
-        glDeleteProgram(p);
-        return Error(ErrorKind::InvalidData, str(label, ": ", log));
-    }
-    return p;
+    auto p = detail::link_program(kVertex, fragment);
+    if (!p) return Error(ErrorKind::InvalidData, str(label, ": ", p.error().text));
+    return *p;
 }
 
 }  // namespace
 
 struct UiPass::State {
     GLuint program = 0;
-    GLint u_target = -1, u_image = -1, u_ramps = -1, u_mask = -1, u_ramp_rows = -1;
+    GLint u_target = -1, u_flip_y = -1, u_image = -1, u_ramps = -1, u_mask = -1, u_ramp_rows = -1;
     GLuint vao = 0, vbo = 0, ebo = 0, ubo = 0;
     GLuint ramps = 0;
     int ramp_rows = 0;
@@ -249,12 +201,21 @@ struct UiPass::State {
     struct Material {
         ui::MaterialSource source;
         GLuint program = 0;  // 0: failed
-        GLint u_target = -1;
+        GLint u_target = -1, u_flip_y = -1;
         std::string error;
     };
     std::vector<Material> materials;
     std::vector<Vertex> vertices;
+    bool has_ramps = false;
     UiPassStats stats;
+
+    void upload_atlas(const ui::DrawList& list);
+    void upload_ramps(const ui::DrawList& list);
+    std::vector<size_t> compile_materials(const ui::DrawList& list);
+    void upload_vertices(const ui::DrawList& list);
+    GLuint texture_of(ui::ImageId id, bool& mask) const;
+    void draw_runs(const ui::DrawList& list, const std::vector<size_t>& material_slot,
+                   bool top_row_first, std::string& failures);
 };
 
 UiPass::UiPass() : s_(std::make_unique<State>()) {}
@@ -284,6 +245,7 @@ Result<std::unique_ptr<UiPass>> UiPass::create() {
     if (!program) return program.error();
     s.program = *program;
     s.u_target = glGetUniformLocation(s.program, "u_target");
+    s.u_flip_y = glGetUniformLocation(s.program, "u_flip_y");
     s.u_image = glGetUniformLocation(s.program, "u_image");
     s.u_ramps = glGetUniformLocation(s.program, "u_ramps");
     s.u_mask = glGetUniformLocation(s.program, "u_mask");
@@ -343,32 +305,26 @@ bool UiPass::has_image(ui::ImageId id) const {
     return s_->images.count(id) != 0;
 }
 
-Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
-    // The scene's sampler objects would override the pass's own texture settings (and make its
-    // textures without mipmaps incomplete).
-    for (GLuint unit = 0; unit < 8; ++unit) glBindSampler(unit, 0);
-    State& s = *s_;
-    s.stats = {};
-    if (list.cmds.empty() || list.target_size.x <= 0 || list.target_size.y <= 0) return {};
-    std::string failures;
+// The steps of a draw, in order.
 
-    // Atlas pages: upload the new and the changed ones.
+// Atlas pages: uploads the new and the changed ones.
+void UiPass::State::upload_atlas(const ui::DrawList& list) {
     if (list.atlas_pages) {
         auto& pages = *list.atlas_pages;
-        if (s.atlas.size() > pages.size()) {
-            for (size_t i = pages.size(); i < s.atlas.size(); ++i)
-                glDeleteTextures(1, &s.atlas[i].name);
-            s.atlas.resize(pages.size());
+        if (atlas.size() > pages.size()) {
+            for (size_t i = pages.size(); i < atlas.size(); ++i)
+                glDeleteTextures(1, &atlas[i].name);
+            atlas.resize(pages.size());
         }
         for (size_t i = 0; i < pages.size(); ++i) {
             ui::AtlasPage& page = pages[i];
-            if (i >= s.atlas.size()) {
-                s.atlas.push_back({});
-                glGenTextures(1, &s.atlas[i].name);
+            if (i >= atlas.size()) {
+                atlas.push_back({});
+                glGenTextures(1, &atlas[i].name);
                 page.dirty = true;
             }
             if (!page.dirty) continue;
-            glBindTexture(GL_TEXTURE_2D, s.atlas[i].name);
+            glBindTexture(GL_TEXTURE_2D, atlas[i].name);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, page.width, page.height, 0, GL_RED,
                          GL_UNSIGNED_BYTE, page.pixels.data());
@@ -376,15 +332,18 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            s.atlas[i].size = {float(page.width), float(page.height)};
+            atlas[i].size = {float(page.width), float(page.height)};
             page.dirty = false;
         }
     }
+}
 
-    // Gradient ramps: one row each, float texels so dark gradients do not band.
+// Gradient ramps: one row each, float texels so dark gradients do not band.
+void UiPass::State::upload_ramps(const ui::DrawList& list) {
     const int rows = list.ramp_count();
+    has_ramps = rows > 0;
     if (rows > 0) {
-        glBindTexture(GL_TEXTURE_2D, s.ramps);
+        glBindTexture(GL_TEXTURE_2D, ramps);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, ui::kRampWidth, rows, 0, GL_RGBA, GL_FLOAT,
                      list.ramps.data());
@@ -393,15 +352,17 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    s.ramp_rows = std::max(rows, 1);
+    ramp_rows = std::max(rows, 1);
+}
 
-    // Materials: compile each source once.
+// Materials: compiles each source once; returns the slot of each of the list's materials.
+std::vector<size_t> UiPass::State::compile_materials(const ui::DrawList& list) {
     std::vector<size_t> material_slot(list.materials.size());
     for (size_t i = 0; i < list.materials.size(); ++i) {
         const ui::MaterialSource& src = list.materials[i];
-        auto it = std::find_if(s.materials.begin(), s.materials.end(),
+        auto it = std::find_if(materials.begin(), materials.end(),
                                [&](const State::Material& m) { return m.source == src; });
-        if (it == s.materials.end()) {
+        if (it == materials.end()) {
             State::Material m;
             m.source = src;
             auto p = link(
@@ -410,21 +371,26 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
             if (p) {
                 m.program = *p;
                 m.u_target = glGetUniformLocation(m.program, "u_target");
+                m.u_flip_y = glGetUniformLocation(m.program, "u_flip_y");
                 const GLuint block = glGetUniformBlockIndex(m.program, "Material");
                 if (block != GL_INVALID_INDEX) glUniformBlockBinding(m.program, block, 0);
             } else {
                 m.error = p.error().text;
                 warn("ui", "material ", src.label, " does not compile: ", m.error);
             }
-            s.materials.push_back(std::move(m));
-            it = s.materials.end() - 1;
+            materials.push_back(std::move(m));
+            it = materials.end() - 1;
         }
-        material_slot[i] = size_t(it - s.materials.begin());
+        material_slot[i] = size_t(it - materials.begin());
     }
 
-    // Vertices.
-    s.vertices.clear();
-    s.vertices.reserve(list.cmds.size() * 4);
+    return material_slot;
+}
+
+// The vertices of every command's quad, and indices for as many quads.
+void UiPass::State::upload_vertices(const ui::DrawList& list) {
+    vertices.clear();
+    vertices.reserve(list.cmds.size() * 4);
     for (const ui::DrawCmd& c : list.cmds) {
         const float grow = c.blur > 0 ? c.blur + 1.0f : 1.0f;  // room for the soft edge
         const glm::vec2 h = c.size * 0.5f + glm::vec2(c.kind == ui::DrawKind::Glyph ? 0 : grow);
@@ -448,15 +414,15 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
             };
             static_assert(sizeof(data) == sizeof(Vertex));
             std::memcpy(&v, data, sizeof(Vertex));
-            s.vertices.push_back(v);
+            vertices.push_back(v);
         }
     }
     const size_t quads = list.cmds.size();
-    glBindVertexArray(s.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.vertices.size() * sizeof(Vertex)), s.vertices.data(),
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STREAM_DRAW);
-    if (s.index_capacity < quads) {
+    if (index_capacity < quads) {
         std::vector<uint32_t> idx(quads * 6);
         for (size_t q = 0; q < quads; ++q) {
             const uint32_t b = uint32_t(q * 4);
@@ -465,8 +431,92 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
         }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
                      GL_STATIC_DRAW);
-        s.index_capacity = quads;
+        index_capacity = quads;
     }
+}
+
+GLuint UiPass::State::texture_of(ui::ImageId id, bool& mask) const {
+    mask = false;
+    if (ui::is_atlas_page(id)) {
+        const size_t page = size_t(id - ui::kAtlasPageBase);
+        mask = true;
+        return page < atlas.size() ? atlas[page].name : white.name;
+    }
+    auto it = images.find(id);
+    return it == images.end() ? white.name : it->second.name;
+}
+
+// Runs of commands that share a program and a texture, one draw call each; the failures of
+// materials that do not compile are gathered.
+void UiPass::State::draw_runs(const ui::DrawList& list, const std::vector<size_t>& material_slot,
+                              bool top_row_first, std::string& failures) {
+    const size_t quads = list.cmds.size();
+    size_t i = 0;
+    while (i < quads) {
+        const ui::DrawCmd& first = list.cmds[i];
+        size_t end = i + 1;
+        if (first.kind == ui::DrawKind::Material) {
+            const size_t slot = first.material - 1 < material_slot.size()
+                                    ? material_slot[first.material - 1]
+                                    : SIZE_MAX;
+            if (slot == SIZE_MAX || !materials[slot].program) {
+                if (slot != SIZE_MAX && failures.find(materials[slot].error) == std::string::npos)
+                    failures += materials[slot].error;
+                i = end;
+                continue;
+            }
+            const State::Material& m = materials[slot];
+            glUseProgram(m.program);
+            glUniform2f(m.u_target, list.target_size.x, list.target_size.y);
+            glUniform1f(m.u_flip_y, top_row_first ? 1.0f : 0.0f);
+            glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+            // Never an empty block: std140 blocks are at least 16 bytes.
+            std::vector<uint8_t> bytes(std::max<size_t>(first.uniform_size, 16), 0);
+            if (size_t(first.uniform_offset) + first.uniform_size <= list.uniforms.size()) {
+                std::memcpy(bytes.data(), list.uniforms.data() + first.uniform_offset,
+                            first.uniform_size);
+            }
+            glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STREAM_DRAW);
+            glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
+        } else {
+            bool mask = false;
+            const GLuint tex = texture_of(first.image, mask);
+            while (end < quads && list.cmds[end].kind != ui::DrawKind::Material) {
+                bool m2 = false;
+                if (texture_of(list.cmds[end].image, m2) != tex || m2 != mask) break;
+                ++end;
+            }
+            glUseProgram(program);
+            glUniform2f(u_target, list.target_size.x, list.target_size.y);
+            glUniform1f(u_flip_y, top_row_first ? 1.0f : 0.0f);
+            glUniform1i(u_image, 0);
+            glUniform1i(u_ramps, 1);
+            glUniform1i(u_mask, mask && first.kind != ui::DrawKind::Glyph ? 1 : 0);
+            glUniform1f(u_ramp_rows, float(ramp_rows));
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, has_ramps ? ramps : white.name);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei((end - i) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(i * 6 * sizeof(uint32_t)));
+        ++stats.draws;
+        i = end;
+    }
+}
+
+Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
+    // The scene's sampler objects would override the pass's own texture settings (and make its
+    // textures without mipmaps incomplete).
+    for (GLuint unit = 0; unit < 8; ++unit) glBindSampler(unit, 0);
+    State& s = *s_;
+    s.stats = {};
+    if (list.cmds.empty() || list.target_size.x <= 0 || list.target_size.y <= 0) return {};
+    std::string failures;
+    s.upload_atlas(list);
+    s.upload_ramps(list);
+    const std::vector<size_t> material_slot = s.compile_materials(list);
+    s.upload_vertices(list);
 
     const GLboolean had_depth = glIsEnabled(GL_DEPTH_TEST);
     const GLboolean had_cull = glIsEnabled(GL_CULL_FACE);
@@ -477,70 +527,8 @@ Result<> UiPass::draw(const ui::DrawList& list, bool top_row_first) {
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, GLsizei(list.target_size.x), GLsizei(list.target_size.y));
 
-    auto texture_of = [&](ui::ImageId id, bool& mask) -> GLuint {
-        mask = false;
-        if (ui::is_atlas_page(id)) {
-            const size_t page = size_t(id - ui::kAtlasPageBase);
-            mask = true;
-            return page < s.atlas.size() ? s.atlas[page].name : s.white.name;
-        }
-        auto it = s.images.find(id);
-        return it == s.images.end() ? s.white.name : it->second.name;
-    };
-
-    size_t i = 0;
-    while (i < quads) {
-        const ui::DrawCmd& first = list.cmds[i];
-        size_t end = i + 1;
-        if (first.kind == ui::DrawKind::Material) {
-            const size_t slot = first.material - 1 < material_slot.size()
-                                    ? material_slot[first.material - 1]
-                                    : SIZE_MAX;
-            if (slot == SIZE_MAX || !s.materials[slot].program) {
-                if (slot != SIZE_MAX && failures.find(s.materials[slot].error) == std::string::npos)
-                    failures += s.materials[slot].error;
-                i = end;
-                continue;
-            }
-            const State::Material& m = s.materials[slot];
-            glUseProgram(m.program);
-            glUniform2f(m.u_target, list.target_size.x, list.target_size.y);
-            glUniform1f(glGetUniformLocation(m.program, "u_flip_y"), top_row_first ? 1.0f : 0.0f);
-            glBindBuffer(GL_UNIFORM_BUFFER, s.ubo);
-            // Never an empty block: std140 blocks are at least 16 bytes.
-            std::vector<uint8_t> bytes(std::max<size_t>(first.uniform_size, 16), 0);
-            if (size_t(first.uniform_offset) + first.uniform_size <= list.uniforms.size()) {
-                std::memcpy(bytes.data(), list.uniforms.data() + first.uniform_offset,
-                            first.uniform_size);
-            }
-            glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STREAM_DRAW);
-            glBindBufferBase(GL_UNIFORM_BUFFER, 0, s.ubo);
-        } else {
-            bool mask = false;
-            const GLuint tex = texture_of(first.image, mask);
-            while (end < quads && list.cmds[end].kind != ui::DrawKind::Material) {
-                bool m2 = false;
-                if (texture_of(list.cmds[end].image, m2) != tex || m2 != mask) break;
-                ++end;
-            }
-            glUseProgram(s.program);
-            glUniform2f(s.u_target, list.target_size.x, list.target_size.y);
-            glUniform1f(glGetUniformLocation(s.program, "u_flip_y"), top_row_first ? 1.0f : 0.0f);
-            glUniform1i(s.u_image, 0);
-            glUniform1i(s.u_ramps, 1);
-            glUniform1i(s.u_mask, mask && first.kind != ui::DrawKind::Glyph ? 1 : 0);
-            glUniform1f(s.u_ramp_rows, float(s.ramp_rows));
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, rows > 0 ? s.ramps : s.white.name);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, tex);
-        }
-        glDrawElements(GL_TRIANGLES, GLsizei((end - i) * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(i * 6 * sizeof(uint32_t)));
-        ++s.stats.draws;
-        i = end;
-    }
-    s.stats.quads = uint32_t(quads);
+    s.draw_runs(list, material_slot, top_row_first, failures);
+    s.stats.quads = uint32_t(list.cmds.size());
 
     glBindVertexArray(0);
     glUseProgram(0);

@@ -1,5 +1,6 @@
 // Headless renders checked by pixel values at chosen points.
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
 #include "render_fixture.hpp"
 
@@ -121,6 +122,71 @@ TEST(Render, TransparentDrawsBackToFrontAndModesBlendAsNamed) {
         EXPECT_NEAR(px(render(g, target), 8, 8)[0], srgb8(c.expected_red), 2)
             << "mode " << int(c.mode);
     }
+}
+
+// Each feature of the standard material, through the program built for it, against the value
+// it must give: vertex colours, glow (exposed or not), two-sided lighting of a back face, and a
+// draw lit by one nearby light beside a draw the light does not reach.
+TEST(Render, StandardMaterialFeaturesGiveTheirValues) {
+    TextureId target = make_target(16, 16);
+    MeshData tinted = quad({4, 4});
+    tinted.colors.assign(tinted.positions.size(), glm::vec4(0.5f, 1, 1, 1));
+    MeshId coloured = make_mesh(tinted);
+    MeshId q = make_mesh(quad({4, 4}));
+    auto red_of = [&](MeshId mesh, StandardSurface m, glm::mat4 at = glm::mat4(1)) {
+        Frame f = frame_with(camera_at(target));
+        f.cameras[0].ambient.brightness = 0.0f;
+        f.items.push_back(item(mesh, m, at));
+        return px(render(f, target), 8, 8)[0];
+    };
+    StandardSurface white = unlit({1, 1, 1, 1});
+    EXPECT_NEAR(red_of(coloured, white), srgb8(0.5f), 1);
+    white.vertex_colors = false;
+    EXPECT_EQ(red_of(coloured, white), 255);
+
+    StandardSurface glow;  // lit, black, no light: only the glow is left
+    glow.base_color = {0, 0, 0, 1};
+    glow.emissive = {0.25f, 0, 0, 0};  // alpha 0: not scaled by the exposure
+    EXPECT_NEAR(red_of(q, glow), srgb8(0.25f), 1);
+    glow.emissive.a = 1.0f;  // exposed like the lights: 0.25 nits is next to nothing
+    EXPECT_LE(red_of(q, glow), 1);
+
+    // A quad turned away from the camera under a light from the camera's side: culled when
+    // one-sided, lit through its flipped normal when two-sided.
+    const glm::mat4 away = glm::rotate(glm::mat4(1), 3.14159265f, glm::vec3(0, 1, 0));
+    auto lit_back = [&](bool two_sided) {
+        Frame f = frame_with(camera_at(target));
+        f.cameras[0].ambient.brightness = 0.0f;
+        StandardSurface m;
+        m.perceptual_roughness = 1.0f;
+        m.double_sided = two_sided;
+        f.items.push_back(item(q, m, away));
+        DirectionalLightItem sun;
+        sun.direction = {0, 0, -1};
+        sun.illuminance = 1500.0f;
+        f.directional_lights.push_back(sun);
+        return px(render(f, target), 8, 8)[0];
+    };
+    EXPECT_EQ(lit_back(false), 0);
+    EXPECT_GT(lit_back(true), 100);
+
+    // Two quads side by side, a light in front of the left one only.
+    TextureId wide = make_target(32, 16);
+    MeshId small = make_mesh(quad({1, 1}));
+    Frame f = frame_with(camera_at(wide));
+    f.cameras[0].ambient.brightness = 0.0f;
+    StandardSurface m;
+    m.perceptual_roughness = 1.0f;
+    f.items.push_back(item(small, m, glm::translate(glm::mat4(1), {-1.5f, 0, 0})));
+    f.items.push_back(item(small, m, glm::translate(glm::mat4(1), {1.5f, 0, 0})));
+    PointLightItem lamp;
+    lamp.position = {-1.5f, 0, 0.5f};
+    lamp.range = 1.0f;
+    lamp.intensity = 4000.0f * 3.14159265f;
+    f.point_lights = {lamp};
+    const engine::image::Image two = render(f, wide);
+    EXPECT_GT(px(two, 8, 8)[0], 100);
+    EXPECT_EQ(px(two, 24, 8)[0], 0);
 }
 
 TEST(Render, SkinnedTwoBoneMeshBendsAtItsJoint) {
@@ -369,6 +435,32 @@ TEST(Render, MsaaAndFxaaSoftenEdges) {
     EXPECT_GT(soft_pixels(1, true), 10);
 }
 
+// A camera with nothing on its layers shows only its clear colour: it is not multisampled, so it
+// has no resolve to pay for.
+TEST(Render, OnlyCamerasWithSomethingToDrawAreMultisampled) {
+    TextureId target = make_target(16, 16);
+    MeshId q = make_mesh(quad({2, 2}));
+    renderer().set_gpu_timing(true);
+    (void)renderer().gpu_timings();
+    auto resolves = [&](std::optional<uint64_t> layers) {
+        CameraView cam = camera_at(target);
+        cam.msaa = 4;
+        Frame f = frame_with(cam);
+        if (layers) {
+            f.items.push_back(item(q, unlit({1, 1, 1, 1})));
+            f.items.back().layers = *layers;
+        }
+        for (int i = 0; i < 6; ++i) (void)render(f, target);
+        size_t n = 0;
+        for (const auto& timed : renderer().gpu_timings()) n += timed.count("msaa_resolve");
+        return n;
+    };
+    EXPECT_EQ(resolves(std::nullopt), 0u);
+    EXPECT_EQ(resolves(2), 0u);  // a draw on another layer
+    EXPECT_GT(resolves(1), 0u);
+    renderer().set_gpu_timing(false);
+}
+
 TEST(Render, BloomSpreadsBrightLight) {
     TextureId target = make_target(64, 64);
     MeshId q = make_mesh(quad({0.4f, 0.4f}));
@@ -477,6 +569,15 @@ TEST(Render, PostEffectsOnTheTonemappedPicture) {
     ASSERT_GT(edge, 0u);
     ASSERT_LT(edge, 31u);
     EXPECT_GT(px(sharp, edge, 16)[0], px(plain, edge, 16)[0]);
+    // After FXAA the sharpening runs as a pass of its own, with the same effect.
+    const Image fxaa_only = picture([](CameraView& c) { c.fxaa = true; }, half, left);
+    const Image fxaa_sharp = picture(
+        [](CameraView& c) {
+            c.fxaa = true;
+            c.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 1};
+        },
+        half, left);
+    EXPECT_GT(px(fxaa_sharp, edge, 16)[0], px(fxaa_only, edge, 16)[0]);
     const Image fringe = picture(
         [](CameraView& c) { c.chromatic_aberration = ChromaticAberration{.intensity = 0.3f}; },
         half, left);

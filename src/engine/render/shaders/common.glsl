@@ -9,12 +9,14 @@ layout(std140) uniform View {
     vec4 ambient_light;    // rgb: colour times brightness; a: 1 when it lights lightmapped meshes
     vec4 fog_color;        // linear rgb, a: strength
     vec4 fog_params;       // x: mode (0 none, 1 linear, 2 exponential, 3 exp. squared), y start, z end, w density
-    vec4 view_misc;        // x: exposure, y: point lights, z: directional lights
+    vec4 view_misc;        // x: exposure
 };
 
 #define MAX_POINT_LIGHTS 64
 #define MAX_DIRECTIONAL_LIGHTS 4
+// The lights that reach the draw: programs built without POINT_LIGHTS have none to loop over.
 layout(std140) uniform Lights {
+    vec4 light_counts;                      // x: point lights, y: directional lights
     vec4 point_position[MAX_POINT_LIGHTS];  // xyz, w: 1 / range^2
     vec4 point_color[MAX_POINT_LIGHTS];     // rgb: colour times candela, w: 1 when it lights lightmapped meshes
     vec4 directional_direction[MAX_DIRECTIONAL_LIGHTS];  // xyz: towards the light
@@ -27,8 +29,12 @@ layout(std140) uniform Draw {
 };
 
 float view_exposure() { return view_misc.x; }
-int point_light_count() { return int(view_misc.y + 0.5); }
-int directional_light_count() { return int(view_misc.z + 0.5); }
+#ifdef POINT_LIGHTS
+int point_light_count() { return int(light_counts.x + 0.5); }
+#else
+int point_light_count() { return 0; }
+#endif
+int directional_light_count() { return int(light_counts.y + 0.5); }
 
 // The share of fog at a world position: 0 none to 1 all fog (times the fog colour's alpha).
 float fog_amount(vec3 world_position) {

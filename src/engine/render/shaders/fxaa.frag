@@ -8,11 +8,15 @@ vec3 linear_to_srgb(vec3 c) {
 }
 void main() {
     const float reduce_min = 1.0 / 128.0, reduce_mul = 1.0 / 8.0, span_max = 8.0;
-    vec4 m = texture(screen, uv);
-    float nw = luma(texture(screen, uv + texel * vec2(-1.0, -1.0)).rgb);
-    float ne = luma(texture(screen, uv + texel * vec2(1.0, -1.0)).rgb);
-    float sw = luma(texture(screen, uv + texel * vec2(-1.0, 1.0)).rgb);
-    float se = luma(texture(screen, uv + texel * vec2(1.0, 1.0)).rgb);
+    // The centre and its diagonal neighbours are whole texels; the blend taps lie between.
+    ivec2 size = textureSize(screen, 0);
+    ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
+    ivec2 last = size - 1;
+    vec4 m = texelFetch(screen, p, 0);
+    float nw = luma(texelFetch(screen, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float ne = luma(texelFetch(screen, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float sw = luma(texelFetch(screen, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float se = luma(texelFetch(screen, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
     float lm = luma(m.rgb);
     float lo = min(lm, min(min(nw, ne), min(sw, se)));
     float hi = max(lm, max(max(nw, ne), max(sw, se)));

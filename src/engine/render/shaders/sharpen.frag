@@ -1,6 +1,6 @@
-// Contrast-adaptive sharpening: a cross of neighbours pulled away from the centre by an amount
-// that shrinks where the local contrast is already high.
-uniform vec2 texel;
+// Contrast-adaptive sharpening of the tonemapped picture (after FXAA): a cross of neighbours
+// pulled away from the centre by an amount that shrinks where the local contrast is already
+// high. Texels are read whole: the picture has the size of the target.
 uniform float strength;
 uniform float encode_srgb;
 vec3 linear_to_srgb(vec3 c) {
@@ -8,12 +8,14 @@ vec3 linear_to_srgb(vec3 c) {
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 void main() {
-    vec4 m = texture(screen, uv);
+    ivec2 size = textureSize(screen, 0);
+    ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
+    vec4 m = texelFetch(screen, p, 0);
     vec3 c = m.rgb;
-    vec3 a = texture(screen, uv - vec2(texel.x, 0.0)).rgb;
-    vec3 b = texture(screen, uv - vec2(0.0, texel.y)).rgb;
-    vec3 d = texture(screen, uv + vec2(texel.x, 0.0)).rgb;
-    vec3 e = texture(screen, uv + vec2(0.0, texel.y)).rgb;
+    vec3 a = texelFetch(screen, max(p - ivec2(1, 0), ivec2(0)), 0).rgb;
+    vec3 b = texelFetch(screen, max(p - ivec2(0, 1), ivec2(0)), 0).rgb;
+    vec3 d = texelFetch(screen, min(p + ivec2(1, 0), size - 1), 0).rgb;
+    vec3 e = texelFetch(screen, min(p + ivec2(0, 1), size - 1), 0).rgb;
     vec3 lo = min(min(min(a, b), min(d, e)), c);
     vec3 hi = max(max(max(a, b), max(d, e)), c);
     vec3 amp = sqrt(clamp(min(lo, 1.0 - hi) / max(hi, vec3(1e-5)), 0.0, 1.0));

@@ -1,10 +1,12 @@
-// The standard material: metallic-roughness shading of the frame's lights, or unlit.
+// The standard material: metallic-roughness shading of the lights that reach the draw, or
+// unlit. Built per set of features, so a draw pays only for what its material and lights use:
+// UNLIT, ALPHA_MASK, DOUBLE_SIDED, FOG, POINT_LIGHTS, DIRECTIONAL_LIGHTS, BASE_TEXTURE,
+// EMISSIVE, EMISSIVE_TEXTURE, VERTEX_COLORS, and ALPHA_MODE (the order of AlphaMode). Opaque
+// programs have no discard, so the rasteriser can test depth before shading.
 layout(std140) uniform Material {
     vec4 base_color;
-    vec4 emissive;
-    vec4 surface;  // x metallic, y perceptual roughness, z reflectance, w alpha cut-off
-    vec4 flags;    // x unlit, y alpha mode (0..4), z fog, w double-sided
-    vec4 flags2;   // x vertex colours
+    vec4 emissive;  // rgb in nits; a: 1 when exposed like the lights
+    vec4 surface;   // x metallic, y perceptual roughness, z reflectance, w alpha cut-off
 };
 uniform sampler2D base_color_texture;
 uniform sampler2D emissive_texture;
@@ -51,54 +53,74 @@ vec3 ambient_specular(vec3 f0, float perceptual_roughness, float n_dot_v) {
 }
 
 void main() {
-    vec4 color = base_color * texture(base_color_texture, v_uv0);
-    if (flags2.x > 0.5) color *= v_color;
-    int mode = int(flags.y + 0.5);
-    if (mode == 1 && color.a < surface.w) discard;
+    vec4 color = base_color;
+#ifdef BASE_TEXTURE
+    color *= texture(base_color_texture, v_uv0);
+#endif
+#ifdef VERTEX_COLORS
+    color *= v_color;
+#endif
+#ifdef ALPHA_MASK
+    if (color.a < surface.w) discard;
+#endif
 
-    if (flags.x < 0.5) {
-        vec3 n = normalize(v_world_normal);
-        if (flags.w > 0.5 && !gl_FrontFacing) n = -n;
-        vec3 v = normalize(camera_position.xyz - v_world_position);
-        float metallic = clamp(surface.x, 0.0, 1.0);
-        float perceptual = clamp(surface.y, 0.089, 1.0);
-        float a = perceptual * perceptual;
-        vec3 diffuse_color = color.rgb * (1.0 - metallic);
-        vec3 f0 = 0.16 * surface.z * surface.z * (1.0 - metallic) + color.rgb * metallic;
+#ifndef UNLIT
+    vec3 n = normalize(v_world_normal);
+#ifdef DOUBLE_SIDED
+    if (!gl_FrontFacing) n = -n;
+#endif
+    vec3 v = normalize(camera_position.xyz - v_world_position);
+    float metallic = clamp(surface.x, 0.0, 1.0);
+    float perceptual = clamp(surface.y, 0.089, 1.0);
+    float a = perceptual * perceptual;
+    vec3 diffuse_color = color.rgb * (1.0 - metallic);
+    vec3 f0 = 0.16 * surface.z * surface.z * (1.0 - metallic) + color.rgb * metallic;
 
-        vec3 light = vec3(0.0);
-        int points = point_light_count();
-        for (int i = 0; i < points; ++i) {
-            vec3 d = point_position[i].xyz - v_world_position;
-            float d2 = dot(d, d);
-            float w = clamp(1.0 - pow(d2 * point_position[i].w, 2.0), 0.0, 1.0);
-            float attenuation = w * w / max(d2, 1e-4);
-            light += brdf(n, v, d * inversesqrt(max(d2, 1e-8)), diffuse_color, f0, a) *
-                     point_color[i].rgb * attenuation;
-        }
-        int suns = directional_light_count();
-        for (int i = 0; i < suns; ++i)
-            light += brdf(n, v, directional_direction[i].xyz, diffuse_color, f0, a) *
-                     directional_color[i].rgb;
-        float n_dot_v = max(dot(n, v), 1e-4);
-        light += ambient_light.rgb * (diffuse_color + ambient_specular(f0, perceptual, n_dot_v));
-
-        vec3 glow = emissive.rgb * texture(emissive_texture, v_uv0).rgb;
-        color.rgb = light * view_exposure() + glow * mix(1.0, view_exposure(), emissive.a);
+    vec3 light = vec3(0.0);
+#ifdef POINT_LIGHTS
+    int points = point_light_count();
+    for (int i = 0; i < points; ++i) {
+        vec3 d = point_position[i].xyz - v_world_position;
+        float d2 = dot(d, d);
+        float w = clamp(1.0 - pow(d2 * point_position[i].w, 2.0), 0.0, 1.0);
+        float attenuation = w * w / max(d2, 1e-4);
+        light += brdf(n, v, d * inversesqrt(max(d2, 1e-8)), diffuse_color, f0, a) *
+                 point_color[i].rgb * attenuation;
     }
+#endif
+#ifdef DIRECTIONAL_LIGHTS
+    int suns = directional_light_count();
+    for (int i = 0; i < suns; ++i)
+        light += brdf(n, v, directional_direction[i].xyz, diffuse_color, f0, a) *
+                 directional_color[i].rgb;
+#endif
+    float n_dot_v = max(dot(n, v), 1e-4);
+    light += ambient_light.rgb * (diffuse_color + ambient_specular(f0, perceptual, n_dot_v));
+    color.rgb = light * view_exposure();
+#ifdef EMISSIVE
+    vec3 glow = emissive.rgb;
+#ifdef EMISSIVE_TEXTURE
+    glow *= texture(emissive_texture, v_uv0).rgb;
+#endif
+    color.rgb += glow * mix(1.0, view_exposure(), emissive.a);
+#endif
+#endif  // UNLIT
 
-    if (flags.z > 0.5) {
-        float f = fog_amount(v_world_position);
-        if (mode == 4) {
-            color.rgb *= 1.0 - f;  // fades out what would be added
-        } else if (mode == 3) {
-            color.rgb = mix(color.rgb, fog_color.rgb * color.a, f);  // stays premultiplied
-        } else {
-            color.rgb = mix(color.rgb, fog_color.rgb, f);
-        }
-    }
+#ifdef FOG
+    float f = fog_amount(v_world_position);
+#if ALPHA_MODE == 4
+    color.rgb *= 1.0 - f;  // fades out what would be added
+#elif ALPHA_MODE == 3
+    color.rgb = mix(color.rgb, fog_color.rgb * color.a, f);  // stays premultiplied
+#else
+    color.rgb = mix(color.rgb, fog_color.rgb, f);
+#endif
+#endif
 
-    if (mode <= 1) color.a = 1.0;
-    if (mode == 4) color = vec4(color.rgb * color.a, 0.0);
+#if ALPHA_MODE <= 1
+    color.a = 1.0;
+#elif ALPHA_MODE == 4
+    color = vec4(color.rgb * color.a, 0.0);
+#endif
     out_color = color;
 }

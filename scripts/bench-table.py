@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Prints the table of ./scripts/bench from the files it left in its results folder."""
+import glob
+import json
+import os
+import re
+import sys
+
+results = sys.argv[1]
+rows = []  # (group, case, size, figures)
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def probe_report(text):
+    """The figures of one run's probe report (milliseconds)."""
+    out = {}
+    m = re.search(r"\[perf\] play: frames=(\d+) p50=([\d.]+) p99=([\d.]+)", text)
+    if m:
+        out["frames"], out["p50"], out["p99"] = int(m[1]), float(m[2]), float(m[3])
+    m = re.search(r"\[perf\] render schedule p50/p99 ms: total=([\d.]+)/", text)
+    if m:
+        out["render"] = float(m[1])
+    out["passes"] = [(float(ms), path.split("/")[1])
+                     for ms, path in re.findall(r"\[perf\]   ([\d.]+) (\S+/elapsed_gpu)", text)]
+    return out
+
+
+sizes = ("1280x720", "640x360")
+looks = ("aa_off", "fxaa", "msaa4", "original", "enhanced", "ultra")
+program = {}
+for size in sizes:
+    for look in looks:
+        report = probe_report(read(os.path.join(results, f"probes-{look}-{size}.txt")))
+        program[(look, size)] = report
+        if "p50" not in report:
+            rows.append(("program", look, size, "no report"))
+            continue
+        passes = " ".join(f"{name}={ms:.1f}" for ms, name in report["passes"][:4])
+        rows.append(("program", look, size,
+                     f"frame p50 {report['p50']:6.1f}  p99 {report['p99']:6.1f}  "
+                     f"render p50 {report.get('render', 0):6.1f}  passes {passes}"))
+
+names = {"0": "aa_off", "1": "fxaa", "2": "msaa4", "3": "original", "4": "ultra",
+         "5": "msaa4_no_aniso"}
+frame_bench = {}
+frame_cpu = {}  # processor time of every thread per frame
+for path in sorted(glob.glob(os.path.join(results, "bench_*.json"))):
+    try:
+        data = json.load(open(path))
+    except (OSError, ValueError):
+        continue
+    group = os.path.basename(path)[len("bench_"):-len(".json")]
+    for b in data.get("benchmarks", []):
+        if b.get("aggregate_name", "median") != "median":
+            continue
+        name = b["run_name"] if "run_name" in b else b["name"]
+        ms = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+        m = re.match(r"BM_ArenaFrame/look:(\d+)/w:(\d+)/h:(\d+)", name)
+        if m:
+            case, size = names.get(m[1], m[1]), f"{m[2]}x{m[3]}"
+            frame_bench[(case, size)] = ms
+            cpu = b.get("cpu_ms")
+            frame_cpu[(case, size)] = cpu
+            rows.append((group, case, size, f"frame {ms:6.1f}" +
+                         (f"  cpu {cpu:6.1f}" if cpu is not None else "")))
+        else:
+            rows.append((group, name.split("/min_time")[0], "", f"{ms:.3f} ms"))
+
+print(f"{'group':<8} {'case':<44} {'size':<9} figures (ms)")
+for group, case, size, figures in rows:
+    print(f"{group:<8} {case:<44} {size:<9} {figures}")
+
+print()
+print("goals")
+
+
+def verdict(value, goal, unit, lower_is_better=True):
+    met = value <= goal if lower_is_better else value >= goal
+    return "met" if met else f"missed by {value - goal:.1f} {unit}"
+
+
+big = program.get(("msaa4", "1280x720"), {})
+off = program.get(("aa_off", "1280x720"), {})
+if "p50" in big and "p50" in off:
+    ratio = big["p50"] / off["p50"]
+    print(f"  MSAA 4X against anti-aliasing off, 1280x720: {ratio:.2f}x (goal at most 2x): "
+          f"{verdict(ratio, 2.0, 'x')}")
+if "p50" in big:
+    bound = ", ".join(f"{name} {ms:.1f}" for ms, name in big["passes"][:3])
+    print(f"  standard settings frame, 1280x720: {big['p50']:.1f} ms (goal under 16.7 ms): "
+          f"{verdict(big['p50'], 16.7, 'ms')}; largest passes: {bound}")
+if ("msaa4", "1280x720") in frame_bench:
+    v = frame_bench[("msaa4", "1280x720")]
+    print(f"  standard settings frame, 1280x720, benchmark (read back): {v:.1f} ms: "
+          f"{verdict(v, 16.7, 'ms')}")
+if frame_cpu.get(("msaa4", "1280x720")) is not None:
+    # On a loaded machine the rasteriser's threads wait for cores; its processor time spread
+    # over 8 cores is what 8 quiet ones would take at best.
+    v = frame_cpu[("msaa4", "1280x720")] / 8.0
+    print(f"  standard settings frame, 1280x720, processor time over 8 cores: {v:.1f} ms: "
+          f"{verdict(v, 16.7, 'ms')}")
+times = read(os.path.join(results, "demo-time")).split()
+if len(times) == 2:
+    wall = float(times[1]) - float(times[0])
+    print(f"  demo scripted shot, wall time: {wall:.1f} s (goal within 5 s): "
+          f"{verdict(wall, 5.0, 's')}")
+print()
+print("load before: " + read(os.path.join(results, "load-before")).strip())
+print("load after:  " + read(os.path.join(results, "load-after")).strip())

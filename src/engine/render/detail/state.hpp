@@ -1,0 +1,137 @@
+#pragma once
+// The renderer's state: the resource storages, and the plan of the frame being drawn that the
+// phases of a frame fill in turn (views, draws, light sets, uniform blocks).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/detail/draw_state.hpp"
+#include "engine/render/detail/gl.hpp"
+#include "engine/render/detail/gpu_timer.hpp"
+#include "engine/render/detail/uniforms.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/storage/capture_storage.hpp"
+#include "engine/render/storage/mesh_storage.hpp"
+#include "engine/render/storage/program_storage.hpp"
+#include "engine/render/storage/target_storage.hpp"
+#include "engine/render/storage/texture_storage.hpp"
+
+namespace engine::render {
+
+namespace detail {
+
+// One item of the frame, as every camera draws it.
+struct DrawPlan {
+    const DrawItem* item = nullptr;
+    const GpuMesh* mesh = nullptr;
+    bool skinned = false;
+    Aabb world;  // world-space bounds (the mesh's, when skinned)
+    AlphaMode alpha = AlphaMode::Opaque;
+    uint32_t features = 0;  // of the program; kFog is added per camera
+    size_t light_set = 0;   // index into FramePlan::light_sets
+    size_t draw_offset = 0, material_offset = 0, material_size = 0, skin_offset = 0;
+};
+
+// How a camera reaches its target.
+enum class ViewPath : uint8_t {
+    Direct,   // the scene straight into the target (resolved into it when multisampled)
+    Picture,  // the scene into a picture of its own, then the post passes into the target
+};
+
+struct ViewPlan {
+    const CameraView* camera = nullptr;
+    bool window = false;
+    GLuint target_fbo = 0;
+    bool target_srgb = false;
+    glm::uvec2 target_size{0}, pos{0}, size{0};
+    ViewPath path = ViewPath::Picture;
+    bool flip = true;  // pictures and images store the top row first; the window does not
+    bool hdr = false;
+    GLenum format = GL_SRGB8_ALPHA8;
+    uint32_t samples = 1;
+    SceneTarget* scene = nullptr;  // none for a single-sampled direct draw
+    GLuint scene_fbo = 0;          // what the scene is drawn into
+    ViewBlock view{};
+    size_t view_offset = 0;
+    struct Queued {
+        size_t draw = 0;  // index into FramePlan::draws
+        Program* program = nullptr;
+        float key = 0.0f;  // opaque near to far, transparent far to near
+    };
+    std::vector<Queued> opaque, transparent;
+    std::vector<std::pair<ShaderId, size_t>> passes;  // full-screen passes and their blocks
+};
+
+struct FramePlan {
+    const Frame* frame = nullptr;
+    std::vector<DrawPlan> draws;
+    std::vector<ViewPlan> views;
+    std::vector<std::vector<uint16_t>> light_sets;  // point-light indices; [0] is empty
+    std::vector<size_t> light_offsets;
+};
+
+}  // namespace detail
+
+struct Renderer::State {
+    State()
+        : programs([this](const std::string& label, const std::string& message) {
+              report(label, message);
+          }) {}
+
+    ErrorHandler handler;
+    std::optional<std::string> stopped;
+    // Reports a render error to the handler; true when rendering goes on.
+    bool report(const std::string& label, const std::string& message);
+
+    detail::TextureStorage textures;
+    detail::MeshStorage meshes;
+    detail::ProgramStorage programs;
+    detail::TargetStorage targets;
+    detail::CaptureStorage captures;
+    detail::UniformArena uniforms;
+    detail::DrawState gl;
+    detail::GpuTimers timers;
+    GLuint empty_vao = 0;
+    GLint max_samples = 4;
+    bool packed_float = false;    // GL_R11F_G11F_B10F can be drawn into
+    bool can_invalidate = false;  // glInvalidateFramebuffer exists
+    // The window's framebuffer: whether it encodes sRGB itself, and its colour format for
+    // resolving a multisampled scene into it (0: not known yet).
+    bool window_srgb = false;
+    GLenum window_format = 0;
+
+    uint64_t frame_number = 0;
+    GLenum last_gl_error = GL_NO_ERROR;
+    FrameStats stats;
+    detail::FramePlan plan;
+
+    Result<> check_stopped() const { return stopped ? Result<>(Error(*stopped)) : Result<>(); }
+};
+
+namespace detail {
+
+// The phases of a frame, in order (passes/*.cpp).
+void create_views(Renderer::State& s, const Frame& frame);
+void specialize(Renderer::State& s);
+void prepare_views(Renderer::State& s);
+void queue_draws(Renderer::State& s);
+void sort_draws(Renderer::State& s);
+void prepare_blocks(Renderer::State& s);
+Result<> render_views(Renderer::State& s);
+
+// The passes of one camera.
+void draw_scene(Renderer::State& s, const ViewPlan& v);
+void resolve_scene(Renderer::State& s, const ViewPlan& v);
+GLuint run_custom_passes(Renderer::State& s, const ViewPlan& v, GLuint source);
+struct BloomResult {
+    GLuint texture = 0;
+    float norm = 1.0f;
+};
+BloomResult run_bloom(Renderer::State& s, const ViewPlan& v, GLuint source);
+void run_final(Renderer::State& s, const ViewPlan& v, GLuint source, BloomResult bloom);
+void draw_fullscreen(Renderer::State& s, const Program& p, GLuint source, bool flip_y);
+void bind_view_target(Renderer::State& s, const ViewPlan& v);
+
+}  // namespace detail
+
+}  // namespace engine::render

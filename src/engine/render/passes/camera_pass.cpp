@@ -1,0 +1,25 @@
+// The passes of every camera, in order: the scene, its resolve, then for a camera with a picture
+// of its own the custom passes, bloom and the last passes into the target.
+#include "engine/render/detail/state.hpp"
+
+namespace engine::render::detail {
+
+Result<> render_views(Renderer::State& s) {
+    for (const ViewPlan& v : s.plan.views) {
+        ++s.stats.cameras;
+        draw_scene(s, v);
+        resolve_scene(s, v);
+        if (v.path == ViewPath::Picture) {
+            const GLuint picture = run_custom_passes(s, v, v.scene->resolve_tex);
+            run_final(s, v, picture, run_bloom(s, v, picture));
+        }
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        s.targets.release_post();
+        if (s.stopped) break;
+    }
+    s.timers.end();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return s.check_stopped();
+}
+
+}  // namespace engine::render::detail

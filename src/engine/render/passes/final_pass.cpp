@@ -1,0 +1,113 @@
+// The camera's last passes: its linear picture graded, tonemapped (with the bloom composite,
+// chromatic aberration, vignette and, when nothing follows, the sharpening folded in) into its
+// target; or, with FXAA or SMAA, into a tonemapped picture that the edge blend and then the
+// sharpening carry to the target.
+#include <cmath>
+
+#include "engine/render/detail/state.hpp"
+
+namespace engine::render::detail {
+
+namespace {
+
+uint32_t final_features(const CameraView& cam, const BloomResult& bloom, bool into_target,
+                        bool window) {
+    uint32_t f = uint32_t(cam.tonemapping) << kCurveShift;
+    if (bloom.texture) f |= kBloom;
+    if (cam.chromatic_aberration && cam.chromatic_aberration->intensity > 0.0f) f |= kAberration;
+    if (cam.vignette && cam.vignette->intensity > 0.0f) f |= kVignette;
+    if (into_target && cam.sharpening && cam.sharpening->enabled) f |= kSharpen;
+    if (into_target && window) f |= kEncodeSrgb;
+    return f;
+}
+
+void set_final_uniforms(Renderer::State& s, const Program& p, const ViewPlan& v,
+                        const BloomResult& bloom) {
+    const CameraView& cam = *v.camera;
+    glUseProgram(p.id);
+    glUniform1f(p.uniform("grading_exposure"), std::exp2(cam.grading.exposure));
+    glUniform1f(p.uniform("saturation"), cam.grading.saturation);
+    if (bloom.texture) {
+        glUniform1f(p.uniform("bloom_intensity"), cam.bloom->intensity);
+        glUniform1f(p.uniform("bloom_additive"),
+                    cam.bloom->composite == BloomComposite::Additive ? 1.0f : 0.0f);
+        glUniform1f(p.uniform("bloom_norm"), bloom.norm);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, bloom.texture);
+        glBindSampler(1, s.textures.clamp_sampler());
+    }
+    if (cam.chromatic_aberration) {
+        glUniform1f(p.uniform("ca_intensity"), cam.chromatic_aberration->intensity);
+        glUniform1i(p.uniform("ca_samples"), GLint(cam.chromatic_aberration->max_samples));
+    }
+    glUniform1f(p.uniform("aspect"), float(v.size.x) / float(v.size.y));
+    if (cam.vignette) {
+        const Vignette& vig = *cam.vignette;
+        glUniform4f(p.uniform("vignette"), vig.intensity, vig.radius, vig.smoothness,
+                    vig.roundness);
+        glUniform2f(p.uniform("vignette_center"), vig.center.x, vig.center.y);
+        glUniform4f(p.uniform("vignette_color"), vig.color.r, vig.color.g, vig.color.b,
+                    vig.color.a);
+    }
+    if (cam.sharpening) glUniform1f(p.uniform("strength"), cam.sharpening->sharpening_strength);
+}
+
+void into_picture(const ViewPlan& v, PostTexture* dst) {
+    glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
+    glViewport(0, 0, GLsizei(v.size.x), GLsizei(v.size.y));
+    glEnable(GL_FRAMEBUFFER_SRGB);
+}
+
+// FXAA (SMAA draws with the same edge blend), then the sharpening, the last into the target.
+void run_ldr_chain(Renderer::State& s, const ViewPlan& v, PostTexture* picture) {
+    const CameraView& cam = *v.camera;
+    const Program* fxaa = s.programs.fullscreen(cam.smaa ? "smaa" : "fxaa", "fxaa.frag");
+    const Program* sharpen =
+        cam.sharpening && cam.sharpening->enabled
+            ? s.programs.fullscreen("contrast_adaptive_sharpening", "sharpen.frag")
+            : nullptr;
+    std::vector<const Program*> chain;
+    if (fxaa) chain.push_back(fxaa);
+    if (sharpen) chain.push_back(sharpen);
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const Program& p = *chain[i];
+        const bool last = i + 1 == chain.size();
+        const GLuint source = picture->tex;
+        if (last) {
+            bind_view_target(s, v);
+        } else {
+            picture = s.targets.post(v.size.x, v.size.y, GL_SRGB8_ALPHA8, s.frame_number);
+            into_picture(v, picture);
+        }
+        s.timers.begin(&p == fxaa ? "fxaa" : "contrast_adaptive_sharpening");
+        glUseProgram(p.id);
+        glUniform1f(p.uniform("encode_srgb"), last && v.window ? 1.0f : 0.0f);
+        glUniform2f(p.uniform("texel"), 1.0f / float(v.size.x), 1.0f / float(v.size.y));
+        if (&p == sharpen) glUniform1f(p.uniform("strength"), cam.sharpening->sharpening_strength);
+        draw_fullscreen(s, p, source, !(last && v.window));
+    }
+}
+
+}  // namespace
+
+void run_final(Renderer::State& s, const ViewPlan& v, GLuint source, BloomResult bloom) {
+    const CameraView& cam = *v.camera;
+    const bool edge_blend = cam.fxaa || cam.smaa;
+    const Program* p = s.programs.final_pass(final_features(cam, bloom, !edge_blend, v.window));
+    if (!p) return;
+    if (!edge_blend) {
+        bind_view_target(s, v);
+        s.timers.begin("tonemapping");
+        set_final_uniforms(s, *p, v, bloom);
+        draw_fullscreen(s, *p, source, !v.window);
+        return;
+    }
+    PostTexture* picture = s.targets.post(v.size.x, v.size.y, GL_SRGB8_ALPHA8, s.frame_number);
+    into_picture(v, picture);
+    s.timers.begin("tonemapping");
+    set_final_uniforms(s, *p, v, bloom);
+    draw_fullscreen(s, *p, source, true);
+    run_ldr_chain(s, v, picture);
+}
+
+}  // namespace engine::render::detail

@@ -1,0 +1,148 @@
+// The main pass: a camera's draws into its scene picture (or straight into its target), and the
+// one resolve of a multisampled picture.
+#include "engine/render/detail/state.hpp"
+
+namespace engine::render::detail {
+
+namespace {
+
+// The camera draws over what its target shows: that is copied into the picture first.
+void start_from_target(Renderer::State& s, const ViewPlan& v) {
+    const uint32_t w = v.size.x, h = v.size.y;
+    PostTexture* copy_of = s.targets.post(w, h, GL_RGBA8, s.frame_number);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, v.target_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy_of->fbo);
+    if (v.window) {
+        const GLint y0 = GLint(v.target_size.y - v.pos.y - h);
+        glBlitFramebuffer(GLint(v.pos.x), y0, GLint(v.pos.x + w), y0 + GLint(h), 0, GLint(h),
+                          GLint(w), 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        glBlitFramebuffer(GLint(v.pos.x), GLint(v.pos.y), GLint(v.pos.x + w), GLint(v.pos.y + h), 0,
+                          0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, v.scene_fbo);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    const Program* copy = s.programs.fullscreen("copy", "copy.frag");
+    if (!copy) return;
+    glUseProgram(copy->id);
+    glUniform1f(copy->uniform("decode_srgb"), v.window || v.target_srgb ? 1.0f : 0.0f);
+    draw_fullscreen(s, *copy, copy_of->tex, true);
+}
+
+void bind_textures(Renderer::State& s, const ShaderDesc* desc, const DrawItem& item) {
+    auto bind = [&](GLuint unit, const TextureBinding& b) {
+        const GpuTexture* t = b.texture == TextureId::None ? nullptr : s.textures.find(b.texture);
+        if (!t) {
+            s.gl.texture(unit, s.textures.white, s.textures.sampler(image::default_sampler));
+            return;
+        }
+        s.gl.texture(unit, t->texture, s.textures.sampler(b.sampler ? *b.sampler : t->sampler));
+    };
+    if (const auto* sm = std::get_if<StandardSurface>(&item.material)) {
+        if (sm->base_color_texture.texture != TextureId::None) bind(0, sm->base_color_texture);
+        if (sm->emissive_texture.texture != TextureId::None) bind(1, sm->emissive_texture);
+        return;
+    }
+    const auto& cm = std::get<CustomSurface>(item.material);
+    const size_t wanted = desc ? desc->textures.size() : 0;
+    for (size_t i = 0; i < wanted; ++i)
+        bind(GLuint(i), i < cm.textures.size() ? cm.textures[i] : TextureBinding{});
+}
+
+void draw_one(Renderer::State& s, const ViewPlan::Queued& q) {
+    const DrawPlan& d = s.plan.draws[q.draw];
+    const DrawItem& item = *d.item;
+    DrawState& gl = s.gl;
+    gl.program(q.program->id);
+    gl.block(s.uniforms, kLightsBinding, s.plan.light_offsets[d.light_set], sizeof(LightsBlock));
+    gl.block(s.uniforms, kDrawBinding, d.draw_offset, sizeof(DrawBlock));
+    gl.block(s.uniforms, kMaterialBinding, d.material_offset, d.material_size);
+    if (d.skinned)
+        gl.block(s.uniforms, kSkinBinding, d.skin_offset, sizeof(glm::mat4) * kMaxJoints);
+    float bias = 0.0f;
+    bool depth_write = !is_transparent(d.alpha);
+    CullMode cull = CullMode::Back;
+    const ShaderDesc* desc = nullptr;
+    if (const auto* sm = std::get_if<StandardSurface>(&item.material)) {
+        bias = sm->depth_bias;
+        cull = sm->double_sided ? CullMode::None : sm->cull;
+    } else {
+        const auto& cm = std::get<CustomSurface>(item.material);
+        bias = cm.depth_bias;
+        cull = cm.cull;
+        depth_write = depth_write && cm.depth_write;
+        desc = s.programs.custom_desc(cm.shader);
+    }
+    bind_textures(s, desc, item);
+    gl.blend(d.alpha);
+    gl.cull(cull);
+    gl.depth_write(depth_write);
+    gl.depth_bias(bias);
+    gl.vertex_array(d.mesh->vao);
+    if (d.mesh->indexed)
+        glDrawElements(d.mesh->mode, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+    else
+        glDrawArrays(d.mesh->mode, 0, d.mesh->count);
+    ++s.stats.draws;
+    s.stats.triangles += d.mesh->triangles;
+}
+
+}  // namespace
+
+void draw_scene(Renderer::State& s, const ViewPlan& v) {
+    const CameraView& cam = *v.camera;
+    glBindFramebuffer(GL_FRAMEBUFFER, v.scene_fbo);
+    glViewport(0, 0, GLsizei(v.size.x), GLsizei(v.size.y));
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    if (cam.clear) {
+        // Clear values are linear; an sRGB picture encodes them.
+        const glm::vec4 c = cam.clear_color.value_or(s.plan.frame->clear_color);
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        start_from_target(s, v);
+    }
+    // After the bind and the clear: a software rasteriser starts its record of the target there.
+    s.timers.begin("main_pass");
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glFrontFace(v.flip ? GL_CW : GL_CCW);  // the Y flip mirrors the winding
+    s.gl.reset();
+    s.uniforms.bind(kViewBinding, v.view_offset, sizeof(ViewBlock));
+    for (const auto* list : {&v.opaque, &v.transparent})
+        for (const ViewPlan::Queued& q : *list) draw_one(s, q);
+    glBindVertexArray(0);
+    glFrontFace(GL_CCW);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    s.gl.reset();
+}
+
+void resolve_scene(Renderer::State& s, const ViewPlan& v) {
+    if (v.samples <= 1) return;
+    const GLint w = GLint(v.size.x), h = GLint(v.size.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, v.scene->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER,
+                      v.path == ViewPath::Direct ? v.target_fbo : v.scene->resolve_fbo);
+    s.timers.begin("msaa_resolve");
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The samples are not needed after the resolve; a tiler may skip writing them back.
+    if (s.can_invalidate) {
+        const GLenum both[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+        glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, both);
+    }
+}
+
+}  // namespace engine::render::detail

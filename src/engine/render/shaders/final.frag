@@ -1,0 +1,190 @@
+// The camera's last pass on its linear picture: bloom composite, chromatic aberration,
+// vignette, colour grading, tonemapping, contrast-adaptive sharpening of the result, and for the
+// window the sRGB encoding (off-screen sRGB targets encode in the hardware). Built per set of
+// features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB and the curve TONEMAP (the order
+// of Tonemapping). Sharpening needs the finished colour of four neighbours too, so with SHARPEN
+// the colour is made five times rather than stored and read back by a pass of its own; bloom
+// and vignette are smooth, so the neighbours take the centre's.
+uniform sampler2D bloom_texture;
+uniform float grading_exposure;  // multiplier
+uniform float saturation;
+uniform float bloom_intensity;
+uniform float bloom_additive;
+uniform float bloom_norm;
+uniform float ca_intensity;
+uniform int ca_samples;
+uniform float aspect;   // width over height
+uniform vec4 vignette;  // intensity, radius, smoothness, roundness
+uniform vec2 vignette_center;
+uniform vec4 vignette_color;
+uniform float strength;  // sharpening, 0 to 1
+
+float luma(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
+
+vec3 aces_fitted(vec3 c) {
+    const mat3 to_rrt = mat3(0.59719, 0.07600, 0.02840, 0.35458, 0.90834, 0.13383, 0.04823,
+                             0.01566, 0.83777);
+    const mat3 from_odt = mat3(1.60475, -0.10208, -0.00327, -0.53108, 1.10813, -0.07276,
+                               -0.07367, -0.00605, 1.07602);
+    vec3 v = to_rrt * c;
+    v = (v * (v + 0.0245786) - 0.000090537) / (v * (0.983729 * v + 0.4329510) + 0.238081);
+    return from_odt * v;
+}
+
+vec3 agx(vec3 c) {
+    const mat3 inset = mat3(0.842479062253094, 0.0423282422610123, 0.0423756549057051,
+                            0.0784335999999992, 0.878468636469772, 0.0784336,
+                            0.0792237451477643, 0.0791661274605434, 0.879142973793104);
+    const mat3 outset = mat3(1.19687900512017, -0.0528968517574562, -0.0529716355144438,
+                             -0.0980208811401368, 1.15190312990417, -0.0980434501171241,
+                             -0.0990297440797205, -0.0989611768448433, 1.15107367264116);
+    const float min_ev = -12.47393, max_ev = 4.026069;
+    vec3 x = inset * max(c, vec3(1e-10));
+    x = (clamp(log2(x), min_ev, max_ev) - min_ev) / (max_ev - min_ev);
+    vec3 x2 = x * x, x4 = x2 * x2;
+    x = 15.5 * x4 * x2 - 40.14 * x4 * x + 31.96 * x4 - 6.868 * x2 * x + 0.4298 * x2 +
+        0.1191 * x - 0.00232;
+    x = outset * x;
+    return pow(clamp(x, 0.0, 1.0), vec3(2.2));  // the curve ends display-encoded
+}
+
+// A soft shoulder on the brightest channel that keeps the hue and whitens very bright colours.
+vec3 tony(vec3 c) {
+    float peak = max(c.r, max(c.g, c.b));
+    if (peak <= 0.0) return vec3(0.0);
+    float mapped = 1.0 - exp(-1.2 * peak);
+    vec3 hued = c / peak * mapped;
+    return mix(hued, vec3(mapped), smoothstep(0.6, 6.0, peak) * 0.7);
+}
+
+vec3 hable(vec3 x) {
+    const float A = 0.15, B = 0.50, C = 0.10, D = 0.20, E = 0.02, F = 0.30;
+    return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+vec3 filmic(vec3 c) { return hable(c * 2.0) / hable(vec3(11.2)); }
+
+vec3 pbr_neutral(vec3 c) {
+    const float start = 0.8 - 0.04;
+    const float desaturation = 0.15;
+    float x = min(c.r, min(c.g, c.b));
+    float offset = x < 0.08 ? x - 6.25 * x * x : 0.04;
+    c -= offset;
+    float peak = max(c.r, max(c.g, c.b));
+    if (peak < start) return c;
+    const float d = 1.0 - start;
+    float new_peak = 1.0 - d * d / (peak + d - start);
+    c *= new_peak / peak;
+    float g = 1.0 - 1.0 / (desaturation * (peak - new_peak) + 1.0);
+    return mix(c, vec3(new_peak), g);
+}
+
+vec3 curve(vec3 c) {
+#if TONEMAP == 1
+    return c / (1.0 + c);
+#elif TONEMAP == 2
+    float l = luma(c);
+    return l > 0.0 ? c * (1.0 / (1.0 + l)) : c;
+#elif TONEMAP == 3
+    return aces_fitted(c);
+#elif TONEMAP == 4
+    return agx(c);
+#elif TONEMAP == 5
+    return tony(c);
+#elif TONEMAP == 6
+    return filmic(c);
+#elif TONEMAP == 7
+    return pbr_neutral(c);
+#else
+    return c;
+#endif
+}
+
+// Samples spread along the line to the centre, red weighted at one end and blue at the other.
+vec3 aberrated(vec2 at) {
+    vec2 dir = (at - vec2(0.5)) * 2.0 * ca_intensity;
+    int n = clamp(ca_samples, 2, 32);
+    vec3 sum = vec3(0.0), weight = vec3(0.0);
+    for (int i = 0; i < n; ++i) {
+        float t = (float(i) + 0.5) / float(n);
+        vec3 ramp = vec3(1.0 - t, 1.0 - abs(2.0 * t - 1.0), t);
+        sum += texture(screen, at - dir * t).rgb * ramp;
+        weight += ramp;
+    }
+    return sum / max(weight, vec3(1e-5));
+}
+
+// What lies over the picture at a point: the bloom added and the vignette's darkening, both so
+// smooth that the neighbours of a texel share its values.
+struct Overlay {
+    vec3 bloom;
+    float shade;  // the vignette's share of its colour
+};
+
+Overlay overlay_at(vec2 at) {
+    Overlay o;
+    o.bloom = vec3(0.0);
+    o.shade = 0.0;
+#ifdef BLOOM
+    o.bloom = texture(bloom_texture, at).rgb * bloom_norm;
+#endif
+#ifdef VIGNETTE
+    float stretch = mix(1.0, aspect, vignette.w);
+    vec2 d = (at - vignette_center) * vec2(stretch, 1.0);
+    float dist = length(d) / length(vec2(stretch, 1.0) * 0.5);
+    float amount =
+        vignette.x * smoothstep(vignette.y, vignette.y + 1.0 / max(vignette.z, 1e-3), dist);
+    o.shade = clamp(amount * vignette_color.a, 0.0, 1.0);
+#endif
+    return o;
+}
+
+// The finished colour of the picture's colour c under the overlay.
+vec3 finished(vec3 c, Overlay o) {
+    c = max(c, vec3(0.0));
+#ifdef BLOOM
+    c = bloom_additive > 0.5 ? c + o.bloom * bloom_intensity : mix(c, o.bloom, bloom_intensity);
+#endif
+#ifdef VIGNETTE
+    c = mix(c, vignette_color.rgb, o.shade);
+#endif
+    c *= grading_exposure;
+    c = max(mix(vec3(luma(c)), c, saturation), vec3(0.0));
+    return clamp(curve(c), 0.0, 1.0);
+}
+
+vec3 linear_to_srgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
+// The picture's colour at a texel (aberrated when asked for).
+vec3 source(ivec2 p, vec2 size) {
+#ifdef ABERRATION
+    if (ca_intensity > 0.0) return aberrated((vec2(p) + 0.5) / size);
+#endif
+    return texelFetch(screen, p, 0).rgb;
+}
+
+void main() {
+    ivec2 size = textureSize(screen, 0);
+    ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
+    Overlay o = overlay_at((vec2(p) + 0.5) / vec2(size));
+    vec3 c = finished(source(p, vec2(size)), o);
+#ifdef SHARPEN
+    // A cross of neighbours pulled away from the centre by an amount that shrinks where the
+    // local contrast is already high; the picture's edge repeats its last texels.
+    vec3 a = finished(source(max(p - ivec2(1, 0), ivec2(0)), vec2(size)), o);
+    vec3 b = finished(source(max(p - ivec2(0, 1), ivec2(0)), vec2(size)), o);
+    vec3 d = finished(source(min(p + ivec2(1, 0), size - 1), vec2(size)), o);
+    vec3 e = finished(source(min(p + ivec2(0, 1), size - 1), vec2(size)), o);
+    vec3 lo = min(min(min(a, b), min(d, e)), c);
+    vec3 hi = max(max(max(a, b), max(d, e)), c);
+    vec3 amp = sqrt(clamp(min(lo, 1.0 - hi) / max(hi, vec3(1e-5)), 0.0, 1.0));
+    vec3 w = -amp / mix(8.0, 5.0, clamp(strength, 0.0, 1.0));
+    c = clamp((c + (a + b + d + e) * w) / (1.0 + 4.0 * w), 0.0, 1.0);
+#endif
+#ifdef ENCODE_SRGB
+    c = linear_to_srgb(c);
+#endif
+    out_color = vec4(c, clamp(texelFetch(screen, p, 0).a, 0.0, 1.0));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Meshes on the GPU: one vertex array with its buffers per mesh, and what the passes need to
+// know of it without the data (bounds, which attributes it has).
+#include <unordered_map>
+
+#include "engine/render/detail/gl.hpp"
+#include "engine/render/frame.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/result.hpp"
+
+namespace engine::render::detail {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLenum mode = GL_TRIANGLES;
+    GLsizei count = 0;
+    bool indexed = false;
+    bool skinned = false;
+    bool colors = false;
+    Aabb bounds;
+    uint64_t triangles = 0;
+};
+
+class MeshStorage {
+public:
+    void release();
+    Result<MeshId> create(const MeshData& mesh);
+    Result<> update(MeshId id, const MeshData& mesh);
+    void destroy(MeshId id);
+    const GpuMesh* find(MeshId id) const;
+
+private:
+    std::unordered_map<uint32_t, GpuMesh> meshes_;
+    uint32_t next_ = 1;
+};
+
+}  // namespace engine::render::detail

@@ -1,0 +1,93 @@
+#pragma once
+// GL programs: built once per variant (the #defines of the features a draw or pass uses) and
+// kept with their uniform locations, looked up once at link time. A build failure is reported
+// once with the program's label and the variant is not tried again.
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/detail/gl.hpp"
+#include "engine/render/frame.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace engine::render::detail {
+
+struct Program {
+    GLuint id = 0;
+    GLint material_block_size = 0;
+    std::vector<std::pair<std::string, GLint>> uniforms;  // the plain uniforms
+
+    GLint uniform(std::string_view name) const;
+};
+
+// Features of the standard material's program, each a #define of standard.frag.
+enum StandardFeature : uint32_t {
+    kSkinned = 1u << 0,
+    kUnlit = 1u << 1,
+    kAlphaMask = 1u << 2,
+    kDoubleSided = 1u << 3,
+    kFog = 1u << 4,
+    kPointLights = 1u << 5,
+    kSuns = 1u << 6,
+    kBaseTexture = 1u << 7,
+    kEmissive = 1u << 8,
+    kEmissiveTexture = 1u << 9,
+    kVertexColors = 1u << 10,
+    kAlphaModeShift = 11,  // three bits: the AlphaMode
+};
+
+// Features of the camera's last HDR pass (final.frag); the tonemapping curve rides along.
+enum FinalFeature : uint32_t {
+    kBloom = 1u << 0,
+    kAberration = 1u << 1,
+    kVignette = 1u << 2,
+    kSharpen = 1u << 3,
+    kEncodeSrgb = 1u << 4,
+    kCurveShift = 5,  // three bits: the Tonemapping
+};
+
+// Compiles and links a vertex and a fragment source; the error names the failing stage.
+Result<GLuint> link_program(const std::string& vertex, const std::string& fragment);
+
+class ProgramStorage {
+public:
+    using Report = std::function<void(const std::string& label, const std::string& message)>;
+    explicit ProgramStorage(Report report) : report_(std::move(report)) {}
+    void release();
+
+    // Programs of this folder's own shaders.
+    Program* standard(uint32_t features);
+    Program* final_pass(uint32_t features);
+    Program* fullscreen(const char* label, const char* file);
+
+    // Custom shaders: the desc's program with the features of a draw (kSkinned, kPointLights)
+    // and the material's own #defines.
+    Result<ShaderId> create_custom(const ShaderDesc& desc);
+    void destroy_custom(ShaderId id);
+    const ShaderDesc* custom_desc(ShaderId id) const;
+    Program* custom(ShaderId id, uint32_t features, const std::vector<std::string>& defines = {});
+
+private:
+    struct Entry {
+        Program program;
+        bool failed = false;
+    };
+    Program* cached(const std::string& key, const std::function<Result<Program>()>& build);
+    Result<Program> build(const std::string& label, const std::string& defines,
+                          std::string_view vertex, std::string_view fragment, bool mesh,
+                          const std::vector<std::string>& textures);
+    Result<Program> link(const std::string& vertex, const std::string& fragment,
+                         const std::vector<std::string>& textures);
+
+    Report report_;
+    std::string last_error_;
+    std::unordered_map<std::string, Entry> programs_;
+    std::unordered_map<uint32_t, ShaderDesc> customs_;
+    uint32_t next_custom_ = 1;
+};
+
+}  // namespace engine::render::detail

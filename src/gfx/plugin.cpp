@@ -1,0 +1,48 @@
+#include "game/game.hpp"
+#include "gfx/systems.hpp"
+#include "hud/hud.hpp"
+#include "light/light.hpp"
+#include "phase/launch.hpp"
+#include "phase/phase.hpp"
+#include "session/rules.hpp"
+#include "view/camera.hpp"
+#include "view/shot.hpp"
+
+namespace vorl::gfx {
+
+using namespace engine;
+
+void GfxPlugin::build(App& app) {
+    app.add_message<hud::Notice>();
+    app.init_resource<RenderFailures>();
+    // apply and filtering only in a match (while game::Settings exists), persist always.
+    app.add_systems(
+        Update,
+        systems(SystemConfigs(&apply).run_if(resource_exists<game::Settings>()),
+                SystemConfigs(&filtering).run_if(resource_exists<game::Settings>()), &persist)
+            .chain()
+            .in_set(GfxSystems{}));
+    // The settings as the pause panel, the match's bookings and the shot left them; the
+    // profile's save and the lighting follow.
+    app.configure_sets(Update, SetConfigs(GfxSystems{})
+                                   .after(session::SessionSystems{})
+                                   .after(profile::ProfileSystems{})
+                                   .after(view::ShotSystems{})
+                                   .before(profile::SaveSystems{})
+                                   .before(light::LightSystems{}));
+    // The limiter holds the frame at its end, after it is drawn.
+    app.add_systems(Last, SystemConfigs(&limit).after(render::RenderSystems{}));
+    // A screenshot run keeps the view's rule: a picture drawn with other settings than those
+    // asked for is not the shot, so a render error ends the run instead of switching a feature
+    // off.
+    if (!app.world().contains_resource<view::Shot>())
+        render::set_render_error_hook(app.world(), &render_error_hook);
+    // A preset named on the command line takes over the record when the match is entered.
+    phase::on_enter_match(app, [](World& w, const phase::Launch& launch) {
+        if (!launch.preset) return;
+        if (auto* p = w.resource_mut<profile::Profile>())
+            apply_launch_preset(p->graphics, static_cast<std::uint8_t>(*launch.preset));
+    });
+}
+
+}  // namespace vorl::gfx

@@ -1,0 +1,83 @@
+// The frame-time probes: a timing schedule before each main schedule and after the last one.
+#include <cstdlib>
+
+#include "engine/audio/audio.hpp"
+#include "engine/render/render.hpp"
+#include "perf/render/render.hpp"
+#include "perf/systems.hpp"
+
+namespace vorl::perf {
+
+using namespace engine;
+
+namespace {
+
+template <class T>
+std::uint64_t count_of(const World& w) {
+    const auto* assets = w.resource<Assets<T>>();
+    return assets ? assets->size() : 0;
+}
+
+// "engine::UpdateSchedule" reads as "Update".
+std::string short_name(const ScheduleLabel& label) {
+    std::string n = label.name;
+    if (auto colon = n.rfind("::"); colon != std::string::npos) n = n.substr(colon + 2);
+    if (n.ends_with("Schedule") && n.size() > 8) n.resize(n.size() - 8);
+    return n;
+}
+
+}  // namespace
+
+ScheduleLabel Stamp::label() const {
+    return ScheduleLabel(type_id<Stamp>(), std::int64_t(index), str("perf::Stamp(", index, ")"));
+}
+
+void stamp(Perf& perf, const World& world, std::size_t i) {
+    const Clock::time_point now = Clock::now();
+    const std::size_t n = perf.names.size();
+    if (i == 0 && perf.last_start) {
+        const float period = ms_between(*perf.last_start, now);
+        perf.period_ms.push_back(period);
+        // These stamps are still the previous frame's.
+        const float main = ms_between(perf.stamps[0], perf.stamps[n]);
+        perf.main_ms.push_back(main);
+        for (std::size_t j = 0; j < n; ++j)
+            perf.schedule_ms[j].push_back(ms_between(perf.stamps[j], perf.stamps[j + 1]));
+        const std::array<std::uint64_t, 4> counts = {
+            count_of<engine::render::Image>(world), count_of<engine::render::Mesh>(world),
+            count_of<engine::render::StandardMaterial>(world), count_of<audio::AudioClip>(world)};
+        if (period > 20.0f) report_line(slow_frame_line(perf, period, main, counts));
+        perf.asset_counts = counts;
+    }
+    if (i == 0) perf.last_start = now;
+    perf.stamps[i] = now;
+}
+
+void PerfPlugin::build(App& app) {
+    if (!std::getenv("VORL_FRAMETIMES")) return;
+    World& world = app.world();
+    auto& order = world.init_resource<MainScheduleOrder>();
+    const std::vector<ScheduleLabel> main = order.labels;
+    const std::size_t n = main.size();
+    Perf perf;
+    for (const ScheduleLabel& l : main) perf.names.push_back(short_name(l));
+    std::vector<ScheduleLabel> wrapped;
+    for (std::size_t i = 0; i <= n; ++i) {
+        const ScheduleLabel label = Stamp{i}.label();
+        wrapped.push_back(label);
+        if (i < n) wrapped.push_back(main[i]);
+        world.schedules().entry(label).add_systems(SystemConfigs([i](World& w) {
+            if (Perf* p = w.resource_mut<Perf>()) stamp(*p, w, i);
+        }));
+    }
+    order.labels = wrapped;
+    perf.stamps.assign(n + 1, Clock::now());
+    perf.schedule_ms.resize(n);
+    world.insert_resource(std::move(perf));
+    // The reports of the frame in which the exit is asked for, once it is drawn.
+    app.add_systems(
+        Last, SystemConfigs(&summary).in_set(Summary{}).after(engine::render::RenderSystems{}));
+    render::build(app);
+}
+
+}  // namespace vorl::perf
