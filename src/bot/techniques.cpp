@@ -83,10 +83,6 @@ constexpr Technique dagger_rows[] = {
 
 constexpr float pi = 3.14159265f;
 
-std::string_view name_of(const Self& b) {
-    return b.name ? std::string_view(*b.name) : std::string_view("?");
-}
-
 // `yaw` turned towards `want` by at most `step`, the long way round never.
 float turn_towards(float yaw, float want, float step) {
     float diff = want - yaw;
