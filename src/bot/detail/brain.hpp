@@ -157,6 +157,13 @@ void throws(Frame& f, Self& b);
 void lay_mine(Frame& f, Self& b);
 
 // weapons.cpp: the melee slot, weapon choice, aim and the buttons (steps 5, 6, 13, 14).
+// The weapon type of a slot's item; none for an unknown item or a slot past the loadout.
+std::optional<std::uint8_t> slot_type(const Frame& f, const game::Loadout& loadout,
+                                      std::size_t slot);
+// Metres between two points over the ground (x and z).
+float ground_distance(glm::vec3 a, glm::vec3 b);
+// The bot's name for its log lines.
+const std::string& name_of(const Self& b);
 void find_melee_slot(Frame& f, Self& b);
 void choose_weapon(Frame& f, Self& b);
 void aim(Frame& f, Self& b);
