@@ -293,6 +293,39 @@ TEST(FollowPath, ArrivingAtAJumpsTakeOffPressesJumpAndSteersAlongItsAim) {
     EXPECT_LE(frames, 6);
 }
 
+TEST(FollowPath, WithoutARouteTheBotStepsAroundAWallOnItsOwnSide) {
+    struct Case {
+        const char* what;
+        float side;
+        bool boxed_in;
+        float detour;  // the heading walked, off the way to the goal
+    };
+    const Case cases[] = {
+        {"right-hand bot", 1.0f, false, 1.0f},
+        {"left-hand bot", -1.0f, false, -1.0f},
+        {"boxed in", 1.0f, true, 2.4f},
+    };
+    for (const Case& c : cases) {
+        // A wall 1 m ahead: a step is free only 1 rad or more off the way.
+        Faces f = floor_of(10.0f);
+        col::test::quad(f, V(-9, 0, -1), V(9, 0, -1), V(9, 3, -1), V(-9, 3, -1));
+        if (c.boxed_in) {
+            col::test::quad(f, V(-9, 0, 1), V(9, 0, 1), V(9, 3, 1), V(-9, 3, 1));
+            col::test::wall_x(f, -1, -9, 9, 0, 3);
+            col::test::wall_x(f, 1, -9, 9, 0, 3);
+        }
+        World w(f);
+        Bot b(V(0, 0, 0));
+        b.ai.side = c.side;
+        b.self.steer_goal = V(0, 0, -8);
+        move(w.frame, b.self);
+        const glm::vec3 right(1, 0, 0);  // yaw 0, facing the goal
+        const glm::vec3 way = right * b.self.move.x + ahead(0.0f) * b.self.move.y;
+        EXPECT_NEAR(std::atan2(-way.x, -way.z), c.detour, 1e-4f) << c.what;
+        EXPECT_EQ(b.ai.yaw, 0.0f) << c.what;
+    }
+}
+
 // ---- kick links, on the sample court whose tower only a kick off the north wall reaches ----
 
 struct Court {
