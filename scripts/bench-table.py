@@ -97,7 +97,7 @@ print("goals")
 
 def verdict(value, goal, unit, lower_is_better=True):
     met = value <= goal if lower_is_better else value >= goal
-    return "met" if met else f"missed by {abs(value - goal):.1f} {unit}"
+    return "met" if met else f"missed by {abs(value - goal):.{2 if unit == 'x' else 1}f} {unit}"
 
 
 big = program.get(("msaa4", "1280x720"), {})
