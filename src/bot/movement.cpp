@@ -473,8 +473,7 @@ void move(Frame& f, Self& b) {
 void write_motion(Frame&, Self& b) {
     b.intent->move = b.move;
     b.intent->jump = b.press_jump;
-    b.intent->yaw = b.ai->yaw;
-    if (b.ai->climb && !b.on_ground()) b.intent->guard = true;
+    b.intent->yaw = b.ai->yaw;  // the weapons add the aim error; they also guard during a climb
 }
 
 }  // namespace vorl::bot::detail

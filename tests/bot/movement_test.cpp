@@ -660,7 +660,6 @@ TEST(Climb, RunsUpAWallTowardsAnEnemyAboveAndGivesUpAfterTwoSeconds) {
         ASSERT_TRUE(b.ai.climb) << i;
         EXPECT_EQ(b.intent.move, glm::vec2(0, 1));
         EXPECT_NEAR(b.intent.yaw, 0.0f, 1e-6f);  // straight at the wall
-        EXPECT_FALSE(b.intent.guard);
         jumps.push_back(b.intent.jump);
     }
     // On the ground: jump in the even tenths of a second.
@@ -669,8 +668,7 @@ TEST(Climb, RunsUpAWallTowardsAnEnemyAboveAndGivesUpAfterTwoSeconds) {
     b.motor.grounded = false;
     move(w.frame, b.self);
     write_motion(w.frame, b.self);
-    EXPECT_TRUE(b.intent.jump);
-    EXPECT_TRUE(b.intent.guard);
+    EXPECT_TRUE(b.intent.jump);  // held in the air
     int frames = 31;
     for (; frames < 300 && b.ai.climb; ++frames) move(w.frame, b.self);
     EXPECT_FALSE(b.ai.climb);
