@@ -146,9 +146,13 @@ struct BotAi {
 
 // ---- the plugin ----
 
+// The set of the spawner in MatchPostStart and of the brain in PreUpdate. Other modules order
+// against it.
+struct BotSystems {};
+
 // The spawner at MatchPostStart and the brain in PreUpdate during the match.
-struct BotPlugin {
-    void build(engine::App& app);
+struct BotPlugin : engine::Plugin {
+    void build(engine::App& app) override;
 };
 
 }  // namespace vorl::bot

@@ -208,10 +208,8 @@ bool wants_pickup(const pickup::WorldItem& item, const game::Vitals& vitals,
     for (const game::Weapon& w : loadout.weapons) {
         const actor::ItemDef* def = data.catalogue.item(w.item);
         if (!def || !def->weapon || def->weapon->magazine == 0) continue;
-        const std::uint32_t m = def->weapon->magazine;
-        const std::uint32_t c = def->weapon->maxbullet.value_or(4u * m);
-        const std::uint32_t room = c > m ? c - m : 0u;
-        if (w.reserve < room) return true;
+        // The reserve a full load carries: the maximum less a magazine, or three magazines.
+        if (w.reserve < actor::full_rounds(*def->weapon).reserve) return true;
     }
     return false;
 }

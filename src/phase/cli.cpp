@@ -120,10 +120,13 @@ struct Waiting {
     const char* why;
 };
 constexpr Waiting kWaiting[] = {
-    {"--bots", "there are no bots"},          {"--npc", "there are no NPCs"},
-    {"--host", "there is no LAN play"},       {"--join", "there is no LAN play"},
-    {"--scenario", "there is no quest mode"}, {"--sacrifice", "there is no quest mode"},
-    {"--dice", "there is no quest mode"},     {"--menu-page", "the menu has no pages"},
+    {"--npc", "there are no NPCs"},
+    {"--host", "there is no LAN play"},
+    {"--join", "there is no LAN play"},
+    {"--scenario", "there is no quest mode"},
+    {"--sacrifice", "there is no quest mode"},
+    {"--dice", "there is no quest mode"},
+    {"--menu-page", "the menu has no pages"},
 };
 
 }  // namespace

@@ -78,7 +78,7 @@ struct CommandLine {
     std::optional<std::filesystem::path> game_folder;
     bool help = false;
     // One line for each option given that waits for a part of the game not built yet:
-    // "--bots has no effect yet: there are no bots".
+    // "--npc has no effect yet: there are no NPCs".
     std::vector<std::string> no_effect_yet;
 };
 

@@ -11,6 +11,7 @@
 #include "actor/plugin.hpp"
 #include "fixture.hpp"
 #include "phase/phase.hpp"
+#include "stores.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::actor {
@@ -33,13 +34,8 @@ struct PlayerWorld {
     engine::App app;
     World& w = app.world();
     explicit PlayerWorld(std::vector<level::SpawnPoint> points) {
-        app.init_asset<Mesh>();
-        app.init_asset<Image>();
-        app.init_asset<StandardMaterial>();
-        app.init_asset<SkinnedMeshInverseBindposes>();
-        level::Level level;
-        level.data = actor_test::sample();
-        w.insert_resource(std::move(level));
+        actor_test::init_character_stores(app);
+        w.insert_resource(actor_test::sample_level());
         ActorData data = sample_data();
         data.spawn_points = std::move(points);
         w.insert_resource(std::move(data));
@@ -120,10 +116,7 @@ struct Match {
         app.insert_resource(engine::TimeUpdateStrategy{16'666'667});
         app.insert_resource(phase::Mount{actor_test::sample(), "sample"});
         app.insert_resource(std::move(launch));
-        app.init_asset<Mesh>();
-        app.init_asset<Image>();
-        app.init_asset<StandardMaterial>();
-        app.init_asset<SkinnedMeshInverseBindposes>();
+        actor_test::init_character_stores(app);
         app.add_message<game::Equip>().add_message<game::Afflict>().add_message<game::Damage>();
         app.add_message<game::NewRound>().add_message<combat::Vfx>();
         app.add_plugins(phase::PhasePlugin{}, ActorPlugin{});

@@ -332,13 +332,13 @@ TEST_F(Program, ThePlayersCharacterStandsInTheShotInItsTint) {
 }
 
 // The demo's scripted match gives the same picture, byte for byte, whether the schedules run their
-// systems side by side or one after another.
+// systems side by side or one after another; one seed gives both runs the same bots.
 TEST_F(Program, DemoShotIsTheSameInParallelAndInSerial) {
     const fs::path parallel = out_ / "parallel.png", serial = out_ / "serial.png";
     const std::string demo =
         sample_.string() + " arena --script \"w:0.6;w+d:0.4;wait:0.5\" --shot ";
     // Both at once and at a quarter of the pixels, to keep the test short.
-    const std::string size = "VORL_SHOT_SIZE=640x360";
+    const std::string size = "VORL_SHOT_SIZE=640x360 VORL_SEED=11";
     Outcome r = run("(" + play(size, demo + parallel.string()) + " 2>/dev/null) & " +
                     play(size + " VORL_SERIAL=1", demo + serial.string()) + "; wait");
     ASSERT_EQ(r.code, 0) << r.err;

@@ -21,6 +21,7 @@
 #include "actor/stage.hpp"
 #include "anim/anim.hpp"
 #include "bin/vorl-play/program.hpp"
+#include "bot/bot.hpp"
 #include "combat/combat.hpp"
 #include "engine/image/image.hpp"
 #include "melee/melee.hpp"
@@ -194,7 +195,8 @@ TEST(ScriptedFight, TheSwordComboAndTheGuardPlayInTheSequence) {
     // The rival joins the match's scene after the world items are placed there.
     app->add_systems(phase::MatchPostStart{}, engine::SystemConfigs(&bring_rival)
                                                   .after(pickup::PickupSystems{})
-                                                  .either_order_with(modes::ModeSystems{}));
+                                                  .either_order_with(modes::ModeSystems{})
+                                                  .either_order_with(bot::BotSystems{}));
     app->add_systems(engine::Update, engine::SystemConfigs(&follow_script)
                                          .in_set(phase::MatchSystems{})
                                          .before(actor::ActorSet::Input));

@@ -155,7 +155,6 @@ TEST(CommandLine, OptionsWaitingForLaterPartsSayThatOnceEach) {
         "--menu-page shop --time 2 --hp 5");
     ASSERT_TRUE(r) << r.error().text;
     EXPECT_EQ(r->no_effect_yet, (std::vector<std::string>{
-                                    "--bots has no effect yet: there are no bots",
                                     "--npc has no effect yet: there are no NPCs",
                                     "--join has no effect yet: there is no LAN play",
                                     "--scenario has no effect yet: there is no quest mode",
@@ -166,6 +165,7 @@ TEST(CommandLine, OptionsWaitingForLaterPartsSayThatOnceEach) {
     EXPECT_EQ(parse("--host")->no_effect_yet,
               (std::vector<std::string>{"--host has no effect yet: there is no LAN play"}));
     EXPECT_TRUE(parse("arena --time 1 --shot x.png")->no_effect_yet.empty());
+    EXPECT_TRUE(parse("--bots 4 --skill 0.8 --bots-ahead 5")->no_effect_yet.empty());
 }
 
 TEST(CommandLine, PositionalArgumentsAndShotTime) {

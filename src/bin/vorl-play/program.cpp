@@ -1,5 +1,6 @@
 #include "bin/vorl-play/program.hpp"
 
+#include "bot/bot.hpp"
 #include "effect/effect.hpp"
 #include "game/plugin.hpp"
 #include "level/level.hpp"
@@ -19,6 +20,7 @@ void add_program_plugins(engine::App& app) {
                     props::PropsPlugin{phase::MatchStart{}});
     app.add_plugins(effect::FxPlugin{effect::Clock{false, 0.0f}});
     app.add_plugins(game::GamePlugin{});
+    app.add_plugins(bot::BotPlugin{});
     app.add_plugins(effect::WarmFxPlugin{});
     app.add_plugins(menu::MenuPlugin{});
 }

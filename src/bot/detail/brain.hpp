@@ -57,6 +57,7 @@ struct Frame {
     nav::Nav* nav = nullptr;
     const std::vector<glm::vec3>* spawns = nullptr;
     std::span<const Candidate> targets;
+    std::span<const Motion> motions;  // of each target, in the same order
     std::span<const Item> items;
     std::span<const Smoke> smokes;
     std::uint64_t budget = 2500;   // route-search expansions left this frame
@@ -143,6 +144,12 @@ inline bool is_firearm(std::uint8_t type) {
 // brain.cpp: one bot's frame in the order of its steps (a living bot; the system handles a
 // dead one), and the senses, goals, pickups and the trace (steps 2, 3, 7, 9, 10, 17).
 void think(Frame& f, Self& b);
+// A dead bot lets go of its buttons and forgets its route and movement (step 1).
+void rest(Self& b);
+// Whether a character of team `other` is an enemy of a bot of team `own` (no team: always).
+bool hostile(const std::optional<game::Team>& own, const std::optional<game::Team>& other);
+// "flee", "fight", "hunt" or "see".
+const char* state_word(const Self& b);
 void held(Frame& f, Self& b);
 void choose_target(Frame& f, Self& b);
 void sight(Frame& f, Self& b);
