@@ -385,6 +385,8 @@ void move(Frame& f, Self& b) {
     Way way;
     if (!ai.kick_run) follow_path(f, b, way);
     if (ai.kick_run) {
+        // The run counts as lining up: a blow, guard or reload pressed now would spoil the kick.
+        b.lining_up = true;
         play_kick(f, b);
         ai.kick_wait = 0.0f;
         reset_stuck_window(b);

@@ -400,6 +400,7 @@ TEST(KickLink, LinesUpExactlyThenPressesJumpAtTheTakeOffAndTheSecondPress) {
             }
             const auto step = std::uint32_t(std::floor(float(frame) * dt * 60.0f + 0.001f));
             if (b.intent.jump) pressed_at.push_back(step);
+            EXPECT_TRUE(b.self.lining_up);  // so no blow, guard or reload spoils it
             EXPECT_EQ(b.intent.move, glm::vec2(0, 1));
             EXPECT_EQ(b.intent.yaw, step > plan.takeoff_step ? plan.second_yaw : plan.first_yaw);
             ASSERT_LT(frame, 100u);
