@@ -272,7 +272,7 @@ void trace(Frame& f, Self& b) {
     const nav::Step* step = ai.path_index < ai.path.size() ? &ai.path[ai.path_index] : nullptr;
     const glm::vec2 move = b.intent->move;
     engine::debug(
-        "", "bot ", name_of(b), " ", team_text(b.team), ": pos ", vec_text(b.pos), " dist ",
+        "bot", "bot ", name_of(b), " ", team_text(b.team), ": pos ", vec_text(b.pos), " dist ",
         game::fixed(b.d, 1), " dy ", game::fixed(b.target ? b.target->pos.y - b.pos.y : 0.0f, 1),
         " ", state_word(b), " path ", ai.path_index, "/", ai.path.size(), " ",
         step ? kind_text(step->kind) : "none", "->",
