@@ -47,6 +47,20 @@ for size in sizes:
                      f"frame p50 {report['p50']:6.1f}  p99 {report['p99']:6.1f}  "
                      f"render p50 {report.get('render', 0):6.1f}  passes {passes}"))
 
+# The match with eight bots against none: the median of each one's runs.
+bot_p50 = {}
+for bots in (0, 8):
+    runs = sorted(r["p50"] for r in (probe_report(read(path)) for path in
+                  glob.glob(os.path.join(results, f"probes-bots{bots}-*.txt"))) if "p50" in r)
+    if not runs:
+        if os.path.exists(os.path.join(results, f"probes-bots{bots}-1.txt")):
+            rows.append(("program", f"bots_{bots}", "1280x720", "no report"))
+        continue
+    bot_p50[bots] = runs[len(runs) // 2]
+    rows.append(("program", f"bots_{bots}", "1280x720",
+                 f"frame p50 {bot_p50[bots]:6.1f}  (median of {len(runs)}: "
+                 + " ".join(f"{v:.1f}" for v in runs) + ")"))
+
 names = {"0": "aa_off", "1": "fxaa", "2": "msaa4", "3": "original", "4": "ultra",
          "5": "msaa4_no_aniso"}
 frame_bench = {}
@@ -83,7 +97,7 @@ print("goals")
 
 def verdict(value, goal, unit, lower_is_better=True):
     met = value <= goal if lower_is_better else value >= goal
-    return "met" if met else f"missed by {value - goal:.1f} {unit}"
+    return "met" if met else f"missed by {abs(value - goal):.1f} {unit}"
 
 
 big = program.get(("msaa4", "1280x720"), {})
@@ -106,6 +120,10 @@ if frame_cpu.get(("msaa4", "1280x720")) is not None:
     v = frame_cpu[("msaa4", "1280x720")] / 8.0
     print(f"  standard settings frame, 1280x720, processor time over 8 cores: {v:.1f} ms: "
           f"{verdict(v, 16.7, 'ms')}")
+if 0 in bot_p50 and 8 in bot_p50:
+    rate = bot_p50[0] / bot_p50[8]
+    print(f"  8 bots against none, 1280x720 frame rate: {rate:.2f}x (goal at least 0.8x): "
+          f"{verdict(rate, 0.8, 'x', lower_is_better=False)}")
 times = read(os.path.join(results, "demo-time")).split()
 if len(times) == 2:
     wall = float(times[1]) - float(times[0])

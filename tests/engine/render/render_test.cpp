@@ -46,6 +46,22 @@ struct CubeScene {
     }
 };
 
+// A bar from y = 0 to y = 2 facing +Z: the lower half follows joint 0, the upper half joint 1
+// at y = 1, each vertex with `weight` on its joint.
+MeshData two_bone_bar(float weight = 1.0f) {
+    MeshData bar;
+    for (float y : {0.0f, 1.0f, 2.0f}) {
+        for (float x : {-0.2f, 0.2f}) {
+            bar.positions.push_back({x, y, 0});
+            bar.normals.push_back({0, 0, 1});
+            bar.joints.push_back({y < 0.5f ? 0 : 1, 0, 0, 0});
+            bar.weights.push_back({weight, 0, 0, 0});
+        }
+    }
+    bar.indices = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
+    return bar;
+}
+
 }  // namespace
 
 TEST(Render, LitTexturedCube) {
@@ -190,18 +206,7 @@ TEST(Render, StandardMaterialFeaturesGiveTheirValues) {
 }
 
 TEST(Render, SkinnedTwoBoneMeshBendsAtItsJoint) {
-    // A bar from y = 0 to y = 2: the lower half follows joint 0, the upper half joint 1 at y = 1.
-    MeshData bar;
-    for (float y : {0.0f, 1.0f, 2.0f}) {
-        for (float x : {-0.2f, 0.2f}) {
-            bar.positions.push_back({x, y, 0});
-            bar.normals.push_back({0, 0, 1});
-            bar.joints.push_back({y < 0.5f ? 0 : 1, 0, 0, 0});
-            bar.weights.push_back({1, 0, 0, 0});
-        }
-    }
-    bar.indices = {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4};
-    MeshId mesh = make_mesh(bar);
+    MeshId mesh = make_mesh(two_bone_bar());
     TextureId target = make_target();
     CameraView cam = camera_at(target);
     cam.transform = glm::translate(glm::mat4(1), {0, 1, 5});
@@ -227,6 +232,45 @@ TEST(Render, SkinnedTwoBoneMeshBendsAtItsJoint) {
     EXPECT_EQ(at(bent, 0, 1.6f), 0);
     EXPECT_EQ(at(bent, 0.6f, 1.0f), 255);
     EXPECT_EQ(at(bent, 0, 0.5f), 255);  // the lower half stays
+}
+
+TEST(Render, SkinnedDrawsAreLitAndCulledWhereTheirJointsPutThem) {
+    // The bar's joints carry it to x = 10, in front of the camera and beside a short-range
+    // lamp; its own transform (ignored when skinned) leaves it at the origin, out of sight.
+    TextureId target = make_target();
+    CameraView cam = camera_at(target);
+    cam.transform = glm::translate(glm::mat4(1), {10, 1, 5});
+    cam.projection = Orthographic{.height = 4.0f};
+    cam.ambient.brightness = 0.0f;
+    Frame f = frame_with(cam);
+    StandardSurface lit;
+    lit.perceptual_roughness = 1.0f;
+    DrawItem d = item(make_mesh(two_bone_bar()), lit);
+    const glm::mat4 there = glm::translate(glm::mat4(1), {10, 0, 0});
+    d.joint_matrices = {there, there};
+    f.items.push_back(d);
+    PointLightItem lamp;
+    lamp.position = {10, 1, 1};
+    lamp.range = 2.0f;
+    lamp.intensity = 4000.0f * 3.14159265f;
+    f.point_lights = {lamp};
+    const uint32_t x = 32, y = 24;  // world (10, 1.5)
+    EXPECT_GT(px(render(f, target), x, y)[0], 100);
+    EXPECT_EQ(renderer().stats().culled, 0u);
+
+    // Carried out of sight by its joints, it is not drawn at all.
+    const glm::mat4 away = glm::translate(glm::mat4(1), {-10, 0, 0});
+    f.items[0].joint_matrices = {away, away};
+    EXPECT_EQ(px(render(f, target), x, y)[0], 0);
+    EXPECT_EQ(renderer().stats().culled, 1u);
+
+    // Weights of one half, which do not blend: the bar is seen where it was, but shaded as
+    // if at half its place (x = 5), outside anything its joints' matrices bound; a lamp there
+    // lights it all the same.
+    f.items[0] = item(make_mesh(two_bone_bar(0.5f)), lit);
+    f.items[0].joint_matrices = {there, there};
+    f.point_lights[0].position = {5, 0.75f, 1};
+    EXPECT_GT(px(render(f, target), x, y)[0], 0);
 }
 
 TEST(Render, CamerasDrawInOrderIntoTheirViewports) {

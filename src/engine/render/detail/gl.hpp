@@ -19,6 +19,8 @@ constexpr GLuint kSkinBinding = 4;
 constexpr size_t kMaxPointLights = 64;
 constexpr size_t kMaxDirectionalLights = 4;
 constexpr size_t kMaxJoints = 128;
+// How far a skinned vertex's weights may add up away from one and still count as a blend.
+constexpr float kSkinWeightTolerance = 1e-3f;
 
 struct ViewBlock {
     glm::mat4 view_from_world;

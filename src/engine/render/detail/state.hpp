@@ -25,7 +25,13 @@ struct DrawPlan {
     const DrawItem* item = nullptr;
     const GpuMesh* mesh = nullptr;
     bool skinned = false;
-    Aabb world;  // world-space bounds (the mesh's, when skinned)
+    // Where the draw sorts: its world-space bounds, or a skinned one's first joint.
+    Aabb world;
+    // World-space bounds that hold every vertex, when known (not for a skin that does not
+    // blend): only lights that reach them light the draw, and a camera that cannot see them
+    // skips it.
+    bool bounded = true;
+    Aabb reach;
     AlphaMode alpha = AlphaMode::Opaque;
     uint32_t features = 0;  // of the program; kFog is added per camera
     size_t light_set = 0;   // index into FramePlan::light_sets

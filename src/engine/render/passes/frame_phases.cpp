@@ -46,6 +46,26 @@ Aabb world_bounds(const Aabb& local, const glm::mat4& world) {
     return {centre - extent, centre + extent};
 }
 
+// The bounds of a posed skinned mesh: each joint's box of the positions it moves, placed by the
+// joint's matrix (the skin block holds the identity past the item's matrices). Weights that add
+// up to within the tolerance of one may scale a position by as much; the margin covers the
+// rounding of the blend and of interpolation.
+Aabb skinned_bounds(const GpuMesh& mesh, const std::vector<glm::mat4>& joints) {
+    Aabb out;
+    bool first = true;
+    for (const JointBounds& jb : mesh.joint_bounds) {
+        const Aabb b =
+            world_bounds(jb.box, jb.joint < joints.size() ? joints[jb.joint] : glm::mat4(1.0f));
+        out.min = first ? b.min : glm::min(out.min, b.min);
+        out.max = first ? b.max : glm::max(out.max, b.max);
+        first = false;
+    }
+    const float grow = 2.0f * kSkinWeightTolerance, margin = 0.01f;
+    out.min = glm::min(out.min * (1.0f - grow), out.min * (1.0f + grow)) - margin;
+    out.max = glm::max(out.max * (1.0f - grow), out.max * (1.0f + grow)) + margin;
+    return out;
+}
+
 // Opaque draws go near to far, measured to the nearest point of their bounds, so the depth
 // test spares the shading of what is hidden; a draw whose bounds hold the camera (a sky dome,
 // a room) is seen from inside, and goes by its far side, so it comes last. Transparent draws
@@ -83,7 +103,7 @@ std::vector<uint16_t> lights_of(const Frame& frame, const DrawPlan& d, bool ligh
     for (size_t i = 0; i < frame.point_lights.size() && i < 0xffff; ++i) {
         const PointLightItem& l = frame.point_lights[i];
         if (lightmapped && !l.affects_lightmapped) continue;
-        if (d.skinned || reaches(l, d.world)) out.push_back(uint16_t(i));
+        if (!d.bounded || reaches(l, d.reach)) out.push_back(uint16_t(i));
     }
     if (out.size() > kMaxPointLights) {
         const glm::vec3 centre = (d.world.min + d.world.max) * 0.5f;
@@ -225,6 +245,8 @@ void specialize(Renderer::State& s) {
         d.world = d.skinned ? Aabb{glm::vec3(item.joint_matrices[0][3]),
                                    glm::vec3(item.joint_matrices[0][3])}
                             : world_bounds(mesh->bounds, item.transform);
+        d.bounded = !d.skinned || !mesh->joint_bounds.empty();
+        d.reach = d.skinned && d.bounded ? skinned_bounds(*mesh, item.joint_matrices) : d.world;
         bool lightmapped = false;
         if (const auto* sm = std::get_if<StandardSurface>(&item.material)) {
             d.alpha = sm->alpha_mode;
@@ -311,7 +333,7 @@ void queue_draws(Renderer::State& s) {
         for (size_t i = 0; i < plan.draws.size(); ++i) {
             const DrawPlan& d = plan.draws[i];
             if ((d.item->layers & cam.layers) == 0) continue;
-            if (d.item->frustum_culling && !d.skinned && outside(planes, d.world)) {
+            if (d.item->frustum_culling && d.bounded && outside(planes, d.reach)) {
                 ++s.stats.culled;
                 continue;
             }

@@ -1,6 +1,8 @@
 #include "engine/render/storage/mesh_storage.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace engine::render::detail {
 
@@ -10,6 +12,28 @@ void delete_gl(GpuMesh& g) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
     glDeleteBuffers(1, &g.ibo);
+}
+
+// A skinned position is its joints' matrices blended by its weights: with weights that blend,
+// it lies within the boxes its joints' matrices make of the positions those joints move.
+std::vector<JointBounds> joint_bounds(const MeshData& m) {
+    std::map<uint16_t, Aabb> boxes;
+    for (size_t v = 0; v < m.joints.size(); ++v) {
+        const glm::vec4 w = m.weights[v];
+        if (glm::any(glm::lessThan(w, glm::vec4(0.0f)))) return {};
+        if (std::abs(w.x + w.y + w.z + w.w - 1.0f) > kSkinWeightTolerance) return {};
+        for (int k = 0; k < 4; ++k) {
+            if (w[k] == 0.0f) continue;
+            const auto joint = uint16_t(std::min<size_t>(m.joints[v][k], kMaxJoints - 1));
+            const glm::vec3 p = m.positions[v];
+            auto [it, added] = boxes.try_emplace(joint, Aabb{p, p});
+            it->second.min = glm::min(it->second.min, p);
+            it->second.max = glm::max(it->second.max, p);
+        }
+    }
+    std::vector<JointBounds> out;
+    for (const auto& [joint, box] : boxes) out.push_back({joint, box});
+    return out;
 }
 
 Result<> upload(GpuMesh& g, const MeshData& m) {
@@ -69,6 +93,7 @@ Result<> upload(GpuMesh& g, const MeshData& m) {
     g.skinned = !m.joints.empty();
     g.colors = !m.colors.empty();
     g.bounds = bounds(m);
+    g.joint_bounds = g.skinned ? joint_bounds(m) : std::vector<JointBounds>{};
     g.triangles = g.mode == GL_TRIANGLES ? uint64_t(g.count) / 3 : 0;
     return {};
 }

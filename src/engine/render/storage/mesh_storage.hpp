@@ -2,6 +2,7 @@
 // Meshes on the GPU: one vertex array with its buffers per mesh, and what the passes need to
 // know of it without the data (bounds, which attributes it has).
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/detail/gl.hpp"
 #include "engine/render/frame.hpp"
@@ -9,6 +10,12 @@
 #include "engine/result.hpp"
 
 namespace engine::render::detail {
+
+// The positions that one joint of a skinned mesh moves, in the mesh's own space.
+struct JointBounds {
+    uint16_t joint = 0;  // as the vertex shader reads it (clamped to the skin block)
+    Aabb box;
+};
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -18,6 +25,10 @@ struct GpuMesh {
     bool skinned = false;
     bool colors = false;
     Aabb bounds;
+    // Skinned meshes whose weights are a blend (none below zero, each vertex's adding up to
+    // one): the bounds of the positions each joint moves, so that the posed mesh's bounds follow
+    // from its joint matrices. Empty for any other skin, whose draws have no bounds.
+    std::vector<JointBounds> joint_bounds;
     uint64_t triangles = 0;
 };
 
