@@ -3,11 +3,12 @@
 // pickups and trace.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "actor/catalogue.hpp"
 #include "bot/detail/brain.hpp"
+#include "bot/probes.hpp"
 #include "engine/log.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::bot::detail {
 
@@ -27,36 +28,6 @@ constexpr float kPickupRise = 8.0f;
 constexpr float kPickupPatience = 15.0f;
 constexpr float kPickupRest = 20.0f;
 constexpr float kTraceEvery = 2.0f;
-
-float flat_distance(glm::vec3 a, glm::vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-// Whether a smoke cloud covers part of the segment a-b.
-bool smoke_between(std::span<const Smoke> clouds, glm::vec3 a, glm::vec3 b) {
-    const glm::vec3 ab = b - a;
-    const float len2 = glm::dot(ab, ab);
-    for (const Smoke& c : clouds) {
-        const float t =
-            len2 > 0.0f ? std::clamp(glm::dot(c.centre - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        const glm::vec3 near = a + t * ab - c.centre;
-        if (glm::dot(near, near) < c.radius * c.radius) return true;
-    }
-    return false;
-}
-
-// An item is there to be taken and, for ammunition, some slot has room for it.
-bool item_useful(const pickup::WorldItem& item, const game::Loadout& loadout,
-                 const actor::ActorData& data) {
-    if (item.timer > 0.0f) return false;
-    if (item.kind == pickup::WorldItemKind::Hp || item.kind == pickup::WorldItemKind::Ap)
-        return true;
-    for (const game::Weapon& w : loadout.weapons) {
-        const actor::ItemDef* def = data.catalogue.item(w.item);
-        if (def && def->weapon && w.reserve < actor::full_rounds(*def->weapon).reserve) return true;
-    }
-    return false;
-}
 
 // Some firearm slot has no reserve rounds left.
 bool out_of_reserve(const game::Loadout& loadout, const actor::ActorData& data) {
@@ -81,16 +52,8 @@ std::string team_text(const std::optional<game::Team>& team) {
 }
 
 std::string vec_text(glm::vec3 v) {
-    char text[96];
-    std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", static_cast<double>(v.x),
-                  static_cast<double>(v.y), static_cast<double>(v.z));
-    return text;
-}
-
-std::string fixed1(float v) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(v));
-    return text;
+    return "(" + game::fixed(v.x, 1) + ", " + game::fixed(v.y, 1) + ", " + game::fixed(v.z, 1) +
+           ")";
 }
 
 const char* kind_text(nav::LinkKind kind) {
@@ -181,7 +144,7 @@ void choose_target(Frame& f, Self& b) {
         b.target = c;
         b.target_motion = i < f.motions.size() ? f.motions[i] : Motion{};
     }
-    b.d = b.target ? flat_distance(b.target->pos, b.pos) : kLargest;
+    b.d = b.target ? ground_distance(b.target->pos, b.pos) : kLargest;
 }
 
 void sight(Frame& f, Self& b) {
@@ -193,8 +156,10 @@ void sight(Frame& f, Self& b) {
         const float dist = glm::distance(eye, chest);
         if (dist < kSightRange) {
             const auto hit = col::raycast(*f.collision, eye, chest - eye, dist);
-            b.visible = (!hit || hit->distance >= dist - kSightSlack) &&
-                        !smoke_between(f.smokes, eye, chest);
+            std::vector<SmokeBall> clouds;
+            for (const Smoke& c : f.smokes) clouds.push_back({c.centre, c.radius});
+            b.visible =
+                (!hit || hit->distance >= dist - kSightSlack) && !smoke_blocks(clouds, eye, chest);
         }
     }
     if (b.visible) {
@@ -211,7 +176,7 @@ void choose_goal(Frame& f, Self& b) {
     const bool wish = b.target && b.vitals->hp < b.vitals->max_hp * (0.15f + 0.3f * f.s);
     ai.goal_time -= f.dt;
     const bool keep = ai.goal_time > 0.0f && wish == ai.fleeing &&
-                      (wish || (ai.goal && flat_distance(*ai.goal, b.pos) >= kArrived));
+                      (wish || (ai.goal && ground_distance(*ai.goal, b.pos) >= kArrived));
     if (!keep) {
         ai.fleeing = wish;
         ai.replan_time = 0.0f;
@@ -252,8 +217,8 @@ void choose_pickup(Frame& f, Self& b) {
         float best = kLargest;
         for (const Item& it : f.items) {
             const auto kind = std::min<std::size_t>(static_cast<std::size_t>(it.item->kind), 2);
-            if (!want[kind] || !item_useful(*it.item, *b.loadout, *f.data)) continue;
-            const float d = flat_distance(it.pos, b.pos);
+            if (!want[kind] || !wants_pickup(*it.item, v, *b.loadout, *f.data)) continue;
+            const float d = ground_distance(it.pos, b.pos);
             if (d > kPickupReach || !(std::fabs(it.pos.y - b.pos.y) < kPickupRise)) continue;
             if (chosen && !(d < best)) continue;
             best = d;
@@ -307,13 +272,14 @@ void trace(Frame& f, Self& b) {
     const nav::Step* step = ai.path_index < ai.path.size() ? &ai.path[ai.path_index] : nullptr;
     const glm::vec2 move = b.intent->move;
     engine::debug(
-        "bot", *b.name, " ", team_text(b.team), ": pos ", vec_text(b.pos), " dist ", fixed1(b.d),
-        " dy ", fixed1(b.target ? b.target->pos.y - b.pos.y : 0.0f), " ", state_word(b), " path ",
-        ai.path_index, "/", ai.path.size(), " ", step ? kind_text(step->kind) : "none", "->",
+        "bot", "bot ", name_of(b), " ", team_text(b.team), ": pos ", vec_text(b.pos), " dist ",
+        game::fixed(b.d, 1), " dy ", game::fixed(b.target ? b.target->pos.y - b.pos.y : 0.0f, 1),
+        " ", state_word(b), " path ", ai.path_index, "/", ai.path.size(), " ",
+        step ? kind_text(step->kind) : "none", "->",
         step && f.nav && step->node < f.nav->nodes.size() ? vec_text(f.nav->nodes[step->node])
                                                           : std::string("none"),
         " way ", b.steer_point ? vec_text(*b.steer_point) : std::string("none"), " walk (",
-        fixed1(move.x), ", ", fixed1(move.y), ") stuck ", ai.stuck_count);
+        game::fixed(move.x, 1), ", ", game::fixed(move.y, 1), ") stuck ", ai.stuck_count);
 }
 
 std::optional<std::uint8_t> weapon_type(const actor::ActorData& data, std::uint32_t item) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -11,6 +10,7 @@
 #include "bot/detail/brain.hpp"
 #include "bot/probes.hpp"
 #include "engine/log.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::bot::detail {
 namespace {
@@ -36,9 +36,6 @@ float wrapped(float a) {
 glm::vec3 flat(glm::vec3 v) {
     return {v.x, 0.0f, v.z};
 }
-float horizontal(glm::vec3 a, glm::vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 // The horizontal unit direction from a to b; zero when b stands over a.
 glm::vec3 towards(glm::vec3 a, glm::vec3 b) {
     const glm::vec3 d = flat(b - a);
@@ -57,14 +54,9 @@ bool is_zero(glm::vec2 m) {
     return m.x == 0.0f && m.y == 0.0f;
 }
 
-std::string fixed(float v, int decimals) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, double(v));
-    return buf;
-}
 std::string fixed(glm::vec3 v, int decimals) {
-    return "(" + fixed(v.x, decimals) + ", " + fixed(v.y, decimals) + ", " + fixed(v.z, decimals) +
-           ")";
+    return "(" + game::fixed(v.x, decimals) + ", " + game::fixed(v.y, decimals) + ", " +
+           game::fixed(v.z, decimals) + ")";
 }
 std::string plain(glm::vec2 v) {
     return engine::str("(", v.x, ", ", v.y, ")");
@@ -72,8 +64,7 @@ std::string plain(glm::vec2 v) {
 
 template <class... A>
 void say(const Self& b, const A&... a) {
-    if (engine::log_level() > engine::LogLevel::Debug) return;
-    engine::debug("", "bot ", b.name ? *b.name : std::string("?"), ": ", a...);
+    engine::debug("bot", "bot ", name_of(b), ": ", a...);
 }
 
 // The world's answer to "is there floor under this point", 2.5 m down from 0.5 m above it.
@@ -127,7 +118,8 @@ void follow_path(const Frame& f, Self& b, Way& way) {
         const nav::Step& next = path[ai.path_index + 1];
         if (next.kind != nav::LinkKind::Walk) break;
         const glm::vec3 to = node_of(nav, next);
-        if (horizontal(b.pos, to) > horizontal(node_of(nav, path[ai.path_index]), to)) break;
+        if (ground_distance(b.pos, to) > ground_distance(node_of(nav, path[ai.path_index]), to))
+            break;
         ++ai.path_index;
     }
     while (ai.path_index < path.size()) {
@@ -146,7 +138,7 @@ void follow_path(const Frame& f, Self& b, Way& way) {
 
         if (n && n->plan) {
             if (glm::distance(b.pos, point) < 3.0f) ai.melee_hold = 0.5f;
-            const float dist = horizontal(b.pos, n->point);
+            const float dist = ground_distance(b.pos, n->point);
             const float dy = std::abs(b.pos.y - n->point.y);
             if (dist <= 1.0f && dy <= 0.5f) {
                 b.lining_up = true;
@@ -158,7 +150,7 @@ void follow_path(const Frame& f, Self& b, Way& way) {
                 return;
             }
         }
-        if (horizontal(b.pos, point) > radius || std::abs(b.pos.y - point.y) > 1.2f) return;
+        if (ground_distance(b.pos, point) > radius || std::abs(b.pos.y - point.y) > 1.2f) return;
 
         ai.path_index = ni;
         b.steer_point.reset();
@@ -203,12 +195,13 @@ void detect_stuck(const Frame& f, Self& b) {
     if (b.steer_point) {
         const std::uint32_t node = ai.path[ai.path_index].node;
         if (ai.stuck_step_valid == 1 && ai.stuck_step == node)
-            stuck = horizontal(ai.stuck_from, *b.steer_point) - horizontal(b.pos, *b.steer_point) <
+            stuck = ground_distance(ai.stuck_from, *b.steer_point) -
+                        ground_distance(b.pos, *b.steer_point) <
                     0.2f;
         ai.stuck_step_valid = 1;
         ai.stuck_step = node;
     } else {
-        stuck = horizontal(b.pos, ai.stuck_from) < 0.25f;
+        stuck = ground_distance(b.pos, ai.stuck_from) < 0.25f;
         ai.stuck_step_valid = 0;
     }
 
@@ -327,7 +320,7 @@ void climb(const Frame& f, Self& b) {
         const glm::vec3 dir = towards(b.pos, b.target->pos);
         const auto hit = col::raycast(*f.collision, b.pos + glm::vec3(0.0f, 0.9f, 0.0f), dir, 1.3f);
         if (hit && std::abs(hit->normal.y) < 0.3f && -glm::dot(dir, hit->normal) > 0.5f) {
-            say(b, "hang climb towards the enemy ", fixed(dy, 1), " m above");
+            say(b, "hang climb towards the enemy ", game::fixed(dy, 1), " m above");
             ai.climb = Climb{0.0f, dir};
         }
     }
@@ -335,8 +328,8 @@ void climb(const Frame& f, Self& b) {
 
     const bool below = b.target && b.pos.y < b.target->pos.y + 0.1f;
     if (!below || ai.climb->elapsed > 2.0f || !b.profile.melee || b.lining_up || b.flashed) {
-        say(b, "hang climb ", below ? "gave up" : "done", " after ", fixed(ai.climb->elapsed, 1),
-            " s at y ", fixed(b.pos.y, 1));
+        say(b, "hang climb ", below ? "gave up" : "done", " after ",
+            game::fixed(ai.climb->elapsed, 1), " s at y ", game::fixed(b.pos.y, 1));
         ai.climb.reset();
         ai.climb_cooldown = 8.0f;
         return;
@@ -392,6 +385,8 @@ void move(Frame& f, Self& b) {
     Way way;
     if (!ai.kick_run) follow_path(f, b, way);
     if (ai.kick_run) {
+        // The run counts as lining up: a blow, guard or reload pressed now would spoil the kick.
+        b.lining_up = true;
         play_kick(f, b);
         ai.kick_wait = 0.0f;
         reset_stuck_window(b);
@@ -480,8 +475,7 @@ void move(Frame& f, Self& b) {
 void write_motion(Frame&, Self& b) {
     b.intent->move = b.move;
     b.intent->jump = b.press_jump;
-    b.intent->yaw = b.ai->yaw;
-    if (b.ai->climb && !b.on_ground()) b.intent->guard = true;
+    b.intent->yaw = b.ai->yaw;  // the weapons add the aim error; they also guard during a climb
 }
 
 }  // namespace vorl::bot::detail

@@ -101,7 +101,8 @@ Result<> spawn_bots(actor::ActorSpawner spawner, OptRes<BotCount> count, OptRes<
 
     auto player = players.single();
     if (points.empty() && !(ahead && player))
-        warn("bot", "the map has no spawn points: the bots start beside the player");
+        warn("bot", "the map has no spawn points: the bots start ",
+             player ? "beside the player" : "at the map's origin");
     const actor::ActorData& data = *spawner.data;
     for (std::size_t i = 0; i < n; ++i) {
         Placement at;

@@ -7,7 +7,10 @@
 namespace vorl::nav {
 
 void load_nav(engine::Commands commands, engine::Res<level::Level> level,
-              engine::Res<col::MapCollision> collision) {
+              engine::Res<col::MapCollision> collision, engine::HasRes<Nav> built) {
+    // A rerun of the match's set-up (a quest sector change) keeps the graph, and the links its
+    // bots blocked, unless the map's collision changed with it.
+    if (built && !collision.is_changed()) return;
     commands.insert_resource(load_or_build(*level, *collision));
 }
 

@@ -31,9 +31,6 @@ glm::vec3 ahead(float h) {
 float wrapped(float a) {
     return a - 2.0f * kPi * std::floor((a + kPi) / (2.0f * kPi));
 }
-float horizontal(glm::vec3 a, glm::vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 // The map, its graph and the frame the bots share.
 struct World {
@@ -72,7 +69,7 @@ struct Bot {
     }
     void target(V pos, bool visible = true) {
         self.target = Candidate{engine::Entity{7, 0}, pos, std::nullopt};
-        self.d = horizontal(pos, self.pos);
+        self.d = ground_distance(pos, self.pos);
         self.visible = visible;
     }
     void think(World& w) {
@@ -141,7 +138,7 @@ TEST(PlanRoute, AStraightWalkableLinePlansNoRouteAndAWallDoes) {
         }
         ASSERT_GT(b.ai.path.size(), 4u);
         EXPECT_EQ(b.ai.path_index, 0u);
-        EXPECT_LT(horizontal(w.nav.nodes[b.ai.path.back().node], to), 0.5f);
+        EXPECT_LT(ground_distance(w.nav.nodes[b.ai.path.back().node], to), 0.5f);
     }
 }
 
@@ -222,7 +219,7 @@ TEST(FollowPath, WalksAroundAWallToItsGoal) {
     const V goal(0, 0, -4);
     b.self.steer_goal = goal;
     float t = 0.0f;
-    for (; t < 10.0f && horizontal(b.self.pos, goal) > 0.6f; t += w.frame.dt) {
+    for (; t < 10.0f && ground_distance(b.self.pos, goal) > 0.6f; t += w.frame.dt) {
         const V before = b.self.pos;
         w.new_frame();
         b.think(w);
@@ -235,7 +232,7 @@ TEST(FollowPath, WalksAroundAWallToItsGoal) {
             EXPECT_GT(std::abs(b.self.pos.x), 3.0f) << t;
         }
     }
-    EXPECT_LT(horizontal(b.self.pos, goal), 0.6f);
+    EXPECT_LT(ground_distance(b.self.pos, goal), 0.6f);
     // 8 m of detour and 8 m across at 5 m/s, with some slack for the corners.
     EXPECT_LT(t, 4.5f);
 }
@@ -381,7 +378,7 @@ TEST(KickLink, LinesUpExactlyThenPressesJumpAtTheTakeOffAndTheSecondPress) {
             k.w.new_frame();
             b.think(k.w);
             if (b.ai.kick_run) {
-                EXPECT_LT(horizontal(at, k.step.point), 0.005f) << dt;
+                EXPECT_LT(ground_distance(at, k.step.point), 0.005f) << dt;
                 EXPECT_LT(std::abs(wrapped(yaw - plan.first_yaw)), 0.001f) << dt;
             } else if (b.self.lining_up) {
                 EXPECT_FALSE(b.intent.jump) << dt;
@@ -403,6 +400,7 @@ TEST(KickLink, LinesUpExactlyThenPressesJumpAtTheTakeOffAndTheSecondPress) {
             }
             const auto step = std::uint32_t(std::floor(float(frame) * dt * 60.0f + 0.001f));
             if (b.intent.jump) pressed_at.push_back(step);
+            EXPECT_TRUE(b.self.lining_up);  // so no blow, guard or reload spoils it
             EXPECT_EQ(b.intent.move, glm::vec2(0, 1));
             EXPECT_EQ(b.intent.yaw, step > plan.takeoff_step ? plan.second_yaw : plan.first_yaw);
             ASSERT_LT(frame, 100u);
@@ -663,7 +661,6 @@ TEST(Climb, RunsUpAWallTowardsAnEnemyAboveAndGivesUpAfterTwoSeconds) {
         ASSERT_TRUE(b.ai.climb) << i;
         EXPECT_EQ(b.intent.move, glm::vec2(0, 1));
         EXPECT_NEAR(b.intent.yaw, 0.0f, 1e-6f);  // straight at the wall
-        EXPECT_FALSE(b.intent.guard);
         jumps.push_back(b.intent.jump);
     }
     // On the ground: jump in the even tenths of a second.
@@ -672,8 +669,7 @@ TEST(Climb, RunsUpAWallTowardsAnEnemyAboveAndGivesUpAfterTwoSeconds) {
     b.motor.grounded = false;
     move(w.frame, b.self);
     write_motion(w.frame, b.self);
-    EXPECT_TRUE(b.intent.jump);
-    EXPECT_TRUE(b.intent.guard);
+    EXPECT_TRUE(b.intent.jump);  // held in the air
     int frames = 31;
     for (; frames < 300 && b.ai.climb; ++frames) move(w.frame, b.self);
     EXPECT_FALSE(b.ai.climb);

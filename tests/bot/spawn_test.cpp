@@ -1,5 +1,5 @@
 // The bot spawner: where the bots start and face, their names, bodies, items and fresh brains,
-// and what a match without bots or without spawn points gets.
+// and what a match without bots or without spawn points gets; the bot settings of a match entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 
 #include "actor/stores.hpp"
 #include "bot/detail/systems.hpp"
+#include "phase/phase.hpp"
+#include "session/rules.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::bot {
@@ -243,6 +245,49 @@ TEST(SpawnBots, OneSeedGivesTheSameNamesAndLooks) {
     for (std::size_t i = 0; i < first.size(); ++i)
         any_differs |= first[i].second != other[i].second;
     EXPECT_TRUE(any_differs);
+}
+
+TEST(BotPlugin, TheMatchEntryTurnsTheLaunchIntoBotSettings) {
+    using menu::Net;
+    const struct {
+        const char* what;
+        std::uint8_t mode;
+        Net::Role net;
+        std::optional<float> ahead;
+        std::uint64_t count;
+    } cases[] = {
+        {"dm", session::Dm, Net::Role::None, std::nullopt, 5},
+        {"training", session::Training, Net::Role::None, std::nullopt, 0},
+        {"clan war", session::Clanwar, Net::Role::None, std::nullopt, 7},
+        {"hosting", session::Dm, Net::Role::Host, std::nullopt, 0},
+        {"joining", session::Dm, Net::Role::Join, std::nullopt, 0},
+        {"lined up", session::Dm, Net::Role::None, 4.5f, 5},
+    };
+    for (const auto& c : cases) {
+        engine::App app;
+        app.add_plugins(phase::PhasePlugin{}, BotPlugin{});
+        phase::Launch launch;
+        launch.setup.mode = c.mode;
+        launch.setup.net.role = c.net;
+        launch.setup.bots = 5;
+        launch.setup.bot_skill = 0.8f;
+        launch.bots_ahead = c.ahead;
+        engine::World& w = app.world();
+        const auto steps = w.resource<phase::EnterSteps>()->steps;
+        for (const auto& step : steps) step(w, launch);
+        ASSERT_TRUE(w.resource<BotCount>()) << c.what;
+        EXPECT_EQ(w.resource<BotCount>()->value, c.count) << c.what;
+        EXPECT_EQ(w.resource<BotSkill>()->value, 0.8f) << c.what;
+        EXPECT_EQ(w.contains_resource<BotAhead>(), c.ahead.has_value()) << c.what;
+        if (c.ahead) {
+            EXPECT_EQ(w.resource<BotAhead>()->value, *c.ahead);
+        }
+        // Leaving the match takes them away.
+        const auto& removed = w.resource<phase::MatchScope>()->removed;
+        for (engine::TypeId id : {engine::type_id<BotCount>(), engine::type_id<BotAhead>(),
+                                  engine::type_id<BotSkill>(), engine::type_id<Spawns>()})
+            EXPECT_NE(std::find(removed.begin(), removed.end(), id), removed.end());
+    }
 }
 
 }  // namespace

@@ -278,6 +278,19 @@ TEST(BotWeapons, GuardsAgainstAnEarlyBlowOnly) {
     }
 }
 
+TEST(BotWeapons, GuardIsHeldDuringAClimbInTheAirOnly) {
+    for (const bool grounded : {false, true}) {
+        Bench t;
+        t.loadout.weapons = {slot(kKatana)};
+        t.add({0.0f, 3.0f, -1.0f});
+        t.ai.climb = vorl::bot::Climb{0.2f, {0.0f, 0.0f, -1.0f}};
+        t.ai.launch_cooldown = 100.0f;
+        t.motor.grounded = grounded;
+        t.frame();
+        EXPECT_EQ(t.intent.guard, !grounded) << grounded;
+    }
+}
+
 TEST(BotWeapons, ButterflyTapsGuardAfterItsOwnFinishedBlow) {
     Bench t;
     t.loadout.weapons = {slot(kKatana)};
