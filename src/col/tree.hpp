@@ -85,10 +85,16 @@ void traverse(const Tree& tree, glm::vec3 origin, glm::vec3 dir, glm::vec3 pad, 
     };
     Entry stack[3 * max_depth + 8];
     int top = 0;
-    stack[top++] = {0, 0, 0.0f};
-    while (top > 0) {
-        const Entry e = stack[--top];
-        if (e.t > best) continue;
+    Entry e{0, 0, 0.0f};
+    // The nearest child met goes on at once instead of through the stack; nothing lowers `best`
+    // between its push and its pop, so the order of visits is the same.
+    bool have = true;
+    while (have || top > 0) {
+        if (!have) {
+            e = stack[--top];
+            if (e.t > best) continue;
+        }
+        have = false;
         if (e.count > 0) {
             leaf(e.index, e.count);
             continue;
@@ -123,7 +129,10 @@ void traverse(const Tree& tree, glm::vec3 origin, glm::vec3 dir, glm::vec3 pad, 
             }
             hits[k] = {n.child[l], n.count[l], t0[l]};
         }
-        for (int k = 0; k < hit_count; ++k) stack[top++] = hits[k];
+        if (hit_count == 0) continue;
+        for (int k = 0; k + 1 < hit_count; ++k) stack[top++] = hits[k];
+        e = hits[hit_count - 1];
+        have = true;
     }
 }
 
