@@ -304,9 +304,55 @@ std::uint32_t motion_type_of(WeaponKind kind) {
     return i < kMotion.size() ? kMotion[i] : 1;
 }
 
+WeaponClass weapon_class(WeaponKind kind) {
+    switch (kind) {
+        case WeaponKind::Katana:
+        case WeaponKind::Dagger:
+        case WeaponKind::DoubleKatana:
+        case WeaponKind::SpyCase:
+            return WeaponClass::Blade;
+        case WeaponKind::Pistol:
+        case WeaponKind::PistolX2:
+        case WeaponKind::Revolver:
+        case WeaponKind::RevolverX2:
+        case WeaponKind::Smg:
+        case WeaponKind::SmgX2:
+        case WeaponKind::Shotgun:
+        case WeaponKind::MachineGun:
+        case WeaponKind::Rifle:
+            return WeaponClass::Firearm;
+        case WeaponKind::Rocket:
+            return WeaponClass::Launcher;
+        case WeaponKind::Frag:
+        case WeaponKind::Flashbang:
+        case WeaponKind::Smoke:
+        case WeaponKind::Stun:
+            return WeaponClass::Thrown;
+        case WeaponKind::Medikit:
+        case WeaponKind::Potion:
+        case WeaponKind::RepairKit:
+            return WeaponClass::Kit;
+        case WeaponKind::Mine:
+            return WeaponClass::Mine;
+    }
+    return WeaponClass::Kit;  // no other value is ever stored
+}
+
 bool is_melee(WeaponKind kind) {
-    return kind == WeaponKind::Katana || kind == WeaponKind::Dagger ||
-           kind == WeaponKind::DoubleKatana || kind == WeaponKind::SpyCase;
+    return weapon_class(kind) == WeaponClass::Blade;
+}
+
+bool is_firearm(WeaponKind kind) {
+    return weapon_class(kind) == WeaponClass::Firearm;
+}
+
+bool is_gun(WeaponKind kind) {
+    const WeaponClass c = weapon_class(kind);
+    return c == WeaponClass::Firearm || c == WeaponClass::Launcher;
+}
+
+bool is_grenade(WeaponKind kind) {
+    return weapon_class(kind) == WeaponClass::Thrown && kind != WeaponKind::Smoke;
 }
 
 Rounds full_rounds(const WeaponDef& weapon) {

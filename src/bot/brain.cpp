@@ -33,7 +33,7 @@ constexpr float kTraceEvery = 2.0f;
 bool out_of_reserve(const game::Loadout& loadout, const actor::ActorData& data) {
     for (const game::Weapon& w : loadout.weapons) {
         const auto type = weapon_type(data, w.item);
-        if (type && is_firearm(*type) && w.reserve == 0) return true;
+        if (type && actor::is_gun(*type) && w.reserve == 0) return true;
     }
     return false;
 }
@@ -282,10 +282,10 @@ void trace(Frame& f, Self& b) {
         game::fixed(move.x, 1), ", ", game::fixed(move.y, 1), ") stuck ", ai.stuck_count);
 }
 
-std::optional<std::uint8_t> weapon_type(const actor::ActorData& data, std::uint32_t item) {
+std::optional<actor::WeaponKind> weapon_type(const actor::ActorData& data, std::uint32_t item) {
     const actor::ItemDef* def = data.catalogue.item(item);
     if (!def || !def->weapon) return std::nullopt;
-    return static_cast<std::uint8_t>(def->weapon->kind);
+    return def->weapon->kind;
 }
 
 }  // namespace vorl::bot::detail

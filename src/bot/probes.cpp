@@ -222,8 +222,7 @@ std::vector<std::size_t> firearm_slots(const game::Loadout& loadout, const actor
         if (w.loaded == 0) continue;
         const actor::ItemDef* def = data.catalogue.item(w.item);
         if (!def || !def->weapon) continue;
-        const auto kind = static_cast<std::uint8_t>(def->weapon->kind);
-        if (kind >= 3 && kind <= 12) out.push_back(i);
+        if (actor::is_gun(def->weapon->kind)) out.push_back(i);
     }
     return out;
 }

@@ -120,8 +120,7 @@ void choose(Frame& f, Self& b) {
     ai.script_cooldown = (1.6f - f.s) * (1.5f + 3.0f * ai.draw());
 
     const auto& melee = b.loadout->weapons[*b.melee_slot];
-    const bool dagger =
-        f.data && weapon_type(*f.data, melee.item) == std::uint8_t(actor::WeaponKind::Dagger);
+    const bool dagger = f.data && weapon_type(*f.data, melee.item) == actor::WeaponKind::Dagger;
     const std::span<const Technique> rows = technique_table(dagger);
     const auto n = rows.size();
     const Technique& row = rows[std::size_t(std::floor(float(n) * ai.draw())) % n];

@@ -18,10 +18,6 @@ constexpr float kSmokeFuse = 1.5f;
 constexpr float kSmokeRadius = 3.0f;
 constexpr float kSmokeAhead = 4.0f;  // metres in front of the bot, towards its enemy
 
-bool is_grenade(std::uint8_t type) {
-    return type == 13 || type == 14 || type == 20;
-}
-
 // The first slot whose item is of the wanted type and that has rounds: in the magazine only, or
 // in the magazine and the reserve together.
 template <class Wanted>
@@ -44,10 +40,11 @@ struct Throw {
 // A grenade's fuse and landing radius from the catalogue; none for an item that is not one.
 std::optional<Throw> grenade_throw(const Frame& f, const game::Loadout& lo, std::size_t slot) {
     const auto type = slot_type(f, lo, slot);
-    if (!type || !is_grenade(*type)) return std::nullopt;
+    if (!type || !actor::is_grenade(*type)) return std::nullopt;
     const actor::WeaponDef& w = *f.data->catalogue.item(lo.weapons[slot].item)->weapon;
     Throw t;
-    if (*type != 13 && w.handweaponlife) t.fuse = static_cast<float>(*w.handweaponlife) / 1000.0f;
+    if (*type != actor::WeaponKind::Frag && w.handweaponlife)
+        t.fuse = static_cast<float>(*w.handweaponlife) / 1000.0f;
     if (w.range) t.radius = static_cast<float>(*w.range) * 0.01f;
     return t;
 }
@@ -116,7 +113,7 @@ bool grenade_decision(Frame& f, Self& b) {
     BotAi& ai = *b.ai;
     if (ai.throw_cooldown > 0.0f || ai.reaction > 0.0f || b.d < 5.0f || b.d >= 14.0f) return false;
     if (b.visible && b.smoke_slot) return false;
-    const auto slot = first_slot(f, *b.loadout, false, is_grenade);
+    const auto slot = first_slot(f, *b.loadout, false, actor::is_grenade);
     if (!slot) return false;
     ai.throw_cooldown = 1.0f;
     f.throw_evaluated = true;
@@ -153,7 +150,8 @@ void smoke_decision(Frame& f, Self& b) {
 void mine_bookkeeping(Frame& f, Self& b) {
     BotAi& ai = *b.ai;
     ai.mine_cooldown -= f.dt;
-    b.mine_slot = first_slot(f, *b.loadout, true, [](std::uint8_t t) { return t == 21; });
+    b.mine_slot = first_slot(f, *b.loadout, true,
+                             [](actor::WeaponKind t) { return t == actor::WeaponKind::Mine; });
     if (ai.mine) {
         *ai.mine += f.dt;
         if (*ai.mine > 8.0f || !b.mine_slot) {
@@ -170,7 +168,9 @@ void smoke_check(Frame& f, Self& b) {
     b.smoke_slot.reset();
     const float low = b.vitals->max_hp * (0.3f + 0.3f * f.s);
     if (b.visible && b.d >= 4.0f && b.d < 20.0f && b.vitals->hp < low)
-        b.smoke_slot = first_slot(f, *b.loadout, false, [](std::uint8_t t) { return t == 15; });
+        b.smoke_slot = first_slot(f, *b.loadout, false, [](actor::WeaponKind t) {
+            return t == actor::WeaponKind::Smoke;
+        });
     b.ai->throw_cooldown -= f.dt;
 }
 

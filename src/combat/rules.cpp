@@ -16,15 +16,15 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kGoldenAngle = 2.399963f;  // radians between neighbouring pattern pellets
 
 constexpr std::array<Firearm, 9> kFirearms = {{
-    {"Pistol", 1, false, "flame_pistol"},
-    {"PistolX2", 1, true, "flame_pistol"},
-    {"Revolver", 1, false, "flame_pistol"},
-    {"RevolverX2", 1, true, "flame_pistol"},
-    {"Smg", 1, false, "flame_rifle"},
-    {"SmgX2", 1, true, "flame_rifle"},
-    {"Shotgun", 12, false, "flame_shotgun"},
-    {"MachineGun", 1, false, "flame_mg"},
-    {"Rifle", 1, false, "flame_rifle"},
+    {WeaponKind::Pistol, "Pistol", 1, false, "flame_pistol"},
+    {WeaponKind::PistolX2, "PistolX2", 1, true, "flame_pistol"},
+    {WeaponKind::Revolver, "Revolver", 1, false, "flame_pistol"},
+    {WeaponKind::RevolverX2, "RevolverX2", 1, true, "flame_pistol"},
+    {WeaponKind::Smg, "Smg", 1, false, "flame_rifle"},
+    {WeaponKind::SmgX2, "SmgX2", 1, true, "flame_rifle"},
+    {WeaponKind::Shotgun, "Shotgun", 12, false, "flame_shotgun"},
+    {WeaponKind::MachineGun, "MachineGun", 1, false, "flame_mg"},
+    {WeaponKind::Rifle, "Rifle", 1, false, "flame_rifle"},
 }};
 
 // The smaller non-negative root of a t^2 + 2 b t + c = 0 with c > 0 (the origin outside).
@@ -62,10 +62,10 @@ float unit_of(std::uint32_t x) {
 }
 
 const Firearm* firearm_of(WeaponKind kind) {
-    const auto i = static_cast<std::size_t>(kind);
-    const auto first = static_cast<std::size_t>(WeaponKind::Pistol);
-    if (i < first || i - first >= kFirearms.size()) return nullptr;
-    return &kFirearms[i - first];
+    if (!actor::is_firearm(kind)) return nullptr;
+    for (const Firearm& gun : kFirearms)
+        if (gun.kind == kind) return &gun;
+    return nullptr;
 }
 
 bool hostile(const std::optional<game::Team>& shooter, const std::optional<game::Team>& target) {
