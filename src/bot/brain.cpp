@@ -8,6 +8,7 @@
 #include "bot/detail/brain.hpp"
 #include "bot/probes.hpp"
 #include "engine/log.hpp"
+#include "game/random.hpp"
 #include "game/trace.hpp"
 
 namespace vorl::bot::detail {
@@ -293,10 +294,8 @@ std::optional<actor::WeaponKind> weapon_type(const actor::ActorData& data, std::
 namespace vorl::bot {
 
 float BotAi::draw() {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return static_cast<float>(rng >> 8) * (1.0f / 16777216.0f);
+    rng = game::xorshift(rng);
+    return game::unit_of(rng);
 }
 
 }  // namespace vorl::bot

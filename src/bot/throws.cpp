@@ -1,13 +1,13 @@
 // Grenades, smoke and mines: when a bot throws at a group or at an enemy behind cover, smokes
 // its retreat or lays a mine, and how the throw is aimed and released.
 #include <cmath>
-#include <numbers>
 
 #include <glm/geometric.hpp>
 
 #include "bot/detail/brain.hpp"
 #include "bot/probes.hpp"
 #include "engine/log.hpp"
+#include "game/angles.hpp"
 #include "game/trace.hpp"
 
 namespace vorl::bot::detail {
@@ -49,21 +49,17 @@ std::optional<Throw> grenade_throw(const Frame& f, const game::Loadout& lo, std:
     return t;
 }
 
-float heading_to(glm::vec3 from, glm::vec3 to) {
-    return std::atan2(-(to.x - from.x), -(to.z - from.z));
-}
-
 // Where the smoke goes: 4 m from the bot towards its target, at the bot's height.
 glm::vec3 smoke_point(const Self& b) {
     glm::vec3 dir(b.target->pos.x - b.pos.x, 0.0f, b.target->pos.z - b.pos.z);
     const float len = glm::length(dir);
-    dir = len > 1e-6f ? dir / len : glm::vec3(-std::sin(b.ai->yaw), 0.0f, -std::cos(b.ai->yaw));
+    dir = len > 1e-6f ? dir / len : game::forward_of(b.ai->yaw);
     return b.pos + kSmokeAhead * dir;
 }
 
 std::optional<float> solve(const Frame& f, const Self& b, glm::vec3 at, Throw t) {
     if (!f.collision) return std::nullopt;
-    return solve_throw(*f.collision, b.pos, at, heading_to(b.pos, at), t.fuse, t.radius);
+    return solve_throw(*f.collision, b.pos, at, game::heading_to(b.pos, at), t.fuse, t.radius);
 }
 
 void end_throw(Self& b) {
@@ -89,8 +85,8 @@ void continue_throw(Frame& f, Self& b) {
             smoke ? std::optional<Throw>(Throw{kSmokeFuse, kSmokeRadius})
                   : grenade_throw(f, *b.loadout, run.slot);
         const glm::vec3 at = smoke ? smoke_point(b) : b.target->pos;
-        const float heading = heading_to(b.pos, at);
-        const float off = std::remainder(ai.yaw - heading, 2.0f * std::numbers::pi_v<float>);
+        const float heading = game::heading_to(b.pos, at);
+        const float off = std::remainder(ai.yaw - heading, game::kTwoPi);
         // The bot turns towards its target meanwhile; the throw waits until it faces the aim.
         if (params && std::abs(off) <= 0.1f) {
             const auto pitch = solve(f, b, at, *params);

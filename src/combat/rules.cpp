@@ -5,6 +5,8 @@
 #include <glm/geometric.hpp>
 
 #include "combat/detail/rules.hpp"
+#include "game/angles.hpp"
+#include "game/random.hpp"
 
 namespace vorl::combat::detail {
 
@@ -12,7 +14,6 @@ namespace {
 
 using actor::WeaponKind;
 
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kGoldenAngle = 2.399963f;  // radians between neighbouring pattern pellets
 
 constexpr std::array<Firearm, 9> kFirearms = {{
@@ -49,17 +50,6 @@ std::optional<float> nearer(std::optional<float> a, std::optional<float> b) {
 }
 
 }  // namespace
-
-std::uint32_t xorshift(std::uint32_t x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-
-float unit_of(std::uint32_t x) {
-    return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
-}
 
 const Firearm* firearm_of(WeaponKind kind) {
     if (!actor::is_firearm(kind)) return nullptr;
@@ -102,10 +92,10 @@ Offset fixed_offset(std::uint32_t i, std::uint32_t n, std::uint32_t pattern) {
 }
 
 Offset random_offset(std::uint32_t& state) {
-    const std::uint32_t x1 = xorshift(state);
-    const std::uint32_t x2 = xorshift(x1);
+    const std::uint32_t x1 = game::xorshift(state);
+    const std::uint32_t x2 = game::xorshift(x1);
     state = x2;
-    return {unit_of(x1) * kTwoPi, unit_of(x2)};
+    return {game::unit_of(x1) * game::kTwoPi, game::unit_of(x2)};
 }
 
 glm::vec3 pellet_direction(glm::vec3 d, const Basis& basis, Offset offset, float s) {

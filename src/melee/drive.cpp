@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/angles.hpp"
 #include "game/trace.hpp"
 #include "melee/detail/rules.hpp"
 #include "melee/detail/systems.hpp"
@@ -17,13 +18,12 @@ namespace to = detail::to;
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kBuffer = 0.4f;      // a press stays wanted this long
-constexpr float kComboGap = 0.9f;    // a combo survives a cut-short blow or a guard this long
-constexpr float kChargeHold = 0.5f;  // fire held this long starts a charge
-constexpr float kChargeMin = 0.4f;   // a charge released earlier is cancelled
-constexpr float kChargeFull = 1.2f;  // full charge
-constexpr float kDrawDelay = 0.3f;   // after a weapon switch
-constexpr float kDoubleTap = 0.3f;
+constexpr float kBuffer = 0.4f;        // a press stays wanted this long
+constexpr float kComboGap = 0.9f;      // a combo survives a cut-short blow or a guard this long
+constexpr float kChargeHold = 0.5f;    // fire held this long starts a charge
+constexpr float kChargeMin = 0.4f;     // a charge released earlier is cancelled
+constexpr float kChargeFull = 1.2f;    // full charge
+constexpr float kDrawDelay = 0.3f;     // after a weapon switch
 constexpr float kSwitchCancel = 1.5f;  // the flash step window
 
 template <class S>
@@ -105,7 +105,7 @@ void enter_blow(Melee& m, const to::Blow& b, const Frame& f, Out& out) {
     request(out, f.entity, b.clip, strike, b.dive || b.clip == "attack_Jump" ? 2 : 1);
     const float yaw = f.intent.yaw;
     out.fire.write({f.entity, f.item, f.place.translation + glm::vec3(0.0f, 1.0f, 0.0f),
-                    glm::vec3(-std::sin(yaw), 0.0f, -std::cos(yaw))});
+                    game::forward_of(yaw)});
     if (b.blow.effect == Effect::Launch) out.sounds.write({f.entity, game::sound::Cue{"uppercut"}});
 }
 
@@ -189,15 +189,6 @@ void apply(Melee& m, const Transition& next, const Frame& f, Out& out) {
         void operator()(const to::Idle&) const { enter_idle(m, f); }
     };
     std::visit(Apply{m, f, out}, next);
-}
-
-// A direction pressed again less than 0.3 s after its last press: forward, back, left, right.
-bool double_tapped(const game::Intent& intent, const actor::Actor& actor, float now) {
-    const glm::vec2 mv = intent.move;
-    const bool pressed[4] = {mv.y > 0.5f, mv.y < -0.5f, mv.x<-0.5f, mv.x> 0.5f};
-    for (int k = 0; k < 4; ++k)
-        if (pressed[k] && !actor.tap_held[k] && now - actor.taps[k] < kDoubleTap) return true;
-    return false;
 }
 
 }  // namespace
@@ -317,8 +308,8 @@ void drive(Res<Time<>> time, Res<actor::ActorData> data, MessageWriter<game::Act
                                    now >= m.ready_at && f.clips.has("charge");
         std::optional<to::Blow> lunge;
         if (now < m.lunge_until && f.grounded && f.clips.has("uppercut")) {
-            const bool extended = f.dashing || (intent.dash && !actor.dash_latch) ||
-                                  double_tapped(intent, actor, now);
+            const bool extended =
+                f.dashing || actor::dash_asked(actor, intent.move, intent.dash, now);
             lunge = to::Blow{
                 "uppercut", extended ? kExtendedLunge : kLunge, std::nullopt, false, 0.0f, 0};
         }

@@ -13,11 +13,6 @@
 
 namespace vorl::combat::detail {
 
-// One step of the 32-bit xorshift generator (shifts 13, 17, 5).
-std::uint32_t xorshift(std::uint32_t x);
-// The top 24 bits of a state as a number in [0, 1).
-float unit_of(std::uint32_t x);
-
 // The firearms (actor::is_firearm).
 struct Firearm {
     actor::WeaponKind kind;

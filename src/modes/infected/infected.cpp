@@ -112,7 +112,7 @@ void spread(Commands commands, ResMut<Picks> picks, Res<Round> round, Res<actor:
         if (picks.get().seed == 0)
             picks->seed = first_seed(std::getenv("VORL_SEED"), clock_nanos());
         if (!candidates.empty()) {
-            const std::uint32_t x = detail::xorshift32(picks.get().seed);
+            const std::uint32_t x = game::xorshift(picks.get().seed);
             picks->seed = x;
             const Entity chosen = candidates[detail::draw_index(x, candidates.size())];
             if (auto c = characters.get(chosen)) {
