@@ -404,12 +404,10 @@ void drive(engine::Commands commands, engine::Res<engine::Time<>> time,
     for (const game::ActionRequest& r : requests.read()) d.frame.requests.push_back(r);
     for (const game::Damage& hit : damage.read())
         if (hit.amount > 0.0f) d.frame.hits.push_back({hit.target, hit.weapon});
-    for (auto item : characters) {
-        const Entity e = std::get<0>(item);
-        const game::Team* team = std::get<15>(item);
-        d.frame.placed.push_back({e, std::get<1>(item).get().translation,
+    for (auto [entity, place, actor, intent, loadout, vitals, motor, spawn_at, dead, player, status,
+               mods, remote, name, push, team, acting] : characters)
+        d.frame.placed.push_back({entity, place.get().translation,
                                   team ? std::optional<game::Team>(*team) : std::nullopt});
-    }
 
     for (auto [entity, place, actor, intent, loadout, vitals, motor, spawn_at, dead, player, status,
                mods, remote, name, push, team, acting] : characters) {
