@@ -79,9 +79,11 @@ void SessionPlugin::build(App& app) {
                         .in_set(SessionSystems{})
                         .in_set(phase::MatchSystems{})
                         .run_if(resource_exists<Rules>()));
-    app.configure_sets(
-        Update,
-        SetConfigs(SessionSystems{}).after(phase::PhaseSystems{}).before(profile::SaveSystems{}));
+    // A kill reaches the match's score and limits in the frame it happens.
+    app.configure_sets(Update, SetConfigs(SessionSystems{})
+                                   .after(phase::PhaseSystems{})
+                                   .after(combat::CombatSystems{})
+                                   .before(profile::SaveSystems{}));
     app.add_systems(Update, SystemConfigs(&::vorl::ui::hover)
                                 .in_set(::vorl::ui::PaintSystems{})
                                 .in_set(phase::MatchSystems{}));
