@@ -73,7 +73,7 @@ void aim_assist(engine::Res<engine::Time<>> time, engine::Res<game::Settings> se
         if (dy != 0.0f || dp != 0.0f || in.move != glm::vec2(0.0f) || in.fire) {
             const glm::vec3 d = *aim_at;
             const float n = glm::length(d);
-            const float to_yaw = std::atan2(-d.x, -d.z);
+            const float to_yaw = game::heading_of(d);
             const float to_pitch = std::asin(std::clamp(d.y / n, -1.0f, 1.0f));
             const float rate = (in.fire ? 9.6f : 6.0f) * s;
             const float k = 1.0f - std::exp(-rate * time->delta_secs());

@@ -268,7 +268,7 @@ void respawn(Drive& d, Body& b, bool restore) {
     }
     Actor& a = b.actor;
     b.place.translation = position + glm::vec3(0.0f, kSpawnLift, 0.0f);
-    b.intent->yaw = std::atan2(-facing.x, -facing.z);
+    b.intent->yaw = heading_of(facing);
     a.velocity = glm::vec3(0.0f);
     a.state = states::Free{};
     a.clip_dirty = true;
