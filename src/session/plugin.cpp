@@ -2,7 +2,7 @@
 // systems in their fixed order, the match resources made from the launch record, and the match
 // modes.
 #include "combat/combat.hpp"
-#include "pickup/pickup.hpp"
+#include "gfx/gfx.hpp"
 #include "profile/profile.hpp"
 #include "session/detail/systems.hpp"
 #include "ui/ui.hpp"
@@ -83,6 +83,7 @@ void SessionPlugin::build(App& app) {
     app.configure_sets(Update, SetConfigs(SessionSystems{})
                                    .after(phase::PhaseSystems{})
                                    .after(combat::CombatSystems{})
+                                   .before(gfx::GfxSystems{})
                                    .before(profile::SaveSystems{}));
     app.add_systems(Update, SystemConfigs(&::vorl::ui::hover)
                                 .in_set(::vorl::ui::PaintSystems{})
