@@ -78,6 +78,7 @@ struct AnimEntry {
 struct CharacterDef {
     std::string name;  // "heroman1" or "herowoman1"
     std::string dir;   // folder of the list file, ending "/"; empty without one
+    std::string list;  // the list file itself
     std::string base;  // the base model
     std::vector<std::string> parts;
     std::vector<AnimEntry> animations;

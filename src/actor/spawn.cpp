@@ -110,6 +110,16 @@ Result<Armed> arm(const pex::Index& index, const ItemCatalogue& catalogue, std::
     return Armed{id, &*item->weapon, wm->filename, *model};
 }
 
+// The missing idle clip, with the file it was to come from: one that could not be loaded (its
+// warning says why), or the character list that names none.
+std::string missing_idle(const CharacterDef& def, std::uint32_t motion) {
+    for (const AnimEntry& a : def.animations)
+        if (a.motion_type == motion && a.name == "idle")
+            return str("no idle clip for motion type ", motion, ": ", a.filename,
+                       " could not be loaded");
+    return str("no idle clip for motion type ", motion, ": ", def.list, " lists none");
+}
+
 std::vector<std::uint32_t> items_of(const SpawnSpec& spec, const game::Arsenal* arsenal) {
     const std::vector<std::uint32_t> fallback(kDefaultLoadout.begin(), kDefaultLoadout.end());
     // An arsenal that lists nothing gives the default loadout: every character holds at least
@@ -205,7 +215,7 @@ Result<Entity> spawn_character(ActorSpawner& spawner, const SpawnSpec& spec) {
     }
     const std::uint32_t motion = motion_type_of(armed.front().weapon->kind);
     const Clip* idle = data.find_clip(body, motion, "idle");
-    if (!idle) return engine::invalid_data(str("no idle clip for motion type ", motion));
+    if (!idle) return engine::invalid_data(missing_idle(def, motion));
 
     engine::Commands& commands = spawner.commands;
     const model::Stores stores = spawner.stores();

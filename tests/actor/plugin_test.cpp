@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "actor/detail/systems.hpp"
@@ -36,9 +37,17 @@ struct PlayerWorld {
     explicit PlayerWorld(std::vector<level::SpawnPoint> points) {
         actor_test::init_character_stores(app);
         w.insert_resource(actor_test::sample_level());
+        w.insert_resource(engine::Messages<engine::AppExit>{});
         ActorData data = sample_data();
         data.spawn_points = std::move(points);
         w.insert_resource(std::move(data));
+    }
+    std::vector<int> exit_codes() const {
+        std::uint64_t cursor = 0;
+        std::vector<int> out;
+        for (const auto* e : w.resource<engine::Messages<engine::AppExit>>()->collect(cursor))
+            out.push_back(e->code);
+        return out;
     }
     Entity spawn(PlayerSetup setup) {
         w.insert_resource(std::move(setup));
@@ -88,6 +97,48 @@ TEST(SpawnPlayer, AtTheFirstSpawnPointUnlessTheSetUpSaysOtherwise) {
     EXPECT_EQ(p.w.get<engine::Name>(e)->value, "Kim");
     EXPECT_EQ(p.w.get<Actor>(e)->body, 1);
     EXPECT_EQ(p.w.get<game::Loadout>(e)->weapons.size(), 1u);
+}
+
+// A player character that cannot be built ends the run with code 1 and a line saying why, the
+// file named where one is at fault; nothing of it is left in the world.
+TEST(SpawnPlayer, ACharacterThatCannotBeBuiltEndsTheRun) {
+    const struct {
+        const char* what;
+        std::function<void(ActorData&, PlayerSetup&)> change;
+        const char* says;
+    } cases[] = {
+        {"base model not there",
+         [](ActorData& d, PlayerSetup&) { d.characters[0].base = "model/man/gone.elu"; },
+         "character heroman1: model/man/gone.elu"},
+        {"no such item", [](ActorData&, PlayerSetup& s) { s.items = {999}; }, "no item 999"},
+        {"weapon model not there",
+         [](ActorData& d, PlayerSetup&) {
+             for (auto& [name, model] : d.catalogue.weapon_models)
+                 model.filename = "model/weapon/gone.elu";
+         },
+         "model/weapon/gone.elu: "},
+        {"no idle clip",
+         [](ActorData& d, PlayerSetup&) {
+             for (auto& [motion, clips] : d.clips[0]) clips.erase("idle");
+         },
+         " could not be loaded"},
+    };
+    for (const auto& c : cases) {
+        PlayerWorld p({});
+        PlayerSetup setup;
+        c.change(*p.w.resource_mut<ActorData>(), setup);
+        p.w.insert_resource(std::move(setup));
+        testing::internal::CaptureStderr();
+        test_support::add_system(p.w, &spawn_player).run();
+        p.w.flush_commands();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p.exit_codes(), std::vector<int>{1}) << c.what << "\n" << log;
+        EXPECT_NE(log.find("the player's character cannot be built: "), std::string::npos)
+            << c.what << "\n"
+            << log;
+        EXPECT_NE(log.find(c.says), std::string::npos) << c.what << "\n" << log;
+        EXPECT_EQ(engine::Query<Entity>(p.w).count(), 0u) << c.what;
+    }
 }
 
 TEST(SpawnCamera, RendersOffScreenOnlyInScreenshotMode) {

@@ -1,18 +1,22 @@
 // Runs the program on the generated sample data set, as a user would.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sndfile.h>
 
+#include "elu/elu.hpp"
 #include "engine/audio/fixtures.hpp"
 #include "engine/image/image.hpp"
+#include "pex/pex.hpp"
 #include "pex/temp_game.hpp"
 #include "support/program.hpp"
 
@@ -399,4 +403,124 @@ TEST_F(Program, TheProfileIsLoadedOnce) {
     EXPECT_NE(first, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(expired, first + 1), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(", decodes"), std::string::npos);  // VORL_LOG=debug shows them
+}
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes cut(Bytes b) {
+    b.resize(b.size() / 2);
+    return b;
+}
+Bytes with_magic(Bytes b) {
+    b[0] ^= 0x20;  // one bit of the first byte
+    return b;
+}
+// A little-endian u32 written over the bytes at `at`.
+Bytes patched(Bytes b, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return b;
+}
+Bytes flipped(Bytes b, std::size_t at, int bit) {
+    b[at] ^= static_cast<std::uint8_t>(1u << bit);
+    return b;
+}
+// The first vertex of the first mesh node moved to NaN, the model otherwise as it was.
+Bytes nan_place(const Bytes& b) {
+    auto parsed = vorl::elu::parse(b);
+    EXPECT_TRUE(parsed) << parsed.error().text;
+    if (!parsed) return b;
+    vorl::elu::Model m = **parsed;
+    for (vorl::elu::Node& n : m.nodes)
+        if (n.has_mesh()) {
+            n.positions[0].x = std::nanf("");
+            break;
+        }
+    return vorl::elu::write(m);
+}
+// The text with its first `from` replaced by `to`.
+Bytes replaced(const Bytes& b, const std::string& from, const std::string& to) {
+    std::string text(b.begin(), b.end());
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return Bytes(text.begin(), text.end());
+}
+
+}  // namespace
+
+// Damaged character, weapon and effect files, each a loose file over the archive's entry: the run
+// ends with the code and a line that names the file and what is wrong with it, and no picture.
+TEST_F(Program, DamagedCharacterWeaponAndEffectFilesEndTheRunNamingTheFile) {
+    const fs::path game = out_ / "game";
+    fs::copy(sample_, game, fs::copy_options::recursive);
+    auto index = vorl::pex::open(sample_);
+    ASSERT_TRUE(index) << index.error().text;
+    auto original = [&](const std::string& file) {
+        auto bytes = vorl::pex::read(*index, file);
+        EXPECT_TRUE(bytes) << file;
+        return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes();
+    };
+    const std::string base = "model/man/heroman1.elu", idle = "model/man/ani/idle.ani",
+                      katana = "model/weapon/katana01.elu", list = "model/man/heroman1.xml";
+    struct Case {
+        std::string file;
+        std::function<Bytes(Bytes)> damage;
+        std::string says;  // on the line that names the file
+        std::string args = "";
+        int code = 1;
+    };
+    const Case cases[] = {
+        // The base model.
+        {base, cut, "truncated"},
+        {base, with_magic, "bad magic"},
+        {base, [](Bytes b) { return patched(std::move(b), 12, 0xffffffff); },
+         "4294967295 nodes do not fit"},
+        {base, [](Bytes b) { return flipped(std::move(b), 15, 6); }, "nodes do not fit"},
+        {base, nan_place, "is not at a finite place"},
+        // The idle clip of the first weapon, and the character list.
+        {idle, cut, "no idle clip for motion type 1: " + idle + " could not be loaded"},
+        {idle, [](Bytes b) { return patched(std::move(b), 12, 0xffffffff); }, "do not fit"},
+        {list, cut, list},
+        {list, [](Bytes b) { return replaced(b, "motion_type=\"1\"", "motion_type=\"x\""); },
+         list + ": bad motion_type"},
+        {"model/character.xml",
+         [](Bytes) {
+             return Bytes{'<', 'X'};
+         },
+         "model/character.xml"},
+        // The weapon model and its tables.
+        {katana, cut, "truncated"},
+        {katana, nan_place, "is not at a finite place"},
+        {"model/weapon.xml",
+         [](Bytes b) {
+             return replaced(b, "weapon_motion_type=\"1\"", "weapon_motion_type=\"?\"");
+         },
+         "weapon.xml: "},
+        {"system/zitem.xml", cut, "zitem.xml"},
+        // The effect list.
+        {"sfx/effect_list.xml", [](Bytes b) { return replaced(b, "<AddBaseModel", "<Nothing"); },
+         "effect_list.xml: "},
+    };
+    for (const Case& c : cases) {
+        const fs::path loose = game / c.file;
+        fs::create_directories(loose.parent_path());
+        const Bytes bytes = c.damage(original(c.file));
+        std::ofstream(loose, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const fs::path shot = out_ / "damaged.png";
+        Outcome r =
+            run(play("", game.string() + " arena --bots 0 --shot " + shot.string() + " " + c.args));
+        fs::remove(loose);
+        EXPECT_EQ(r.code, c.code) << c.file << " " << c.says << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(shot)) << c.file << " " << c.says;
+        fs::remove(shot);
+        bool named = false;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);)
+            named |=
+                line.find(c.file) != std::string::npos && line.find(c.says) != std::string::npos;
+        EXPECT_TRUE(named) << c.file << " " << c.says << "\n" << r.err;
+    }
 }
