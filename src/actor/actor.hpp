@@ -59,6 +59,10 @@ struct PlayerSetup {
     std::optional<float> yaw;          // overriding the spawn point's facing
     Look look;
     bool woman = false;
+    // Where the items come from ("--loadout", or the profile file), for the messages; empty when
+    // not known.
+    std::string items_from;
+    bool items_from_line = false;  // the command line chose them
 };
 
 enum class LoopMode : std::uint8_t { Loop = 0, Once = 1, OnceIdle = 2, OnceLowerBody = 3 };

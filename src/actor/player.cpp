@@ -24,11 +24,18 @@ void spawn_player(ActorSpawner spawner, engine::Res<PlayerSetup> setup,
     spec.items = setup->items;
     spec.look = setup->look;
     spec.woman = setup->woman;
-    // A match without the player's character is no match: the run ends with the reason.
+    // A match without the player's character is no match: the run ends with the reason, with
+    // 2 when it is an item the command line chose.
     auto character = spawn_character(spawner, spec);
-    if (!character)
-        engine::fatal(exit, 1, "actor",
-                      "the player's character cannot be built: ", character.error().text);
+    if (!character) {
+        const engine::Error& e = character.error();
+        if (e.kind != engine::ErrorKind::InvalidInput || setup->items_from.empty())
+            return engine::fatal(exit, 1, "actor",
+                                 "the player's character cannot be built: ", e.text);
+        engine::fatal(exit, setup->items_from_line ? 2 : 1, "actor",
+                      "the player's character cannot be built: ", e.text, " (the items of ",
+                      setup->items_from, ")");
+    }
 }
 
 void spawn_camera(engine::Commands commands,

@@ -97,13 +97,18 @@ struct Armed {
     ModelRef model;
 };
 
+// An id that the catalogue cannot arm is the fault of whoever chose it (kind InvalidInput); a
+// weapon model that cannot be read is the data's.
 Result<Armed> arm(const pex::Index& index, const ItemCatalogue& catalogue, std::uint32_t id) {
+    const auto bad_id = [](std::string text) {
+        return engine::Error(engine::ErrorKind::InvalidInput, std::move(text));
+    };
     const ItemDef* item = catalogue.item(id);
-    if (!item) return engine::invalid_data(str("no item ", id));
-    if (!item->weapon) return engine::invalid_data(str("item ", id, " is not a weapon"));
+    if (!item) return bad_id(str("no item ", id));
+    if (!item->weapon) return bad_id(str("item ", id, " is not a weapon"));
     const WeaponModel* wm =
         item->mesh_name ? catalogue.weapon_model(detail::ascii_lower(*item->mesh_name)) : nullptr;
-    if (!wm) return engine::invalid_data(str("item ", id, " has no model"));
+    if (!wm) return bad_id(str("item ", id, " has no model"));
     auto model = read_model(index, wm->filename);
     if (!model)
         return engine::Error(model.error().kind, str(wm->filename, ": ", model.error().text));

@@ -100,17 +100,32 @@ TEST(SpawnPlayer, AtTheFirstSpawnPointUnlessTheSetUpSaysOtherwise) {
 }
 
 // A player character that cannot be built ends the run with code 1 and a line saying why, the
-// file named where one is at fault; nothing of it is left in the world.
+// file named where one is at fault, or with 2 when the command line chose the item at fault;
+// nothing of it is left in the world.
 TEST(SpawnPlayer, ACharacterThatCannotBeBuiltEndsTheRun) {
     const struct {
         const char* what;
         std::function<void(ActorData&, PlayerSetup&)> change;
         const char* says;
+        int code = 1;
     } cases[] = {
         {"base model not there",
          [](ActorData& d, PlayerSetup&) { d.characters[0].base = "model/man/gone.elu"; },
          "character heroman1: model/man/gone.elu"},
         {"no such item", [](ActorData&, PlayerSetup& s) { s.items = {999}; }, "no item 999"},
+        {"an item of the profile",
+         [](ActorData&, PlayerSetup& s) {
+             s.items = {999};
+             s.items_from = "the profile p.txt";
+         },
+         "no item 999 (the items of the profile p.txt)"},
+        {"an item of the command line",
+         [](ActorData&, PlayerSetup& s) {
+             s.items = {2010000, 999};
+             s.items_from = "--loadout";
+             s.items_from_line = true;
+         },
+         "no item 999 (the items of --loadout)", 2},
         {"weapon model not there",
          [](ActorData& d, PlayerSetup&) {
              for (auto& [name, model] : d.catalogue.weapon_models)
@@ -132,7 +147,7 @@ TEST(SpawnPlayer, ACharacterThatCannotBeBuiltEndsTheRun) {
         test_support::add_system(p.w, &spawn_player).run();
         p.w.flush_commands();
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(p.exit_codes(), std::vector<int>{1}) << c.what << "\n" << log;
+        EXPECT_EQ(p.exit_codes(), std::vector<int>{c.code}) << c.what << "\n" << log;
         EXPECT_NE(log.find("the player's character cannot be built: "), std::string::npos)
             << c.what << "\n"
             << log;

@@ -523,4 +523,13 @@ TEST_F(Program, DamagedCharacterWeaponAndEffectFilesEndTheRunNamingTheFile) {
                 line.find(c.file) != std::string::npos && line.find(c.says) != std::string::npos;
         EXPECT_TRUE(named) << c.file << " " << c.says << "\n" << r.err;
     }
+
+    // Equipped items of the profile that cannot be armed end the run the same way, naming it.
+    std::ofstream(fast_, std::ios::app) << "equipped=999,2050000,2100001,0,0,0,0,0,0\n";
+    Outcome r =
+        run(play("", sample_.string() + " arena --bots 0 --shot " + (out_ / "gear.png").string()));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("no item 999 (the items of the profile " + fast_.string() + ")"),
+              std::string::npos)
+        << r.err;
 }
