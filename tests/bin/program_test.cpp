@@ -467,41 +467,43 @@ TEST_F(Program, DamagedCharacterWeaponAndEffectFilesEndTheRunNamingTheFile) {
     struct Case {
         std::string file;
         std::function<Bytes(Bytes)> damage;
-        std::string says;  // on the line that names the file
+        std::string says;        // on the line that names the file
+        std::string shown = "";  // how the line names it, when not by its path
         std::string args = "";
         int code = 1;
     };
     const Case cases[] = {
         // The base model.
-        {base, cut, "truncated"},
-        {base, with_magic, "bad magic"},
+        {base, cut, ": elu: truncated"},
+        {base, with_magic, ": elu: bad magic"},
         {base, [](Bytes b) { return patched(std::move(b), 12, 0xffffffff); },
          "4294967295 nodes do not fit"},
         {base, [](Bytes b) { return flipped(std::move(b), 15, 6); }, "nodes do not fit"},
         {base, nan_place, "is not at a finite place"},
         // The idle clip of the first weapon, and the character list.
-        {idle, cut, "no idle clip for motion type 1: " + idle + " could not be loaded"},
+        {idle, cut, ": ani: truncated"},
         {idle, [](Bytes b) { return patched(std::move(b), 12, 0xffffffff); }, "do not fit"},
-        {list, cut, list},
+        {list, cut, ""},
         {list, [](Bytes b) { return replaced(b, "motion_type=\"1\"", "motion_type=\"x\""); },
-         list + ": bad motion_type"},
+         ": bad motion_type"},
         {"model/character.xml",
          [](Bytes) {
              return Bytes{'<', 'X'};
          },
-         "model/character.xml"},
-        // The weapon model and its tables.
-        {katana, cut, "truncated"},
+         ""},
+        // The weapon model and its tables; an item of the command line that is no weapon.
+        {katana, cut, ": elu: truncated"},
         {katana, nan_place, "is not at a finite place"},
         {"model/weapon.xml",
          [](Bytes b) {
              return replaced(b, "weapon_motion_type=\"1\"", "weapon_motion_type=\"?\"");
          },
-         "weapon.xml: "},
-        {"system/zitem.xml", cut, "zitem.xml"},
+         "is not a number", "weapon.xml: "},
+        {"system/zitem.xml", cut, "", "zitem.xml"},
+        {katana, [](Bytes b) { return b; }, "3000001", "--loadout", "--loadout 3000001", 2},
         // The effect list.
         {"sfx/effect_list.xml", [](Bytes b) { return replaced(b, "<AddBaseModel", "<Nothing"); },
-         "effect_list.xml: "},
+         ": no AddBaseModel", "effect_list.xml: "},
     };
     for (const Case& c : cases) {
         const fs::path loose = game / c.file;
@@ -519,8 +521,8 @@ TEST_F(Program, DamagedCharacterWeaponAndEffectFilesEndTheRunNamingTheFile) {
         bool named = false;
         std::istringstream err(r.err);
         for (std::string line; std::getline(err, line);)
-            named |=
-                line.find(c.file) != std::string::npos && line.find(c.says) != std::string::npos;
+            named |= line.find(c.shown.empty() ? c.file : c.shown) != std::string::npos &&
+                     line.find(c.says) != std::string::npos;
         EXPECT_TRUE(named) << c.file << " " << c.says << "\n" << r.err;
     }
 
