@@ -175,6 +175,11 @@ void enter_match(World& w) {
     w.insert_resource(
         MatchEntered{w.resource<Time<>>() ? w.resource<Time<>>()->elapsed_secs_f64() : 0.0, false});
     if (auto r = w.run_schedule(MatchStart{}); !r) debug("phase", r.error().text);
+    // A match start that ended the run (the player's character could not be built) builds
+    // nothing more, such as the navigation graph.
+    std::uint64_t from = 0;
+    const auto* exits = w.resource<Messages<AppExit>>();
+    if (exits && !exits->collect(from).empty()) return;
     if (auto r = w.run_schedule(MatchPostStart{}); !r) debug("phase", r.error().text);
 }
 

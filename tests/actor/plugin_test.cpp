@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "actor/detail/systems.hpp"
@@ -13,6 +14,7 @@
 #include "fixture.hpp"
 #include "phase/phase.hpp"
 #include "stores.hpp"
+#include "support/damage.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::actor {
@@ -153,6 +155,58 @@ TEST(SpawnPlayer, ACharacterThatCannotBeBuiltEndsTheRun) {
             << log;
         EXPECT_NE(log.find(c.says), std::string::npos) << c.what << "\n" << log;
         EXPECT_EQ(engine::Query<Entity>(p.w).count(), 0u) << c.what;
+    }
+}
+
+// Damaged files of the player's character, each over the sample's: the run ends with code 1 and
+// a line naming the file and what is wrong with it.
+TEST(SpawnPlayer, ADamagedFileOfTheCharacterIsNamedAndEndsTheRun) {
+    namespace d = test_support::damage;
+    const std::string base = "model/man/heroman1.elu", katana = "model/weapon/katana01.elu",
+                      idle = "model/man/ani/idle.ani";
+    const auto count_max = [](d::Bytes b) { return d::patched(std::move(b), 12, 0xffffffff); };
+    const struct {
+        std::string file;
+        std::function<d::Bytes(d::Bytes)> damage;
+        std::string says;
+    } cases[] = {
+        {base, d::cut, base + ": elu: truncated"},
+        {base, [](d::Bytes b) { return d::flipped(std::move(b), 0, 5); },
+         base + ": elu: bad magic"},
+        {base, count_max, base + ": elu: header: 4294967295 nodes do not fit"},
+        {base, [](d::Bytes b) { return d::flipped(std::move(b), 15, 6); }, "nodes do not fit"},
+        {base, d::nan_place, "is not at a finite place"},
+        {katana, d::cut, katana + ": elu: truncated"},
+        {katana, count_max, katana + ": elu: header: 4294967295 nodes do not fit"},
+        {katana, d::nan_place, "is not at a finite place"},
+        // The idle clip is read with the character data: its warning says why, the end names it.
+        {idle, d::cut, "no idle clip for motion type 1: " + idle + " could not be loaded"},
+        {idle, count_max, idle + ": ani: "},
+    };
+    for (const auto& c : cases) {
+        auto original = pex::read(actor_test::sample(), c.file);
+        ASSERT_TRUE(original) << c.file;
+        const d::Bytes bytes = c.damage(d::Bytes(original->begin(), original->end()));
+        level::Level level = actor_test::sample_level();
+        level.data = actor_test::mount({{c.file, std::string(bytes.begin(), bytes.end())}},
+                                       actor_test::sample());
+        testing::internal::CaptureStderr();
+        auto data =
+            c.file == idle ? load_actor_data(level) : engine::Result<ActorData>(sample_data());
+        ASSERT_TRUE(data) << data.error().text;
+        PlayerWorld p({});
+        p.w.insert_resource(std::move(level));
+        p.w.insert_resource(std::move(*data));
+        p.w.insert_resource(PlayerSetup{});
+        test_support::add_system(p.w, &spawn_player).run();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p.exit_codes(), std::vector<int>{1}) << c.file << "\n" << log;
+        bool named = false;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            named |=
+                line.find(c.file) != std::string::npos && line.find(c.says) != std::string::npos;
+        EXPECT_TRUE(named) << c.says << " in:\n" << log;
     }
 }
 

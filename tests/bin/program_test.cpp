@@ -1,7 +1,6 @@
 // Runs the program on the generated sample data set, as a user would.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,11 +12,11 @@
 
 #include <sndfile.h>
 
-#include "elu/elu.hpp"
 #include "engine/audio/fixtures.hpp"
 #include "engine/image/image.hpp"
 #include "pex/pex.hpp"
 #include "pex/temp_game.hpp"
+#include "support/damage.hpp"
 #include "support/program.hpp"
 
 namespace fs = std::filesystem;
@@ -407,46 +406,7 @@ TEST_F(Program, TheProfileIsLoadedOnce) {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes cut(Bytes b) {
-    b.resize(b.size() / 2);
-    return b;
-}
-Bytes with_magic(Bytes b) {
-    b[0] ^= 0x20;  // one bit of the first byte
-    return b;
-}
-// A little-endian u32 written over the bytes at `at`.
-Bytes patched(Bytes b, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return b;
-}
-Bytes flipped(Bytes b, std::size_t at, int bit) {
-    b[at] ^= static_cast<std::uint8_t>(1u << bit);
-    return b;
-}
-// The first vertex of the first mesh node moved to NaN, the model otherwise as it was.
-Bytes nan_place(const Bytes& b) {
-    auto parsed = vorl::elu::parse(b);
-    EXPECT_TRUE(parsed) << parsed.error().text;
-    if (!parsed) return b;
-    vorl::elu::Model m = **parsed;
-    for (vorl::elu::Node& n : m.nodes)
-        if (n.has_mesh()) {
-            n.positions[0].x = std::nanf("");
-            break;
-        }
-    return vorl::elu::write(m);
-}
-// The text with its first `from` replaced by `to`.
-Bytes replaced(const Bytes& b, const std::string& from, const std::string& to) {
-    std::string text(b.begin(), b.end());
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return Bytes(text.begin(), text.end());
-}
+using namespace test_support::damage;
 
 }  // namespace
 
@@ -473,16 +433,10 @@ TEST_F(Program, DamagedCharacterWeaponAndEffectFilesEndTheRunNamingTheFile) {
         int code = 1;
     };
     const Case cases[] = {
-        // The base model.
+        // The character: its base model (the ways a model can be damaged are the spawn's table),
+        // the idle clip of the first weapon, the character list and the list of lists.
         {base, cut, ": elu: truncated"},
-        {base, with_magic, ": elu: bad magic"},
-        {base, [](Bytes b) { return patched(std::move(b), 12, 0xffffffff); },
-         "4294967295 nodes do not fit"},
-        {base, [](Bytes b) { return flipped(std::move(b), 15, 6); }, "nodes do not fit"},
-        {base, nan_place, "is not at a finite place"},
-        // The idle clip of the first weapon, and the character list.
-        {idle, cut, ": ani: truncated"},
-        {idle, [](Bytes b) { return patched(std::move(b), 12, 0xffffffff); }, "do not fit"},
+        {idle, cut, "could not be loaded"},
         {list, cut, ""},
         {list, [](Bytes b) { return replaced(b, "motion_type=\"1\"", "motion_type=\"x\""); },
          ": bad motion_type"},
@@ -493,7 +447,6 @@ TEST_F(Program, DamagedCharacterWeaponAndEffectFilesEndTheRunNamingTheFile) {
          ""},
         // The weapon model and its tables; an item of the command line that is no weapon.
         {katana, cut, ": elu: truncated"},
-        {katana, nan_place, "is not at a finite place"},
         {"model/weapon.xml",
          [](Bytes b) {
              return replaced(b, "weapon_motion_type=\"1\"", "weapon_motion_type=\"?\"");
