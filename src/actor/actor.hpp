@@ -60,6 +60,10 @@ struct PlayerSetup {
     std::optional<float> yaw;          // overriding the spawn point's facing
     Look look;
     bool woman = false;
+    // Where the items come from ("--loadout", or the profile file), for the messages; empty when
+    // not known.
+    std::string items_from;
+    bool items_from_line = false;  // the command line chose them
 };
 
 enum class LoopMode : std::uint8_t { Loop = 0, Once = 1, OnceIdle = 2, OnceLowerBody = 3 };
@@ -79,6 +83,7 @@ struct AnimEntry {
 struct CharacterDef {
     std::string name;  // "heroman1" or "herowoman1"
     std::string dir;   // folder of the list file, ending "/"; empty without one
+    std::string list;  // the list file itself
     std::string base;  // the base model
     std::vector<std::string> parts;
     std::vector<AnimEntry> animations;

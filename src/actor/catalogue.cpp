@@ -81,13 +81,15 @@ std::unordered_map<std::string, std::string> read_strings(const pugi::xml_node& 
 
 Result<> read_weapon_models(const pex::Index& index, const pugi::xml_node& root,
                             ItemCatalogue& out) {
+    // An attribute's own error, given the table it is in.
+    const auto in_table = [](const Error& e) { return Error(e.kind, "weapon.xml: " + e.text); };
     for (const pugi::xml_node e : root.children("AddWeaponElu")) {
         auto name = pex::xml_text_attr(e, "name");
-        if (!name) return name.error();
+        if (!name) return in_table(name.error());
         const pugi::xml_node base = e.child("AddBaseModel");
         if (!base) return engine::invalid_data(str("weapon.xml ", *name, ": no AddBaseModel"));
         auto raw = pex::xml_text_attr(base, "filename");
-        if (!raw) return raw.error();
+        if (!raw) return in_table(raw.error());
         const auto filename = detail::table_path(*raw);
         if (!filename)
             return engine::invalid_data(str("weapon.xml ", *name, ": ", detail::shown_path(*raw),
@@ -95,9 +97,9 @@ Result<> read_weapon_models(const pex::Index& index, const pugi::xml_node& root,
         if (!pex::index_contains(index, *filename))
             return engine::invalid_data(str("weapon.xml ", *name, ": ", *filename, " not in VFS"));
         auto motion = number(e, "weapon_motion_type");
-        if (!motion) return motion.error();
+        if (!motion) return in_table(motion.error());
         auto type = number(e, "weapon_type");
-        if (!type) return type.error();
+        if (!type) return in_table(type.error());
 
         WeaponModel model{*name, *filename, *motion, *type};
         const std::string key = detail::ascii_lower(*name);

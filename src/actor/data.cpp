@@ -150,6 +150,7 @@ Result<CharacterDef> read_character_xml(const pex::Index& index, std::string_vie
 
     CharacterDef def;
     def.name = std::string(name);
+    def.list = *file;
     const std::size_t slash = file->rfind('/');
     def.dir = slash == std::string::npos ? std::string() : file->substr(0, slash + 1);
 

@@ -6,8 +6,8 @@ namespace vorl::actor {
 
 engine::Result<> equip(engine::Res<ActorData> data, engine::MessageReader<game::Equip> messages,
                        engine::Query<Actor&, game::Loadout&> characters) {
-    // An entry that names no weapon is a data error; it is left out on its own and reported
-    // once the frame's messages are applied.
+    // An entry that names no weapon is a data error: its message changes nothing, and it is
+    // reported once the frame's messages are applied.
     std::vector<std::uint32_t> not_weapons;
     for (const game::Equip& message : messages.read()) {
         auto character = characters.get(message.target);

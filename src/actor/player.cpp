@@ -2,11 +2,13 @@
 #include <cmath>
 
 #include "actor/detail/systems.hpp"
+#include "engine/exit.hpp"
 #include "view/camera.hpp"
 
 namespace vorl::actor {
 
-engine::Result<> spawn_player(ActorSpawner spawner, engine::Res<PlayerSetup> setup) {
+void spawn_player(ActorSpawner spawner, engine::Res<PlayerSetup> setup,
+                  engine::MessageWriter<engine::AppExit> exit) {
     // The first spawn point, lifted 0.1 m so the feet start clear of the floor.
     glm::vec3 start(0.0f, 0.1f, 0.0f);
     glm::vec3 facing(0.0f, 0.0f, -1.0f);
@@ -22,9 +24,18 @@ engine::Result<> spawn_player(ActorSpawner spawner, engine::Res<PlayerSetup> set
     spec.items = setup->items;
     spec.look = setup->look;
     spec.woman = setup->woman;
+    // A match without the player's character is no match: the run ends with the reason, with
+    // 2 when it is an item the command line chose.
     auto character = spawn_character(spawner, spec);
-    if (!character) return character.error();
-    return {};
+    if (!character) {
+        const engine::Error& e = character.error();
+        if (e.kind != engine::ErrorKind::InvalidInput || setup->items_from.empty())
+            return engine::fatal(exit, 1, "actor",
+                                 "the player's character cannot be built: ", e.text);
+        engine::fatal(exit, setup->items_from_line ? 2 : 1, "actor",
+                      "the player's character cannot be built: ", e.text, " (the items of ",
+                      setup->items_from, ")");
+    }
 }
 
 void spawn_camera(engine::Commands commands,

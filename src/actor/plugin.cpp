@@ -1,5 +1,6 @@
 #include "actor/plugin.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "actor/detail/input.hpp"
@@ -32,7 +33,23 @@ void write_player_setup(World& w, const phase::Launch& launch) {
     PlayerSetup setup;
     for (std::uint32_t id : launch.setup.loadout)
         if (id != 0) setup.items.push_back(id);  // 0 is an empty slot
-    if (const auto* profile = w.resource<profile::Profile>()) setup.name = profile->name;
+    // The line's items replace the profile's; the same ids are the profile's as well.
+    setup.items_from_line = true;
+    setup.items_from = "--loadout";
+    if (const auto* profile = w.resource<profile::Profile>()) {
+        setup.name = profile->name;
+        const auto& equipped = profile->equipped;
+        const std::size_t n = std::min(launch.setup.loadout.size(), equipped.size());
+        const bool same = std::equal(launch.setup.loadout.begin(), launch.setup.loadout.begin() + n,
+                                     equipped.begin()) &&
+                          std::all_of(launch.setup.loadout.begin() + n, launch.setup.loadout.end(),
+                                      [](std::uint32_t id) { return id == 0; });
+        if (same) {
+            setup.items_from_line = false;
+            setup.items_from = profile->path ? "the profile " + profile->path->string()
+                                             : std::string("the default profile");
+        }
+    }
     setup.at = launch.at;
     if (launch.yaw) setup.yaw = *launch.yaw * 0.017453292f;  // degrees on the command line
     setup.look = launch.setup.look;

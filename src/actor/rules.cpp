@@ -21,7 +21,7 @@ std::optional<Rearm> rearm(const game::Equip& message,
         const ItemDef* item = catalogue.item(entry.item);
         if (!item || !item->weapon) {
             not_weapons.push_back(entry.item);
-            continue;
+            return std::nullopt;
         }
         const Rounds r = rounds_for(*item->weapon, entry.rounds);
         out.slots.push_back({entry.item, r.magazine, r.reserve});

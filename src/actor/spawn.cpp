@@ -96,17 +96,32 @@ struct Armed {
     ModelRef model;
 };
 
+// An id that the catalogue cannot arm is the fault of whoever chose it (kind InvalidInput); a
+// weapon model that cannot be read is the data's.
 Result<Armed> arm(const pex::Index& index, const ItemCatalogue& catalogue, std::uint32_t id) {
+    const auto bad_id = [](std::string text) {
+        return engine::Error(engine::ErrorKind::InvalidInput, std::move(text));
+    };
     const ItemDef* item = catalogue.item(id);
-    if (!item) return engine::invalid_data(str("no item ", id));
-    if (!item->weapon) return engine::invalid_data(str("item ", id, " is not a weapon"));
+    if (!item) return bad_id(str("no item ", id));
+    if (!item->weapon) return bad_id(str("item ", id, " is not a weapon"));
     const WeaponModel* wm =
         item->mesh_name ? catalogue.weapon_model(detail::ascii_lower(*item->mesh_name)) : nullptr;
-    if (!wm) return engine::invalid_data(str("item ", id, " has no model"));
+    if (!wm) return bad_id(str("item ", id, " has no model"));
     auto model = read_model(index, wm->filename);
     if (!model)
         return engine::Error(model.error().kind, str(wm->filename, ": ", model.error().text));
     return Armed{id, &*item->weapon, wm->filename, *model};
+}
+
+// The missing idle clip, with the file it was to come from: one that could not be loaded (its
+// warning says why), or the character list that names none.
+std::string missing_idle(const CharacterDef& def, std::uint32_t motion) {
+    for (const AnimEntry& a : def.animations)
+        if (a.motion_type == motion && a.name == "idle")
+            return str("no idle clip for motion type ", motion, ": ", a.filename,
+                       " could not be loaded");
+    return str("no idle clip for motion type ", motion, ": ", def.list, " lists none");
 }
 
 std::vector<std::uint32_t> items_of(const SpawnSpec& spec, const game::Arsenal* arsenal) {
@@ -204,7 +219,7 @@ Result<Entity> spawn_character(ActorSpawner& spawner, const SpawnSpec& spec) {
     }
     const std::uint32_t motion = motion_type_of(armed.front().weapon->kind);
     const Clip* idle = data.find_clip(body, motion, "idle");
-    if (!idle) return engine::invalid_data(str("no idle clip for motion type ", motion));
+    if (!idle) return engine::invalid_data(missing_idle(def, motion));
 
     engine::Commands& commands = spawner.commands;
     const model::Stores stores = spawner.stores();

@@ -87,17 +87,17 @@ BotAi fresh_brain(std::size_t i, const Placement& at) {
     return ai;
 }
 
-Result<> spawn_bots(actor::ActorSpawner spawner, OptRes<BotCount> count, OptRes<BotAhead> ahead,
-                    Query<const Transform&, With<game::Player>> players,
-                    Query<Entity, With<BotAi>> spawned) {
+void spawn_bots(actor::ActorSpawner spawner, OptRes<BotCount> count, OptRes<BotAhead> ahead,
+                Query<const Transform&, With<game::Player>> players,
+                Query<Entity, With<BotAi>> spawned) {
     const std::uint64_t n = count ? count->value : 0;
-    if (n == 0) return {};
+    if (n == 0) return;
     const std::vector<level::SpawnPoint> points = level::spawn_points(*spawner.level);
     std::vector<glm::vec3> positions;
     for (const level::SpawnPoint& p : points) positions.push_back(p.position);
     spawner.commands.insert_resource(Spawns{std::move(positions)});
     // A rerun during the match (a quest sector change) brings no second set of bots.
-    if (spawned.begin() != spawned.end()) return {};
+    if (spawned.begin() != spawned.end()) return;
 
     auto player = players.single();
     if (points.empty() && !(ahead && player))
@@ -122,11 +122,14 @@ Result<> spawn_bots(actor::ActorSpawner spawner, OptRes<BotCount> count, OptRes<
         spec.look = bot_look(data.parts[body], (i * kLookSeedStep) ^ data.seed);
         spec.woman = body == 1;
         spec.bot = true;
+        // A bot that cannot be built is left out; the others still play.
         auto bot = actor::spawn_character(spawner, spec);
-        if (!bot) return Error(bot.error().kind, "bot " + spec.name + ": " + bot.error().text);
+        if (!bot) {
+            error("bot", "bot ", spec.name, " left out: ", bot.error().text);
+            continue;
+        }
         spawner.commands.entity(*bot).insert(fresh_brain(i, at));
     }
-    return {};
 }
 
 }  // namespace vorl::bot

@@ -21,11 +21,14 @@ constexpr float kStillLife = 0.5f;
 const effect::EffectEntry kRocketSmoke{"rocket_smoke", "sfx/ef_rocket_smoke.elu",
                                        "sfx/ef_rocket_smoke.elu.ani", false, std::nullopt};
 
+// A reading error names the file already; a parse error is given its name.
 engine::Result<std::shared_ptr<const elu::Model>> read_model(const pex::Index& archives,
                                                              const std::string& path) {
     auto bytes = pex::read(archives, path);
     if (!bytes) return bytes.error();
-    return elu::parse(*bytes);
+    auto model = elu::parse(*bytes);
+    if (!model) return engine::Error(model.error().kind, str(path, ": ", model.error().text));
+    return model;
 }
 
 LoadedEffect build_record(const Fx& fx, std::string_view name) {
@@ -42,10 +45,13 @@ LoadedEffect build_record(const Fx& fx, std::string_view name) {
     }
     if (!entry->anim) return {*model, nullptr, AnimMode::Still, kStillLife};
     auto bytes = pex::read(fx.archives, *entry->anim);
-    auto clip = bytes ? elu::parse_ani(*bytes)
-                      : engine::Result<std::shared_ptr<const elu::Clip>>(bytes.error());
+    if (!bytes) {
+        engine::warn("combat", "effect ", name, ": ", bytes.error().text);
+        return failed;
+    }
+    auto clip = elu::parse_ani(*bytes);
     if (!clip) {
-        engine::warn("combat", "effect ", name, ": ", clip.error().text);
+        engine::warn("combat", "effect ", name, ": ", *entry->anim, ": ", clip.error().text);
         return failed;
     }
     const float life = static_cast<float>((*clip)->frames) / kEffectFrameRate + 0.1f;
@@ -148,7 +154,7 @@ std::optional<Entity> spawn_model_file(Fx& fx, std::string_view path,
     if (it == fx.models_by_path.end()) {
         auto model = read_model(fx.archives, std::string(path));
         // A model that cannot be had is warned about once; what it belongs to goes on without it.
-        if (!model) engine::warn("combat", path, ": ", model.error().text);
+        if (!model) engine::warn("combat", model.error().text);
         it = fx.models_by_path.emplace(std::string(path), model ? *model : nullptr).first;
     }
     if (!it->second) return std::nullopt;

@@ -34,7 +34,8 @@ Result<EffectEntry> read_entry(const pex::Index& index, const pugi::xml_node& el
     if (!name) return name.error();
     entry.name = std::move(*name);
     const pugi::xml_node base = pex::first_child_named(element, "AddBaseModel");
-    if (!base) return engine::invalid_data(entry.name + ": no AddBaseModel");
+    if (!base)
+        return engine::invalid_data(engine::str(kFile, ": ", entry.name, ": no AddBaseModel"));
     if (const pugi::xml_node animation = pex::first_child_named(element, "AddAnimation")) {
         auto file = attribute(animation, "filename");
         if (!file) return file.error();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <set>
+#include <type_traits>
 
 #include "elu/detail/layout.hpp"
 
@@ -59,9 +60,26 @@ std::string check_mesh(const Node& n, std::size_t i, std::size_t materials) {
     return {};
 }
 
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A place that is not a number would reach the bounds, the culling and every look-up keyed by
+// position: it is refused with the file.
+std::string check_places(const Node& n, std::size_t i) {
+    for (int c = 0; c < 4; ++c)
+        if (!finite(glm::vec3(n.transform[c])) || !std::isfinite(n.transform[c][3]))
+            return engine::str(node_label(n, i), ": the transform is not finite");
+    for (std::size_t v = 0; v < n.positions.size(); ++v)
+        if (!finite(n.positions[v]))
+            return engine::str(node_label(n, i), ": vertex ", v, " is not at a finite place");
+    return {};
+}
+
 std::string check_model(const Model& m) {
     for (std::size_t i = 0; i < m.nodes.size(); ++i) {
         const Node& n = m.nodes[i];
+        if (std::string places = check_places(n, i); !places.empty()) return places;
         if (n.parent < -1 || n.parent >= static_cast<std::int64_t>(m.nodes.size())) {
             return engine::str(node_label(n, i), ": parent ", n.parent, " out of range");
         }
@@ -84,6 +102,15 @@ std::string check_keys(const std::vector<Key>& keys, const Clip& c, std::size_t 
             return engine::str("track ", t, " \"", c.tracks[t].node, "\": ", channel, " key ", k,
                                " at frame ", keys[k].frame, " is past the clip's ", c.frames,
                                " frames");
+        }
+        if constexpr (std::is_same_v<Key, Vec3Key>) {
+            if (!finite(keys[k].value))
+                return engine::str("track ", t, " \"", c.tracks[t].node, "\": ", channel, " key ",
+                                   k, " is not finite");
+        } else if constexpr (std::is_same_v<Key, FloatKey>) {
+            if (!std::isfinite(keys[k].value))
+                return engine::str("track ", t, " \"", c.tracks[t].node, "\": ", channel, " key ",
+                                   k, " is not finite");
         }
         if (k > 0 && keys[k].frame <= keys[k - 1].frame) {
             return engine::str("track ", t, " \"", c.tracks[t].node, "\": ", channel, " key ", k,

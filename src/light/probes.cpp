@@ -1,6 +1,7 @@
 // Light probes sampled from the lightmaps, and the fill lights they colour.
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include <glm/geometric.hpp>
@@ -98,11 +99,20 @@ glm::vec3 sample_probes(const Probes& probes, glm::vec3 p) {
     const CellKey c = cell_key(p);
     glm::vec3 colour(0.0f);
     float weight = 0.0f;
+    // A cell at the saturated ends has neighbours on one side only.
+    const auto beside = [](std::int32_t key, int step) -> std::optional<std::int32_t> {
+        const std::int64_t n = std::int64_t{key} + step;
+        if (n < std::numeric_limits<std::int32_t>::min() ||
+            n > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+        return static_cast<std::int32_t>(n);
+    };
     for (int a = -1; a <= 1; ++a)
         for (int b = -1; b <= 1; ++b)
             for (int d = -1; d <= 1; ++d) {
-                const CellKey k{c.i + a, c.j + b, c.k + d};
-                auto it = probes.cells.find(k);
+                const auto i = beside(c.i, a), j = beside(c.j, b), k2 = beside(c.k, d);
+                if (!i || !j || !k2) continue;
+                auto it = probes.cells.find(CellKey{*i, *j, *k2});
                 if (it == probes.cells.end()) continue;
                 for (const ProbeSample& s : it->second) {
                     const float w = std::max(0.0f, 1.0f - 0.25f * glm::length(s.position - p));

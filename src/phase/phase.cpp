@@ -100,7 +100,7 @@ Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
     const std::string name = ctx.launch.setup.map.value_or("");
     ctx.set_step("Loading " + name);
     auto path = map::find_map(ctx.data, name);
-    if (!path) return Error(ErrorKind::NotFound, "no map named " + name);
+    if (!path) return Error(ErrorKind::InvalidInput, "no map named " + name);
     auto collision = col::load(ctx.data, *path);
     if (!collision)
         return Error(collision.error().kind, name + " collision: " + collision.error().text);
@@ -145,7 +145,10 @@ void poll(OptResMut<LoadJob> job, HasRes<view::Shot> shot, OptResMut<Launch> lau
     commands.remove_resource<LoadJob>();
     if (!r) {
         // A screenshot run cannot go on without its match; a player goes back to the menu.
-        if (shot) return fatal(exit, 2, "phase", r.error().text);
+        // A value of the command line that cannot be had (a map that is not there) ends the
+        // run with 2, damaged or missing data with 1.
+        const bool usage = r.error().kind == ErrorKind::InvalidInput;
+        if (shot) return fatal(exit, usage ? 2 : 1, "phase", r.error().text);
         error("phase", r.error().text);
         if (launch) launch->setup.map.reset();
         next->set(Screen::Menu);
@@ -172,6 +175,11 @@ void enter_match(World& w) {
     w.insert_resource(
         MatchEntered{w.resource<Time<>>() ? w.resource<Time<>>()->elapsed_secs_f64() : 0.0, false});
     if (auto r = w.run_schedule(MatchStart{}); !r) debug("phase", r.error().text);
+    // A match start that ended the run (the player's character could not be built) builds
+    // nothing more, such as the navigation graph.
+    std::uint64_t from = 0;
+    const auto* exits = w.resource<Messages<AppExit>>();
+    if (exits && !exits->collect(from).empty()) return;
     if (auto r = w.run_schedule(MatchPostStart{}); !r) debug("phase", r.error().text);
 }
 

@@ -16,19 +16,35 @@ struct LoadedModel {
     anim::ClipRef clip;
 };
 
-// The table's models that read and parse; the others are left out without a word.
+// A file of the table read and parsed; a warning names it when it cannot be had (a reading error
+// names it already).
+template <class T>
+std::optional<T> read_file(const pex::Index& index, const std::string& path,
+                           engine::Result<T> (*parse)(std::span<const std::uint8_t>)) {
+    auto bytes = pex::read(index, path);
+    if (!bytes) {
+        engine::warn("pickup", bytes.error().text);
+        return std::nullopt;
+    }
+    auto parsed = parse(*bytes);
+    if (!parsed) {
+        engine::warn("pickup", path, ": ", parsed.error().text);
+        return std::nullopt;
+    }
+    return *parsed;
+}
+
+// The table's models that read and parse; the others are left out, and a clip that cannot be had
+// leaves its model still.
 std::map<std::string, LoadedModel> load_models(const pex::Index& index,
                                                const std::vector<detail::ModelFiles>& files) {
     std::map<std::string, LoadedModel> out;
     for (const detail::ModelFiles& f : files) {
-        auto bytes = pex::read(index, f.model);
-        if (!bytes) continue;
-        auto model = elu::parse(*bytes);
+        auto model = read_file(index, f.model, &elu::parse);
         if (!model) continue;
         LoadedModel loaded{*model, nullptr};
         if (f.animation)
-            if (auto ani = pex::read(index, *f.animation))
-                if (auto clip = elu::parse_ani(*ani)) loaded.clip = *clip;
+            if (auto clip = read_file(index, *f.animation, &elu::parse_ani)) loaded.clip = *clip;
         out[f.name] = std::move(loaded);
     }
     return out;

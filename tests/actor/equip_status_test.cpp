@@ -79,10 +79,10 @@ TEST(Equip, KeepsTheItemsTheCharacterHoldsModelsFor) {
     EXPECT_FALSE(detail::rearm({{{9, {}}, {8, 3}}, {}, 0}, models, cat, bad));
     EXPECT_FALSE(detail::rearm({{}, {}, 0}, models, cat, bad));
 
-    auto with_bad = detail::rearm({{{4, {}}, {3, {}}}, {}, 0}, models, cat, bad);
-    ASSERT_TRUE(with_bad);
-    EXPECT_EQ(with_bad->slots.size(), 1u);
-    EXPECT_EQ(bad, std::vector<std::uint32_t>{4});
+    // One entry that is not a weapon refuses the whole message, wherever it stands.
+    EXPECT_FALSE(detail::rearm({{{4, {}}, {3, {}}}, {}, 0}, models, cat, bad));
+    EXPECT_FALSE(detail::rearm({{{3, {}}, {4, {}}}, {}, 0}, models, cat, bad));
+    EXPECT_EQ(bad, (std::vector<std::uint32_t>{4, 4}));
 }
 
 struct EquipWorld {
@@ -130,13 +130,15 @@ TEST(Equip, TheSystemAppliesEachMessageInTurn) {
     EXPECT_EQ(s.w.get<Actor>(a)->last_slot, kNoSlot);
     EXPECT_EQ(s.w.get<game::Loadout>(b)->weapons[0].item, 3u);
 
-    // An item that is not a weapon is reported, and only its entry is left out.
-    const Entity c = s.character({4, 1});
-    r = s.frame({{{{4, {}}, {1, {}}}, c, 0}, {{{2, {}}}, a, 0}});
+    // An item that is not a weapon is reported and its message changes nothing; the other
+    // messages still apply.
+    const Entity c = s.character({1, 4});
+    r = s.frame({{{{1, {}}, {4, {}}}, c, 0}, {{{2, {}}}, a, 0}});
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().text, "item 4 is not a weapon");
     EXPECT_EQ(s.w.get<game::Loadout>(c)->weapons.size(), 1u);
-    EXPECT_EQ(s.w.get<game::Loadout>(c)->weapons[0].item, 1u);
+    EXPECT_EQ(s.w.get<game::Loadout>(c)->weapons[0].loaded, 1u);  // not refilled
+    EXPECT_EQ(s.w.get<Actor>(c)->last_slot, 0u);
     EXPECT_EQ(s.w.get<game::Loadout>(a)->weapons[0].item, 2u);
 
     // Only items without a model: loadout and actor as they were.

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <sstream>
 #include <thread>
 
 #include "actor/detail/systems.hpp"
@@ -12,6 +14,7 @@
 #include "fixture.hpp"
 #include "phase/phase.hpp"
 #include "stores.hpp"
+#include "support/damage.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::actor {
@@ -36,9 +39,17 @@ struct PlayerWorld {
     explicit PlayerWorld(std::vector<level::SpawnPoint> points) {
         actor_test::init_character_stores(app);
         w.insert_resource(actor_test::sample_level());
+        w.insert_resource(engine::Messages<engine::AppExit>{});
         ActorData data = sample_data();
         data.spawn_points = std::move(points);
         w.insert_resource(std::move(data));
+    }
+    std::vector<int> exit_codes() const {
+        std::uint64_t cursor = 0;
+        std::vector<int> out;
+        for (const auto* e : w.resource<engine::Messages<engine::AppExit>>()->collect(cursor))
+            out.push_back(e->code);
+        return out;
     }
     Entity spawn(PlayerSetup setup) {
         w.insert_resource(std::move(setup));
@@ -88,6 +99,115 @@ TEST(SpawnPlayer, AtTheFirstSpawnPointUnlessTheSetUpSaysOtherwise) {
     EXPECT_EQ(p.w.get<engine::Name>(e)->value, "Kim");
     EXPECT_EQ(p.w.get<Actor>(e)->body, 1);
     EXPECT_EQ(p.w.get<game::Loadout>(e)->weapons.size(), 1u);
+}
+
+// A player character that cannot be built ends the run with code 1 and a line saying why, the
+// file named where one is at fault, or with 2 when the command line chose the item at fault;
+// nothing of it is left in the world.
+TEST(SpawnPlayer, ACharacterThatCannotBeBuiltEndsTheRun) {
+    const struct {
+        const char* what;
+        std::function<void(ActorData&, PlayerSetup&)> change;
+        const char* says;
+        int code = 1;
+    } cases[] = {
+        {"base model not there",
+         [](ActorData& d, PlayerSetup&) { d.characters[0].base = "model/man/gone.elu"; },
+         "character heroman1: model/man/gone.elu"},
+        {"no such item", [](ActorData&, PlayerSetup& s) { s.items = {999}; }, "no item 999"},
+        {"an item of the profile",
+         [](ActorData&, PlayerSetup& s) {
+             s.items = {999};
+             s.items_from = "the profile p.txt";
+         },
+         "no item 999 (the items of the profile p.txt)"},
+        {"an item of the command line",
+         [](ActorData&, PlayerSetup& s) {
+             s.items = {2010000, 999};
+             s.items_from = "--loadout";
+             s.items_from_line = true;
+         },
+         "no item 999 (the items of --loadout)", 2},
+        {"weapon model not there",
+         [](ActorData& d, PlayerSetup&) {
+             for (auto& [name, model] : d.catalogue.weapon_models)
+                 model.filename = "model/weapon/gone.elu";
+         },
+         "model/weapon/gone.elu: "},
+        {"no idle clip",
+         [](ActorData& d, PlayerSetup&) {
+             for (auto& [motion, clips] : d.clips[0]) clips.erase("idle");
+         },
+         " could not be loaded"},
+    };
+    for (const auto& c : cases) {
+        PlayerWorld p({});
+        PlayerSetup setup;
+        c.change(*p.w.resource_mut<ActorData>(), setup);
+        p.w.insert_resource(std::move(setup));
+        testing::internal::CaptureStderr();
+        test_support::add_system(p.w, &spawn_player).run();
+        p.w.flush_commands();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p.exit_codes(), std::vector<int>{c.code}) << c.what << "\n" << log;
+        EXPECT_NE(log.find("the player's character cannot be built: "), std::string::npos)
+            << c.what << "\n"
+            << log;
+        EXPECT_NE(log.find(c.says), std::string::npos) << c.what << "\n" << log;
+        EXPECT_EQ(engine::Query<Entity>(p.w).count(), 0u) << c.what;
+    }
+}
+
+// Damaged files of the player's character, each over the sample's: the run ends with code 1 and
+// a line naming the file and what is wrong with it.
+TEST(SpawnPlayer, ADamagedFileOfTheCharacterIsNamedAndEndsTheRun) {
+    namespace d = test_support::damage;
+    const std::string base = "model/man/heroman1.elu", katana = "model/weapon/katana01.elu",
+                      idle = "model/man/ani/idle.ani";
+    const auto count_max = [](d::Bytes b) { return d::patched(std::move(b), 12, 0xffffffff); };
+    const struct {
+        std::string file;
+        std::function<d::Bytes(d::Bytes)> damage;
+        std::string says;
+    } cases[] = {
+        {base, d::cut, base + ": elu: truncated"},
+        {base, [](d::Bytes b) { return d::flipped(std::move(b), 0, 5); },
+         base + ": elu: bad magic"},
+        {base, count_max, base + ": elu: header: 4294967295 nodes do not fit"},
+        {base, [](d::Bytes b) { return d::flipped(std::move(b), 15, 6); }, "nodes do not fit"},
+        {base, d::nan_place, "is not at a finite place"},
+        {katana, d::cut, katana + ": elu: truncated"},
+        {katana, count_max, katana + ": elu: header: 4294967295 nodes do not fit"},
+        {katana, d::nan_place, "is not at a finite place"},
+        // The idle clip is read with the character data: its warning says why, the end names it.
+        {idle, d::cut, "no idle clip for motion type 1: " + idle + " could not be loaded"},
+        {idle, count_max, idle + ": ani: "},
+    };
+    for (const auto& c : cases) {
+        auto original = pex::read(actor_test::sample(), c.file);
+        ASSERT_TRUE(original) << c.file;
+        const d::Bytes bytes = c.damage(d::Bytes(original->begin(), original->end()));
+        level::Level level = actor_test::sample_level();
+        level.data = actor_test::mount({{c.file, std::string(bytes.begin(), bytes.end())}},
+                                       actor_test::sample());
+        testing::internal::CaptureStderr();
+        auto data =
+            c.file == idle ? load_actor_data(level) : engine::Result<ActorData>(sample_data());
+        ASSERT_TRUE(data) << data.error().text;
+        PlayerWorld p({});
+        p.w.insert_resource(std::move(level));
+        p.w.insert_resource(std::move(*data));
+        p.w.insert_resource(PlayerSetup{});
+        test_support::add_system(p.w, &spawn_player).run();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(p.exit_codes(), std::vector<int>{1}) << c.file << "\n" << log;
+        bool named = false;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            named |=
+                line.find(c.file) != std::string::npos && line.find(c.says) != std::string::npos;
+        EXPECT_TRUE(named) << c.says << " in:\n" << log;
+    }
 }
 
 TEST(SpawnCamera, RendersOffScreenOnlyInScreenshotMode) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 
 #include "engine/audio/fixtures.hpp"
 #include "engine/image/image.hpp"
+#include "pex/pex.hpp"
 #include "pex/temp_game.hpp"
+#include "support/damage.hpp"
 #include "support/program.hpp"
 
 namespace fs = std::filesystem;
@@ -399,4 +402,89 @@ TEST_F(Program, TheProfileIsLoadedOnce) {
     EXPECT_NE(first, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(expired, first + 1), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(", decodes"), std::string::npos);  // VORL_LOG=debug shows them
+}
+
+namespace {
+
+using namespace test_support::damage;
+
+}  // namespace
+
+// Damaged character, weapon and effect files, each a loose file over the archive's entry: the run
+// ends with the code and a line that names the file and what is wrong with it, and no picture.
+TEST_F(Program, DamagedCharacterWeaponAndEffectFilesEndTheRunNamingTheFile) {
+    const fs::path game = out_ / "game";
+    fs::copy(sample_, game, fs::copy_options::recursive);
+    auto index = vorl::pex::open(sample_);
+    ASSERT_TRUE(index) << index.error().text;
+    auto original = [&](const std::string& file) {
+        auto bytes = vorl::pex::read(*index, file);
+        EXPECT_TRUE(bytes) << file;
+        return bytes ? Bytes(bytes->begin(), bytes->end()) : Bytes();
+    };
+    const std::string base = "model/man/heroman1.elu", idle = "model/man/ani/idle.ani",
+                      katana = "model/weapon/katana01.elu", list = "model/man/heroman1.xml";
+    struct Case {
+        std::string file;
+        std::function<Bytes(Bytes)> damage;
+        std::string says;        // on the line that names the file
+        std::string shown = "";  // how the line names it, when not by its path
+        std::string args = "";
+        int code = 1;
+    };
+    const Case cases[] = {
+        // The character: its base model (the ways a model can be damaged are the spawn's table),
+        // the idle clip of the first weapon, the character list and the list of lists.
+        {base, cut, ": elu: truncated"},
+        {idle, cut, "could not be loaded"},
+        {list, cut, ""},
+        {list, [](Bytes b) { return replaced(b, "motion_type=\"1\"", "motion_type=\"x\""); },
+         ": bad motion_type"},
+        {"model/character.xml",
+         [](Bytes) {
+             return Bytes{'<', 'X'};
+         },
+         ""},
+        // The weapon model and its tables; an item of the command line that is no weapon.
+        {katana, cut, ": elu: truncated"},
+        {"model/weapon.xml",
+         [](Bytes b) {
+             return replaced(b, "weapon_motion_type=\"1\"", "weapon_motion_type=\"?\"");
+         },
+         "is not a number", "weapon.xml: "},
+        {"system/zitem.xml", cut, "", "zitem.xml"},
+        {katana, [](Bytes b) { return b; }, "3000001", "--loadout", "--loadout 3000001", 2},
+        // The effect list.
+        {"sfx/effect_list.xml", [](Bytes b) { return replaced(b, "<AddBaseModel", "<Nothing"); },
+         ": no AddBaseModel", "effect_list.xml: "},
+    };
+    for (const Case& c : cases) {
+        const fs::path loose = game / c.file;
+        fs::create_directories(loose.parent_path());
+        const Bytes bytes = c.damage(original(c.file));
+        std::ofstream(loose, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const fs::path shot = out_ / "damaged.png";
+        Outcome r =
+            run(play("", game.string() + " arena --bots 0 --shot " + shot.string() + " " + c.args));
+        fs::remove(loose);
+        EXPECT_EQ(r.code, c.code) << c.file << " " << c.says << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(shot)) << c.file << " " << c.says;
+        fs::remove(shot);
+        bool named = false;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);)
+            named |= line.find(c.shown.empty() ? c.file : c.shown) != std::string::npos &&
+                     line.find(c.says) != std::string::npos;
+        EXPECT_TRUE(named) << c.file << " " << c.says << "\n" << r.err;
+    }
+
+    // Equipped items of the profile that cannot be armed end the run the same way, naming it.
+    std::ofstream(fast_, std::ios::app) << "equipped=999,2050000,2100001,0,0,0,0,0,0\n";
+    Outcome r =
+        run(play("", sample_.string() + " arena --bots 0 --shot " + (out_ / "gear.png").string()));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("no item 999 (the items of the profile " + fast_.string() + ")"),
+              std::string::npos)
+        << r.err;
 }

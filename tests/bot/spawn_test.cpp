@@ -225,6 +225,27 @@ TEST(SpawnBots, ARerunDuringTheMatchAddsNoBots) {
     EXPECT_EQ(m.bots().size(), 2u);
 }
 
+// The woman's base model is not there: every second bot cannot be built. Each is named once and
+// left out, and the bots after it still come.
+TEST(SpawnBots, ABotThatCannotBeBuiltIsLeftOutAndTheOthersStillCome) {
+    Match m(three_spawns());
+    m.w.resource_mut<actor::ActorData>()->characters[1].base = "model/woman/gone.elu";
+    m.w.insert_resource(BotCount{4});
+    testing::internal::CaptureStderr();
+    m.run();
+    const std::string log = testing::internal::GetCapturedStderr();
+    const auto bots = m.bots();
+    ASSERT_EQ(bots.size(), 2u) << log;
+    EXPECT_EQ(bots[0].name, bot_name(12345, 0));
+    EXPECT_EQ(bots[1].name, bot_name(12345, 2));
+    for (std::size_t i : {1, 3}) {
+        const std::string line = "bot " + bot_name(12345, i) + " left out: ";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+    }
+    EXPECT_NE(log.find("model/woman/gone.elu"), std::string::npos) << log;
+}
+
 TEST(SpawnBots, OneSeedGivesTheSameNamesAndLooks) {
     auto looks = [](std::uint64_t seed) {
         Match m(three_spawns(), seed);

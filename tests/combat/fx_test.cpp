@@ -135,3 +135,61 @@ TEST(Expire, RemovesAnEntityWithItsChildrenWhenItsTimeIsUp) {
 
 }  // namespace
 }  // namespace vorl::combat
+
+namespace vorl::combat {
+namespace {
+
+// Asks for each effect of the list twice, and for one model file twice.
+void ask_twice(engine::ResMut<Fx> fx, effect::FxAssets assets, engine::Commands commands) {
+    for (int i = 0; i < 2; ++i) {
+        for (const char* name : {"cut", "cut_clip", "absent"})
+            EXPECT_FALSE(load_effect_model(*fx, name, engine::Transform{}, assets, commands));
+        EXPECT_FALSE(
+            spawn_model_file(*fx, "sfx/ef_cut.elu", engine::Transform{}, assets, commands));
+    }
+}
+
+// An effect model or clip that cannot be parsed is named with its file, once per match, and
+// nothing is spawned for it.
+TEST(EffectModels, AFileThatCannotBeParsedIsNamedOnce) {
+    elu::Model still;
+    still.nodes.push_back({});
+    const elu::Bytes model = elu::write(still);
+    const elu::Bytes cut_model(model.begin(), model.begin() + 10);
+    elu::Clip clip;
+    const elu::Bytes whole_clip = elu::write_ani(clip);
+    const elu::Bytes cut_clip(whole_clip.begin(), whole_clip.end() - 1);
+    Fx fx;
+    fx.archives = pex::with_overlay(
+        {},
+        {{"sfx/ef_cut.elu", {pex::OverlayKind::Contents, std::make_shared<pex::Bytes>(cut_model)}},
+         {"sfx/ef_still.elu", {pex::OverlayKind::Contents, std::make_shared<pex::Bytes>(model)}},
+         {"sfx/ef_still.elu.ani",
+          {pex::OverlayKind::Contents, std::make_shared<pex::Bytes>(cut_clip)}}});
+    fx.effect_list = {
+        {"cut", "sfx/ef_cut.elu", std::nullopt, false, std::nullopt},
+        {"cut_clip", "sfx/ef_still.elu", "sfx/ef_still.elu.ani", false, std::nullopt}};
+    arms::Frames f;
+    f.w.insert_resource(std::move(fx));
+    f.w.insert_resource(engine::Assets<engine::render::Mesh>{});
+    f.w.insert_resource(engine::Assets<engine::render::SkinnedMeshInverseBindposes>{});
+    f.w.insert_resource(engine::Assets<engine::render::Image>{});
+    f.w.insert_resource(StandardMaterials{});
+    f.w.insert_resource(effect::Clock{});
+    f.add(&ask_twice);
+    testing::internal::CaptureStderr();
+    f.frame();
+    f.w.flush_commands();
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const std::string line :
+         {"effect cut: sfx/ef_cut.elu: elu: truncated",
+          "effect cut_clip: sfx/ef_still.elu.ani: ani: truncated",
+          "effect absent not in effect_list.xml", "combat: sfx/ef_cut.elu: elu: truncated"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in:\n" << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << line << " in:\n" << log;
+    }
+    EXPECT_EQ(engine::Query<Entity>(f.w).count(), 0u);
+}
+
+}  // namespace
+}  // namespace vorl::combat

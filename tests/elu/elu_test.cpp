@@ -282,6 +282,10 @@ TEST(Elu, BadModelsAreRefusedWithTheirReason) {
         {"negative weight", [](elu::Model& m) { m.nodes[2].skin[0].weights.x = -1; },
          "bad skin weight"},
         {"newer version", [](elu::Model& m) { m.version = 7; }, "elu: unsupported version 7"},
+        {"position not a number", [](elu::Model& m) { m.nodes[2].positions[1].y = std::nanf(""); },
+         "elu: node 2 \"eq_chest\": vertex 1 is not at a finite place"},
+        {"transform at infinity", [](elu::Model& m) { m.nodes[1].transform[3][0] = INFINITY; },
+         "node 1 \"Bip01 R UpperArm\": the transform is not finite"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -350,6 +354,13 @@ TEST(Elu, BadClipsAreRefusedWithTheirReason) {
          "rotation key 1 is not a rotation"},
         {"not a number", [](elu::Clip& c) { c.tracks[0].rotation[0].value.x = std::nanf(""); },
          "rotation key 0 is not a rotation"},
+        {"position not a number",
+         [](elu::Clip& c) { c.tracks[0].position[1].value.z = std::nanf(""); },
+         "ani: track 0 \"Bip01\": position key 1 is not finite"},
+        {"scale at infinity", [](elu::Clip& c) { c.tracks[1].scale[0].value.x = -INFINITY; },
+         "scale key 0 is not finite"},
+        {"opacity not a number", [](elu::Clip& c) { c.tracks[0].opacity[0].value = std::nanf(""); },
+         "opacity key 0 is not finite"},
         {"two tracks for one node", [](elu::Clip& c) { c.tracks[1].node = "Bip01"; },
          "ani: track 1: a second track for node \"Bip01\""},
         {"newer version", [](elu::Clip& c) { c.version = 2; }, "ani: unsupported version 2"},

@@ -239,6 +239,13 @@ TEST(Probes, LightmapSamplesAndLookUp) {
     EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).i, -1);
     EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).j, 1);
     EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).k, 2147483647);
+    // At the float limits the cell key is saturated, and its neighbours past the ends do not
+    // exist: the look-up finds the sample in the end cell and stays defined.
+    light::Probes edge;
+    const glm::vec3 far(3.4e38f, -3.4e38f, 3.4e38f);
+    edge.cells[light::cell_key(far)].push_back({far, glm::vec3(1.0f)});
+    EXPECT_NEAR(light::sample_probes(edge, far).x, 1.0f, 1e-5f);
+    EXPECT_NEAR(light::sample_probes(edge, -far).x, std::pow(0.5f, 0.6f), 1e-5f);
 
     // A map without lightmaps has no samples and the middle grey mean.
     map::Map m;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <tuple>
 
 #include "col/col.hpp"
 #include "level/level.hpp"
@@ -58,7 +60,10 @@ fs::path make_game() {
 struct Fixture {
     App app;
     fs::path dir = make_game();
-    Fixture(std::optional<std::string> map_name, bool screenshot) {
+    // `spoil` may change the game folder before it is opened.
+    Fixture(std::optional<std::string> map_name, bool screenshot,
+            const std::function<void(const fs::path&)>& spoil = {}) {
+        if (spoil) spoil(dir);
         auto index = pex::open(dir);
         EXPECT_TRUE(index) << (index ? "" : index.error().text);
         app.insert_resource(TimeUpdateStrategy{16'666'667});
@@ -117,15 +122,25 @@ TEST(Phases, LoadingEntersTheMatchAndLeavingResetsAndTearsDown) {
     EXPECT_TRUE(w.contains_resource<level::Level>());
 }
 
-TEST(Phases, LoadingFailureInScreenshotModeExitsWithTwo) {
-    Fixture f("nowhere", true);
-    std::optional<int> code;
-    for (int i = 0; i < 600 && !code; ++i) {
-        f.app.update();
-        code = f.app.should_exit();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// A map the command line names that is not there ends a screenshot run with 2; a map that is
+// there but damaged (here its collision, a loose file over the archive's) with 1.
+TEST(Phases, LoadingFailureInScreenshotModeExitsWithTwoOrOneForDamagedData) {
+    const auto damaged_collision = [](const fs::path& dir) {
+        fs::create_directories(dir / "maps/tiny");
+        std::ofstream(dir / "maps/tiny/tiny.kt.col") << "not a collision file";
+    };
+    for (const auto& [map, spoil, expected] :
+         {std::tuple<const char*, std::function<void(const fs::path&)>, int>{"nowhere", {}, 2},
+          {"tiny", damaged_collision, 1}}) {
+        Fixture f(map, true, spoil);
+        std::optional<int> code;
+        for (int i = 0; i < 600 && !code; ++i) {
+            f.app.update();
+            code = f.app.should_exit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(code, expected) << map;
     }
-    EXPECT_EQ(code, 2);
 }
 
 TEST(Phases, LoadingFailureOtherwiseClearsTheMapAndOpensTheMenu) {

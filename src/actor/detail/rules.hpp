@@ -26,7 +26,8 @@ struct Rearm {
     std::size_t in_hand = 0;
 };
 // None when no entry is kept. An entry whose item the character has no weapon model for is
-// dropped; one that the catalogue does not hold as a weapon is dropped and added to `not_weapons`.
+// dropped. One that the catalogue does not hold as a weapon is a data error: it is added to
+// `not_weapons` and the whole message is refused, as a bad id refuses a spawn's whole loadout.
 std::optional<Rearm> rearm(const game::Equip& message,
                            const std::vector<std::uint32_t>& model_items,
                            const ItemCatalogue& catalogue, std::vector<std::uint32_t>& not_weapons);

@@ -16,8 +16,9 @@
 namespace vorl::actor {
 
 // Once per match: the local player's character, at the first spawn point unless the set-up
-// places it.
-engine::Result<> spawn_player(ActorSpawner spawner, engine::Res<PlayerSetup> setup);
+// places it. A character that cannot be built ends the run with exit code 1.
+void spawn_player(ActorSpawner spawner, engine::Res<PlayerSetup> setup,
+                  engine::MessageWriter<engine::AppExit> exit);
 
 // Once per match: the match's 3-D camera, rendering off-screen in screenshot mode.
 void spawn_camera(engine::Commands commands,

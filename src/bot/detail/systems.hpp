@@ -46,11 +46,12 @@ std::string bot_name(std::uint64_t seed, std::size_t i);
 // The brain a bot starts with.
 BotAi fresh_brain(std::size_t i, const Placement& at);
 
-// Spawns the match's bots once the graph is ready; a rerun during the match adds none.
-engine::Result<> spawn_bots(
-    actor::ActorSpawner spawner, engine::OptRes<BotCount> count, engine::OptRes<BotAhead> ahead,
-    engine::Query<const engine::Transform&, engine::With<game::Player>> players,
-    engine::Query<engine::Entity, engine::With<BotAi>> spawned);
+// Spawns the match's bots once the graph is ready; a rerun during the match adds none. A bot
+// that cannot be built is reported by name and left out.
+void spawn_bots(actor::ActorSpawner spawner, engine::OptRes<BotCount> count,
+                engine::OptRes<BotAhead> ahead,
+                engine::Query<const engine::Transform&, engine::With<game::Player>> players,
+                engine::Query<engine::Entity, engine::With<BotAi>> spawned);
 
 // ---- the brain ----
 
