@@ -103,7 +103,7 @@ TEST(CommandLine, UsageErrorsNameTheOption) {
         {"--hp -0", "--hp: -0 leaves no health"},
         // The script's own length is capped like --time, also when the sum overflows.
         {"--script w:1e30", "--script: the steps last more than 35000000 seconds"},
-        {"--script w:35000001", "--script: the steps last more than 35000000 seconds"},
+        {"--script w:20000000;w:20000000", "--script: the steps last more than 35000000 seconds"},
         {"--script w:3e38;w:3e38", "--script: the steps last more than 35000000 seconds"},
         {"--hp 1e999", "--hp: bad number 1e999"},
         {"--mode ctf", "--mode: unknown mode ctf"},
@@ -148,7 +148,7 @@ TEST(CommandLine, RangesAcceptTheirEnds) {
 TEST(CommandLine, LoadoutIdsMustBeWeaponsOfTheCatalogue) {
     actor::ItemCatalogue catalogue;
     catalogue.items[7].weapon = actor::WeaponDef{};
-    catalogue.items[8];  // an item that is no weapon
+    catalogue.items[8] = actor::ItemDef{};  // an item that is no weapon
     EXPECT_TRUE(check_loadout_option({7, 0, 7}, catalogue));
     const struct {
         std::vector<std::uint32_t> ids;
