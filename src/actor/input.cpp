@@ -76,8 +76,11 @@ void player_input(engine::Res<engine::Time<>> time,
             profile ? profile.get().controls : profile::default_controls();
         const controls::BindingContext bound{*keys, *mouse, settings.bindings,
                                              scroll->lines.y + scroll->pixels.y};
+        // Held, or pressed in this frame: a tap that is down and up again within one frame
+        // counts for that frame.
         auto active = [&](Action a) {
-            return controls::binding_active(bound, a, false) || held.is_held(a);
+            return controls::binding_active(bound, a, false) ||
+                   controls::binding_active(bound, a, true) || held.is_held(a);
         };
         auto pressed = [&](Action a) {
             return controls::binding_active(bound, a, true) || held.pressed(a);

@@ -1,6 +1,8 @@
 // Finding a map by name and joining its three files into one record.
 #include "map/map.hpp"
 
+#include <algorithm>
+
 namespace vorl::map {
 
 std::optional<std::string> find_map(const pex::Index& index, std::string_view name) {
@@ -16,6 +18,23 @@ std::optional<std::string> find_map(const pex::Index& index, std::string_view na
         if (!found || key < *found) found = key;
     }
     return found;
+}
+
+std::vector<std::string> map_names(const pex::Index& index) {
+    const std::string_view root = "maps/";
+    std::vector<std::string> out;
+    for (const std::string& key : pex::keys(index)) {
+        if (!key.starts_with(root) || !key.ends_with(".kt")) continue;
+        const std::string_view rest = std::string_view(key).substr(root.size());
+        const std::size_t slash = rest.find('/');
+        if (slash == 0 || slash == std::string_view::npos) continue;
+        const std::string_view file = rest.substr(slash + 1);
+        if (file.size() < 3 || file.find('/') != std::string_view::npos) continue;
+        out.emplace_back(rest.substr(0, slash));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 engine::Result<Map> load_map(const pex::Index& index, std::string_view path) {

@@ -61,6 +61,9 @@ struct Map {
 // "maps/<name>/<file>" whose <file> has no further "/", is at least 3 bytes and ends ".kt".
 // With several, "<name>.kt" wins, else the first in byte order.
 std::optional<std::string> find_map(const pex::Index& index, std::string_view name);
+// The names of every map find_map finds, in byte order: the folders "maps/<name>/" that hold
+// such a geometry file.
+std::vector<std::string> map_names(const pex::Index& index);
 
 // Reads path, path + ".xml" and, when the index has it, path + ".lm".
 engine::Result<Map> load_map(const pex::Index& index, std::string_view path);

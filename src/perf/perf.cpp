@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/render/render.hpp"
+#include "game/game.hpp"
 #include "perf/render/render.hpp"
 #include "perf/systems.hpp"
 
@@ -43,6 +44,8 @@ void stamp(Perf& perf, const World& world, std::size_t i) {
         perf.main_ms.push_back(main);
         for (std::size_t j = 0; j < n; ++j)
             perf.schedule_ms[j].push_back(ms_between(perf.stamps[j], perf.stamps[j + 1]));
+        // The gameplay settings exist exactly while a match is on: menu frames are no play.
+        perf.in_match.push_back(world.contains_resource<game::Settings>() ? 1 : 0);
         const std::array<std::uint64_t, 4> counts = {
             count_of<engine::render::Image>(world), count_of<engine::render::Mesh>(world),
             count_of<engine::render::StandardMaterial>(world), count_of<audio::AudioClip>(world)};

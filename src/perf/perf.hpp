@@ -28,6 +28,7 @@ struct Perf {
     std::vector<float> period_ms;                 // per measured frame: boundary 0 to boundary 0
     std::vector<float> main_ms;                   // per measured frame: boundary 0 to boundary n
     std::vector<std::vector<float>> schedule_ms;  // per main schedule, per measured frame
+    std::vector<std::uint8_t> in_match;           // per measured frame: 1 when a match was on
     std::optional<Clock::time_point> last_start;
     std::array<std::uint64_t, 4> asset_counts{};  // images, meshes, standard materials, sounds
 };

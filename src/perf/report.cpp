@@ -89,8 +89,12 @@ std::vector<std::string> summary_lines(const Perf& perf) {
     auto head = [&](const std::vector<float>& v) {
         return std::vector<float>(v.begin(), v.begin() + std::ptrdiff_t(std::min(g, v.size())));
     };
+    // The play frames: after the load frames, those of a match (not of the menu).
     auto tail = [&](const std::vector<float>& v) {
-        return std::vector<float>(v.begin() + std::ptrdiff_t(std::min(g, v.size())), v.end());
+        std::vector<float> out;
+        for (std::size_t k = g; k < v.size(); ++k)
+            if (k < perf.in_match.size() && perf.in_match[k]) out.push_back(v[k]);
+        return out;
     };
     for (auto line :
          {phase_line("load", head(perf.period_ms)), phase_line("play", tail(perf.period_ms)),
@@ -98,7 +102,7 @@ std::vector<std::string> summary_lines(const Perf& perf) {
         if (line) out.push_back(*line);
     std::string items;
     for (std::size_t j = 0; j < perf.names.size(); ++j) {
-        if (auto item = schedule_item(perf.names[j], perf.schedule_ms[j], g)) {
+        if (auto item = schedule_item(perf.names[j], tail(perf.schedule_ms[j]), 0)) {
             if (!items.empty()) items += ' ';
             items += *item;
         }

@@ -157,9 +157,11 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
 
     std::vector<std::string> positional;
     std::size_t i = 0;
-    // The value after the current option, or a usage error naming it.
+    // The value after the current option, or a usage error naming it. No value begins with
+    // "--": such a word is the next option, and the value was left out.
     auto value = [&](const std::string& opt) -> engine::Result<std::string> {
-        if (i + 1 >= args.size()) return usage(opt + ": missing value");
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+            return usage(opt + ": missing value");
         return args[++i];
     };
     auto number = [&](const std::string& opt) -> engine::Result<float> {
@@ -238,11 +240,13 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
         } else if (a == "--bots") {
             std::uint32_t n = 0;
             VORL_TAKE(count(a), n)
+            if (n > kMaxBots) return usage(engine::str(a, ": ", n, " is more than ", kMaxBots));
             l.setup.bots = n;
         } else if (a == "--skill") {
             float f = 0;
             VORL_TAKE(number(a), f)
-            l.setup.bot_skill = std::clamp(f, 0.0f, 1.0f);
+            if (f < 0.0f || f > 1.0f) return usage(a + ": " + args[i] + " is not within 0..1");
+            l.setup.bot_skill = f;
         } else if (a == "--time-limit") {
             std::uint32_t n = 0;
             VORL_TAKE(count(a), n)
@@ -261,6 +265,8 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
             VORL_TAKE(number(a), l.die_at)
         } else if (a == "--hp") {
             VORL_TAKE(amount(a), l.hp)
+            // A character at 0 health takes no damage and never dies.
+            if (*l.hp == 0.0f) return usage(a + ": " + args[i] + " leaves no health");
         } else if (a == "--ap") {
             VORL_TAKE(amount(a), l.ap)
         } else if (a == "--pause-at") {
@@ -284,6 +290,7 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
             auto ids = menu::parse_loadout(text);
             if (!ids) return usage(ids.error().text);
             l.setup.loadout = *ids;
+            out.loadout_given = true;
         } else if (a == "--at") {
             std::string text;
             VORL_TAKE(value(a), text)
@@ -329,6 +336,11 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
             }
             auto steps = actor::parse_script(text);
             if (!steps) return usage("--script: " + steps.error().text);
+            // The script's length sets the shot time when --time does not, and the same cap
+            // holds for both.
+            if (!(actor::script_seconds(*steps) <= float(kMaxShotSeconds)))
+                return usage(
+                    engine::str(a, ": the steps last more than ", kMaxShotSeconds, " seconds"));
             l.script = text;
         } else if (a == "--scenario") {
             std::string s;
@@ -382,6 +394,17 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
 
     l.shot_time = Launch::shot_time_of(l.time, l.script);
     return out;
+}
+
+engine::Result<> check_loadout_option(const std::vector<std::uint32_t>& loadout,
+                                      const actor::ItemCatalogue& catalogue) {
+    for (std::uint32_t id : loadout) {
+        if (id == 0) continue;
+        const actor::ItemDef* item = catalogue.item(id);
+        if (!item) return usage(engine::str("--loadout: no item ", id, " in the item catalogue"));
+        if (!item->weapon) return usage(engine::str("--loadout: item ", id, " is not a weapon"));
+    }
+    return {};
 }
 
 }  // namespace vorl::phase

@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "actor/catalogue.hpp"
 #include "actor/script.hpp"
 #include "engine/result.hpp"
 #include "menu/setup.hpp"
@@ -40,6 +41,10 @@ inline constexpr const char* kModeNames[18] = {
     "spy",  "blitzkrieg", "clanwar",   "gungame",        "infected",    "dynduel"};
 
 enum class Preset : std::uint8_t { Original, Enhanced, Ultra };
+
+// The most bots a match is set up with: twice the built-in names (the second round carries a
+// number), as many as a match still plays at its frame rate with.
+inline constexpr std::uint32_t kMaxBots = 128;
 
 struct Launch {
     menu::MatchSetup setup;
@@ -80,12 +85,18 @@ struct CommandLine {
     // One line for each option given that waits for a part of the game not built yet:
     // "--npc has no effect yet: there are no NPCs".
     std::vector<std::string> no_effect_yet;
+    bool loadout_given = false;  // --loadout is on the line (checked against the catalogue)
 };
 
 // Either a usage error (exit 2, usage on standard error) or the parsed line. The arguments are
 // without the program name.
 engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
                                                const Defaults& defaults);
+
+// The usage error for the first id of a --loadout value that the item catalogue lacks or holds
+// as something other than a weapon (0, an empty slot, passes).
+engine::Result<> check_loadout_option(const std::vector<std::uint32_t>& loadout,
+                                      const actor::ItemCatalogue& catalogue);
 
 // The usage text, listing every option.
 const std::string& usage_text();

@@ -100,7 +100,14 @@ Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
     const std::string name = ctx.launch.setup.map.value_or("");
     ctx.set_step("Loading " + name);
     auto path = map::find_map(ctx.data, name);
-    if (!path) return Error(ErrorKind::InvalidInput, "no map named " + name);
+    if (!path) {
+        std::string known;
+        for (const std::string& map : map::map_names(ctx.data))
+            known += (known.empty() ? "" : ", ") + map;
+        return Error(ErrorKind::InvalidInput,
+                     "no map named " + name + "; the game folder has " +
+                         (known.empty() ? std::string("no maps") : "the maps " + known));
+    }
     auto collision = col::load(ctx.data, *path);
     if (!collision)
         return Error(collision.error().kind, name + " collision: " + collision.error().text);

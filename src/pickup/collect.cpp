@@ -10,7 +10,7 @@ void collect(engine::Res<engine::Time<>> time, engine::Res<actor::ActorData> dat
              engine::MessageReader<game::NewRound> rounds,
              engine::Query<const engine::GlobalTransform&, WorldItem&, engine::Visibility&> items,
              engine::Query<Entity, const engine::Transform&, game::Vitals&, game::Loadout&,
-                           engine::Without<game::Dead>>
+                           const engine::Name*, engine::Without<game::Dead>>
                  characters,
              engine::MessageWriter<Picked> picked) {
     const float dt = time->delta_secs();
@@ -29,7 +29,7 @@ void collect(engine::Res<engine::Time<>> time, engine::Res<actor::ActorData> dat
             continue;  // shown again, it can be taken from the next run
         }
         const glm::vec3 at = place.translation();
-        for (auto [actor, body, vitals, loadout] : characters) {
+        for (auto [actor, body, vitals, loadout, name] : characters) {
             if (!detail::in_reach(at, body.translation)) continue;
             // Write access only once the item is taken, so a full character changes nothing.
             game::Vitals v = vitals.get();
@@ -42,7 +42,10 @@ void collect(engine::Res<engine::Time<>> time, engine::Res<actor::ActorData> dat
             item->timer = item->respawn;
             *visibility = engine::Visibility::Hidden;
             picked.write({actor, at, item->amount, item->kind});
-            engine::print("", "pickup ", name_of(item->kind), " +", item->amount, " actor ", actor,
+            // The character by its name, which a reader of the line knows; by its entity when
+            // it has none.
+            const std::string who = name ? name->value : engine::str(actor);
+            engine::print("", "pickup ", name_of(item->kind), " +", item->amount, " actor ", who,
                           " (hp ", game::fixed(v.hp, 0), " ap ", game::fixed(v.ap, 0), ")");
             break;
         }

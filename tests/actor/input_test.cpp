@@ -95,24 +95,40 @@ TEST(PlayerInput, HeldKeysAndButtonsMakeTheIntent) {
         {"cry before laugh", {KeyCode::F8, KeyCode::F7}, {}, {0, 0}, {}, "cry"},
         {"dance", {KeyCode::Numpad6}, {}, {0, 0}, {}, "dance"},
     };
+    // Held over two frames, and tapped: down and up again within one frame, which counts as
+    // held for that frame and is gone in the next.
     for (const Case& c : cases) {
-        Controls ctl;
-        for (KeyCode k : c.keys) ctl.keys().press(k);
-        for (MouseButton b : c.buttons) ctl.mouse().press(b);
-        ctl.frame();
-        for (KeyCode k : c.keys) ctl.keys().press(k);  // still held, no longer new
-        for (MouseButton b : c.buttons) ctl.mouse().press(b);
-        const game::Intent& in = ctl.frame();
-        EXPECT_NEAR(in.move.x, c.move.x, 1e-6f) << c.what;
-        EXPECT_NEAR(in.move.y, c.move.y, 1e-6f) << c.what;
-        EXPECT_EQ(in.switch_to, c.slot) << c.what;
-        EXPECT_EQ(in.emote, c.emote) << c.what;
-        EXPECT_EQ(in.jump, c.jump) << c.what;
-        EXPECT_EQ(in.fire, c.fire) << c.what;
-        EXPECT_EQ(in.guard, c.guard) << c.what;
-        EXPECT_EQ(in.reload, c.reload) << c.what;
-        EXPECT_EQ(in.dash, c.dash) << c.what;
-        EXPECT_EQ(in.taunt, c.taunt) << c.what;
+        for (const bool tapped : {false, true}) {
+            const std::string what = std::string(c.what) + (tapped ? ", tapped" : ", held");
+            Controls ctl;
+            for (KeyCode k : c.keys) ctl.keys().press(k);
+            for (MouseButton b : c.buttons) ctl.mouse().press(b);
+            if (tapped) {
+                for (KeyCode k : c.keys) ctl.keys().release(k);
+                for (MouseButton b : c.buttons) ctl.mouse().release(b);
+            } else {
+                ctl.frame();
+                for (KeyCode k : c.keys) ctl.keys().press(k);  // still held, no longer new
+                for (MouseButton b : c.buttons) ctl.mouse().press(b);
+            }
+            const game::Intent& in = ctl.frame();
+            EXPECT_NEAR(in.move.x, c.move.x, 1e-6f) << what;
+            EXPECT_NEAR(in.move.y, c.move.y, 1e-6f) << what;
+            EXPECT_EQ(in.switch_to, c.slot) << what;
+            EXPECT_EQ(in.emote, c.emote) << what;
+            EXPECT_EQ(in.jump, c.jump) << what;
+            EXPECT_EQ(in.fire, c.fire) << what;
+            EXPECT_EQ(in.guard, c.guard) << what;
+            EXPECT_EQ(in.reload, c.reload) << what;
+            EXPECT_EQ(in.dash, c.dash) << what;
+            EXPECT_EQ(in.taunt, c.taunt) << what;
+            if (!tapped) continue;
+            const game::Intent& after = ctl.frame();
+            EXPECT_EQ(after.move, glm::vec2(0.0f)) << what;
+            EXPECT_FALSE(after.switch_to || after.emote || after.jump || after.fire ||
+                         after.guard || after.reload || after.dash || after.taunt)
+                << what;
+        }
     }
 }
 

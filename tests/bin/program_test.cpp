@@ -143,7 +143,13 @@ TEST_F(Program, ExitCodes) {
     } cases[] = {
         {"", "--shot", 2, "usage: vorl-play"},
         {"", sample_.string() + " nowhere --shot " + (out_ / "n.png").string(), 2,
-         "no map named nowhere"},
+         "no map named nowhere; the game folder has the maps annex, arena, tiers, yard"},
+        // Option values that would play a broken or endless match end before it is built.
+        {"", arena_shot + " --loadout 2010000,999", 2,
+         "vorl-play: --loadout: no item 999 in the item catalogue"},
+        {"", arena_shot + " --bots 100000", 2, "--bots: 100000 is more than 128"},
+        {"", arena_shot + " --script w:1e30", 2,
+         "--script: the steps last more than 35000000 seconds"},
         {"", out_.string() + " arena --shot " + (out_ / "e.png").string(), 1, out_.string()},
         {"", (out_ / "missing").string() + " arena", 1, "missing"},
         {"DISPLAY= WAYLAND_DISPLAY=", sample_.string() + " arena", 1,

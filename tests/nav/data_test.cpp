@@ -1,5 +1,6 @@
-// The sample maps of the data generator and their caches: the annex's is read, the yard's and
-// the tiers' are refused and the graphs built; the tiers court has every case the graph knows.
+// The sample maps of the data generator and their caches: the annex's is read, the yard and the
+// tiers have none and build their graphs without a warning; the tiers court has every case the
+// graph knows.
 #include <gtest/gtest.h>
 
 #include "col/col.hpp"
@@ -43,21 +44,15 @@ TEST(SampleMaps, TheAnnexReadsItsCacheAndItHoldsWhatABuildGives) {
     EXPECT_GT(built.nodes.size(), 400u);
 }
 
-TEST(SampleMaps, TheYardsStaleCacheIsRefused) {
+TEST(SampleMaps, TheYardBuildsItsGraphWithoutAWarning) {
     const Match yard = load("yard");
-    EXPECT_EQ(yard.log.rfind("maps/yard/yard.kt.navcache: stale or damaged, building the nav "
-                             "instead\nnav: navcache: made for another collision or map box",
-                             0),
-              0u)
-        << yard.log;
+    EXPECT_EQ(yard.log.find("navcache"), std::string::npos) << yard.log;
     EXPECT_NE(yard.log.find("floor nodes built in "), std::string::npos) << yard.log;
 }
 
 TEST(SampleMaps, TheTiersCourtHasEveryCaseOfTheGraph) {
     const Match tiers = load("tiers");
-    EXPECT_NE(tiers.log.find("nav: navcache: node 0 link 0: target 7 outside the 1 nodes"),
-              std::string::npos)
-        << tiers.log;
+    EXPECT_EQ(tiers.log.find("navcache"), std::string::npos) << tiers.log;
     const Nav& nav = tiers.nav;
     auto at = [&](V p) { return node_at(nav, p); };
     auto links_to = [&](V from, float min_y, LinkKind kind) {

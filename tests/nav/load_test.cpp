@@ -112,6 +112,13 @@ TEST(LoadOrBuild, RefusesAStaleOrDamagedCacheWithAWarningAndBuilds) {
              b.resize(b.size() - 4);
              m.put_cache(b);
          }},
+        {"a link that leads off the graph",
+         [](MapFolder& m) {
+             Nav nav = m.fresh();
+             ASSERT_FALSE(nav.links.empty() || nav.links[0].empty());
+             nav.links[0][0].target = static_cast<std::uint32_t>(nav.nodes.size());
+             m.put_cache(write_cache(nav, cache_crc(m.col_file, m.box())));
+         }},
         {"no collision file to check it against",
          [](MapFolder& m) {
              m.put_cache(write_cache(m.fresh(), cache_crc(m.col_file, m.box())));

@@ -30,14 +30,22 @@ TEST(PerfReport, PhaseLinesAndPercentiles) {
 }
 
 TEST(PerfReport, SummaryLinesSplitLoadFromPlay) {
-    auto perf_of = [](std::size_t frames) {
+    auto perf_of = [](std::size_t frames, std::size_t menu_frames = 0) {
         Perf p;
         p.names = {"First", "Update"};
         for (std::size_t i = 0; i < frames; ++i) {
             p.period_ms.push_back(10.0f + float(i % 3));
             p.main_ms.push_back(4.0f);
+            p.in_match.push_back(1);
         }
         p.schedule_ms = {std::vector<float>(frames, 0.01f), std::vector<float>(frames, 3.0f)};
+        // Menu frames after the load frames, slower than any of the match's.
+        for (std::size_t i = 0; i < menu_frames; ++i) {
+            p.period_ms.insert(p.period_ms.begin() + 90, 50.0f);
+            p.main_ms.insert(p.main_ms.begin() + 90, 40.0f);
+            p.in_match.insert(p.in_match.begin() + 90, 0);
+            for (auto& s : p.schedule_ms) s.insert(s.begin() + 90, 30.0f);
+        }
         return p;
     };
     const auto sixty = summary_lines(perf_of(60));
@@ -50,6 +58,8 @@ TEST(PerfReport, SummaryLinesSplitLoadFromPlay) {
     EXPECT_EQ(more[2],
               "[perf] play main-thread work: frames=1 p50=4.0 p99=4.0 max=4.0 >20ms=0 >33ms=0");
     EXPECT_EQ(more[3], "[perf] main schedules p50/p99 ms: Update=3.00/3.00");
+    // The menu frames of the same run are in no play line.
+    EXPECT_EQ(summary_lines(perf_of(91, 200)), more);
 }
 
 TEST(PerfReport, SlowFrameLineNamesSchedulesOfAMillisecondAndAssetChanges) {

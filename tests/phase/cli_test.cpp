@@ -8,6 +8,7 @@
 #include "phase/launch.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace vorl;
 using namespace vorl::phase;
 namespace fs = std::filesystem;
 
@@ -35,7 +36,7 @@ TEST(CommandLine, EveryOptionLandsInTheLaunchRecord) {
     auto r = parse(
         "game Arena --mode tdm --time-limit 60 --kill-limit 0 --round-time 90 --respawn 2 "
         "--protect 1.5 "
-        "--bots 5 --skill 1.5 --bots-ahead 8 --scenario mansion --sacrifice 1,2 --dice 3 --npc "
+        "--bots 5 --skill 0.75 --bots-ahead 8 --scenario mansion --sacrifice 1,2 --dice 3 --npc "
         "a,,b "
         "--woman --look 1,2,0,0,5,0;3,0,0,0,0,300 --loadout 7,0,9 --hp 50 --ap 25 --at 100,200,300 "
         "--yaw 90 "
@@ -53,7 +54,7 @@ TEST(CommandLine, EveryOptionLandsInTheLaunchRecord) {
     EXPECT_EQ(l.respawn, 2.0f);
     EXPECT_EQ(l.protect, 1.5f);
     EXPECT_EQ(l.setup.bots, 5u);
-    EXPECT_EQ(l.setup.bot_skill, 1.0f);
+    EXPECT_EQ(l.setup.bot_skill, 0.75f);
     EXPECT_EQ(l.bots_ahead, 8.0f);
     EXPECT_EQ(l.setup.scenario, "mansion");
     EXPECT_EQ(l.setup.sacrifices, (std::array<std::uint32_t, 2>{1, 2}));
@@ -91,6 +92,19 @@ TEST(CommandLine, UsageErrorsNameTheOption) {
         {"--shot", "--shot: missing value"},
         {"--bots", "--bots: missing value"},
         {"--bots many", "--bots: bad number many"},
+        // An option followed by the next option has no value, whatever that option is.
+        {"--bots --time 2", "--bots: missing value"},
+        {"--mode --bots 2", "--mode: missing value"},
+        {"--bots 129", "--bots: 129 is more than 128"},
+        {"--bots 4294967295", "--bots: 4294967295 is more than 128"},
+        {"--skill 1.01", "--skill: 1.01 is not within 0..1"},
+        {"--skill -0.1", "--skill: -0.1 is not within 0..1"},
+        {"--hp 0", "--hp: 0 leaves no health"},
+        {"--hp -0", "--hp: -0 leaves no health"},
+        // The script's own length is capped like --time, also when the sum overflows.
+        {"--script w:1e30", "--script: the steps last more than 35000000 seconds"},
+        {"--script w:20000000;w:20000000", "--script: the steps last more than 35000000 seconds"},
+        {"--script w:3e38;w:3e38", "--script: the steps last more than 35000000 seconds"},
         {"--hp 1e999", "--hp: bad number 1e999"},
         {"--mode ctf", "--mode: unknown mode ctf"},
         {"--preset max", "--preset: unknown preset max"},
@@ -119,6 +133,37 @@ TEST(CommandLine, UsageErrorsNameTheOption) {
         ASSERT_FALSE(r) << c.line;
         EXPECT_EQ(r.error().text, c.error) << c.line;
     }
+}
+
+TEST(CommandLine, RangesAcceptTheirEnds) {
+    auto r = parse("--bots 128 --skill 0 --hp 1e-3 --script w:35000000");
+    ASSERT_TRUE(r) << r.error().text;
+    EXPECT_EQ(r->launch.setup.bots, 128u);
+    EXPECT_EQ(r->launch.setup.bot_skill, 0.0f);
+    EXPECT_EQ(parse("--skill 1")->launch.setup.bot_skill, 1.0f);
+    // A negative number is a value, not an option.
+    EXPECT_EQ(parse("--bots-ahead -4")->launch.bots_ahead, -4.0f);
+}
+
+TEST(CommandLine, LoadoutIdsMustBeWeaponsOfTheCatalogue) {
+    actor::ItemCatalogue catalogue;
+    catalogue.items[7].weapon = actor::WeaponDef{};
+    catalogue.items[8] = actor::ItemDef{};  // an item that is no weapon
+    EXPECT_TRUE(check_loadout_option({7, 0, 7}, catalogue));
+    const struct {
+        std::vector<std::uint32_t> ids;
+        const char* error;
+    } cases[] = {
+        {{7, 999}, "--loadout: no item 999 in the item catalogue"},
+        {{8}, "--loadout: item 8 is not a weapon"},
+    };
+    for (const auto& c : cases) {
+        auto r = check_loadout_option(c.ids, catalogue);
+        ASSERT_FALSE(r) << c.error;
+        EXPECT_EQ(r.error().text, c.error);
+    }
+    EXPECT_TRUE(parse("--loadout 7,9")->loadout_given);
+    EXPECT_FALSE(parse("--bots 2")->loadout_given);
 }
 
 TEST(CommandLine, ScriptFileMustBeARegularFileOfAtMostOneMebibyte) {

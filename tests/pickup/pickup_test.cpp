@@ -229,6 +229,7 @@ TEST(Collecting, TheFirstCharacterThatCanUseTheItemTakesIt) {
     const Entity full = c.character({0.5f, 0, 0}, {100, 0, 100, 50});
     const Entity far = c.character({1.0f, 0, 0}, {10, 0, 100, 50});
     const Entity hurt = c.character({0, -1.0f, 0.3f}, {95, 0, 100, 50});
+    c.w.insert(hurt, engine::Name{"Kim"});
 
     testing::internal::CaptureStdout();
     const auto picked = c.frame();
@@ -241,7 +242,7 @@ TEST(Collecting, TheFirstCharacterThatCanUseTheItemTakesIt) {
     EXPECT_EQ(c.w.get<game::Vitals>(far)->hp, 10.0f);
     EXPECT_EQ(c.w.get<game::Vitals>(full)->hp, 100.0f);
     EXPECT_EQ(c.shown(hp), Visibility::Hidden);
-    EXPECT_EQ(out, engine::str("pickup Hp +50 actor ", hurt, " (hp 100 ap 0)\n"));
+    EXPECT_EQ(out, "pickup Hp +50 actor Kim (hp 100 ap 0)\n");
     EXPECT_TRUE(c.frame().empty());  // one item, one taker
 }
 

@@ -1,8 +1,6 @@
-// Navigation caches beside the sample maps, one of each kind the game meets: the annex's is valid
-// (its matches read the graph instead of building it), the yard's is stale (made before the
-// yard's walls were raised, so its checksum no longer matches) and the tiers' is damaged (a link
-// leads off the graph). The arena has none: its matches build the graph. All three go through
-// the game's own cache layout.
+// The navigation cache beside the annex, made through the game's own cache layout: its matches
+// read the graph instead of building it. The other sample maps have none, and their matches build
+// the graph. Stale and damaged caches are the tests' own fixtures.
 #include <string>
 
 #include "col/col.hpp"
@@ -55,26 +53,6 @@ void add_navcaches(mkdata::Tree& tree) {
         const vorl::nav::Nav nav = vorl::nav::build_graph(annex->collision, box.min, box.max);
         tree.add("maps/annex/annex.kt.navcache",
                  vorl::nav::write_cache(nav, vorl::nav::cache_crc(*annex->col_bytes, box)));
-    }
-    if (auto yard = read_map(tree, "maps/yard/yard.kt")) {
-        vorl::nav::Box before = vorl::nav::map_box(yard->level);
-        before.max.y -= 1.0f;
-        const vorl::nav::Nav nav = vorl::nav::build_graph(yard->collision, before.min, before.max);
-        tree.add("maps/yard/yard.kt.navcache",
-                 vorl::nav::write_cache(nav, vorl::nav::cache_crc(*yard->col_bytes, before)));
-    }
-    if (auto tiers = read_map(tree, "maps/tiers/tiers.kt")) {
-        // One node whose only link points at a node that is not there.
-        vorl::nav::Nav nav;
-        nav.nodes = {{0.25f, 0.0f, 0.25f}};
-        nav.links = {{vorl::nav::Link{std::nullopt, 7, 3.5f, {0.25f, 0.0f, 0.25f}, {}, {}}}};
-        nav.has_blocked = {0};
-        const vorl::nav::Box box = vorl::nav::map_box(tiers->level);
-        nav.origin_x = box.min.x;
-        nav.origin_z = box.min.z;
-        nav.buckets[vorl::nav::cell_of(nav, nav.nodes[0])] = {0};
-        tree.add("maps/tiers/tiers.kt.navcache",
-                 vorl::nav::write_cache(nav, vorl::nav::cache_crc(*tiers->col_bytes, box)));
     }
 }
 

@@ -92,7 +92,7 @@ void build_tiers(mkdata::Tree& tree) {
     tree.add(folder + "tiers.kt.col", mkdata::maps::collision_file(b));
 }
 
-// After "maps", before "navcache", which reads its files.
+// After "maps".
 const mkdata::Register registration("maps_tiers", build_tiers);
 
 }  // namespace

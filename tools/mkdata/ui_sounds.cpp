@@ -1,5 +1,5 @@
-// The interface sound cues under sound/effect/: short synthesised 16-bit PCM WAV files. The cue
-// "trash" is left out on purpose, so that a data set without one of the cues is exercised.
+// The interface sound cues under sound/effect/: short synthesised 16-bit PCM WAV files, one for
+// every cue the interface plays.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -36,6 +36,7 @@ constexpr Cue kCues[] = {
     {"match_accept", 740, 1.33f, 0.3f},
     {"if_score_get", 1320, 1.2f, 0.2f},
     {"result_bar", 600, 1.6f, 0.4f},
+    {"trash", 280, 0.5f, 0.25f},
 };
 
 constexpr std::uint32_t kRate = 22050;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "actor/catalogue.hpp"
 #include "bin/vorl-play/program.hpp"
 #include "engine/log.hpp"
 #include "phase/discover.hpp"
@@ -112,6 +113,14 @@ int main(int argc, char** argv) {
                       index.error().text);
         return 1;
     }
+
+    // An item the catalogue lacks is the option's fault, found before anything is built; a
+    // catalogue that cannot be read is the loading's own error.
+    if (parsed->loadout_given)
+        if (auto catalogue = actor::load_item_catalogue(*index))
+            if (auto checked = phase::check_loadout_option(launch.setup.loadout, *catalogue);
+                !checked)
+                return usage_error(checked.error().text);
 
     if (!launch.shot && !display_available()) {
         engine::error("vorl-play",

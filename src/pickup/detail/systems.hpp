@@ -22,7 +22,7 @@ void collect(engine::Res<engine::Time<>> time, engine::Res<actor::ActorData> dat
              engine::MessageReader<game::NewRound> rounds,
              engine::Query<const engine::GlobalTransform&, WorldItem&, engine::Visibility&> items,
              engine::Query<Entity, const engine::Transform&, game::Vitals&, game::Loadout&,
-                           engine::Without<game::Dead>>
+                           const engine::Name*, engine::Without<game::Dead>>
                  characters,
              engine::MessageWriter<Picked> picked);
 
