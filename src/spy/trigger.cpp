@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "spy/detail/systems.hpp"
-#include "spy/links.hpp"
+#include "projectile/projectile.hpp"
 
 namespace vorl::spy {
 
@@ -65,7 +65,7 @@ void trigger(Commands commands, Res<Time<>> time,
         info("", "t=", now, " mine: goes off at ", position_text(at));
         Transform blast;
         blast.translation = at + glm::vec3(0.0f, kBlastRaise, 0.0f);
-        links::Projectile projectile;
+        projectile::Projectile projectile;
         projectile.owner = owner;
         projectile.item = kMineItem;
         projectile.kind = actor::WeaponKind::Mine;

@@ -7,6 +7,7 @@
 #include "actor/fixture.hpp"
 #include "actor/plugin.hpp"
 #include "combat/combat.hpp"
+#include "combat/fx.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "fixture.hpp"
 #include "modes/dynduel/dynduel.hpp"
@@ -43,6 +44,9 @@ struct Match {
         app.add_message<game::Equip>().add_message<game::Afflict>().add_message<game::Damage>();
         app.add_message<game::Killed>().add_message<game::PlaySound>();
         app.add_message<vorl::combat::Vfx>();
+        // No effect table: the berserker's aura cannot be made, everything else of the role is.
+        app.insert_resource(vorl::combat::Fx{});
+        app.insert_resource(vorl::effect::Clock{});
         app.add_plugins(phase::PhasePlugin{}, actor::ActorPlugin{}, session::SessionPlugin{});
         if (rival)
             phase::on_enter_match(app, [](engine::World& world, const phase::Launch&) {

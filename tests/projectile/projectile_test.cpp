@@ -11,6 +11,7 @@
 #include "col/col.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
+#include "spy/detail/systems.hpp"
 #include "support/arms.hpp"
 
 namespace vorl::projectile {
@@ -28,6 +29,7 @@ enum : std::uint32_t {
     kSmoke = 22,      // no smoke time: 11 s
     kStun = 23,       // 3 m radius
     kBareFlash = 24,  // no blind time: 2 s
+    kMine = 601005,   // 120 damage, 3 m radius
 };
 
 actor::ItemCatalogue catalogue() {
@@ -47,6 +49,9 @@ actor::ItemCatalogue catalogue() {
     auto stun = arms::weapon(WeaponKind::Stun, 0);
     stun.handweaponcolldist = 300;
     add(kStun, stun);
+    auto mine = arms::weapon(WeaponKind::Mine, 120);
+    mine.handweaponcolldist = 300;
+    add(kMine, mine);
     return c;
 }
 
@@ -306,6 +311,32 @@ TEST(Blast, FallsOffWithDistanceHalvesForTheOwnerSparesTheProtectedAndStopsAtWal
         c.step();
         EXPECT_EQ(c.damage_to(behind) != nullptr, hit) << "wall at " << wall;
     }
+}
+
+TEST(Mine, ASpyOnAnArmedMineSetsOffABlastThatHurtsTheTrackersBesideIt) {
+    Field f(floor_only());
+    f.add(&spy::trigger);
+    const Entity owner = f.character({30, 0, 0});
+    const Entity beside = f.character({1, 0, 0});
+    const Entity spy = f.character({0.5f, 0, 0});
+    f.w.insert(owner, game::Team::red());
+    f.w.insert(beside, game::Team::red());
+    f.w.insert(spy, game::Team::blue());
+    const Entity mine =
+        f.w.spawn(Mine{owner, 0.0f}, arms::global_at({0, 0, 0}), Visibility::Hidden);
+    for (int i = 0; i < 3 && f.booms.seen.empty(); ++i) f.step();
+    EXPECT_FALSE(f.w.alive(mine));
+    ASSERT_EQ(f.booms.seen.size(), 1u);
+    EXPECT_FLOAT_EQ(f.booms.seen[0].radius, 3.0f);
+    EXPECT_NEAR(f.blasts.seen.at(0).position.y, 0.3f, 1e-5f);
+    for (const Entity hurt : {beside, spy}) {
+        ASSERT_NE(f.damage_to(hurt), nullptr);
+        EXPECT_GT(f.damage_to(hurt)->amount, 0.0f);
+        EXPECT_EQ(f.damage_to(hurt)->attacker, owner);
+        EXPECT_EQ(f.damage_to(hurt)->weapon, kMine);
+    }
+    EXPECT_EQ(f.damage_to(owner), nullptr);  // far away
+    EXPECT_TRUE(engine::Query<const Projectile&>(f.w).count() == 0u);
 }
 
 // A camera at `at` looking along `forward` (horizontal).
