@@ -18,6 +18,7 @@
 
 #include "actor/stores.hpp"
 #include "bot/bot.hpp"
+#include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "game/game.hpp"
 #include "game/plugin.hpp"
@@ -77,14 +78,26 @@ TEST(BotMatchPlayed, FourBotsPlayAMinuteOfDeathmatch) {
     }
     ASSERT_EQ(screen(), vorl::phase::Screen::Match);
 
-    // Where each bot stood every two seconds, dead or alive.
+    // Where each bot stood every two seconds, dead or alive; the debug lines of the minute.
     std::map<std::string, std::vector<glm::vec3>> places;
+    const engine::LogLevel level = engine::log_level();
+    engine::set_log_level(engine::LogLevel::Debug);
+    testing::internal::CaptureStderr();
     for (int frame = 0; frame < 60 * 60; ++frame) {
         app.update();
         if (frame % 120 != 0) continue;
         for (auto [name, place] : engine::Query<const engine::Name&, const engine::Transform&,
                                                 engine::With<vorl::bot::BotAi>>(w))
             places[name.value].push_back(place.translation);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    engine::set_log_level(level);
+    // The moves that follow the bot's own finished blow, as the character driver ends it.
+    for (const char* move : {": butterfly after ", " (switch to slot ", ": dash break after "}) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(move); at != std::string::npos; at = log.find(move, at + 1))
+            ++n;
+        EXPECT_GE(n, 1u) << move;
     }
     std::uint32_t kills = 0;
     for (const auto& score : engine::Query<const vorl::game::Score&>(w)) kills += score.kills;
