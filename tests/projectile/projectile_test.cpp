@@ -277,6 +277,27 @@ TEST(Rocket, GoesOffAtTheFirstWallOrCharacterItMeets) {
     ASSERT_NE(g.damage_to(in_way), nullptr);
 }
 
+TEST(Rocket, InADuelItPassesTheFightersOfOtherDuels) {
+    using game::Team;
+    struct Case {
+        std::optional<Team> in_way;
+        bool stops;
+    } cases[] = {
+        {Team::duel(2), false}, {Team::duel(1), true}, {std::nullopt, true}, {Team::red(), true}};
+    for (const Case& c : cases) {
+        Field f(floor_and_wall(-10.0f));
+        const Entity owner = f.character({0, 0, 5});
+        f.w.insert(owner, Team::duel(1));
+        const Entity in_way = f.character({0, 0, -5});
+        if (c.in_way) f.w.insert(in_way, *c.in_way);
+        f.rocket({0, 1.3f, 0}, {0, 0, -30}, owner);
+        for (int i = 0; i < 40 && f.blasts.seen.empty(); ++i) f.step();
+        ASSERT_EQ(f.blasts.seen.size(), 1u);
+        EXPECT_NEAR(f.blasts.seen[0].position.z, c.stops ? -4.65f : -10.0f, 0.08f)
+            << (c.in_way ? game::debug_text(*c.in_way) : "no team");
+    }
+}
+
 TEST(Rocket, SparesItsOwnerForAFifthOfASecondAndVanishesAfterEightSeconds) {
     Field f;
     f.dt = 0.03f;
