@@ -211,6 +211,9 @@ TEST(Rounds, ADuelLinesUpThePlayerFirstAndSitsTheRestOut) {
     EXPECT_EQ(*r.w.get<engine::Visibility>(x), engine::Visibility::Hidden);
     EXPECT_EQ(*r.w.get<Team>(me), Team::red());
     EXPECT_EQ(*r.w.get<Team>(y), Team::blue());
+    // The two fighters start at their sides' points, not the solo ones.
+    EXPECT_EQ(r.at(me).x, -20.0f);
+    EXPECT_EQ(r.at(y).x, 20.0f);
 
     // Won on health by time: one more kill for the winner, the loser to the back.
     r.until(1);
