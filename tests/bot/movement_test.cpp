@@ -642,6 +642,44 @@ TEST(Dash, IsKeyedAsADoubleTapAndOpensTheAttackWindowLate) {
     EXPECT_FALSE(b.ai.dash);
 }
 
+TEST(Dash, NotIntoAWallWithinThreeMetres) {
+    for (const auto& [wall, dashes] : {std::pair{-2.0f, false}, std::pair{-3.8f, true}}) {
+        Faces f = floor_of(20.0f);
+        col::test::quad(f, V(-5, 0, wall), V(5, 0, wall), V(5, 3, wall), V(-5, 3, wall));
+        World w(f);
+        w.frame.s = 1.0f;
+        Bot b(V(0, 0, 0));
+        b.motor.grounded = false;
+        b.ai.walk_clear = true;
+        b.ai.dash_time = 0.0f;
+        b.self.profile = blade();
+        b.target(V(0, 0, -5));
+        b.self.steer_goal = b.self.target->pos;
+        move(w.frame, b.self);
+        EXPECT_EQ(b.ai.dash.has_value(), dashes) << wall;
+    }
+}
+
+TEST(Turn, TheBotTurnsAtMostItsRateAFrameAndSkillTurnsFaster) {
+    for (const auto& [skill, per_second] : {std::pair{0.5f, 6.0f}, std::pair{1.0f, 9.0f}}) {
+        World w(floor_of(20.0f));
+        w.frame.s = skill;
+        Bot b(V(0, 0, 0));
+        b.target(V(-5, 0, 0));  // a quarter turn to the left
+        float yaw = b.ai.yaw;
+        int frames = 0;
+        while (std::abs(wrapped(b.ai.yaw - kPi / 2)) > 1e-5f && frames < 100) {
+            move(w.frame, b.self);
+            const float step = wrapped(b.ai.yaw - yaw);
+            EXPECT_LE(step, per_second / 60.0f + 1e-5f) << skill;
+            EXPECT_GT(step, 0.0f) << skill;
+            yaw = b.ai.yaw;
+            ++frames;
+        }
+        EXPECT_EQ(frames, static_cast<int>(std::ceil(kPi / 2 / (per_second / 60.0f)))) << skill;
+    }
+}
+
 TEST(Climb, RunsUpAWallTowardsAnEnemyAboveAndGivesUpAfterTwoSeconds) {
     // A wall 1 m ahead with the enemy 2.5 m up beyond it.
     Faces f = floor_of(10.0f);
