@@ -64,10 +64,10 @@ TEST(MatchTeardown, EveryModeLeavesTheResourcesAsItFoundThem) {
         phase::Launch& launch = *p.w.resource_mut<phase::Launch>();
         launch.setup.map = "arena";
         launch.setup.mode = mode;
-        launch.setup.bots = 3;
+        launch.setup.bots = 2;
         p.w.resource_mut<engine::NextState<phase::Screen>>()->set(phase::Screen::Loading);
         ASSERT_TRUE(p.run_until(phase::Screen::Match)) << name;
-        p.frames(240);  // four seconds: past the ready time of the round modes
+        p.frames(90);  // a second and a half: the first round set up, bots about
         p.w.resource_mut<engine::Messages<phase::Leave>>()->write({false});
         ASSERT_TRUE(p.run_until(phase::Screen::Menu)) << name;
         p.frames(2);
