@@ -262,6 +262,24 @@ TEST(FollowPath, SkipsStepsAlreadyPassed) {
     }
 }
 
+TEST(FollowPath, SteersAtMostThreeWalkableStepsAheadAndNotPastAWall) {
+    // Steps 1 m apart straight north from the bot; a wall across the way before step 3 when
+    // asked.
+    for (const bool wall : {false, true}) {
+        Faces f = floor_of(10.0f);
+        if (wall) col::test::quad(f, V(-3, 0, -2.5f), V(3, 0, -2.5f), V(3, 3, -2.5f), V(-3, 3, -2.5f));
+        World w(f, nav::test::graph_of({V(0, 0, 0), V(0, 0, -1), V(0, 0, -2), V(0, 0, -3),
+                                        V(0, 0, -4), V(0, 0, -5)}));
+        Bot b(V(0, 0, 0));
+        for (std::uint32_t i = 0; i < 6; ++i) b.ai.path.push_back(nav::Step{std::nullopt, i, V(0), {}});
+        b.ai.replan_time = 5.0f;
+        move(w.frame, b.self);
+        ASSERT_TRUE(b.self.steer_point) << wall;
+        // Step 1 counts as reached; from it the look goes three steps on.
+        EXPECT_EQ(*b.self.steer_point, wall ? V(0, 0, -2) : V(0, 0, -4)) << wall;
+    }
+}
+
 TEST(FollowPath, ArrivingAtAJumpsTakeOffPressesJumpAndSteersAlongItsAim) {
     World w(floor_of(10.0f), nav::test::graph_of({V(0, 0, 0), V(0, 1, -4)}));
     Bot b(V(0, 0, -1.8f));
