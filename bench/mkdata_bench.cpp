@@ -10,8 +10,7 @@
 namespace {
 
 void BM_SampleDataSet(benchmark::State& state) {
-    const std::filesystem::path out =
-        std::filesystem::temp_directory_path() / "vorl-bench-mkdata";
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "vorl-bench-mkdata";
     std::size_t files = 0;
     for (auto _ : state) {
         mkdata::Tree tree;

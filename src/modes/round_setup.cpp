@@ -249,10 +249,8 @@ game::Equip spy_kit(const SpyCfg& spy, const SpyRow& row, Entity e, bool is_spy,
     game::Equip kit;
     kit.target = e;
     if (is_spy) {
-        kit.items = {{601006, std::nullopt},
-                     {601003, row.ICE},
-                     {2200002, row.SMOKE},
-                     {2200001, row.LIGHT}};
+        kit.items = {
+            {601006, std::nullopt}, {601003, row.ICE}, {2200002, row.SMOKE}, {2200001, row.LIGHT}};
     } else {
         kit.items = {{2010000, std::nullopt},
                      {2050000, std::nullopt},

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "spy/detail/systems.hpp"
 #include "projectile/projectile.hpp"
+#include "spy/detail/systems.hpp"
 
 namespace vorl::spy {
 

@@ -267,11 +267,13 @@ TEST(FollowPath, SteersAtMostThreeWalkableStepsAheadAndNotPastAWall) {
     // asked.
     for (const bool wall : {false, true}) {
         Faces f = floor_of(10.0f);
-        if (wall) col::test::quad(f, V(-3, 0, -2.5f), V(3, 0, -2.5f), V(3, 3, -2.5f), V(-3, 3, -2.5f));
+        if (wall)
+            col::test::quad(f, V(-3, 0, -2.5f), V(3, 0, -2.5f), V(3, 3, -2.5f), V(-3, 3, -2.5f));
         World w(f, nav::test::graph_of({V(0, 0, 0), V(0, 0, -1), V(0, 0, -2), V(0, 0, -3),
                                         V(0, 0, -4), V(0, 0, -5)}));
         Bot b(V(0, 0, 0));
-        for (std::uint32_t i = 0; i < 6; ++i) b.ai.path.push_back(nav::Step{std::nullopt, i, V(0), {}});
+        for (std::uint32_t i = 0; i < 6; ++i)
+            b.ai.path.push_back(nav::Step{std::nullopt, i, V(0), {}});
         b.ai.replan_time = 5.0f;
         move(w.frame, b.self);
         ASSERT_TRUE(b.self.steer_point) << wall;

@@ -24,7 +24,8 @@ TEST(EffectTable, KnockbackByIdTheLaterWinsAndBadElementsAddNothing) {
         <EFFECT id="-4" knockback="5"/><EFFECT id="5" knockback="fast"/></XML>)"));
     std::unordered_map<std::uint32_t, float> knockback;
     read_effect_element(doc, knockback);
-    EXPECT_EQ(knockback, (std::unordered_map<std::uint32_t, float>{{1, 400.0f}, {7, 1.5f}, {2, 10.0f}}));
+    EXPECT_EQ(knockback,
+              (std::unordered_map<std::uint32_t, float>{{1, 400.0f}, {7, 1.5f}, {2, 10.0f}}));
 }
 
 // The effect models of the sample data set, spawned through the frame's requests.
@@ -82,8 +83,8 @@ TEST(EffectModels, LiveForTheirAnimationAndABrokenEntryMakesNoneWarningOnce) {
 TEST(MuzzleFlash, EachHandItsSideOfTheShooterAndBothForTheSecondHand) {
     const glm::vec3 x(1, 0, 0);
     const std::vector<detail::MuzzlePoint> two = {{{0.2f, 1, 0}}, {{-0.2f, 1, 0}}};
-    for (const auto& [hand, at] : {std::pair{std::uint8_t(1), -0.2f}, {std::uint8_t(0), 0.2f},
-                                   {std::uint8_t(3), -0.2f}}) {
+    for (const auto& [hand, at] :
+         {std::pair{std::uint8_t(1), -0.2f}, {std::uint8_t(0), 0.2f}, {std::uint8_t(3), -0.2f}}) {
         const auto chosen = detail::select_hand(two, hand, glm::vec3(0.0f), x);
         ASSERT_EQ(chosen.size(), 1u) << int(hand);
         EXPECT_EQ(chosen[0].position.x, at) << int(hand);
@@ -103,11 +104,13 @@ TEST(FacingModel, TurnsItsFrontToTheCameraOrStandsOnTheSurface) {
     EXPECT_TRUE(near(same * glm::vec3(0, 0, 1), {0, 0, 1}));
 
     // On a floor seen from above and aside: up along the normal, front toward the viewer's side.
-    const glm::quat floor = detail::facing_rotation(pos, pos + glm::vec3(0, 5, 5), glm::vec3(0, 2, 0));
+    const glm::quat floor =
+        detail::facing_rotation(pos, pos + glm::vec3(0, 5, 5), glm::vec3(0, 2, 0));
     EXPECT_TRUE(near(floor * glm::vec3(0, 1, 0), {0, 1, 0}));
     EXPECT_TRUE(near(floor * glm::vec3(0, 0, 1), {0, 0, 1}));
     // Seen straight along the normal: any front across it, still a rotation.
-    const glm::quat head_on = detail::facing_rotation(pos, pos + glm::vec3(0, 0, 5), glm::vec3(0, 0, 1));
+    const glm::quat head_on =
+        detail::facing_rotation(pos, pos + glm::vec3(0, 0, 5), glm::vec3(0, 0, 1));
     EXPECT_TRUE(near(head_on * glm::vec3(0, 1, 0), {0, 0, 1}));
     EXPECT_NEAR(glm::dot(head_on * glm::vec3(0, 0, 1), glm::vec3(0, 0, 1)), 0.0f, 1e-5f);
     EXPECT_NEAR(glm::length(head_on), 1.0f, 1e-5f);

@@ -378,8 +378,10 @@ TEST(Rounds, AfterTheWaitTheNextRoundOrTheEndAtTheLimit) {
         std::optional<std::uint32_t> limit;
         int wait_frames;
     } cases[] = {
-        {session::Elimination, std::nullopt, 40}, {session::Spy, std::nullopt, 20},
-        {session::Spy, 1, 20},                    {session::Infected, std::nullopt, 40},
+        {session::Elimination, std::nullopt, 40},
+        {session::Spy, std::nullopt, 20},
+        {session::Spy, 1, 20},
+        {session::Infected, std::nullopt, 40},
         {session::Infected, 1, 40},
     };
     for (const Case& c : cases) {

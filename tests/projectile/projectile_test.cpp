@@ -24,17 +24,17 @@ using engine::Visibility;
 
 // Item ids beside the shared test catalogue's.
 enum : std::uint32_t {
-    kRocket = 20,     // 100 damage
-    kFlash = 21,      // blinds 4 s
-    kSmoke = 22,      // no smoke time: 11 s
-    kStun = 23,       // 3 m radius
-    kBareFlash = 24,  // no blind time: 2 s
-    kMine = 601005,   // 120 damage, 3 m radius
-    kTimedFlash = 25, // 2.2 s fuse
-    kTimedFrag = 26,  // a fuse of its own, which frags do not keep
-    kMedikit = 27,    // 30 health
-    kRepairKit = 28,  // 30 armour
-    kPotion = 29,     // 5 health a second for 4 s
+    kRocket = 20,      // 100 damage
+    kFlash = 21,       // blinds 4 s
+    kSmoke = 22,       // no smoke time: 11 s
+    kStun = 23,        // 3 m radius
+    kBareFlash = 24,   // no blind time: 2 s
+    kMine = 601005,    // 120 damage, 3 m radius
+    kTimedFlash = 25,  // 2.2 s fuse
+    kTimedFrag = 26,   // a fuse of its own, which frags do not keep
+    kMedikit = 27,     // 30 health
+    kRepairKit = 28,   // 30 armour
+    kPotion = 29,      // 5 health a second for 4 s
     kRepairPotion = 30,
 };
 
@@ -407,8 +407,8 @@ struct Launcher : arms::Frames {
         return w.spawn(arms::global_at(feet), v, engine::Name{"T"});
     }
     // The projectile that one attack launched.
-    std::optional<Projectile> fire(Entity who, std::uint32_t item, glm::vec3 origin,
-                                   glm::vec3 dir, glm::vec3* at = nullptr) {
+    std::optional<Projectile> fire(Entity who, std::uint32_t item, glm::vec3 origin, glm::vec3 dir,
+                                   glm::vec3* at = nullptr) {
         std::vector<Entity> before;
         for (auto [e, p] : engine::Query<Entity, const Projectile&>(w)) before.push_back(e);
         write(game::Fire{who, item, origin, dir});
@@ -445,9 +445,8 @@ TEST(Launch, RocketsTakeAimAtWhatTheViewMeetsGrenadesTheirFusesKitsTheirCaps) {
     Launcher l(floor_only());
     const Entity me = l.character({0, 0, 0});
     using Fuse = std::pair<std::uint32_t, float>;
-    for (const auto& [item, fuse] :
-         {Fuse{arms::kFrag, 1.5f}, Fuse{kTimedFrag, 1.5f}, Fuse{kTimedFlash, 2.2f},
-          Fuse{kFlash, 1.5f}}) {
+    for (const auto& [item, fuse] : {Fuse{arms::kFrag, 1.5f}, Fuse{kTimedFrag, 1.5f},
+                                     Fuse{kTimedFlash, 2.2f}, Fuse{kFlash, 1.5f}}) {
         const auto g = l.fire(me, item, {0, 1.7f, 0}, {0, 0, -2});
         ASSERT_TRUE(g) << item;
         EXPECT_FLOAT_EQ(g->timer, 0.3f) << item;
