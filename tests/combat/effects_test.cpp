@@ -7,6 +7,7 @@
 #include <set>
 
 #include "actor/fixture.hpp"
+#include "actor/stores.hpp"
 #include "combat/detail/fx_systems.hpp"
 #include "support/arms.hpp"
 
@@ -31,7 +32,6 @@ TEST(EffectTable, KnockbackByIdTheLaterWinsAndBadElementsAddNothing) {
 // The effect models of the sample data set, spawned through the frame's requests.
 struct Models : arms::Frames {
     explicit Models(const pex::Index& data) {
-        using namespace engine::render;
         message<Vfx>();
         Fx fx;
         fx.archives = data;
@@ -40,11 +40,7 @@ struct Models : arms::Frames {
         EXPECT_TRUE(list.ok()) << list.error().text;
         if (list) fx.effect_list = *list;
         w.insert_resource(std::move(fx));
-        w.insert_resource(engine::Assets<Mesh>{});
-        w.insert_resource(engine::Assets<SkinnedMeshInverseBindposes>{});
-        w.insert_resource(engine::Assets<Image>{});
-        w.insert_resource(engine::Assets<StandardMaterial>{});
-        w.insert_resource(effect::Clock{});
+        actor_test::insert_fx_stores(w);
         add(&spawn_elu_fx);
     }
     // The lives of the models one request of each name spawned.

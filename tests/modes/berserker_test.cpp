@@ -1,6 +1,7 @@
 // The berserker role: taken by the first kill, handed on by killing the berserker, refilled by
 // kills and drained over time.
 #include "actor/fixture.hpp"
+#include "actor/stores.hpp"
 #include "combat/fx.hpp"
 #include "fixture.hpp"
 
@@ -22,13 +23,8 @@ struct Rage : ModeWorld {
     Sys sys;
     // Without the sample's effects no effect model can be made.
     explicit Rage(bool effects = false) : ModeWorld(session::Berserker) {
-        using namespace engine::render;
         w.insert_resource(effects ? sample_fx() : vorl::combat::Fx{});
-        w.insert_resource(engine::Assets<Mesh>{});
-        w.insert_resource(engine::Assets<SkinnedMeshInverseBindposes>{});
-        w.insert_resource(engine::Assets<Image>{});
-        w.insert_resource(engine::Assets<StandardMaterial>{});
-        w.insert_resource(vorl::effect::Clock{});
+        actor_test::insert_fx_stores(w);
         sys = add_system(w, &modes::berserker);
     }
     std::optional<Entity> aura(Entity e) {

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "actor/stores.hpp"
 #include "col/col.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
@@ -387,7 +388,6 @@ TEST(Mine, ASpyOnAnArmedMineSetsOffABlastThatHurtsTheTrackersBesideIt) {
 // What the launcher makes of a character's attack with a thrown, launched or used item.
 struct Launcher : arms::Frames {
     explicit Launcher(const std::vector<col::Face>& faces) {
-        using namespace engine::render;
         message<game::Fire>();
         message<combat::Vfx>();
         actor::ActorData data;
@@ -396,11 +396,7 @@ struct Launcher : arms::Frames {
         w.insert_resource(col::build(faces));
         w.insert_resource(Assets3d{});
         w.insert_resource(combat::Fx{});
-        w.insert_resource(engine::Assets<Mesh>{});
-        w.insert_resource(engine::Assets<SkinnedMeshInverseBindposes>{});
-        w.insert_resource(engine::Assets<Image>{});
-        w.insert_resource(engine::Assets<StandardMaterial>{});
-        w.insert_resource(effect::Clock{});
+        actor_test::insert_fx_stores(w);
         add(&launch);
     }
     Entity character(glm::vec3 feet, game::Vitals v = {}) {
