@@ -66,7 +66,7 @@ TEST(EffectModels, LiveForTheirAnimationAndABrokenEntryMakesNoneWarningOnce) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(m.lives({"no_such_effect", "no_such_effect"}).empty());
     EXPECT_TRUE(m.lives({"no_such_effect"}).empty());
-    Models broken(actor_test::without(actor_test::sample(), "sfx/ef_stun.elu.ani"));
+    Models broken(actor_test::mount({{"sfx/ef_stun.elu.ani", "not a clip"}}, actor_test::sample()));
     EXPECT_TRUE(broken.lives({"ef_stun"}).empty());  // not without its animation
     const std::string log = testing::internal::GetCapturedStderr();
     const std::string missing = "effect no_such_effect not in effect_list.xml";
