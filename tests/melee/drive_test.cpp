@@ -253,7 +253,8 @@ TEST(MeleeDrive, ABlowPlayedOutBackToIdleEndsTheCombo) {
     EXPECT_LE(f.melee(a).combo_until, f.now());
     f.intent(a).fire = true;
     f.step();
-    EXPECT_EQ(f.clips_of(a), (std::vector<std::string>{"attack1", "attack1"}));
+    // Its return played, the next blow opens a new combo.
+    EXPECT_EQ(f.clips_of(a), (std::vector<std::string>{"attack1", "attack1_ret", "attack1"}));
     EXPECT_EQ(f.melee(a).step, 1u);
 }
 
