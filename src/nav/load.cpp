@@ -68,7 +68,7 @@ Nav load_or_build(const level::Level& level, const col::MapCollision& collision)
         if (cells > max_grid_cells)
             engine::warn("nav", level.map.path, ": the navigation grid would have ",
                          std::uint64_t(cells), " cells, above the cap of ",
-                         std::uint64_t(max_grid_cells), ": no navigation on this map");
+                         std::uint64_t(max_grid_cells), " cells: no navigation on this map");
     }
     Nav nav = loaded ? std::move(*loaded) : build_graph(collision, box.min, box.max);
 
