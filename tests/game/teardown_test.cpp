@@ -50,7 +50,7 @@ struct Program {
 
 std::string listed(std::vector<engine::TypeId> ids) {
     std::string out;
-    for (engine::TypeId id : ids) out += " " + std::to_string(id);
+    for (engine::TypeId id : ids) out += " " + std::string(engine::type_name(id));
     return out;
 }
 
