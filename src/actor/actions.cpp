@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "actor/detail/drive.hpp"
-#include "actor/detail/trace.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::actor::detail {
 
@@ -29,8 +29,7 @@ std::uint32_t item_in(const game::Loadout& loadout, std::size_t slot) {
 
 // A second tap of direction k arriving now: pressed, not held last frame, the last tap recent.
 bool second_tap(const Body& b, float now, int k) {
-    return pressed_directions(b.move)[k] && !b.actor.tap_held[k] &&
-           recent(now, b.actor.taps[k], kDoubleTap);
+    return actor::second_tap(b.actor, b.move, now, k);
 }
 
 void show_slot_models(Drive& d, Body& b, std::size_t slot) {
@@ -106,7 +105,7 @@ void fire_traces(Drive& d, Body& b, std::size_t slot) {
     } else if (a.last_shot_slot != kNoSlot && slot != a.last_shot_slot &&
                recent(now, a.last_shot_time, 0.6f)) {
         tech(d, b, "swapshot",
-             engine::str(" (slot ", slot, " fired ", fixed(now - a.last_shot_time, 2),
+             engine::str(" (slot ", slot, " fired ", game::fixed(now - a.last_shot_time, 2),
                          " s after slot ", a.last_shot_slot, ")"));
     }
 }
@@ -193,7 +192,7 @@ void weapon_switch(Drive& d, Body& b) {
         weapon_stats(d.data.catalogue, item_in(b.loadout.get(), slot), a.clip.motion);
     engine::info("actor", stamp(now), " switch: ", item_name(next), " slot ",
                  a.last_slot == kNoSlot ? std::string("-") : std::to_string(a.last_slot), " -> ",
-                 slot, " (run x", fixed(next.speed, 2), ", wall moves ",
+                 slot, " (run x", game::fixed(next.speed, 2), ", wall moves ",
                  next.wall_moves ? "on" : "off", ")", cancelled);
     show_slot_models(d, b, slot);
     a.last_slot = slot;
@@ -262,8 +261,8 @@ void action_requests(Drive& d, Body& b) {
                           kDegrees
                     : 0.0f;
             tech(d, b, "extended lunge",
-                 engine::str(" slides at ", fixed(speed_now, 1), " m/s (facing ", fixed(off, 0),
-                             " deg off)"));
+                 engine::str(" slides at ", game::fixed(speed_now, 1), " m/s (facing ",
+                             game::fixed(off, 0), " deg off)"));
         }
     }
 
@@ -358,12 +357,14 @@ void state_timers(Drive& d, Body& b) {
         if (kick->left <= 0.0f || settled) end_state(b);
     } else if (auto* run = as<states::WallRun>(a.state)) {
         run->left -= dt;
-        if (wall_age() > 0.15f || a.grounded || (b.move.y < 0.2f && run->left > 0.0f)) end_state(b);
+        if (wall_age() > kWallTouch || a.grounded || (b.move.y < 0.2f && run->left > 0.0f))
+            end_state(b);
     } else if (is<states::Hang>(a.state)) {
         const bool time_up = now - a.hang_start > 1.2f;
-        if (!(wall_age() <= 0.15f) || a.grounded || time_up || !b.in().guard) {
+        if (!(wall_age() <= kWallTouch) || a.grounded || time_up || !b.in().guard) {
             engine::debug("actor", stamp(now), " hang end ", b.name,
-                          " y=", fixed(b.place.translation.y, 2), time_up ? " (time up)" : "");
+                          " y=", game::fixed(b.place.translation.y, 2),
+                          time_up ? " (time up)" : "");
             end_state(b);
         }
     } else if (auto* action = as<states::Action>(a.state)) {
@@ -401,7 +402,7 @@ void start_reload(Drive& d, Body& b) {
     const game::Loadout& lo = b.loadout.get();
     const game::Weapon w = lo.current < lo.weapons.size() ? lo.weapons[lo.current] : game::Weapon{};
     engine::info("actor", stamp(now), " reload: ", item_name(b.weapon), " item ", b.weapon.item,
-                 " ", fixed(b.weapon.reload, 1), " s (mag ", w.loaded, "+", w.reserve, ")");
+                 " ", game::fixed(b.weapon.reload, 1), " s (mag ", w.loaded, "+", w.reserve, ")");
     d.sounds.write({b.entity, game::sound::Reload{b.weapon.item}});
 }
 

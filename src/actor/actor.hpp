@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "actor/catalogue.hpp"
@@ -237,6 +238,14 @@ struct Actor {
     float aim_pitch = 0.0f;
 };
 
+// The double tap that the driver reads from an Actor before it steps it. Direction k (0
+// forward, 1 back, 2 left, 3 right) is tapped again at `now` when `move` presses it (its axis
+// beyond 0.5), it was not held in the last frame, and its last tap is less than 0.3 s old.
+bool second_tap(const Actor& actor, glm::vec2 move, float now, int k);
+// A dash asked for at `now`: a second tap of any direction of the move axes, or a fresh press of
+// the dash key (`dash` held now, not in the last frame).
+bool dash_asked(const Actor& actor, glm::vec2 move, bool dash, float now);
+
 // The aim assist's memory of the player's view angles; match-scoped.
 struct AimLast {
     bool valid = false;
@@ -278,9 +287,9 @@ inline constexpr std::array<std::uint32_t, 3> kDefaultLoadout = {2010000, 205000
 std::vector<std::string_view> attach_nodes(WeaponKind kind);
 
 // Where a character respawns: the point whose nearest other character (any of `characters`
-// but `leave_out`) is farthest away. `initial` is the first choice, and each later point
-// replaces the choice when its distance is not smaller, so ties go to the later point and
-// with nobody else the last point is taken.
+// but `leave_out`) is farthest away, by the rule of level::farthest_point. `initial` (the first
+// point) is the first choice, and each later point replaces the choice when its distance is not
+// smaller, so ties go to the later point and with nobody else the last point is taken.
 level::SpawnPoint farthest_spawn_point(const std::vector<level::SpawnPoint>& points,
                                        const level::SpawnPoint& initial,
                                        const std::vector<std::pair<Entity, glm::vec3>>& characters,

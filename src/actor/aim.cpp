@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "actor/detail/systems.hpp"
+#include "game/angles.hpp"
 
 namespace vorl::actor {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // A team-mate of the player, or a side of another duel: not aimed at.
 bool spared(const game::Team* player, const game::Team* target) {
@@ -74,14 +73,11 @@ void aim_assist(engine::Res<engine::Time<>> time, engine::Res<game::Settings> se
         if (dy != 0.0f || dp != 0.0f || in.move != glm::vec2(0.0f) || in.fire) {
             const glm::vec3 d = *aim_at;
             const float n = glm::length(d);
-            const float to_yaw = std::atan2(-d.x, -d.z);
+            const float to_yaw = game::heading_of(d);
             const float to_pitch = std::asin(std::clamp(d.y / n, -1.0f, 1.0f));
             const float rate = (in.fire ? 9.6f : 6.0f) * s;
             const float k = 1.0f - std::exp(-rate * time->delta_secs());
-            float turn = std::fmod(to_yaw - yaw + kPi, 2.0f * kPi);
-            if (turn < 0.0f) turn += 2.0f * kPi;
-            turn -= kPi;
-            yaw += turn * k;
+            yaw += game::wrap_angle(to_yaw - yaw) * k;
             pitch += (to_pitch - pitch) * k * 0.6f;
         }
         intent->yaw = yaw;

@@ -5,13 +5,11 @@
 #include <cmath>
 
 #include "actor/detail/drive.hpp"
-#include "actor/detail/trace.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::actor::detail {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 bool is_run(std::string_view clip) {
     return clip == "run" || clip == "runB";
@@ -75,7 +73,7 @@ void start_main_clip(Drive& d, Body& b, std::string_view name) {
     if (moving_freely(a.state)) return;
     if (b.player)
         engine::info("actor", stamp(now), " clip ", name, " (motion ", b.weapon.motion, ") ",
-                     fixed(clip->seconds, 2), "s");
+                     game::fixed(clip->seconds, 2), "s");
     else
         engine::debug("actor", stamp(now), " ", b.name, " clip ", name, " (motion ",
                       b.weapon.motion, ")");
@@ -159,7 +157,7 @@ void animation(Drive& d, Body& b) {
 
     // The model turns halfway toward a sideways run, along a wall run, to face a hung wall.
     a.model_yaw += (wanted_turn(b) - a.model_yaw) * std::min(1.0f, 10.0f * dt);
-    if (b.model_place) b.model_place->rotation = yaw_rotation(a.model_yaw + kPi);
+    if (b.model_place) b.model_place->rotation = yaw_rotation(a.model_yaw + game::kPi);
 
     const std::string_view name = main_clip(a, b.in(), b.move);
     const std::optional<std::string> upper = upper_request(b);

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "actor/detail/systems.hpp"
+#include "game/angles.hpp"
 
 namespace vorl::actor {
 
 namespace {
 
-constexpr float kTau = 6.28318530718f;
 constexpr float kEye = 1.75f;
 constexpr float kCeilingProbe = 1.55f;  // where the upward probe starts; the lowest pivot
 constexpr float kShoulder = 0.35f;
@@ -52,7 +52,7 @@ void follow_camera(engine::Res<engine::Time<>> time, engine::OptRes<game::Specta
 
     if (dead) {
         *orbit_clock += time->delta_secs();
-        const float yaw = *orbit_clock * kTau / kOrbitPeriod + intent.yaw;
+        const float yaw = *orbit_clock * game::kTwoPi / kOrbitPeriod + intent.yaw;
         const float pitch = std::clamp(intent.pitch - 0.3f, -1.2f, 0.6f);
         const glm::quat q = view_rotation(yaw, pitch);
         const glm::vec3 pivot = feet + glm::vec3(0.0f, 0.9f, 0.0f);

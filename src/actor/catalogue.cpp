@@ -7,7 +7,7 @@
 #include "actor/detail/paths.hpp"
 #include "engine/log.hpp"
 #include "engine/number.hpp"
-#include "menu/xml.hpp"
+#include "pex/attr.hpp"
 
 namespace vorl::actor {
 
@@ -44,15 +44,15 @@ Result<pex::XmlDoc> read_table(const pex::Index& index, std::string_view path) {
 
 // Errors of one element's attributes keep their own text; the caller wraps them.
 Result<std::uint32_t> number(const pugi::xml_node& e, const char* name) {
-    auto text = menu::xml_text_attr(e, name);
+    auto text = pex::xml_text_attr(e, name);
     if (!text) return text.error();
-    return menu::xml_int_attr(e, name, *text);
+    return pex::xml_int_attr(e, name, *text);
 }
 
 Result<std::optional<std::uint32_t>> optional_number(const pugi::xml_node& e, const char* name) {
     const pugi::xml_attribute a = e.attribute(name);
     if (!a) return std::optional<std::uint32_t>();
-    auto n = menu::xml_int_attr(e, name, a.value());
+    auto n = pex::xml_int_attr(e, name, a.value());
     if (!n) return n.error();
     return std::optional<std::uint32_t>(*n);
 }
@@ -82,11 +82,11 @@ std::unordered_map<std::string, std::string> read_strings(const pugi::xml_node& 
 Result<> read_weapon_models(const pex::Index& index, const pugi::xml_node& root,
                             ItemCatalogue& out) {
     for (const pugi::xml_node e : root.children("AddWeaponElu")) {
-        auto name = menu::xml_text_attr(e, "name");
+        auto name = pex::xml_text_attr(e, "name");
         if (!name) return name.error();
         const pugi::xml_node base = e.child("AddBaseModel");
         if (!base) return engine::invalid_data(str("weapon.xml ", *name, ": no AddBaseModel"));
-        auto raw = menu::xml_text_attr(base, "filename");
+        auto raw = pex::xml_text_attr(base, "filename");
         if (!raw) return raw.error();
         const auto filename = detail::table_path(*raw);
         if (!filename)
@@ -139,7 +139,7 @@ Result<WeaponDef> read_weapon(const pugi::xml_node& e, WeaponKind kind) {
     VORL_OPTIONAL(range)
     VORL_OPTIONAL(angle)
     VORL_OPTIONAL(ctrl_ability)
-    auto slug = menu::xml_text_attr(e, "slug_output");
+    auto slug = pex::xml_text_attr(e, "slug_output");
     if (!slug) return slug.error();
     w.slug_output = detail::ascii_lower(*slug) == "true";
     VORL_OPTIONAL(effect_id)
@@ -164,13 +164,13 @@ Result<ItemDef> read_item_body(const pugi::xml_node& e, std::uint32_t id,
                                const std::unordered_map<std::string, std::string>& strings) {
     ItemDef item;
     item.id = id;
-    auto name = menu::xml_text_attr(e, "name");
+    auto name = pex::xml_text_attr(e, "name");
     if (!name) return name.error();
     if (std::string_view(*name).starts_with("STR:")) {
         auto it = strings.find(name->substr(4));
         if (it != strings.end() && it->second != "#none") item.display_name = it->second;
     }
-    auto sex = menu::xml_text_attr(e, "res_sex");
+    auto sex = pex::xml_text_attr(e, "res_sex");
     if (!sex) return sex.error();
     if (auto word = optional_text(e, "weapon")) {
         const auto kind = weapon_kind_of(*word);
@@ -179,10 +179,10 @@ Result<ItemDef> read_item_body(const pugi::xml_node& e, std::uint32_t id,
         if (!weapon) return weapon.error();
         item.weapon = std::move(*weapon);
     }
-    auto type = menu::xml_text_attr(e, "type");
+    auto type = pex::xml_text_attr(e, "type");
     if (!type) return type.error();
     item.type = std::move(*type);
-    auto slot = menu::xml_text_attr(e, "slot");
+    auto slot = pex::xml_text_attr(e, "slot");
     if (!slot) return slot.error();
     item.slot = std::move(*slot);
     if (sex->empty()) return engine::invalid_data(str("item ", id, ": empty res_sex"));
@@ -304,9 +304,55 @@ std::uint32_t motion_type_of(WeaponKind kind) {
     return i < kMotion.size() ? kMotion[i] : 1;
 }
 
+WeaponClass weapon_class(WeaponKind kind) {
+    switch (kind) {
+        case WeaponKind::Katana:
+        case WeaponKind::Dagger:
+        case WeaponKind::DoubleKatana:
+        case WeaponKind::SpyCase:
+            return WeaponClass::Blade;
+        case WeaponKind::Pistol:
+        case WeaponKind::PistolX2:
+        case WeaponKind::Revolver:
+        case WeaponKind::RevolverX2:
+        case WeaponKind::Smg:
+        case WeaponKind::SmgX2:
+        case WeaponKind::Shotgun:
+        case WeaponKind::MachineGun:
+        case WeaponKind::Rifle:
+            return WeaponClass::Firearm;
+        case WeaponKind::Rocket:
+            return WeaponClass::Launcher;
+        case WeaponKind::Frag:
+        case WeaponKind::Flashbang:
+        case WeaponKind::Smoke:
+        case WeaponKind::Stun:
+            return WeaponClass::Thrown;
+        case WeaponKind::Medikit:
+        case WeaponKind::Potion:
+        case WeaponKind::RepairKit:
+            return WeaponClass::Kit;
+        case WeaponKind::Mine:
+            return WeaponClass::Mine;
+    }
+    return WeaponClass::Kit;  // no other value is ever stored
+}
+
 bool is_melee(WeaponKind kind) {
-    return kind == WeaponKind::Katana || kind == WeaponKind::Dagger ||
-           kind == WeaponKind::DoubleKatana || kind == WeaponKind::SpyCase;
+    return weapon_class(kind) == WeaponClass::Blade;
+}
+
+bool is_firearm(WeaponKind kind) {
+    return weapon_class(kind) == WeaponClass::Firearm;
+}
+
+bool is_gun(WeaponKind kind) {
+    const WeaponClass c = weapon_class(kind);
+    return c == WeaponClass::Firearm || c == WeaponClass::Launcher;
+}
+
+bool is_grenade(WeaponKind kind) {
+    return weapon_class(kind) == WeaponClass::Thrown && kind != WeaponKind::Smoke;
 }
 
 Rounds full_rounds(const WeaponDef& weapon) {

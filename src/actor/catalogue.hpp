@@ -48,8 +48,25 @@ std::optional<WeaponKind> weapon_kind_of(std::string_view word);
 // The animation set a weapon kind plays: the motion type of the character's clips.
 std::uint32_t motion_type_of(WeaponKind kind);
 
-// Blades: Katana, Dagger, DoubleKatana and SpyCase.
+// What a weapon kind is used as.
+enum class WeaponClass : std::uint8_t {
+    Blade,     // Katana, Dagger, DoubleKatana, SpyCase
+    Firearm,   // Pistol to Rifle: shots that hit at once
+    Launcher,  // Rocket
+    Thrown,    // Frag, Flashbang, Smoke, Stun
+    Kit,       // Medikit, Potion, RepairKit: used on oneself
+    Mine,
+};
+WeaponClass weapon_class(WeaponKind kind);
+
+// A blade (melee weapon).
 bool is_melee(WeaponKind kind);
+// A firearm: Pistol to Rifle, not the rocket launcher.
+bool is_firearm(WeaponKind kind);
+// A firearm or the rocket launcher: the weapons aimed and fired at a distance.
+bool is_gun(WeaponKind kind);
+// A thrown kind that goes off where it lands: Frag, Flashbang and Stun (not Smoke).
+bool is_grenade(WeaponKind kind);
 
 struct WeaponModel {
     std::string name;      // as written

@@ -7,19 +7,11 @@
 #include "actor/climb.hpp"
 #include "actor/detail/drive.hpp"
 #include "actor/detail/systems.hpp"
-#include "actor/detail/trace.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::actor {
 
 namespace detail {
-
-glm::vec3 forward_of(float yaw) {
-    return {-std::sin(yaw), 0.0f, -std::cos(yaw)};
-}
-
-glm::vec3 right_of(float yaw) {
-    return {std::cos(yaw), 0.0f, -std::sin(yaw)};
-}
 
 std::array<bool, 4> pressed_directions(glm::vec2 move) {
     return {move.y > 0.5f, move.y < -0.5f, move.x<-0.5f, move.x> 0.5f};
@@ -41,21 +33,6 @@ glm::vec3 direction_of(int k, float yaw) {
         default:
             return forward_of(yaw);
     }
-}
-
-float heading_of(glm::vec3 d) {
-    return std::atan2(-d.x, -d.z);
-}
-
-float wrap_angle(float a) {
-    constexpr float kPi = 3.14159265358979f;
-    float w = std::fmod(a + kPi, 2.0f * kPi);
-    if (w < 0.0f) w += 2.0f * kPi;
-    return w - kPi;
-}
-
-glm::quat yaw_rotation(float yaw) {
-    return glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -82,7 +59,7 @@ float clip_length(const Drive& d, const Body& b, std::string_view name, float mi
 }
 
 std::string stamp(float now) {
-    return "t=" + fixed(now, 2);
+    return "t=" + game::fixed(now, 2);
 }
 
 }  // namespace detail
@@ -93,22 +70,12 @@ level::SpawnPoint farthest_spawn_point(const std::vector<level::SpawnPoint>& poi
                                        const level::SpawnPoint& initial,
                                        const std::vector<std::pair<Entity, glm::vec3>>& characters,
                                        Entity leave_out) {
-    auto nearest = [&](glm::vec3 p) {
-        float best = std::numeric_limits<float>::infinity();
-        for (const auto& [e, at] : characters)
-            if (e != leave_out) best = std::min(best, glm::length(p - at));
-        return best;
-    };
-    level::SpawnPoint choice = initial;
-    float distance = nearest(initial.position);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const float d = nearest(points[i].position);
-        if (d >= distance) {  // ties go to the later point
-            choice = points[i];
-            distance = d;
-        }
-    }
-    return choice;
+    if (points.empty()) return initial;
+    std::vector<glm::vec3> positions;
+    for (const auto& [e, at] : characters)
+        if (e != leave_out) positions.push_back(at);
+    const std::size_t i = level::farthest_point(points, positions);
+    return i == 0 ? initial : points[i];
 }
 
 namespace detail {
@@ -301,7 +268,7 @@ void respawn(Drive& d, Body& b, bool restore) {
     }
     Actor& a = b.actor;
     b.place.translation = position + glm::vec3(0.0f, kSpawnLift, 0.0f);
-    b.intent->yaw = std::atan2(-facing.x, -facing.z);
+    b.intent->yaw = heading_of(facing);
     a.velocity = glm::vec3(0.0f);
     a.state = states::Free{};
     a.clip_dirty = true;
@@ -437,12 +404,10 @@ void drive(engine::Commands commands, engine::Res<engine::Time<>> time,
     for (const game::ActionRequest& r : requests.read()) d.frame.requests.push_back(r);
     for (const game::Damage& hit : damage.read())
         if (hit.amount > 0.0f) d.frame.hits.push_back({hit.target, hit.weapon});
-    for (auto item : characters) {
-        const Entity e = std::get<0>(item);
-        const game::Team* team = std::get<15>(item);
-        d.frame.placed.push_back({e, std::get<1>(item).get().translation,
+    for (auto [entity, place, actor, intent, loadout, vitals, motor, spawn_at, dead, player, status,
+               mods, remote, name, push, team, acting] : characters)
+        d.frame.placed.push_back({entity, place.get().translation,
                                   team ? std::optional<game::Team>(*team) : std::nullopt});
-    }
 
     for (auto [entity, place, actor, intent, loadout, vitals, motor, spawn_at, dead, player, status,
                mods, remote, name, push, team, acting] : characters) {

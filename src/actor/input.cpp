@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "actor/detail/input.hpp"
-#include "actor/detail/trace.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::actor {
 
@@ -103,7 +103,7 @@ void player_input(engine::Res<engine::Time<>> time,
             const float s = settings.mouse_sens + 0.05f * static_cast<float>(step);
             const float next = std::clamp(std::round(s * 100.0f) / 100.0f, 0.1f, 5.0f);
             profile->controls.mouse_sens = next;
-            notices.write({"Mouse sensitivity x" + detail::fixed(next, 2)});
+            notices.write({"Mouse sensitivity x" + game::fixed(next, 2)});
         }
 
         in.move = move_of(active(Action::Forward), active(Action::Back), active(Action::Left),

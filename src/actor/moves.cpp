@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "actor/detail/drive.hpp"
-#include "actor/detail/trace.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::actor::detail {
 
@@ -91,7 +91,7 @@ void wall_kick(Drive& d, Body& b, const WallContact& wall) {
 
     a.state = states::Kick{clip_length(d, b, clip, kDefaultMoveClip), n, clip};
     a.clip_dirty = true;
-    a.velocity = 3.0f * n + glm::vec3(0.0f, 14.0f, 0.0f);
+    a.velocity = kKickAway * n + glm::vec3(0.0f, kKickUp, 0.0f);
     a.wall_contact.reset();
     a.run_used = a.air_dash_used = a.gravity_cancel_used = false;
     a.kicked = true;
@@ -122,7 +122,7 @@ bool wall_hang(Drive& d, Body& b, bool was_free) {
 
     const bool cancels = is<states::Kick>(a.state) || is<states::WallRun>(a.state);
     tech(d, b, cancels ? "wall hang cancel (the hang ends the wall run / kick)" : "wall hang",
-         engine::str(" y=", fixed(feet.y, 2)));
+         engine::str(" y=", game::fixed(feet.y, 2)));
     a.state = states::Hang{n};
     a.hang_used = true;
     a.climb_time = 0.0f;
@@ -178,7 +178,7 @@ void techniques(Drive& d, Body& b) {
     const std::array<bool, 4> pressed = pressed_directions(b.move);
     for (int k = 0; k < 4; ++k) {
         if (!pressed[k] || a.tap_held[k]) continue;
-        if (now - a.taps[k] < kDoubleTap) dash = k;
+        if (second_tap(a, b.move, now, k)) dash = k;
         a.taps[k] = now;
     }
     for (int k = 0; k < 4; ++k) a.tap_held[k] = pressed[k];
@@ -196,7 +196,7 @@ void techniques(Drive& d, Body& b) {
 
     // The wall kick: a press in the air right after touching a wall.
     if (b.jump_pressed && !b.jumped && b.alive() && !a.grounded && a.wall_contact &&
-        now - a.wall_contact->time < 0.15f && b.weapon.wall_moves) {
+        now - a.wall_contact->time < kWallTouch && b.weapon.wall_moves) {
         const auto* hang = as<states::Hang>(a.state);
         const auto* kick = as<states::Kick>(a.state);
         const bool from = free_to_act(b) || is<states::Dash>(a.state) || kick ||
@@ -215,3 +215,20 @@ void techniques(Drive& d, Body& b) {
 }
 
 }  // namespace vorl::actor::detail
+
+namespace vorl::actor {
+
+bool second_tap(const Actor& actor, glm::vec2 move, float now, int k) {
+    const auto i = static_cast<std::size_t>(k);
+    return detail::pressed_directions(move)[i] && !actor.tap_held[i] &&
+           now - actor.taps[i] < detail::kDoubleTap;
+}
+
+bool dash_asked(const Actor& actor, glm::vec2 move, bool dash, float now) {
+    if (dash && !actor.dash_latch) return true;
+    for (int k = 0; k < 4; ++k)
+        if (second_tap(actor, move, now, k)) return true;
+    return false;
+}
+
+}  // namespace vorl::actor

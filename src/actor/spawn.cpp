@@ -9,6 +9,7 @@
 #include "character/tints.hpp"
 #include "elu/elu.hpp"
 #include "engine/log.hpp"
+#include "game/angles.hpp"
 
 namespace vorl::actor {
 
@@ -20,8 +21,6 @@ using engine::Transform;
 using engine::Visibility;
 
 using ModelRef = std::shared_ptr<const elu::Model>;
-
-constexpr float kPi = 3.14159265358979f;
 
 std::string folder_of(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -211,7 +210,7 @@ Result<Entity> spawn_character(ActorSpawner& spawner, const SpawnSpec& spec) {
     const model::Stores stores = spawner.stores();
     model::BuildContext ctx = model::make_context(index);
     Transform local;
-    local.rotation = glm::angleAxis(kPi, glm::vec3(0.0f, 1.0f, 0.0f));  // the model faces +Z
+    local.rotation = game::yaw_rotation(game::kPi);  // the model faces +Z
     const model::SpawnedModel dressed =
         build_outfit(commands, stores, ctx, def, *outfit, look, local);
 

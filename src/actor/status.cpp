@@ -5,13 +5,11 @@
 
 #include "actor/detail/rules.hpp"
 #include "actor/detail/systems.hpp"
-#include "actor/detail/trace.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::actor {
 
 namespace {
-
-using detail::fixed;
 
 // A float as the trace lines write it: the shortest text that reads back the same.
 std::string shortest(float v) {
@@ -52,9 +50,10 @@ void status(engine::Commands commands, engine::Res<engine::Time<>> time,
             status = &it->second;
         }
         game::merge_affliction(*status, a);
-        engine::info("actor", "t=", fixed(now, 2), " status: ", name ? name->value : "?",
-                     " <- slow x", fixed(a.slow, 2), ", stun ", flag(a.stun), ", root ",
-                     flag(a.root), ", dot ", shortest(a.burn), " for ", fixed(a.duration, 1), " s");
+        engine::info("actor", "t=", game::fixed(now, 2), " status: ", name ? name->value : "?",
+                     " <- slow x", game::fixed(a.slow, 2), ", stun ", flag(a.stun), ", root ",
+                     flag(a.root), ", dot ", shortest(a.burn), " for ", game::fixed(a.duration, 1),
+                     " s");
         const char* effect = a.stun ? "ef_stun" : a.slow < 1.0f ? "ef_slow_dam" : nullptr;
         if (effect) {
             vfx.write(combat::ModelOwned{
@@ -74,9 +73,9 @@ void status(engine::Commands commands, engine::Res<engine::Time<>> time,
         if (!status) return;
         const float due = detail::tick_status(*status, dt);
         if (std::floor(2.0 * now) != std::floor(2.0 * (now - dt)) && status->slow_left > 0.0f)
-            engine::debug("actor", "t=", fixed(now, 2), " status: ", name ? name->value : "?",
-                          " slowed x", fixed(status->slow, 2), ", ground speed ",
-                          fixed(std::hypot(motor.velocity.x, motor.velocity.z), 2), " m/s");
+            engine::debug("actor", "t=", game::fixed(now, 2), " status: ", name ? name->value : "?",
+                          " slowed x", game::fixed(status->slow, 2), ", ground speed ",
+                          game::fixed(std::hypot(motor.velocity.x, motor.velocity.z), 2), " m/s");
         if (due > 0.0f) {
             game::Damage d;
             d.target = entity;

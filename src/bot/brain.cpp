@@ -8,6 +8,7 @@
 #include "bot/detail/brain.hpp"
 #include "bot/probes.hpp"
 #include "engine/log.hpp"
+#include "game/random.hpp"
 #include "game/trace.hpp"
 
 namespace vorl::bot::detail {
@@ -33,7 +34,7 @@ constexpr float kTraceEvery = 2.0f;
 bool out_of_reserve(const game::Loadout& loadout, const actor::ActorData& data) {
     for (const game::Weapon& w : loadout.weapons) {
         const auto type = weapon_type(data, w.item);
-        if (type && is_firearm(*type) && w.reserve == 0) return true;
+        if (type && actor::is_gun(*type) && w.reserve == 0) return true;
     }
     return false;
 }
@@ -282,10 +283,10 @@ void trace(Frame& f, Self& b) {
         game::fixed(move.x, 1), ", ", game::fixed(move.y, 1), ") stuck ", ai.stuck_count);
 }
 
-std::optional<std::uint8_t> weapon_type(const actor::ActorData& data, std::uint32_t item) {
+std::optional<actor::WeaponKind> weapon_type(const actor::ActorData& data, std::uint32_t item) {
     const actor::ItemDef* def = data.catalogue.item(item);
     if (!def || !def->weapon) return std::nullopt;
-    return static_cast<std::uint8_t>(def->weapon->kind);
+    return def->weapon->kind;
 }
 
 }  // namespace vorl::bot::detail
@@ -293,10 +294,8 @@ std::optional<std::uint8_t> weapon_type(const actor::ActorData& data, std::uint3
 namespace vorl::bot {
 
 float BotAi::draw() {
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return static_cast<float>(rng >> 8) * (1.0f / 16777216.0f);
+    rng = game::xorshift(rng);
+    return game::unit_of(rng);
 }
 
 }  // namespace vorl::bot

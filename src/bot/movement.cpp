@@ -10,29 +10,16 @@
 #include "bot/detail/brain.hpp"
 #include "bot/probes.hpp"
 #include "engine/log.hpp"
+#include "game/angles.hpp"
 #include "game/trace.hpp"
 
 namespace vorl::bot::detail {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kKickStep = 1.0f / 60.0f;  // one step of a kick plan
 // Headings tried around an obstacle, radians either side of the way the bot wants to go.
 constexpr float kDetours[] = {0.0f, 0.5f, 1.0f, 1.6f, 2.4f};
 
-glm::vec3 ahead_at(float h) {
-    return {-std::sin(h), 0.0f, -std::cos(h)};
-}
-glm::vec3 right_at(float h) {
-    return {std::cos(h), 0.0f, -std::sin(h)};
-}
-float heading_of(glm::vec3 v) {
-    return std::atan2(-v.x, -v.z);
-}
-// Into [-pi, pi).
-float wrapped(float a) {
-    return a - 2.0f * kPi * std::floor((a + kPi) / (2.0f * kPi));
-}
 glm::vec3 flat(glm::vec3 v) {
     return {v.x, 0.0f, v.z};
 }
@@ -44,7 +31,7 @@ glm::vec3 towards(glm::vec3 a, glm::vec3 b) {
 }
 // A move in the bot's frame (x right, y forward) as a world direction.
 glm::vec3 world_of(glm::vec2 m, float yaw) {
-    return right_at(yaw) * m.x + ahead_at(yaw) * m.y;
+    return game::right_of(yaw) * m.x + game::forward_of(yaw) * m.y;
 }
 glm::vec2 at_most_one(glm::vec2 m) {
     const float l = glm::length(m);
@@ -145,7 +132,7 @@ void follow_path(const Frame& f, Self& b, Way& way) {
                 way.line_up = towards(b.pos, n->point) * std::min(0.8f * dist, 1.0f);
                 way.line_up_yaw = n->plan->first_yaw;
                 if (b.profile.melee && dy < 0.1f && dist < 0.005f &&
-                    std::abs(wrapped(ai.yaw - n->plan->first_yaw)) < 0.001f)
+                    std::abs(game::normal_angle(ai.yaw - n->plan->first_yaw)) < 0.001f)
                     start_kick(b, *n, ni);
                 return;
             }
@@ -335,7 +322,7 @@ void climb(const Frame& f, Self& b) {
         return;
     }
     ai.climb->elapsed += f.dt;
-    ai.yaw = heading_of(ai.climb->dir);
+    ai.yaw = game::heading_of(ai.climb->dir);
     b.move = {0.0f, 1.0f};
     ai.dash.reset();
     const auto tenths = static_cast<std::int64_t>(std::floor(ai.climb->elapsed * 10.0f));
@@ -405,7 +392,7 @@ void move(Frame& f, Self& b) {
 
     // The way to go (world, horizontal) and the heading to face.
     const glm::vec3 to_target = b.target ? towards(b.pos, b.target->pos) : glm::vec3(0.0f);
-    const float target_heading = heading_of(to_target);
+    const float target_heading = game::heading_of(to_target);
     const bool path_done = ai.path_index >= ai.path.size();
     glm::vec3 v(0.0f);
     float strafe = 0.0f;
@@ -436,16 +423,16 @@ void move(Frame& f, Self& b) {
         if (b.visible)
             facing = target_heading;
         else if (v != glm::vec3(0.0f))
-            facing = heading_of(v);
+            facing = game::heading_of(v);
     }
     if (path_done && v != glm::vec3(0.0f)) {
-        const float travel = heading_of(v);
+        const float travel = game::heading_of(v);
         const std::optional<float> h = free_heading(*f.collision, b.pos, travel, ai.side, kDetours);
-        v = ahead_at(h ? *h : travel + 2.4f * ai.side);
+        v = game::forward_of(h ? *h : travel + 2.4f * ai.side);
     }
     if (ai.aim_run) {
         v = ai.aim_run->dir;
-        facing = heading_of(v);
+        facing = game::heading_of(v);
         if (ai.aim_run->left < f.dt)
             ai.aim_run.reset();
         else
@@ -455,9 +442,9 @@ void move(Frame& f, Self& b) {
 
     const float desired = b.lining_up ? way.line_up_yaw : facing.value_or(ai.yaw);
     const float turn = f.turn_step();
-    ai.yaw += std::clamp(wrapped(desired - ai.yaw), -turn, turn);
-    b.move = at_most_one(
-        {glm::dot(v, right_at(ai.yaw)) + strafe * ai.strafe, glm::dot(v, ahead_at(ai.yaw))});
+    ai.yaw += std::clamp(game::normal_angle(desired - ai.yaw), -turn, turn);
+    b.move = at_most_one({glm::dot(v, game::right_of(ai.yaw)) + strafe * ai.strafe,
+                          glm::dot(v, game::forward_of(ai.yaw))});
 
     detect_stuck(f, b);
 

@@ -10,6 +10,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/angles.hpp"
 #include "nav/nav.hpp"
 
 namespace vorl::bot {
@@ -17,12 +18,6 @@ namespace vorl::bot {
 namespace {
 
 constexpr glm::vec3 down{0.0f, -1.0f, 0.0f};
-constexpr float pi = 3.14159265f;
-
-// Heading h looks along (-sin h, 0, -cos h).
-glm::vec3 heading_dir(float h) {
-    return {-std::sin(h), 0.0f, -std::cos(h)};
-}
 
 // a < b in the IEEE total order, where NaNs sort beyond the infinities by their sign.
 bool total_less(float a, float b) {
@@ -85,12 +80,12 @@ bool ground_probe(const col::MapCollision& collision, glm::vec3 a, glm::vec3 b) 
 
 bool ground_probe(const col::MapCollision& collision, glm::vec3 from, float base, float angle_deg,
                   float distance_cm) {
-    const float heading = base - angle_deg * pi / 180.0f;
-    return ground_probe(collision, from, from + heading_dir(heading) * (distance_cm * 0.01f));
+    const float heading = base - angle_deg * game::kPi / 180.0f;
+    return ground_probe(collision, from, from + game::forward_of(heading) * (distance_cm * 0.01f));
 }
 
 bool step_clear(const col::MapCollision& collision, glm::vec3 p, float h) {
-    const glm::vec3 f = heading_dir(h);
+    const glm::vec3 f = game::forward_of(h);
     if (hits(collision, p + glm::vec3(0.0f, 0.6f, 0.0f), f, 1.2f)) return false;
     return hits(collision, p + 1.5f * f + glm::vec3(0.0f, 0.5f, 0.0f), down, 2.5f);
 }
@@ -107,7 +102,7 @@ std::optional<float> free_heading(const col::MapCollision& collision, glm::vec3 
 std::optional<float> find_wall(const col::MapCollision& collision, glm::vec3 p, float yaw,
                                std::span<const float> offsets) {
     for (const float o : offsets) {
-        const glm::vec3 f = heading_dir(o + yaw);
+        const glm::vec3 f = game::forward_of(o + yaw);
         const auto hit = col::raycast(collision, p + glm::vec3(0.0f, 0.9f, 0.0f), f, 4.0f);
         if (!hit || !(hit->distance > 1.5f)) continue;
         const glm::vec3 n = hit->normal;
@@ -222,8 +217,7 @@ std::vector<std::size_t> firearm_slots(const game::Loadout& loadout, const actor
         if (w.loaded == 0) continue;
         const actor::ItemDef* def = data.catalogue.item(w.item);
         if (!def || !def->weapon) continue;
-        const auto kind = static_cast<std::uint8_t>(def->weapon->kind);
-        if (kind >= 3 && kind <= 12) out.push_back(i);
+        if (actor::is_gun(def->weapon->kind)) out.push_back(i);
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include "bot/detail/techniques.hpp"
 #include "bot/probes.hpp"
 #include "engine/log.hpp"
+#include "game/angles.hpp"
 
 namespace vorl::bot::detail {
 
@@ -81,13 +82,9 @@ constexpr Technique dagger_rows[] = {
      "a+dash:0.1;wait:0.3"},
 };
 
-constexpr float pi = 3.14159265f;
-
 // `yaw` turned towards `want` by at most `step`, the long way round never.
 float turn_towards(float yaw, float want, float step) {
-    float diff = want - yaw;
-    diff -= 2.0f * pi * std::floor((diff + pi) / (2.0f * pi));  // into [-pi, pi)
-    return yaw + std::clamp(diff, -step, step);
+    return yaw + std::clamp(game::normal_angle(want - yaw), -step, step);
 }
 
 // A melee technique may start this frame.
@@ -120,8 +117,7 @@ void choose(Frame& f, Self& b) {
     ai.script_cooldown = (1.6f - f.s) * (1.5f + 3.0f * ai.draw());
 
     const auto& melee = b.loadout->weapons[*b.melee_slot];
-    const bool dagger =
-        f.data && weapon_type(*f.data, melee.item) == std::uint8_t(actor::WeaponKind::Dagger);
+    const bool dagger = f.data && weapon_type(*f.data, melee.item) == actor::WeaponKind::Dagger;
     const std::span<const Technique> rows = technique_table(dagger);
     const auto n = rows.size();
     const Technique& row = rows[std::size_t(std::floor(float(n) * ai.draw())) % n];

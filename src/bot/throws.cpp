@@ -1,13 +1,13 @@
 // Grenades, smoke and mines: when a bot throws at a group or at an enemy behind cover, smokes
 // its retreat or lays a mine, and how the throw is aimed and released.
 #include <cmath>
-#include <numbers>
 
 #include <glm/geometric.hpp>
 
 #include "bot/detail/brain.hpp"
 #include "bot/probes.hpp"
 #include "engine/log.hpp"
+#include "game/angles.hpp"
 #include "game/trace.hpp"
 
 namespace vorl::bot::detail {
@@ -17,10 +17,6 @@ namespace {
 constexpr float kSmokeFuse = 1.5f;
 constexpr float kSmokeRadius = 3.0f;
 constexpr float kSmokeAhead = 4.0f;  // metres in front of the bot, towards its enemy
-
-bool is_grenade(std::uint8_t type) {
-    return type == 13 || type == 14 || type == 20;
-}
 
 // The first slot whose item is of the wanted type and that has rounds: in the magazine only, or
 // in the magazine and the reserve together.
@@ -44,29 +40,26 @@ struct Throw {
 // A grenade's fuse and landing radius from the catalogue; none for an item that is not one.
 std::optional<Throw> grenade_throw(const Frame& f, const game::Loadout& lo, std::size_t slot) {
     const auto type = slot_type(f, lo, slot);
-    if (!type || !is_grenade(*type)) return std::nullopt;
+    if (!type || !actor::is_grenade(*type)) return std::nullopt;
     const actor::WeaponDef& w = *f.data->catalogue.item(lo.weapons[slot].item)->weapon;
     Throw t;
-    if (*type != 13 && w.handweaponlife) t.fuse = static_cast<float>(*w.handweaponlife) / 1000.0f;
+    if (*type != actor::WeaponKind::Frag && w.handweaponlife)
+        t.fuse = static_cast<float>(*w.handweaponlife) / 1000.0f;
     if (w.range) t.radius = static_cast<float>(*w.range) * 0.01f;
     return t;
-}
-
-float heading_to(glm::vec3 from, glm::vec3 to) {
-    return std::atan2(-(to.x - from.x), -(to.z - from.z));
 }
 
 // Where the smoke goes: 4 m from the bot towards its target, at the bot's height.
 glm::vec3 smoke_point(const Self& b) {
     glm::vec3 dir(b.target->pos.x - b.pos.x, 0.0f, b.target->pos.z - b.pos.z);
     const float len = glm::length(dir);
-    dir = len > 1e-6f ? dir / len : glm::vec3(-std::sin(b.ai->yaw), 0.0f, -std::cos(b.ai->yaw));
+    dir = len > 1e-6f ? dir / len : game::forward_of(b.ai->yaw);
     return b.pos + kSmokeAhead * dir;
 }
 
 std::optional<float> solve(const Frame& f, const Self& b, glm::vec3 at, Throw t) {
     if (!f.collision) return std::nullopt;
-    return solve_throw(*f.collision, b.pos, at, heading_to(b.pos, at), t.fuse, t.radius);
+    return solve_throw(*f.collision, b.pos, at, game::heading_to(b.pos, at), t.fuse, t.radius);
 }
 
 void end_throw(Self& b) {
@@ -92,8 +85,8 @@ void continue_throw(Frame& f, Self& b) {
             smoke ? std::optional<Throw>(Throw{kSmokeFuse, kSmokeRadius})
                   : grenade_throw(f, *b.loadout, run.slot);
         const glm::vec3 at = smoke ? smoke_point(b) : b.target->pos;
-        const float heading = heading_to(b.pos, at);
-        const float off = std::remainder(ai.yaw - heading, 2.0f * std::numbers::pi_v<float>);
+        const float heading = game::heading_to(b.pos, at);
+        const float off = std::remainder(ai.yaw - heading, game::kTwoPi);
         // The bot turns towards its target meanwhile; the throw waits until it faces the aim.
         if (params && std::abs(off) <= 0.1f) {
             const auto pitch = solve(f, b, at, *params);
@@ -116,7 +109,7 @@ bool grenade_decision(Frame& f, Self& b) {
     BotAi& ai = *b.ai;
     if (ai.throw_cooldown > 0.0f || ai.reaction > 0.0f || b.d < 5.0f || b.d >= 14.0f) return false;
     if (b.visible && b.smoke_slot) return false;
-    const auto slot = first_slot(f, *b.loadout, false, is_grenade);
+    const auto slot = first_slot(f, *b.loadout, false, actor::is_grenade);
     if (!slot) return false;
     ai.throw_cooldown = 1.0f;
     f.throw_evaluated = true;
@@ -153,7 +146,8 @@ void smoke_decision(Frame& f, Self& b) {
 void mine_bookkeeping(Frame& f, Self& b) {
     BotAi& ai = *b.ai;
     ai.mine_cooldown -= f.dt;
-    b.mine_slot = first_slot(f, *b.loadout, true, [](std::uint8_t t) { return t == 21; });
+    b.mine_slot = first_slot(f, *b.loadout, true,
+                             [](actor::WeaponKind t) { return t == actor::WeaponKind::Mine; });
     if (ai.mine) {
         *ai.mine += f.dt;
         if (*ai.mine > 8.0f || !b.mine_slot) {
@@ -170,7 +164,9 @@ void smoke_check(Frame& f, Self& b) {
     b.smoke_slot.reset();
     const float low = b.vitals->max_hp * (0.3f + 0.3f * f.s);
     if (b.visible && b.d >= 4.0f && b.d < 20.0f && b.vitals->hp < low)
-        b.smoke_slot = first_slot(f, *b.loadout, false, [](std::uint8_t t) { return t == 15; });
+        b.smoke_slot = first_slot(f, *b.loadout, false, [](actor::WeaponKind t) {
+            return t == actor::WeaponKind::Smoke;
+        });
     b.ai->throw_cooldown -= f.dt;
 }
 

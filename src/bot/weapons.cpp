@@ -18,25 +18,26 @@ namespace {
 constexpr float kEye = 1.55f;
 constexpr float kChest = 1.1f;
 
-// How far each firearm likes to stand from its target, by weapon type.
-float preferred_distance(std::uint8_t type) {
-    switch (type) {
-        case 3:
-        case 4:
+// How far each firearm likes to stand from its target.
+float preferred_distance(actor::WeaponKind kind) {
+    using K = actor::WeaponKind;
+    switch (kind) {
+        case K::Pistol:
+        case K::PistolX2:
             return 9.0f;
-        case 5:
-        case 6:
+        case K::Revolver:
+        case K::RevolverX2:
             return 11.0f;
-        case 7:
-        case 8:
+        case K::Smg:
+        case K::SmgX2:
             return 8.0f;
-        case 9:
+        case K::Shotgun:
             return 5.0f;
-        case 10:
+        case K::MachineGun:
             return 13.0f;
-        case 11:
+        case K::Rifle:
             return 16.0f;
-        case 12:
+        case K::Rocket:
             return 15.0f;
         default:
             return 9.0f;
@@ -44,9 +45,9 @@ float preferred_distance(std::uint8_t type) {
 }
 
 // How much the bot dislikes a weapon at distance d; none for a slot it would never choose.
-std::optional<float> weapon_score(std::uint8_t type, const game::Weapon& w, float d) {
-    if (is_melee(type)) return d < 3.5f ? 0.0f : (d - 3.5f) * 3.0f + 2.0f;
-    if (!is_firearm(type)) return std::nullopt;
+std::optional<float> weapon_score(actor::WeaponKind type, const game::Weapon& w, float d) {
+    if (actor::is_melee(type)) return d < 3.5f ? 0.0f : (d - 3.5f) * 3.0f + 2.0f;
+    if (!actor::is_gun(type)) return std::nullopt;
     if (std::uint64_t(w.loaded) + w.reserve == 0) return std::nullopt;
     const float off = std::abs(d - preferred_distance(type));
     return d < 3.0f ? off + 6.0f : off;
@@ -57,14 +58,14 @@ Profile profile_of(const Frame& f, const Self& b) {
     const std::size_t slot = b.loadout->current;
     const auto type = slot_type(f, *b.loadout, slot);
     if (!type) return p;
-    if (is_melee(*type)) {
+    if (actor::is_melee(*type)) {
         const auto& range = f.data->catalogue.item(b.loadout->weapons[slot].item)->weapon->range;
         const float reach = range ? static_cast<float>(*range) * 0.01f : 1.5f;
         p.engage = reach + 0.25f;
         p.preferred = 0.5f * reach;
         p.melee = true;
         p.usable = true;
-    } else if (is_firearm(*type)) {
+    } else if (actor::is_gun(*type)) {
         p.preferred = preferred_distance(*type);
         p.usable = true;
     }
@@ -213,7 +214,7 @@ void melee_specials(Frame& f, Self& b) {
 void reload_button(const Frame& f, Self& b) {
     const game::Loadout& lo = *b.loadout;
     const auto type = slot_type(f, lo, lo.current);
-    b.intent->reload = type && !is_melee(*type) && lo.weapons[lo.current].loaded == 0;
+    b.intent->reload = type && !actor::is_melee(*type) && lo.weapons[lo.current].loaded == 0;
 }
 
 // Weapon-switch tricks: a gun after a finished launching blow, or a second gun (or a reload)
@@ -246,7 +247,7 @@ void start_technique(Frame& f, Self& b) {
     }
 
     const auto type = slot_type(f, lo, lo.current);
-    if (!type || !is_firearm(*type) || lo.weapons[lo.current].loaded == 0) return;
+    if (!type || !actor::is_gun(*type) || lo.weapons[lo.current].loaded == 0) return;
     if (ai.reaction > 0.0f || ai.gun_tech_cooldown > 0.0f || b.d < 3.0f || b.d >= 30.0f) return;
     const auto other = loaded_gun(f, b, lo.current);
     if (!other) return;
@@ -288,8 +289,8 @@ void run_technique(Frame& f, Self& b) {
 
 }  // namespace
 
-std::optional<std::uint8_t> slot_type(const Frame& f, const game::Loadout& loadout,
-                                      std::size_t slot) {
+std::optional<actor::WeaponKind> slot_type(const Frame& f, const game::Loadout& loadout,
+                                           std::size_t slot) {
     if (!f.data || slot >= loadout.weapons.size()) return std::nullopt;
     return weapon_type(*f.data, loadout.weapons[slot].item);
 }
@@ -309,7 +310,7 @@ void find_melee_slot(Frame& f, Self& b) {
     b.melee_slot.reset();
     for (std::size_t i = 0; i < b.loadout->weapons.size(); ++i) {
         const auto type = slot_type(f, *b.loadout, i);
-        if (type && is_melee(*type)) {
+        if (type && actor::is_melee(*type)) {
             b.melee_slot = i;
             return;
         }

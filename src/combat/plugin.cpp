@@ -2,9 +2,7 @@
 #include "combat/detail/fx_systems.hpp"
 #include "combat/detail/systems.hpp"
 #include "level/level.hpp"
-#include "melee/melee.hpp"
 #include "phase/phase.hpp"
-#include "session/rules.hpp"
 
 namespace vorl::combat {
 
@@ -25,17 +23,15 @@ void CombatPlugin::build(App& app) {
         for (std::size_t j = 0; j < i; ++j) std::move(stage).after(kStages[j]);
         app.configure_sets(Update, std::move(stage).in_set(CombatSystems{}));
     }
-    // The characters and the blades talk to the chain through messages read in this frame or the
-    // next, and the effects' new meshes never meet the flags' waving ones. A kill reaches the
-    // match's score and limits in the frame it happens.
+    // The characters talk to the chain through messages read in this frame or the next, and the
+    // effects' new meshes never meet the flags' waving ones. (The blades' and the session's
+    // plugins order themselves against the chain.)
     app.configure_sets(Update, SetConfigs(CombatSystems{})
                                    .in_set(phase::MatchSystems{})
                                    .either_order_with(actor::ActorSet::Input)
                                    .either_order_with(actor::ActorSet::Drive)
                                    .either_order_with(actor::ActorSet::Camera)
-                                   .either_order_with(melee::MeleeSystems{})
-                                   .either_order_with(level::PropSystems{})
-                                   .before(session::SessionSystems{}));
+                                   .either_order_with(level::PropSystems{}));
     // A shot's spread is kept before it is fired; its damage is applied in the frame it is fired.
     app.add_systems(Update,
                     systems(&track_spread, &resolve_fire).chain().in_set(CombatStage::Fire));

@@ -5,6 +5,8 @@
 #include <glm/geometric.hpp>
 
 #include "combat/detail/rules.hpp"
+#include "game/angles.hpp"
+#include "game/random.hpp"
 
 namespace vorl::combat::detail {
 
@@ -12,19 +14,18 @@ namespace {
 
 using actor::WeaponKind;
 
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kGoldenAngle = 2.399963f;  // radians between neighbouring pattern pellets
 
 constexpr std::array<Firearm, 9> kFirearms = {{
-    {"Pistol", 1, false, "flame_pistol"},
-    {"PistolX2", 1, true, "flame_pistol"},
-    {"Revolver", 1, false, "flame_pistol"},
-    {"RevolverX2", 1, true, "flame_pistol"},
-    {"Smg", 1, false, "flame_rifle"},
-    {"SmgX2", 1, true, "flame_rifle"},
-    {"Shotgun", 12, false, "flame_shotgun"},
-    {"MachineGun", 1, false, "flame_mg"},
-    {"Rifle", 1, false, "flame_rifle"},
+    {WeaponKind::Pistol, "Pistol", 1, false, "flame_pistol"},
+    {WeaponKind::PistolX2, "PistolX2", 1, true, "flame_pistol"},
+    {WeaponKind::Revolver, "Revolver", 1, false, "flame_pistol"},
+    {WeaponKind::RevolverX2, "RevolverX2", 1, true, "flame_pistol"},
+    {WeaponKind::Smg, "Smg", 1, false, "flame_rifle"},
+    {WeaponKind::SmgX2, "SmgX2", 1, true, "flame_rifle"},
+    {WeaponKind::Shotgun, "Shotgun", 12, false, "flame_shotgun"},
+    {WeaponKind::MachineGun, "MachineGun", 1, false, "flame_mg"},
+    {WeaponKind::Rifle, "Rifle", 1, false, "flame_rifle"},
 }};
 
 // The smaller non-negative root of a t^2 + 2 b t + c = 0 with c > 0 (the origin outside).
@@ -50,22 +51,11 @@ std::optional<float> nearer(std::optional<float> a, std::optional<float> b) {
 
 }  // namespace
 
-std::uint32_t xorshift(std::uint32_t x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-
-float unit_of(std::uint32_t x) {
-    return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
-}
-
 const Firearm* firearm_of(WeaponKind kind) {
-    const auto i = static_cast<std::size_t>(kind);
-    const auto first = static_cast<std::size_t>(WeaponKind::Pistol);
-    if (i < first || i - first >= kFirearms.size()) return nullptr;
-    return &kFirearms[i - first];
+    if (!actor::is_firearm(kind)) return nullptr;
+    for (const Firearm& gun : kFirearms)
+        if (gun.kind == kind) return &gun;
+    return nullptr;
 }
 
 bool hostile(const std::optional<game::Team>& shooter, const std::optional<game::Team>& target) {
@@ -102,10 +92,10 @@ Offset fixed_offset(std::uint32_t i, std::uint32_t n, std::uint32_t pattern) {
 }
 
 Offset random_offset(std::uint32_t& state) {
-    const std::uint32_t x1 = xorshift(state);
-    const std::uint32_t x2 = xorshift(x1);
+    const std::uint32_t x1 = game::xorshift(state);
+    const std::uint32_t x2 = game::xorshift(x1);
     state = x2;
-    return {unit_of(x1) * kTwoPi, unit_of(x2)};
+    return {game::unit_of(x1) * game::kTwoPi, game::unit_of(x2)};
 }
 
 glm::vec3 pellet_direction(glm::vec3 d, const Basis& basis, Offset offset, float s) {

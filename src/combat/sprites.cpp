@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "combat/detail/fx_systems.hpp"
+#include "game/random.hpp"
 
 namespace vorl::combat {
 
@@ -26,12 +27,8 @@ float srgb_to_linear(float c) {
 namespace detail {
 
 float draw(std::uint32_t& state) {
-    std::uint32_t x = state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    state = x;
-    return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
+    state = game::xorshift(state);
+    return game::unit_of(state);
 }
 
 void spawn_sprite(engine::Commands& commands, StandardMaterials& materials, const Fx& fx,

@@ -4,7 +4,6 @@
 #include "light/light.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
-#include "session/rules.hpp"
 #include "view/camera.hpp"
 #include "view/shot.hpp"
 
@@ -22,10 +21,9 @@ void GfxPlugin::build(App& app) {
                 SystemConfigs(&filtering).run_if(resource_exists<game::Settings>()), &persist)
             .chain()
             .in_set(GfxSystems{}));
-    // The settings as the pause panel, the match's bookings and the shot left them; the
-    // profile's save and the lighting follow.
+    // The settings as the match's bookings and the shot left them (the session's pause panel
+    // orders itself before them); the profile's save and the lighting follow.
     app.configure_sets(Update, SetConfigs(GfxSystems{})
-                                   .after(session::SessionSystems{})
                                    .after(profile::ProfileSystems{})
                                    .after(view::ShotSystems{})
                                    .before(profile::SaveSystems{})

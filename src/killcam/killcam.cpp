@@ -7,6 +7,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "actor/stage.hpp"
+#include "game/angles.hpp"
+#include "game/random.hpp"
 #include "phase/phase.hpp"
 #include "session/rules.hpp"
 
@@ -16,15 +18,11 @@ using namespace engine;
 
 float Random::next() {
     if (state == 0) state = 0x2F6E2B1Du;
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+    state = game::xorshift(state);
+    return game::unit_of(state);
 }
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 float height_of(const game::HitShape* shape) {
     return shape ? shape->height : game::kDefaultHitShape.height;
@@ -107,7 +105,7 @@ void killcam(Res<Time<>> time, OptRes<game::Settings> settings, OptRes<game::Spe
     run.distance = std::clamp(run.distance - 0.5f * scroll, 1.5f, 9.0f);
 
     const float yaw =
-        run.elapsed * 2.0f * kPi / 24.0f + run.base_yaw + (intent.yaw - run.yaw_at_kill);
+        run.elapsed * 2.0f * game::kPi / 24.0f + run.base_yaw + (intent.yaw - run.yaw_at_kill);
     const float pitch = std::clamp(intent.pitch - 0.25f - run.pitch_at_kill, -1.2f, 0.6f);
     const glm::quat orbit =
         glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));

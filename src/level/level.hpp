@@ -32,6 +32,12 @@ std::vector<SpawnPoint> collect_spawn_dummies(const std::vector<map::Dummy>& dum
 // The spawn dummies; without any, the first dummy of the map whatever its name; without
 // dummies, none.
 std::vector<SpawnPoint> spawn_points(const Level& level);
+// The index of the point of `points` (not empty) whose nearest of `positions` is farthest away.
+// A distance that is NaN is left out and a point with no distance scores the largest finite
+// float; each later point replaces the choice unless its score is smaller, so on equal scores
+// the later point wins and with no positions the last point is taken.
+std::size_t farthest_point(const std::vector<SpawnPoint>& points,
+                           const std::vector<glm::vec3>& positions);
 
 // Registers the map material and its shader, and spawns the map in `schedule` (the match
 // start). The props module's plugin spawns the props there too.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "level/level.hpp"
@@ -34,6 +35,29 @@ std::vector<SpawnPoint> spawn_points(const Level& level) {
     if (out.empty() && !level.map.dummies.empty())
         out.push_back(spawn_point_of(level.map.dummies.front()));
     return out;
+}
+
+std::size_t farthest_point(const std::vector<SpawnPoint>& points,
+                           const std::vector<glm::vec3>& positions) {
+    const auto score = [&](const SpawnPoint& p) {
+        float nearest = std::numeric_limits<float>::max();
+        for (const glm::vec3& q : positions) {
+            const glm::vec3 d = p.position - q;
+            const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (!std::isnan(distance) && distance < nearest) nearest = distance;
+        }
+        return nearest;
+    };
+    std::size_t best = 0;
+    float best_score = score(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const float s = score(points[i]);
+        if (!(s < best_score)) {
+            best = i;
+            best_score = s;
+        }
+    }
+    return best;
 }
 
 }  // namespace vorl::level

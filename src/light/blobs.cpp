@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/angles.hpp"
 #include "light/detail/systems.hpp"
 
 namespace vorl::light {
@@ -114,7 +115,7 @@ void blobs(
         const float dot = n.z;
         glm::quat rotation(1, 0, 0, 0);
         if (dot < -0.99999976f) {
-            rotation = glm::angleAxis(3.14159265f, glm::vec3(0, 1, 0));
+            rotation = game::yaw_rotation(game::kPi);
         } else if (dot <= 0.99999976f) {
             const glm::vec3 axis = glm::cross(glm::vec3(0, 0, 1), n);
             rotation = glm::normalize(glm::quat(1.0f + n.z, axis.x, axis.y, axis.z));

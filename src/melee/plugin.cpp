@@ -1,4 +1,5 @@
 #include "actor/stage.hpp"
+#include "combat/combat.hpp"
 #include "melee/detail/systems.hpp"
 #include "phase/phase.hpp"
 
@@ -20,6 +21,9 @@ void MeleePlugin::build(App& app) {
                                 .after(actor::ActorSet::Input)
                                 .before(actor::ActorSet::Drive)
                                 .before(actor::ActorSet::Camera));
+    // The blades talk to the combat chain through messages read in this frame or the next.
+    app.configure_sets(Update,
+                       SetConfigs(MeleeSystems{}).either_order_with(combat::CombatSystems{}));
 }
 
 }  // namespace vorl::melee

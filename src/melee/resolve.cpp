@@ -5,6 +5,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/angles.hpp"
+#include "game/random.hpp"
 #include "game/trace.hpp"
 #include "melee/detail/rules.hpp"
 #include "melee/detail/systems.hpp"
@@ -15,14 +17,9 @@ using namespace engine;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint32_t kSeed = 0x9E3779B9u;
 constexpr const char* kSwordDamage[] = {"sword_damage1", "sword_damage2", "sword_damage3"};
-
-glm::vec3 facing_of(float yaw) {
-    return {-std::sin(yaw), 0.0f, -std::cos(yaw)};
-}
 
 float angle_between(glm::vec3 a, glm::vec3 b) {
     return std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f));
@@ -117,10 +114,10 @@ void resolve(MessageReader<Strike> strikes, Res<Time<>> time, Res<actor::ActorDa
 
         const Blow& blow = s.blow;
         const glm::vec3 origin = attacker->feet + glm::vec3(0.0f, 1.0f, 0.0f);
-        const glm::vec3 f = facing_of(attacker->intent->yaw);
+        const glm::vec3 f = game::forward_of(attacker->intent->yaw);
         const float reach = (w.range ? static_cast<float>(*w.range) * 0.01f : 1.5f) * blow.reach;
         const float half_arc =
-            (w.angle ? static_cast<float>(*w.angle) : blow.arc) * kPi / 180.0f * 0.5f;
+            (w.angle ? static_cast<float>(*w.angle) : blow.arc) * game::kPi / 180.0f * 0.5f;
         float amount = static_cast<float>(w.damage) * blow.damage;
         if (blow.effect == Effect::Massive) amount *= 1.0f + 0.5f * s.charge;
         const bool dagger = w.kind == actor::WeaponKind::Dagger;
@@ -142,8 +139,8 @@ void resolve(MessageReader<Strike> strikes, Res<Time<>> time, Res<actor::ActorDa
             const float off = angle_between(f, n);
             debug("melee", "t=", game::fixed(now, 2), " melee: candidate ", *target.name, ": ",
                   game::fixed(d, 2), " m (reach ", game::fixed(reach + radius, 2), "), ",
-                  game::shortest(off * 180.0f / kPi), " deg off (half ",
-                  game::shortest(half_arc * 180.0f / kPi), "), dy ", game::fixed(dy, 2),
+                  game::shortest(off * 180.0f / game::kPi), " deg off (half ",
+                  game::shortest(half_arc * 180.0f / game::kPi), "), dy ", game::fixed(dy, 2),
                   ", protected false");
 
             if (d - radius > reach || std::abs(dy) > 1.2f) continue;
@@ -158,7 +155,7 @@ void resolve(MessageReader<Strike> strikes, Res<Time<>> time, Res<actor::ActorDa
 
             // A facing guard blocks every blow but the massive one.
             if (fighter && target.guarding && blow.effect != Effect::Massive &&
-                angle_between(facing_of(target.intent->yaw), -n) <= kPi / 2.0f) {
+                angle_between(game::forward_of(target.intent->yaw), -n) <= game::kPi / 2.0f) {
                 Melee& m = *fighter;
                 const std::string_view clip = m.alt_clip ? "guard_block2" : "guard_block1";
                 m.alt_clip = !m.alt_clip;
@@ -179,13 +176,9 @@ void resolve(MessageReader<Strike> strikes, Res<Time<>> time, Res<actor::ActorDa
             damage.write({std::nullopt, target.entity, s.attacker, amount, s.weapon, p, u});
             vfx.write(combat::Blood{p, u, amount});
             slashes.write({s.attacker, p, u});
-            std::uint32_t x = random->state == 0 ? kSeed : random->state;
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
+            const std::uint32_t x = game::xorshift(random->state == 0 ? kSeed : random->state);
             random->state = x;
-            const auto pick = static_cast<std::size_t>(
-                std::floor(static_cast<float>(x >> 8) * (1.0f / 16777216.0f) * 3.0f));
+            const auto pick = static_cast<std::size_t>(std::floor(game::unit_of(x) * 3.0f));
             vfx.write(combat::Model{Transform::from_translation(p),
                                     kSwordDamage[std::min<std::size_t>(pick, 2)]});
 

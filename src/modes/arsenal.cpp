@@ -12,10 +12,14 @@ constexpr std::uint32_t kSpyArsenal[9] = {2010000, 2050000, 2100001, 2200001, 22
 
 // One weapon per kind, katana to rocket launcher.
 std::vector<std::uint32_t> gunman_arsenal(const actor::ItemCatalogue& catalogue) {
+    using K = actor::WeaponKind;
+    static constexpr K kKinds[] = {K::Katana,   K::Dagger,   K::DoubleKatana, K::Pistol,
+                                   K::PistolX2, K::Revolver, K::RevolverX2,   K::Smg,
+                                   K::SmgX2,    K::Shotgun,  K::MachineGun,   K::Rifle,
+                                   K::Rocket};
     std::vector<std::uint32_t> out;
-    for (std::uint8_t kind = 0; kind <= 12; ++kind)
-        if (auto id = menu::first_usable_item(catalogue, static_cast<actor::WeaponKind>(kind)))
-            out.push_back(*id);
+    for (const K kind : kKinds)
+        if (auto id = menu::first_usable_item(catalogue, kind)) out.push_back(*id);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/angles.hpp"
 #include "modes/detail/systems.hpp"
 
 namespace vorl::modes {
@@ -95,7 +96,7 @@ Result<> dummies(actor::ActorSpawner spawner, Query<const Transform&, With<game:
         actor::SpawnSpec spec;
         spec.name = "Dummy " + std::to_string(i + 1);
         spec.position = *ground + glm::vec3(0.0f, kLift, 0.0f);
-        spec.yaw = std::atan2(-facing.x, -facing.z);
+        spec.yaw = game::heading_of(facing);
         spec.look = dummy_look(spawner.data->parts[body], seed);
         spec.woman = body == 1;
         spec.bot = true;

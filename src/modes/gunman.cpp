@@ -39,9 +39,9 @@ void gunman(ResMut<GunmanSeed> seed, Res<game::Arsenal> arsenal, Res<actor::Acto
     if (blades.empty() || guns.empty()) return;
 
     for (Entity e : targets) {
-        seed->state = detail::xorshift32(seed.get().state);
+        seed->state = game::xorshift(seed.get().state);
         const std::uint32_t blade = blades[detail::draw_index(seed.get().state, blades.size())];
-        seed->state = detail::xorshift32(seed.get().state);
+        seed->state = game::xorshift(seed.get().state);
         const std::uint32_t gun = guns[detail::draw_index(seed.get().state, guns.size())];
         auto name = names.get(e);
         info("gunman", name ? name->value : std::string("?"), " gets ",

@@ -39,9 +39,6 @@ using SpawnPoint = level::SpawnPoint;
 // blitzkrieg and gun game: the dead come back after the respawn time. (The round modes, whose
 // dead wait for the next round, are session::is_round_mode.)
 bool is_respawn_mode(std::uint8_t mode);
-// Team deathmatch, team gladiator, elimination, assassinate, blitzkrieg and clan war: each side
-// respawns at its own team's spawn points.
-bool uses_team_spawns(std::uint8_t mode);
 
 // Run conditions on the mode of session::Rules; false while the rules are absent.
 engine::Condition respawn_modes();

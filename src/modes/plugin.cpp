@@ -30,20 +30,6 @@ bool is_respawn_mode(std::uint8_t mode) {
     }
 }
 
-bool uses_team_spawns(std::uint8_t mode) {
-    switch (mode) {
-        case session::Tdm:
-        case session::TeamGladiator:
-        case session::Elimination:
-        case session::Assassinate:
-        case session::Blitzkrieg:
-        case session::Clanwar:
-            return true;
-        default:
-            return false;
-    }
-}
-
 Condition respawn_modes() {
     return resource_matches<session::Rules>(
         [](const session::Rules& r) { return is_respawn_mode(r.mode); });

@@ -47,7 +47,7 @@ void respawn_spots(Commands commands, Res<Spawns> spawns, Res<session::Rules> ru
         if (d.respawn_in > kChooseSpotWithin) continue;
         if (!positions) positions = living_positions(living);
         const std::vector<SpawnPoint>& list =
-            uses_team_spawns(rules->mode) ? team_spawns(*spawns, team) : spawns->solo;
+            session::is_team_mode(rules->mode) ? team_spawns(*spawns, team) : spawns->solo;
         const SpawnPoint spot = list.empty() ? SpawnPoint{} : farthest_spot(list, *positions);
         commands.entity(entity).insert(game::SpawnAt{spot.position, spot.direction});
     }

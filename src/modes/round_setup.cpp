@@ -210,7 +210,7 @@ void set_up_round(const session::Rules& rules, const Spawns& spawns, const SpyCf
 
         if (!(first_round && s.alive())) {
             // The duels start their two sides apart, as the team modes do.
-            const bool sides = uses_team_spawns(rules.mode) || duel;
+            const bool sides = session::is_team_mode(rules.mode) || duel;
             const std::vector<SpawnPoint>& list =
                 sides ? team_spawns(spawns, team ? &*team : nullptr) : spawns.solo;
             const SpawnPoint spot = list.empty() ? SpawnPoint{} : farthest_spot(list, chosen);

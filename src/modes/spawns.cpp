@@ -1,7 +1,4 @@
 // The spawn table of a match and the choice of the point farthest from everybody.
-#include <cmath>
-#include <limits>
-
 #include "modes/detail/systems.hpp"
 
 namespace vorl::modes {
@@ -16,25 +13,7 @@ std::vector<SpawnPoint> collect_spawn_tables(const std::vector<map::Dummy>& dumm
 
 SpawnPoint farthest_spot(const std::vector<SpawnPoint>& spots,
                          const std::vector<glm::vec3>& positions) {
-    const auto score = [&](const SpawnPoint& p) {
-        float nearest = std::numeric_limits<float>::max();
-        for (const glm::vec3& q : positions) {
-            const glm::vec3 d = p.position - q;
-            const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            if (!std::isnan(distance) && distance < nearest) nearest = distance;
-        }
-        return nearest;
-    };
-    std::size_t best = 0;
-    float best_score = score(spots.front());
-    for (std::size_t i = 1; i < spots.size(); ++i) {
-        const float s = score(spots[i]);
-        if (!(s < best_score)) {
-            best = i;
-            best_score = s;
-        }
-    }
-    return spots[best];
+    return spots[level::farthest_point(spots, positions)];
 }
 
 const std::vector<SpawnPoint>& team_spawns(const Spawns& spawns, const game::Team* team) {

@@ -1,9 +1,6 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <iomanip>
-#include <sstream>
-
 #include "modes/detail/text.hpp"
 
 namespace vorl::modes::detail {
@@ -16,12 +13,6 @@ std::string upper_case(std::string_view text) {
     std::string out;
     u.toUTF8String(out);
     return out;
-}
-
-std::string fixed(double value, int decimals) {
-    std::ostringstream s;
-    s << std::fixed << std::setprecision(decimals) << value;
-    return s.str();
 }
 
 }  // namespace vorl::modes::detail

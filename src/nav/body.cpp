@@ -7,6 +7,8 @@
 
 #include "actor/climb.hpp"
 #include "col/col.hpp"
+#include "game/angles.hpp"
+#include "game/movement.hpp"
 #include "nav/detail/build.hpp"
 #include "nav/detail/geometry.hpp"
 
@@ -17,14 +19,7 @@ using detail::forward_of;
 
 namespace {
 
-constexpr float run_speed = 10.0f;
-constexpr float air_steer = 10.0f;  // m/s²
-constexpr float gravity = 25.0f;
-constexpr float along_gravity = 2.5f;
-constexpr float fall_limit = 30.0f;
-constexpr float jump_speed = 9.0f;
-constexpr float kick_up = 14.0f;
-constexpr float kick_away = 3.0f;
+using namespace game::movement;
 
 // Seconds since the wall was touched; unbounded without a touch.
 float since_contact(const Body& b) {
@@ -39,10 +34,6 @@ Body standing_body(glm::vec3 feet) {
     return b;
 }
 
-float yaw_toward(glm::vec3 from, glm::vec3 to) {
-    return std::atan2(-(to.x - from.x), -(to.z - from.z));
-}
-
 void step_body(Body& b, const col::MapCollision& collision, float yaw, bool jump) {
     const glm::vec3 forward = forward_of(yaw);
 
@@ -51,7 +42,7 @@ void step_body(Body& b, const col::MapCollision& collision, float yaw, bool jump
     bool not_running = true;
     if (b.state == Body::State::WallRun) {
         b.timer -= b.dt;
-        if (since_contact(b) > 0.15f || b.grounded) {
+        if (since_contact(b) > kWallTouch || b.grounded) {
             b.state = Body::State::Free;
         } else {
             free_now = false;
@@ -68,16 +59,16 @@ void step_body(Body& b, const col::MapCollision& collision, float yaw, bool jump
 
     if (jump) {
         if (free_now && b.grounded) {
-            b.vertical_speed = jump_speed;
+            b.vertical_speed = kJumpSpeed;
             b.grounded = false;
         } else if (b.contact && !b.grounded && (free_now || !not_running) &&
-                   since_contact(b) < 0.15f) {
+                   since_contact(b) < kWallTouch) {
             // The wall kick: up and away from the wall.
             const glm::vec3 n = b.contact->normal;
             b.state = Body::State::Kick;
             b.timer = glm::dot(forward, n) < -0.6f ? 1.0f : 1.3333f;
-            b.velocity = n * kick_away;
-            b.vertical_speed = kick_up;
+            b.velocity = n * kKickAway;
+            b.vertical_speed = kKickUp;
             b.contact.reset();
         }
     } else if (free_now && b.contact && !b.wall_run_used && !b.grounded &&
@@ -90,11 +81,11 @@ void step_body(Body& b, const col::MapCollision& collision, float yaw, bool jump
             b.wall_normal = n;
             if (c >= -0.7f) {
                 b.along = true;
-                b.timer = 2.0f;
+                b.timer = kSideWallRun;
                 b.vertical_speed = std::min(b.vertical_speed, 2.0f);
             } else {
                 b.along = false;
-                b.timer = 0.6f;
+                b.timer = kUpWallRun;
                 const float climb = actor::curve_lookup(0.0f);
                 if (!std::isnan(climb)) b.vertical_speed = std::max(b.vertical_speed, climb);
             }
@@ -102,15 +93,15 @@ void step_body(Body& b, const col::MapCollision& collision, float yaw, bool jump
         }
     }
 
-    float g = gravity;
+    float g = kGravity;
     switch (b.state) {
         case Body::State::Free: {
-            const glm::vec3 target = forward * run_speed;
+            const glm::vec3 target = forward * kRunSpeed;
             if (b.grounded) {
                 b.velocity = target;
             } else {
                 glm::vec3 change = target - b.velocity;
-                const float most = b.dt * air_steer;
+                const float most = b.dt * kAirSteer;
                 const float len = glm::length(change);
                 if (len > most) change *= most / len;
                 b.velocity += change;
@@ -121,12 +112,12 @@ void step_body(Body& b, const col::MapCollision& collision, float yaw, bool jump
             const glm::vec3 n = b.wall_normal;
             if (b.along) {
                 const glm::vec3 tangent = flat_unit(forward - n * glm::dot(forward, n));
-                b.velocity = tangent * (b.timer > 0.0f ? run_speed : 5.0f) - n * 1.5f;
-                g = b.timer > 0.0f ? along_gravity : gravity;
+                b.velocity = tangent * (b.timer > 0.0f ? kRunSpeed : 5.0f) - n * 1.5f;
+                g = b.timer > 0.0f ? kSideRunGravity : kGravity;
             } else {
                 b.velocity = -n * 1.5f;
                 if (b.timer > 0.0f) {
-                    b.vertical_speed = actor::curve_lookup(0.6f - b.timer);
+                    b.vertical_speed = actor::curve_lookup(kUpWallRun - b.timer);
                     g = 0.0f;
                 }
             }
@@ -136,7 +127,7 @@ void step_body(Body& b, const col::MapCollision& collision, float yaw, bool jump
             break;
     }
 
-    b.vertical_speed = std::max(b.vertical_speed - g * b.dt, -fall_limit);
+    b.vertical_speed = std::max(b.vertical_speed - g * b.dt, -kFastestFall);
     float dy = b.dt * b.vertical_speed;
     if (b.vertical_speed <= 0.0f && b.grounded) dy = std::min(dy, -0.05f);
 
@@ -185,7 +176,8 @@ JumpResult simulate_jump(const JumpPlan& plan, const col::MapCollision& collisio
     if (c >= acceptable.size() || acceptable[c] != 1 || target.y < start.y + 3.0f)
         return {false, c};
 
-    for (int i = 0; i < 60; ++i) step_body(b, collision, yaw_toward(b.position, target), false);
+    for (int i = 0; i < 60; ++i)
+        step_body(b, collision, game::heading_to(b.position, target), false);
     const bool there = detail::horizontal_distance(b.position, target) < 0.8f && b.grounded &&
                        std::fabs(b.position.y - target.y) < 0.6f;
     return {there, c};

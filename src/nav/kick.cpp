@@ -6,20 +6,15 @@
 #include <glm/geometric.hpp>
 
 #include "col/col.hpp"
+#include "game/angles.hpp"
 #include "nav/body.hpp"
 #include "nav/detail/build.hpp"
 #include "nav/detail/geometry.hpp"
 
 namespace vorl::nav {
 
-namespace {
-
-constexpr float two_pi = 6.2831855f;
-
-}  // namespace
-
 std::optional<WallProbe> probe_ring(const col::MapCollision& collision, glm::vec3 p, int k) {
-    const glm::vec3 f = detail::forward_of(float(k) * two_pi / 16.0f);
+    const glm::vec3 f = detail::forward_of(float(k) * game::kTwoPi / 16.0f);
     const auto hit = col::raycast(collision, p + glm::vec3(0.0f, 1.0f, 0.0f), f, 6.0f);
     if (!hit) return std::nullopt;
     const glm::vec3 n = hit->normal;

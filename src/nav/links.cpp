@@ -6,6 +6,7 @@
 
 #include "actor/climb.hpp"
 #include "col/col.hpp"
+#include "game/angles.hpp"
 #include "nav/detail/build.hpp"
 #include "nav/detail/geometry.hpp"
 
@@ -232,7 +233,7 @@ std::vector<Link> link_node(const Nav& nav, const col::MapCollision& collision, 
         if (col::raycast(collision, ahead, glm::vec3(0.0f, -1.0f, 0.0f), 1.2f)) continue;
         bool made = false;
         for (const float s : {1.0f, -1.0f}) {
-            const glm::vec3 side = turned(dir, s * 1.5707964f);
+            const glm::vec3 side = turned(dir, s * (game::kPi / 2.0f));
             if (!col::raycast(collision, p + glm::vec3(0.0f, 1.0f, 0.0f), side, 4.0f)) continue;
             for (const float phi : {s * 0.35f, s * 0.21f}) {
                 const glm::vec3 flight = turned(dir, phi);

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 
 #include "perf/systems.hpp"
 
@@ -13,12 +12,6 @@ float ms_between(Clock::time_point from, Clock::time_point to) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
     const auto whole = ns / 1'000'000'000;
     return (float(whole) + float(ns % 1'000'000'000) / 1e9f) * 1000.0f;
-}
-
-std::string fixed(double value, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
 }
 
 void sort_total(std::vector<float>& values) {

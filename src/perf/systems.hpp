@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ecs.hpp"
+#include "game/trace.hpp"
 #include "perf/perf.hpp"
 
 namespace vorl::perf {
@@ -14,7 +15,7 @@ namespace vorl::perf {
 // Milliseconds from one instant to a later one in single precision; 0 when `to` is earlier.
 float ms_between(Clock::time_point from, Clock::time_point to);
 // A number with a fixed count of decimals ("4.17").
-std::string fixed(double value, int decimals);
+using game::fixed;
 // Sorts ascending by the IEEE total order.
 void sort_total(std::vector<float>& values);
 // round(share * (count - 1)) in single precision, half away from zero.

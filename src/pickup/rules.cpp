@@ -86,14 +86,8 @@ std::vector<ModelFiles> read_model_files(const pugi::xml_node& document) {
 }
 
 std::optional<ItemSet> item_set(std::uint8_t mode) {
+    if (session::is_team_mode(mode)) return ItemSet{"spawn_item_team_", "team"};
     switch (mode) {
-        case session::Tdm:
-        case session::TeamGladiator:
-        case session::Elimination:
-        case session::Assassinate:
-        case session::Blitzkrieg:
-        case session::Clanwar:
-            return ItemSet{"spawn_item_team_", "team"};
         case session::Duel:
         case session::Training:
         case session::Tournament:

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <pugixml.hpp>
 
+#include "game/angles.hpp"
 #include "game/game.hpp"
 #include "glue/glue.hpp"
 #include "model/model.hpp"
@@ -16,8 +17,6 @@
 namespace vorl::props {
 
 namespace {
-
-constexpr float kTwoPi = 6.2831853f;
 
 // A decimal number with nothing around it (an optional "+" in front).
 std::optional<float> parse_number(std::string_view text) {
@@ -111,8 +110,8 @@ std::optional<Cloth> prepare_cloth(std::shared_ptr<const elu::Model> model, std:
     c.amplitude = h * flag.power * 0.015f;
     const float period = flag.delay / 1000.0f;
     c.period = period >= 0.5f ? period : 0.5f;  // NaN fails the test too
-    float phase = std::fmod(0.013f * t[3].x + 0.007f * t[3].z, kTwoPi);
-    if (phase < 0.0f) phase += kTwoPi;
+    float phase = std::fmod(0.013f * t[3].x + 0.007f * t[3].z, game::kTwoPi);
+    if (phase < 0.0f) phase += game::kTwoPi;
     c.phase = phase;
     c.inverse_node_transform = glm::inverse(t);
     c.node_index = node;
@@ -123,7 +122,7 @@ std::optional<Cloth> prepare_cloth(std::shared_ptr<const elu::Model> model, std:
 std::vector<glm::vec3> wave(const Cloth& cloth, double t) {
     const elu::Node& node = cloth.model->nodes[cloth.node_index];
     std::vector<glm::vec3> out = node.positions;
-    const float q = float(double(kTwoPi) * t / double(cloth.period)) + cloth.phase;
+    const float q = float(double(game::kTwoPi) * t / double(cloth.period)) + cloth.phase;
     const std::size_t n = std::min(out.size(), cloth.base_positions.size());
     for (std::size_t i = 0; i < n; ++i) {
         const float w = cloth.weights[i], s = cloth.offsets[i];

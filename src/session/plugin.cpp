@@ -2,7 +2,7 @@
 // systems in their fixed order, the match resources made from the launch record, and the match
 // modes.
 #include "combat/combat.hpp"
-#include "pickup/pickup.hpp"
+#include "gfx/gfx.hpp"
 #include "profile/profile.hpp"
 #include "session/detail/systems.hpp"
 #include "ui/ui.hpp"
@@ -79,9 +79,12 @@ void SessionPlugin::build(App& app) {
                         .in_set(SessionSystems{})
                         .in_set(phase::MatchSystems{})
                         .run_if(resource_exists<Rules>()));
-    app.configure_sets(
-        Update,
-        SetConfigs(SessionSystems{}).after(phase::PhaseSystems{}).before(profile::SaveSystems{}));
+    // A kill reaches the match's score and limits in the frame it happens.
+    app.configure_sets(Update, SetConfigs(SessionSystems{})
+                                   .after(phase::PhaseSystems{})
+                                   .after(combat::CombatSystems{})
+                                   .before(gfx::GfxSystems{})
+                                   .before(profile::SaveSystems{}));
     app.add_systems(Update, SystemConfigs(&::vorl::ui::hover)
                                 .in_set(::vorl::ui::PaintSystems{})
                                 .in_set(phase::MatchSystems{}));

@@ -45,6 +45,22 @@ inline bool is_round_mode(std::uint8_t mode) {
     }
 }
 
+// The modes played by two sides, Red and Blue: team deathmatch, team gladiator, elimination,
+// assassinate, blitzkrieg and clan war.
+inline bool is_team_mode(std::uint8_t mode) {
+    switch (mode) {
+        case Tdm:
+        case TeamGladiator:
+        case Elimination:
+        case Assassinate:
+        case Blitzkrieg:
+        case Clanwar:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Present only during a match; its presence is the run condition of the session systems.
 struct Rules {
     std::uint8_t mode = Dm;

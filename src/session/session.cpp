@@ -25,17 +25,7 @@ std::string timer_text(std::uint32_t s) {
 void teams(Res<Rules> rules, Commands commands,
            Query<Entity, Has<game::Player>, With<game::Score>, Without<game::Team>> fresh,
            Query<const game::Team&> given) {
-    switch (rules->mode) {
-        case Tdm:
-        case TeamGladiator:
-        case Elimination:
-        case Assassinate:
-        case Blitzkrieg:
-        case Clanwar:
-            break;
-        default:
-            return;
-    }
+    if (!is_team_mode(rules->mode)) return;
     std::uint32_t red = 0, blue = 0;
     for (const game::Team& t : given) (t.kind == game::Team::Kind::Red ? red : blue) += 1;
     for (auto [entity, is_player] : fresh) {

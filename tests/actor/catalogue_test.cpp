@@ -321,5 +321,38 @@ TEST(Catalogue, FullLoadsAndMotionTypes) {
     EXPECT_FALSE(weapon_kind_of("stun"));
 }
 
+// The classes of the kinds at the borders between them, and what each test of a class takes in.
+TEST(WeaponClasses, SortEveryKindOnce) {
+    using C = WeaponClass;
+    struct Case {
+        WeaponKind kind;
+        C cls;
+        bool melee, firearm, gun, grenade;
+    };
+    const Case cases[] = {
+        {WeaponKind::Katana, C::Blade, true, false, false, false},
+        {WeaponKind::DoubleKatana, C::Blade, true, false, false, false},
+        {WeaponKind::Pistol, C::Firearm, false, true, true, false},
+        {WeaponKind::Rifle, C::Firearm, false, true, true, false},
+        {WeaponKind::Rocket, C::Launcher, false, false, true, false},
+        {WeaponKind::Frag, C::Thrown, false, false, false, true},
+        {WeaponKind::Flashbang, C::Thrown, false, false, false, true},
+        {WeaponKind::Smoke, C::Thrown, false, false, false, false},
+        {WeaponKind::Medikit, C::Kit, false, false, false, false},
+        {WeaponKind::RepairKit, C::Kit, false, false, false, false},
+        {WeaponKind::SpyCase, C::Blade, true, false, false, false},
+        {WeaponKind::Stun, C::Thrown, false, false, false, true},
+        {WeaponKind::Mine, C::Mine, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const int k = static_cast<int>(c.kind);
+        EXPECT_EQ(weapon_class(c.kind), c.cls) << k;
+        EXPECT_EQ(is_melee(c.kind), c.melee) << k;
+        EXPECT_EQ(is_firearm(c.kind), c.firearm) << k;
+        EXPECT_EQ(is_gun(c.kind), c.gun) << k;
+        EXPECT_EQ(is_grenade(c.kind), c.grenade) << k;
+    }
+}
+
 }  // namespace
 }  // namespace vorl::actor

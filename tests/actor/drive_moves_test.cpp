@@ -60,6 +60,35 @@ TEST(DriveTechniques, ADoubleTapWithinThreeTenthsOfASecondDashes) {
     }
 }
 
+// What the melee lunge reads before the driver steps the character: a second tap of a direction
+// or a fresh press of the dash key.
+TEST(DriveTechniques, ADashIsAskedForByASecondTapOrAFreshDashPress) {
+    struct Case {
+        const char* what;
+        glm::vec2 move;
+        bool dash;
+        float last_tap;  // of forward
+        bool held;       // forward held in the last frame
+        bool dash_held;  // the dash key held in the last frame
+        bool asked;
+    } cases[] = {
+        {"forward again 0.2 s after its tap", {0, 1}, false, 9.8f, false, false, true},
+        {"forward again just 0.3 s after its tap", {0, 1}, false, 9.7f, false, false, false},
+        {"forward held since the last frame", {0, 1}, false, 9.8f, true, false, false},
+        {"a half press is no press", {0, 0.5f}, false, 9.8f, false, false, false},
+        {"back, whose tap is long ago", {0, -1}, false, 9.8f, false, false, false},
+        {"the dash key pressed now", {0, 0}, true, actor::kNever, false, false, true},
+        {"the dash key held", {0, 0}, true, actor::kNever, false, true, false},
+    };
+    for (const Case& c : cases) {
+        actor::Actor a;
+        a.taps[0] = c.last_tap;
+        a.tap_held[0] = c.held;
+        a.dash_latch = c.dash_held;
+        EXPECT_EQ(actor::dash_asked(a, c.move, c.dash, 10.0f), c.asked) << c.what;
+    }
+}
+
 TEST(DriveTechniques, TheDashKeyTumblesTowardTheMoveAxesAtSixteenFallingToTheRunSpeed) {
     struct Case {
         glm::vec2 move;

@@ -12,7 +12,7 @@
 #include "actor/fixture.hpp"
 #include "actor/stores.hpp"
 #include "bot/bot.hpp"
-#include "game/plugin.hpp"
+#include "gameplay/plugin.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
 #include "view/shot.hpp"

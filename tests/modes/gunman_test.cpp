@@ -8,8 +8,8 @@ namespace {
 using actor::WeaponKind;
 
 TEST(GunmanDraw, KnownStepsOfTheGenerator) {
-    EXPECT_EQ(modes::detail::xorshift32(0x9E3779B9u), 0x510C4619u);
-    EXPECT_EQ(modes::detail::xorshift32(0x510C4619u), 0xE02E553Eu);
+    EXPECT_EQ(game::xorshift(0x9E3779B9u), 0x510C4619u);
+    EXPECT_EQ(game::xorshift(0x510C4619u), 0xE02E553Eu);
     EXPECT_EQ(modes::detail::draw_index(0x510C4619u, 3), 0u);
     EXPECT_EQ(modes::detail::draw_index(0xE02E553Eu, 10), 8u);
     EXPECT_EQ(modes::detail::draw_index(0xFFFFFFFFu, 7), 6u);  // never n itself

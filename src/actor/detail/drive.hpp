@@ -18,19 +18,29 @@
 #include "col/col.hpp"
 #include "combat/combat.hpp"
 #include "engine/ecs.hpp"
+#include "game/angles.hpp"
 #include "game/game.hpp"
+#include "game/movement.hpp"
 
 namespace vorl::actor::detail {
 
 // ---- constants ----
 
+// Shared with the navigation's simulated bodies.
+using game::movement::kAirSteer;
+using game::movement::kFastestFall;
+using game::movement::kGravity;
+using game::movement::kJumpSpeed;
+using game::movement::kKickAway;
+using game::movement::kKickUp;
+using game::movement::kRunSpeed;
+using game::movement::kSideRunGravity;
+using game::movement::kSideWallRun;
+using game::movement::kUpWallRun;
+using game::movement::kWallTouch;
+
 inline constexpr float kLongestStep = 0.05f;
-inline constexpr float kRunSpeed = 10.0f;  // times the weapon's speed factor
-inline constexpr float kAirSteer = 10.0f;  // m/s² toward the wanted velocity
-inline constexpr float kGravity = 25.0f;
 inline constexpr float kDashGravity = 6.25f;  // in the air
-inline constexpr float kSideRunGravity = 2.5f;
-inline constexpr float kFastestFall = 30.0f;
 inline constexpr float kGroundStick = 0.05f;
 inline constexpr float kRadius = 0.35f;
 inline constexpr float kHeight = 1.75f;
@@ -40,12 +50,9 @@ inline constexpr float kSpawnLift = 0.1f;
 inline constexpr float kDashSpeed = 16.0f;  // at the start, falling to the run speed
 inline constexpr float kDashFade = 0.3f;    // seconds over which it falls
 inline constexpr float kDefaultMoveClip = 0.6f;
-inline constexpr float kJumpSpeed = 9.0f;
 inline constexpr float kJumpBuffer = 0.15f;
 inline constexpr float kDoubleTap = 0.3f;
 inline constexpr float kSuperDashFall = 1.5f;
-inline constexpr float kUpWallRun = 0.6f;    // run time up the wall
-inline constexpr float kSideWallRun = 2.0f;  // and along it
 inline constexpr float kDrawDelay = 0.3f;
 inline constexpr float kFireBuffer = 0.12f;
 inline constexpr float kDryClick = 0.4f;
@@ -174,19 +181,17 @@ S* as(DriveState& state) {
 }
 
 // Horizontal forward and right of a yaw: yaw 0 looks along -Z, positive turns left.
-glm::vec3 forward_of(float yaw);
-glm::vec3 right_of(float yaw);
+using game::forward_of;
+using game::right_of;
 // Directions of the move axes, numbered 0 forward, 1 back, 2 left, 3 right: which are pressed
 // (the axis beyond 0.5), the dominant one (sideways when that axis is larger, else back when
 // pulled back, else forward, also for no input), and each as a horizontal vector of a yaw.
 std::array<bool, 4> pressed_directions(glm::vec2 move);
 int dominant_direction(glm::vec2 move);
 glm::vec3 direction_of(int k, float yaw);
-// The heading of a direction, atan2(-d.x, -d.z).
-float heading_of(glm::vec3 d);
-// An angle brought into [-pi, pi).
-float wrap_angle(float a);
-glm::quat yaw_rotation(float yaw);
+using game::heading_of;
+using game::wrap_angle;
+using game::yaw_rotation;
 bool starts_with(std::string_view text, std::string_view prefix);
 // Attack and air-slash clips, whose moves other techniques may cancel.
 bool is_slash(std::string_view clip);

@@ -2,7 +2,7 @@
 
 #include "bot/bot.hpp"
 #include "effect/effect.hpp"
-#include "game/plugin.hpp"
+#include "gameplay/plugin.hpp"
 #include "level/level.hpp"
 #include "menu/menu.hpp"
 #include "phase/phase.hpp"

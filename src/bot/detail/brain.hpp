@@ -129,15 +129,9 @@ struct Self {
 
 // ---- the item catalogue as the brain reads it ----
 
-// The weapon type of an item (0-21), or none for an item the catalogue does not list or that
-// is not a weapon.
-std::optional<std::uint8_t> weapon_type(const actor::ActorData& data, std::uint32_t item);
-inline bool is_melee(std::uint8_t type) {
-    return type <= 2 || type == 19;
-}
-inline bool is_firearm(std::uint8_t type) {
-    return type >= 3 && type <= 12;
-}
+// The weapon kind of an item, or none for an item the catalogue does not list or that is not a
+// weapon.
+std::optional<actor::WeaponKind> weapon_type(const actor::ActorData& data, std::uint32_t item);
 
 // ---- the steps of one bot's frame, in their order ----
 
@@ -165,8 +159,8 @@ void lay_mine(Frame& f, Self& b);
 
 // weapons.cpp: the melee slot, weapon choice, aim and the buttons (steps 5, 6, 13, 14).
 // The weapon type of a slot's item; none for an unknown item or a slot past the loadout.
-std::optional<std::uint8_t> slot_type(const Frame& f, const game::Loadout& loadout,
-                                      std::size_t slot);
+std::optional<actor::WeaponKind> slot_type(const Frame& f, const game::Loadout& loadout,
+                                           std::size_t slot);
 // Metres between two points over the ground (x and z).
 float ground_distance(glm::vec3 a, glm::vec3 b);
 // The bot's name for its log lines.

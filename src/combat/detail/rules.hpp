@@ -13,19 +13,15 @@
 
 namespace vorl::combat::detail {
 
-// One step of the 32-bit xorshift generator (shifts 13, 17, 5).
-std::uint32_t xorshift(std::uint32_t x);
-// The top 24 bits of a state as a number in [0, 1).
-float unit_of(std::uint32_t x);
-
-// The firearms: the weapon kinds from Pistol to Rifle.
+// The firearms (actor::is_firearm).
 struct Firearm {
+    actor::WeaponKind kind;
     std::string_view name;    // the kind's text in the shot trace
     std::uint32_t pellets;    // a shotgun also doubles its spread
     bool two_guns;            // fires from either hand in turn
     std::string_view muzzle;  // the flash effect
 };
-// None for every other kind.
+// None for every kind that is not a firearm.
 const Firearm* firearm_of(actor::WeaponKind kind);
 
 // A shooter and a target that are not friends: the target is hit. A shooter or target without a

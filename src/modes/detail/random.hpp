@@ -1,22 +1,16 @@
 #pragma once
-// The 32-bit xorshift generator of the random draws of the mode rules.
+// The random draws of the mode rules, from the 32-bit xorshift generator of game/random.hpp.
 #include <cstddef>
 #include <cstdint>
 
-namespace vorl::modes::detail {
+#include "game/random.hpp"
 
-// One step: shifts 13, 17 and 5.
-inline std::uint32_t xorshift32(std::uint32_t x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
+namespace vorl::modes::detail {
 
 // An index below n (not 0) from a state: (x >> 8) * 2^-24 * n in 32-bit floats, truncated,
 // modulo n.
 inline std::size_t draw_index(std::uint32_t x, std::size_t n) {
-    const float u = static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
+    const float u = game::unit_of(x);
     const float f = u * static_cast<float>(n);
     return static_cast<std::size_t>(f) % n;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/world.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::modes::detail {
 
@@ -12,7 +13,7 @@ namespace vorl::modes::detail {
 std::string upper_case(std::string_view text);
 
 // The number with that many decimals: fixed(61.5, 2) gives "61.50".
-std::string fixed(double value, int decimals);
+using game::fixed;
 
 // The order of the engine's 64-bit entity value, whose low half is the complement of the index:
 // generation ascending, then index descending.

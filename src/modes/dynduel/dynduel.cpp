@@ -76,12 +76,15 @@ void dynduel(Res<Time<>> time, OptRes<ButtonInput<KeyCode>> keys,
 
     const auto is_dead = [&](Entity e) {
         auto f = fighters.get(e);
-        return f && std::get<3>(*f);
+        if (!f) return false;
+        auto& [fighter, team, player, down, protected_, vitals, visibility] = *f;
+        return bool(down);
     };
     const auto health_and_armour = [&](Entity e) {
         auto f = fighters.get(e);
-        const game::Vitals* v = f ? std::get<5>(*f) : nullptr;
-        return v ? v->hp + v->ap : 0.0f;
+        if (!f) return 0.0f;
+        auto& [fighter, team, player, down, protected_, vitals, visibility] = *f;
+        return vitals ? vitals->hp + vitals->ap : 0.0f;
     };
 
     for (std::size_t index = 0; index < arenas.size(); ++index) {

@@ -15,14 +15,10 @@ using namespace engine;
 
 namespace {
 
-// Steps a victim loses when killed with an item of each weapon kind 0-19: the blades take one.
-constexpr std::uint8_t kDemotion[20] = {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-
+// Steps a victim loses when killed with an item: the blades take one.
 std::size_t demotion_of(const actor::ItemCatalogue& catalogue, std::uint32_t item) {
     const actor::ItemDef* def = catalogue.item(item);
-    if (!def || !def->weapon) return 0;
-    const auto kind = static_cast<std::size_t>(def->weapon->kind);
-    return kind < 20 ? kDemotion[kind] : 0;
+    return def && def->weapon && actor::is_melee(def->weapon->kind) ? 1 : 0;
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ void spread(Commands commands, ResMut<Picks> picks, Res<Round> round, Res<actor:
         if (picks.get().seed == 0)
             picks->seed = first_seed(std::getenv("VORL_SEED"), clock_nanos());
         if (!candidates.empty()) {
-            const std::uint32_t x = detail::xorshift32(picks.get().seed);
+            const std::uint32_t x = game::xorshift(picks.get().seed);
             picks->seed = x;
             const Entity chosen = candidates[detail::draw_index(x, candidates.size())];
             if (auto c = characters.get(chosen)) {
@@ -125,11 +125,15 @@ void spread(Commands commands, ResMut<Picks> picks, Res<Round> round, Res<actor:
     for (const game::Killed& kill : kills.read()) {
         if (kill.attacker == kill.victim) continue;
         auto killer = characters.get(kill.attacker);
-        if (!killer || !std::get<4>(*killer)) continue;
-        const std::string killer_name = base_name(std::get<1>(*killer).get().value);
+        if (!killer) continue;
+        auto& [killer_entity, killer_name_field, killer_vitals, killer_loadout, killer_zombie,
+               killer_dead] = *killer;
+        if (!killer_zombie) continue;
+        const std::string killer_name = base_name(killer_name_field.get().value);
         auto victim = characters.get(kill.victim);
-        if (!victim || std::get<4>(*victim)) continue;
+        if (!victim) continue;
         auto& [e, name, vitals, loadout, zombie, dead] = *victim;
+        if (zombie) continue;
         infect(commands, equip, *data, e, name, vitals, loadout, false, "bitten by " + killer_name);
     }
 }

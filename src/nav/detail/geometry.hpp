@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include "game/angles.hpp"
 #include "nav/nav.hpp"
 
 namespace vorl::nav::detail {
@@ -54,9 +55,7 @@ inline glm::vec3 flat_unit(glm::vec3 v) {
 }
 
 // Heading yaw looks along (-sin yaw, 0, -cos yaw).
-inline glm::vec3 forward_of(float yaw) {
-    return {-std::sin(yaw), 0.0f, -std::cos(yaw)};
-}
+using game::forward_of;
 
 // Every node of the cells within `r` of `c`, x outer and z inner, both ascending, each cell's
 // nodes in bucket order. Cells past the i32 range are not there.

@@ -1,4 +1,4 @@
-#include "game/plugin.hpp"
+#include "gameplay/plugin.hpp"
 
 #include "actor/plugin.hpp"
 #include "combat/combat.hpp"

@@ -1,11 +1,11 @@
-#include "menu/xml.hpp"
+#include "pex/attr.hpp"
 
 #include <pugixml.hpp>
 
 #include "engine/log.hpp"
 #include "engine/number.hpp"
 
-namespace vorl::menu {
+namespace vorl::pex {
 
 engine::Result<std::uint32_t> xml_int_attr(const pugi::xml_node& element, std::string_view name,
                                            std::string_view text) {
@@ -20,4 +20,4 @@ engine::Result<std::string> xml_text_attr(const pugi::xml_node& element, std::st
     return std::string(a.value());
 }
 
-}  // namespace vorl::menu
+}  // namespace vorl::pex

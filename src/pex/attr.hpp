@@ -1,0 +1,24 @@
+#pragma once
+// Attribute readers of the data set's XML tables, with the tables' own error texts (the menus'
+// names for them are in menu/xml.hpp).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/result.hpp"
+
+namespace pugi {
+class xml_node;
+}  // namespace pugi
+
+namespace vorl::pex {
+
+// `text` as an unsigned 32-bit decimal: an optional "+", then digits only, at most 4294967295.
+// Else "<ELEMENT> NAME=TEXT is not a number".
+engine::Result<std::uint32_t> xml_int_attr(const pugi::xml_node& element, std::string_view name,
+                                           std::string_view text);
+
+// The attribute's text, or "<ELEMENT> missing NAME" when the element has none.
+engine::Result<std::string> xml_text_attr(const pugi::xml_node& element, std::string_view name);
+
+}  // namespace vorl::pex
