@@ -131,6 +131,17 @@ void BM_SearchLarge(benchmark::State& state) {
     state.counters["steps"] = benchmark::Counter(double(steps), benchmark::Counter::kAvgIterations);
 }
 
+// A 2 km box round a 4 m floor: only the floor's cells are sampled.
+void BM_BuildWideBox(benchmark::State& state) {
+    std::vector<vorl::col::Face> faces = {{{-2, 0, -2}, {-2, 0, 2}, {2, 0, 2}},
+                                          {{-2, 0, -2}, {2, 0, 2}, {2, 0, -2}}};
+    const vorl::col::MapCollision floor = vorl::col::build(faces);
+    std::size_t nodes = 0;
+    for (auto _ : state)
+        nodes = vorl::nav::build_graph(floor, {-1000, 0, -1000}, {1000, 2, 1000}, 4).nodes.size();
+    state.counters["nodes"] = double(nodes);
+}
+
 void threads(benchmark::internal::Benchmark* b) {
     for (const int t : {1, 2, 4, 8, 0}) b->Arg(t);  // 0: one per logical processor
     b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -140,4 +151,5 @@ void threads(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_BuildArena)->Apply(threads)->Iterations(3);
 BENCHMARK(BM_BuildLarge)->Apply(threads)->Iterations(2);
+BENCHMARK(BM_BuildWideBox)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchLarge)->Unit(benchmark::kMicrosecond);

@@ -15,6 +15,7 @@
 #include "actor/script.hpp"
 #include "bot/settings.hpp"
 #include "engine/app.hpp"
+#include "game/game.hpp"
 #include "nav/nav.hpp"
 
 namespace vorl::bot {
@@ -91,6 +92,9 @@ struct BotAi {
     std::optional<float> guard_tap;
     std::optional<float> mine;
     ThrowRun throw_run;  // "throw" is a keyword
+    // The own action as last seen. The character driver takes game::Acting away in the step the
+    // action reaches its end mark, so the frame after is when the bot sees it finished.
+    std::optional<game::Acting> last_action;
     TechRun technique;
     std::size_t path_index = 0;
     glm::vec2 aim_error{0.0f};  // yaw, pitch

@@ -21,6 +21,24 @@ detail::Motion motion_of(MotionQuery& motions, Entity e) {
     return m;
 }
 
+// A little over the rounding of one frame's time added to an action's elapsed seconds.
+constexpr float kEndSlack = 1e-3f;
+
+// The own action the bot reads this frame: the one the driver shows, else the one it showed
+// last frame when that has since run to its end mark (kept in `ended`); none otherwise.
+const game::Acting* own_action(BotAi& ai, const game::Acting* shown, float dt,
+                               std::optional<game::Acting>& ended) {
+    if (shown) {
+        ai.last_action = *shown;
+        return shown;
+    }
+    if (!ai.last_action) return nullptr;
+    ended = std::move(ai.last_action);
+    ai.last_action.reset();
+    ended->elapsed += dt;
+    return ended->elapsed + kEndSlack >= ended->length ? &*ended : nullptr;
+}
+
 }  // namespace
 
 void bot_ai(Res<Time<>> time, OptRes<BotSkill> skill, Res<actor::ActorData> data,
@@ -68,6 +86,8 @@ void bot_ai(Res<Time<>> time, OptRes<BotSkill> skill, Res<actor::ActorData> data
         b.status = status;
         b.motor = &motor;
         b.own = motion_of(motions, e);
+        std::optional<game::Acting> ended;
+        b.own.acting = own_action(*b.ai, b.own.acting, f.dt, ended);
         if (dead)
             detail::rest(b);
         else

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kTag = " [BERSERKER]";
 constexpr float kDrainPerSecond = 2.0f;
+constexpr std::string_view kEffect = "ef_berserker";
 
 game::Mods berserker_mods() {
     game::Mods m;
@@ -40,7 +41,8 @@ std::string berserker_base_name(Query<Name&>& names, Entity e) {
 void berserker(Commands commands, Res<Time<>> time, MessageReader<game::Killed> kills,
                Query<Entity, With<game::Player>> players, Query<Entity, const Berserker&> current,
                Query<game::Vitals&> vitals, Query<Name&> names,
-               MessageWriter<game::PlaySound> sounds) {
+               MessageWriter<game::PlaySound> sounds, ResMut<combat::Fx> fx,
+               effect::FxAssets assets) {
     std::optional<Entity> holder;
     std::optional<Entity> effect_model;
     if (auto one = current.single()) {
@@ -49,13 +51,20 @@ void berserker(Commands commands, Res<Time<>> time, MessageReader<game::Killed> 
     }
 
     const auto make_berserker = [&](Entity w) {
-        // The effect model waits for the effect tables of the combat code; until then the role
-        // comes without one, as when the effect cannot be loaded.
-        commands.entity(w).insert(Berserker{std::nullopt}, berserker_mods());
+        // The aura lasts as long as the role: it loses the life its animation would give it.
+        Transform place = Transform::from_translation(glm::vec3(0.0f, 1.0f, 0.0f));
+        place.scale = glm::vec3(2.0f);
+        const std::optional<Entity> aura =
+            combat::load_effect_model(*fx, kEffect, place, assets, commands);
+        if (aura) {
+            commands.entity(*aura).remove<combat::Lifetime>();
+            commands.entity(w).add_child(*aura);
+        }
+        commands.entity(w).insert(Berserker{aura}, berserker_mods());
         refill(vitals, w);
         if (auto name = names.get(w)) name->value += kTag;
         holder = w;
-        effect_model.reset();
+        effect_model = aura;
     };
 
     for (const game::Killed& kill : kills.read()) {

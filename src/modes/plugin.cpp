@@ -1,6 +1,7 @@
 // The mode plugin: the match-scoped mode state, the new-round message, the systems run once at
 // match start and the chain of mode systems in every frame of a match.
 #include "combat/combat.hpp"
+#include "level/level.hpp"
 #include "melee/melee.hpp"
 #include "modes/detail/systems.hpp"
 #include "phase/phase.hpp"
@@ -83,7 +84,10 @@ void ModesPlugin::build(App& app) {
                 // Its nodes are its own: the toolkit's painters never touch them.
                 SystemConfigs(&overlay).run_if(round_modes()).either_order_with(ui::PaintSystems{}),
                 SystemConfigs(&duel_damage).run_if(mode_is(session::Tournament)),
-                SystemConfigs(&berserker).run_if(mode_is(session::Berserker)),
+                // The aura's new meshes never meet the flags' waving ones.
+                SystemConfigs(&berserker)
+                    .run_if(mode_is(session::Berserker))
+                    .either_order_with(level::PropSystems{}),
                 SystemConfigs(&gunman).run_if(mode_is(session::Gunman)),
                 SystemConfigs(&gungame::gungame).run_if(mode_is(session::Gungame)),
                 SystemConfigs(&infected::spread).run_if(mode_is(session::Infected)),

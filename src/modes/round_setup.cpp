@@ -243,24 +243,39 @@ void set_up_round(const session::Rules& rules, const Spawns& spawns, const SpyCf
     crown(blue, 3);
 }
 
+namespace {
+
+game::Equip spy_kit(const SpyCfg& spy, const SpyRow& row, Entity e, bool is_spy, bool mines) {
+    game::Equip kit;
+    kit.target = e;
+    if (is_spy) {
+        kit.items = {
+            {601006, std::nullopt}, {601003, row.ICE}, {2200002, row.SMOKE}, {2200001, row.LIGHT}};
+    } else {
+        kit.items = {{2010000, std::nullopt},
+                     {2050000, std::nullopt},
+                     {2100001, std::nullopt},
+                     {601004, spy.STUN}};
+        if (mines) kit.items.push_back({601005, spy.MINE});
+    }
+    return kit;
+}
+
+}  // namespace
+
 void give_spy_kits(const SpyCfg& spy, const std::vector<Seat>& seats,
                    MessageWriter<game::Equip>& equip) {
     const SpyRow& row = spy_row(spy, seats.size());
+    for (const Seat& s : seats) equip.write(spy_kit(spy, row, s.entity, s.spy, true));
+}
+
+void give_ready_kits(const SpyCfg& spy, const Round& round, const std::vector<Seat>& seats,
+                     MessageWriter<game::Equip>& equip) {
+    const SpyRow& row = spy_row(spy, seats.size());
     for (const Seat& s : seats) {
-        game::Equip kit;
-        kit.target = s.entity;
-        if (s.spy)
-            kit.items = {{601006, std::nullopt},
-                         {601003, row.ICE},
-                         {2200002, row.SMOKE},
-                         {2200001, row.LIGHT}};
-        else
-            kit.items = {{2010000, std::nullopt},
-                         {2050000, std::nullopt},
-                         {2100001, std::nullopt},
-                         {601004, spy.STUN},
-                         {601005, spy.MINE}};
-        equip.write(std::move(kit));
+        const bool is_spy =
+            std::find(round.spies.begin(), round.spies.end(), s.entity) != round.spies.end();
+        equip.write(spy_kit(spy, row, s.entity, is_spy, false));
     }
 }
 

@@ -238,6 +238,7 @@ void rounds(Res<Time<>> time, Res<session::Rules> rules, Res<session::Clock> clo
                 if (!check_round_ready(mode, round, cfg, seats)) return;
                 const bool first = (setup && setup->at) || bots_ahead;
                 set_up_round(*rules, *spawns, cfg, round, first, commands, seats);
+                if (cfg) give_ready_kits(*cfg, round, seats, equip);
                 new_round.write({});
                 info("rounds", "round 1 begins (", round_mode_name(mode), ")");
             } else if (round.timer >= rules->ready_time) {
@@ -268,6 +269,7 @@ void rounds(Res<Time<>> time, Res<session::Rules> rules, Res<session::Clock> clo
                 return;
             }
             set_up_round(*rules, *spawns, cfg, round, false, commands, seats);
+            if (cfg) give_ready_kits(*cfg, round, seats, equip);
             new_round.write({});
             info("rounds", "round ", round.number, " begins");
             return;

@@ -38,10 +38,6 @@ namespace {
 using detail::KickAttempt;
 using detail::Sample;
 
-// Grids beyond this many cells (a map over 4 km across) come only from damaged geometry; their
-// build would never end.
-constexpr double max_cells = 64.0 * 1024.0 * 1024.0;
-
 // The first and one past the last grid line (columns or rows, 0.5 m from `origin`) whose centre
 // lies within `lo - slack .. hi + slack`: only those can meet a face of the collision.
 std::pair<std::int64_t, std::int64_t> lines_over(float origin, float lo, float hi,
@@ -152,6 +148,16 @@ void add_kick_links(Nav& nav, const col::MapCollision& collision, const detail::
 
 }  // namespace
 
+double grid_cells(const col::MapCollision& collision, glm::vec3 min, glm::vec3 max) {
+    const std::uint64_t nx = detail::saturate_u64(std::ceil((double(max.x) - min.x) * 2.0));
+    const std::int32_t nz = detail::saturate_i32(std::ceil((double(max.z) - min.z) * 2.0));
+    if (nx == 0 || nz <= 0) return 0.0;
+    const auto [c0, c1] = lines_over(min.x, collision.box_min.x, collision.box_max.x,
+                                     std::int64_t(std::min<std::uint64_t>(nx, INT64_MAX)));
+    const auto [r0, r1] = lines_over(min.z, collision.box_min.z, collision.box_max.z, nz);
+    return double(c1 - c0) * double(r1 - r0);
+}
+
 Nav build_graph(const col::MapCollision& collision, glm::vec3 min, glm::vec3 max,
                 unsigned workers) {
     workers = std::max(workers, 1u);
@@ -168,7 +174,7 @@ Nav build_graph(const col::MapCollision& collision, glm::vec3 min, glm::vec3 max
     const auto [c0, c1] = lines_over(min.x, collision.box_min.x, collision.box_max.x,
                                      std::int64_t(std::min<std::uint64_t>(nx, INT64_MAX)));
     const auto [r0, r1] = lines_over(min.z, collision.box_min.z, collision.box_max.z, nz);
-    if (double(c1 - c0) * double(r1 - r0) > max_cells) return nav;
+    if (double(c1 - c0) * double(r1 - r0) > max_grid_cells) return nav;
 
     detail::Grid grid;
     grid.nz = nz;

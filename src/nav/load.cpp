@@ -63,6 +63,13 @@ Nav load_or_build(const level::Level& level, const col::MapCollision& collision)
         }
     }
     const char* word = loaded ? "loaded" : "built";
+    if (!loaded) {
+        const double cells = grid_cells(collision, box.min, box.max);
+        if (cells > max_grid_cells)
+            engine::warn("nav", level.map.path, ": the navigation grid would have ",
+                         std::uint64_t(cells), " cells, above the cap of ",
+                         std::uint64_t(max_grid_cells), " cells: no navigation on this map");
+    }
     Nav nav = loaded ? std::move(*loaded) : build_graph(collision, box.min, box.max);
 
     const float seconds =

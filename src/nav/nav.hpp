@@ -178,8 +178,17 @@ Box map_box(const level::Level& level);
 // One worker per logical processor (4 when the system reports none).
 unsigned worker_count();
 
+// The most grid cells a build samples. A grid beyond it (a map over 4 km across) comes only
+// from damaged geometry, whose build would never end: it gives an empty graph.
+inline constexpr double max_grid_cells = 64.0 * 1024.0 * 1024.0;
+
+// The cells of the 0.5 m grid over the box that a build would sample: those that can meet a
+// face of the collision.
+double grid_cells(const col::MapCollision& collision, glm::vec3 box_min, glm::vec3 box_max);
+
 // Builds the graph of the box from the collision: floor samples on a 0.5 m grid, links from
-// every node, and kick links into the large areas that the links leave stranded. Blocks the
+// every node, and kick links into the large areas that the links leave stranded; an empty
+// graph for a grid above max_grid_cells. Blocks the
 // caller while `workers` threads sample, link and search; the same collision and box give the
 // same graph whatever the number of workers.
 Nav build_graph(const col::MapCollision& collision, glm::vec3 box_min, glm::vec3 box_max,

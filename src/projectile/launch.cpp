@@ -7,7 +7,6 @@
 #include "model/model.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
-#include "spy/spy.hpp"
 #include "util/util.hpp"
 
 namespace vorl::projectile {
@@ -170,7 +169,7 @@ void launch(engine::MessageReader<game::Fire> fires,
                 if (!ground) break;  // no ground to lay it on
                 engine::info("projectile", "t=", now, " mine: ", who, " lays one at ",
                              detail::vec_text(ground->point));
-                auto mine = commands.spawn(spy::Mine{entity, 1.0f},
+                auto mine = commands.spawn(Mine{entity, 1.0f},
                                            engine::Transform::from_translation(ground->point),
                                            engine::GlobalTransform{}, engine::Visibility::Hidden);
                 if (auto model = combat::spawn_model_file(*fx, "model/weapon/item/spy_landmine.elu",

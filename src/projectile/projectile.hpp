@@ -32,6 +32,13 @@ struct Projectile {
     bool resting = false;
 };
 
+// A planted mine, on an entity with a transform and a visibility: whoever planted it and its
+// arming time left (seconds). The spy mode arms it and sets it off.
+struct Mine {
+    Entity owner;
+    float arm = 0.0f;
+};
+
 // The look of a rocket's body; replaced at every match start.
 struct Assets3d {
     engine::Handle<engine::render::Mesh> mesh;

@@ -66,7 +66,7 @@ struct Rules {
     std::uint8_t mode = Dm;
     std::optional<std::uint32_t> time_limit;   // whole seconds
     std::optional<std::uint32_t> score_limit;  // kills, or round wins in round modes
-    float round_time = 120.0f;                 // seconds
+    float round_time = 180.0f;                 // seconds
     float ready_time = 3.0f;
     float respawn_time = 5.0f;
     float protect_time = 0.0f;

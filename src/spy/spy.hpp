@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/ecs.hpp"
+#include "projectile/projectile.hpp"
 
 namespace vorl::spy {
 
@@ -28,11 +29,8 @@ struct Blip {
     Entity target;
 };
 
-// A planted mine, on an entity with a transform and a visibility.
-struct Mine {
-    Entity owner;
-    float arm = 0.0f;  // arming time left, seconds
-};
+// A planted mine; the projectiles plant it.
+using Mine = projectile::Mine;
 
 // The test hook's afflictions still to apply; match-scoped.
 struct AfflictTodo {

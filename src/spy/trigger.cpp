@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "projectile/projectile.hpp"
 #include "spy/detail/systems.hpp"
-#include "spy/links.hpp"
 
 namespace vorl::spy {
 
@@ -65,7 +65,7 @@ void trigger(Commands commands, Res<Time<>> time,
         info("", "t=", now, " mine: goes off at ", position_text(at));
         Transform blast;
         blast.translation = at + glm::vec3(0.0f, kBlastRaise, 0.0f);
-        links::Projectile projectile;
+        projectile::Projectile projectile;
         projectile.owner = owner;
         projectile.item = kMineItem;
         projectile.kind = actor::WeaponKind::Mine;

@@ -166,6 +166,46 @@ TEST(DriveWeapons, ASwitchToASlotBeyondTheLoadoutOrWhileActingIsRefused) {
     EXPECT_EQ(s.loadout(e).current, 0u);
 }
 
+TEST(DriveWeapons, ASwitchCutsAnAirSlashOrALaunchsRecoveryAndNeverComesFromTheDead) {
+    // In the air a slash gives way to the gun at once, without the draw delay.
+    Stage s;
+    const Entity e = s.spawn({0, 10, 0}, 0.0f, {kKatana, kPistol});
+    s.frames(5);
+    s.send(game::ActionRequest{e, "attack1", 1.0f, 2, 1.0f, 0.2f});
+    s.frame();
+    ASSERT_TRUE(in_state<Action>(s.actor(e)));
+    s.intent(e).switch_to = 1;
+    s.frame();
+    s.intent(e).switch_to.reset();
+    EXPECT_EQ(s.loadout(e).current, 1u);
+    EXPECT_TRUE(in_state<Free>(s.actor(e)));
+    EXPECT_NEAR(s.actor(e).ready_at[1] - s.now(), 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(s.actor(e).switch_cancel_time, s.now());
+
+    // On the ground an uppercut's recovery, after its cancel time, gives way too; before it not.
+    for (const auto& [wait, cut] : {std::pair{0.1f, false}, std::pair{0.3f, true}}) {
+        Stage g;
+        const Entity f = settled(g, {kKatana, kPistol});
+        g.send(game::ActionRequest{f, "uppercut", 1.0f, 1, 1.0f, 0.2f});
+        g.frame();
+        g.run_for(wait);
+        ASSERT_TRUE(in_state<Action>(g.actor(f))) << wait;
+        g.intent(f).switch_to = 1;
+        g.frame();
+        EXPECT_EQ(g.loadout(f).current, cut ? 1u : 0u) << wait;
+        EXPECT_EQ(in_state<Free>(g.actor(f)), cut) << wait;
+        EXPECT_EQ(g.actor(f).launch_cancel_time == g.now(), cut) << wait;
+    }
+
+    // The dead keep the weapon they fell with.
+    Stage d;
+    const Entity dead = settled(d, {kKatana, kPistol});
+    d.w.insert(dead, game::Dead{5.0f});
+    d.intent(dead).switch_to = 1;
+    d.frame();
+    EXPECT_EQ(d.loadout(dead).current, 0u);
+}
+
 TEST(DriveActions, TheLastRequestOfAFrameStartsAndRunsItsLength) {
     Stage s;
     const Entity e = settled(s, {kKatana});

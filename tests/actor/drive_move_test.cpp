@@ -66,6 +66,22 @@ TEST(DriveMovement, RunsAtTheWeaponsSpeedAlongTheMoveAxes) {
     }
 }
 
+TEST(DriveMovement, ADeadBodySlidesToAStopAtTwentyMetresPerSecondSquared) {
+    Stage s;
+    const Entity e = settled(s, glm::vec3(0.0f), 0.0f, {kKatana});
+    s.intent(e).move = {0, 1};
+    s.frame();
+    ASSERT_NEAR(glm::length(flat(s.actor(e).velocity)), 10.0f, 1e-3f);
+    s.w.insert(e, game::Dead{5.0f});
+    s.frame();  // the move axes still held: the dead do not run
+    EXPECT_NEAR(glm::length(flat(s.actor(e).velocity)), 10.0f - 20.0f * kFrame, 1e-3f);
+    const glm::vec2 fell = flat(s.feet(e));
+    s.run_for(0.6f);
+    EXPECT_EQ(flat(s.actor(e).velocity), glm::vec2(0.0f));
+    // 10 m/s down to 0 at 20 m/s²: 2.5 m, less the first frame's share.
+    EXPECT_NEAR(glm::length(flat(s.feet(e)) - fell), 2.5f - 10.0f * kFrame, 0.2f);
+}
+
 TEST(DriveMovement, SlowsAndModsScaleTheRunAndLongFramesAreCapped) {
     struct Case {
         const char* what;

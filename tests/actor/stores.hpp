@@ -3,10 +3,21 @@
 // generated sample, for tests that spawn characters on a bare application.
 #include "actor/actor.hpp"
 #include "actor/fixture.hpp"
+#include "effect/effect.hpp"
 #include "engine/app.hpp"
 #include "engine/render/render.hpp"
 
 namespace actor_test {
+
+// The stores and the effect clock that building an effect model takes, on a bare world.
+inline void insert_fx_stores(engine::World& w) {
+    using namespace engine::render;
+    w.insert_resource(engine::Assets<Mesh>{});
+    w.insert_resource(engine::Assets<SkinnedMeshInverseBindposes>{});
+    w.insert_resource(engine::Assets<Image>{});
+    w.insert_resource(engine::Assets<StandardMaterial>{});
+    w.insert_resource(vorl::effect::Clock{});
+}
 
 inline void init_character_stores(engine::App& app) {
     app.init_asset<engine::render::Mesh>();

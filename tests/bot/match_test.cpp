@@ -18,6 +18,7 @@
 
 #include "actor/stores.hpp"
 #include "bot/bot.hpp"
+#include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "game/game.hpp"
 #include "gameplay/plugin.hpp"
@@ -77,8 +78,11 @@ TEST(BotMatchPlayed, FourBotsPlayAMinuteOfDeathmatch) {
     }
     ASSERT_EQ(screen(), vorl::phase::Screen::Match);
 
-    // Where each bot stood every two seconds, dead or alive.
+    // Where each bot stood every two seconds, dead or alive; the debug lines of the minute.
     std::map<std::string, std::vector<glm::vec3>> places;
+    const engine::LogLevel level = engine::log_level();
+    engine::set_log_level(engine::LogLevel::Debug);
+    testing::internal::CaptureStderr();
     for (int frame = 0; frame < 60 * 60; ++frame) {
         app.update();
         if (frame % 120 != 0) continue;
@@ -86,6 +90,15 @@ TEST(BotMatchPlayed, FourBotsPlayAMinuteOfDeathmatch) {
                                                 engine::With<vorl::bot::BotAi>>(w))
             places[name.value].push_back(place.translation);
     }
+    const std::string log = testing::internal::GetCapturedStderr();
+    engine::set_log_level(level);
+    // The moves that follow the bot's own finished blow, as the character driver ends it: with
+    // four bots a minute shows at least one of them (with eight, each).
+    std::size_t moves = 0;
+    for (const char* move : {": butterfly after ", " (switch to slot ", ": dash break after "})
+        for (std::size_t at = log.find(move); at != std::string::npos; at = log.find(move, at + 1))
+            ++moves;
+    EXPECT_GE(moves, 1u) << "no move after a bot's own finished blow";
     std::uint32_t kills = 0;
     for (const auto& score : engine::Query<const vorl::game::Score&>(w)) kills += score.kills;
     EXPECT_GE(kills, 1u) << "no kill in a minute";

@@ -262,6 +262,26 @@ TEST(FollowPath, SkipsStepsAlreadyPassed) {
     }
 }
 
+TEST(FollowPath, SteersAtMostThreeWalkableStepsAheadAndNotPastAWall) {
+    // Steps 1 m apart straight north from the bot; a wall across the way before step 3 when
+    // asked.
+    for (const bool wall : {false, true}) {
+        Faces f = floor_of(10.0f);
+        if (wall)
+            col::test::quad(f, V(-3, 0, -2.5f), V(3, 0, -2.5f), V(3, 3, -2.5f), V(-3, 3, -2.5f));
+        World w(f, nav::test::graph_of({V(0, 0, 0), V(0, 0, -1), V(0, 0, -2), V(0, 0, -3),
+                                        V(0, 0, -4), V(0, 0, -5)}));
+        Bot b(V(0, 0, 0));
+        for (std::uint32_t i = 0; i < 6; ++i)
+            b.ai.path.push_back(nav::Step{std::nullopt, i, V(0), {}});
+        b.ai.replan_time = 5.0f;
+        move(w.frame, b.self);
+        ASSERT_TRUE(b.self.steer_point) << wall;
+        // Step 1 counts as reached; from it the look goes three steps on.
+        EXPECT_EQ(*b.self.steer_point, wall ? V(0, 0, -2) : V(0, 0, -4)) << wall;
+    }
+}
+
 TEST(FollowPath, ArrivingAtAJumpsTakeOffPressesJumpAndSteersAlongItsAim) {
     World w(floor_of(10.0f), nav::test::graph_of({V(0, 0, 0), V(0, 1, -4)}));
     Bot b(V(0, 0, -1.8f));
@@ -640,6 +660,44 @@ TEST(Dash, IsKeyedAsADoubleTapAndOpensTheAttackWindowLate) {
         }
     }
     EXPECT_FALSE(b.ai.dash);
+}
+
+TEST(Dash, NotIntoAWallWithinThreeMetres) {
+    for (const auto& [wall, dashes] : {std::pair{-2.0f, false}, std::pair{-3.8f, true}}) {
+        Faces f = floor_of(20.0f);
+        col::test::quad(f, V(-5, 0, wall), V(5, 0, wall), V(5, 3, wall), V(-5, 3, wall));
+        World w(f);
+        w.frame.s = 1.0f;
+        Bot b(V(0, 0, 0));
+        b.motor.grounded = false;
+        b.ai.walk_clear = true;
+        b.ai.dash_time = 0.0f;
+        b.self.profile = blade();
+        b.target(V(0, 0, -5));
+        b.self.steer_goal = b.self.target->pos;
+        move(w.frame, b.self);
+        EXPECT_EQ(b.ai.dash.has_value(), dashes) << wall;
+    }
+}
+
+TEST(Turn, TheBotTurnsAtMostItsRateAFrameAndSkillTurnsFaster) {
+    for (const auto& [skill, per_second] : {std::pair{0.5f, 6.0f}, std::pair{1.0f, 9.0f}}) {
+        World w(floor_of(20.0f));
+        w.frame.s = skill;
+        Bot b(V(0, 0, 0));
+        b.target(V(-5, 0, 0));  // a quarter turn to the left
+        float yaw = b.ai.yaw;
+        int frames = 0;
+        while (std::abs(wrapped(b.ai.yaw - kPi / 2)) > 1e-5f && frames < 100) {
+            move(w.frame, b.self);
+            const float step = wrapped(b.ai.yaw - yaw);
+            EXPECT_LE(step, per_second / 60.0f + 1e-5f) << skill;
+            EXPECT_GT(step, 0.0f) << skill;
+            yaw = b.ai.yaw;
+            ++frames;
+        }
+        EXPECT_EQ(frames, static_cast<int>(std::ceil(kPi / 2 / (per_second / 60.0f)))) << skill;
+    }
 }
 
 TEST(Climb, RunsUpAWallTowardsAnEnemyAboveAndGivesUpAfterTwoSeconds) {

@@ -160,6 +160,18 @@ TEST(ApplyDamage, TeamsProtectionAndModifiers) {
         EXPECT_EQ(a.wounds.seen.size(), c.hp_after < 100 ? 1u : 0u) << c.what;
     }
 
+    // The factor on hits from fighters does not apply to a hit from anything else (a thing, a
+    // trap).
+    {
+        Arena a;
+        const Entity thing = a.w.spawn(arms::global_at({}), game::Score{});
+        const Entity victim = a.character(100, 0);
+        a.w.insert(victim, game::Mods{1.0f, 1.0f, 3.0f});
+        a.hit(thing, victim, 30, arms::kKatana);
+        a.run();
+        EXPECT_FLOAT_EQ(a.vitals(victim).hp, 70);
+    }
+
     // Team rules never spare oneself; a hit from an attacker that is gone counts as teamless.
     Arena a;
     const Entity self = a.character(100, 0, Team::red());

@@ -86,6 +86,34 @@ TEST(Sprites, EachRequestKindSpawnsItsQuads) {
     EXPECT_EQ(smoke, 14);
 }
 
+TEST(Sprites, BloodSpraysAlongTheHitFromAroundItsPoint) {
+    Sprites s;
+    s.dt = 0.0f;
+    s.w.resource_mut<game::Settings>()->realistic_blood = false;
+    const glm::vec3 point(0, 1, 0), dir(1, 0, 0);
+    s.write(Vfx{Blood{point, dir, 20}});
+    s.frame();
+    const std::vector<Entity> drops = s.sprites();
+    ASSERT_EQ(drops.size(), 6u);
+    for (Entity e : drops) {
+        const Sprite& d = *s.w.get<Sprite>(e);
+        // Thrown at twice the hit's direction plus a jitter, from the point moved by a share of
+        // the same jitter; mostly up rather than down.
+        const glm::vec3 jitter = d.velocity / 2.0f - dir;
+        const glm::vec3 from = s.w.get<engine::Transform>(e)->translation;
+        EXPECT_NEAR(glm::length(from - (point + 0.15f * jitter)), 0.0f, 1e-4f);
+        EXPECT_GE(jitter.x, -0.5f);
+        EXPECT_LT(jitter.x, 0.5f);
+        EXPECT_GE(jitter.y, -0.3f);
+        EXPECT_LT(jitter.y, 0.7f);
+        EXPECT_FLOAT_EQ(d.life, 0.7f);
+        EXPECT_GE(d.size_start, 0.15f);
+        EXPECT_LT(d.size_start, 0.25f);
+        EXPECT_GE(d.size_end, 0.5f);
+        EXPECT_LT(d.size_end, 0.8f);
+    }
+}
+
 TEST(Sprites, DriftGrowFadeFaceTheCameraAndEndWithTheirLife) {
     Sprites s;
     const glm::quat turned = glm::angleAxis(1.0f, glm::vec3(0, 1, 0));

@@ -243,6 +243,21 @@ TEST(MeleeDrive, ACombosNextStepStartsWhenTheWeaponIsReady) {
     EXPECT_EQ(f.melee(a).step, 2u);
 }
 
+TEST(MeleeDrive, ABlowPlayedOutBackToIdleEndsTheCombo) {
+    Fight f;
+    const Entity a = f.fighter("A");
+    f.intent(a).fire = true;
+    f.step();
+    f.intent(a).fire = false;
+    f.run(1.2f);  // the blow plays to its end and the fighter stands idle
+    EXPECT_LE(f.melee(a).combo_until, f.now());
+    f.intent(a).fire = true;
+    f.step();
+    // Its return played, the next blow opens a new combo.
+    EXPECT_EQ(f.clips_of(a), (std::vector<std::string>{"attack1", "attack1_ret", "attack1"}));
+    EXPECT_EQ(f.melee(a).step, 1u);
+}
+
 TEST(MeleeDrive, ChargeLevelAndItsSound) {
     struct Case {
         float hold_in_charge;

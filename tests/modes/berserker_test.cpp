@@ -1,13 +1,36 @@
 // The berserker role: taken by the first kill, handed on by killing the berserker, refilled by
 // kills and drained over time.
+#include "actor/fixture.hpp"
+#include "actor/stores.hpp"
+#include "combat/fx.hpp"
 #include "fixture.hpp"
 
 namespace modes_test {
 namespace {
 
+// The effect table of the sample data set, as a match start builds it.
+vorl::combat::Fx sample_fx() {
+    vorl::combat::Fx fx;
+    fx.archives = actor_test::sample();
+    fx.spawner = vorl::effect::model_spawner(fx.archives, "sfx/");
+    auto list = vorl::effect::read_effect_list(fx.archives);
+    EXPECT_TRUE(list.ok()) << list.error().text;
+    if (list) fx.effect_list = *list;
+    return fx;
+}
+
 struct Rage : ModeWorld {
-    Sys sys = add_system(w, &modes::berserker);
-    Rage() : ModeWorld(session::Berserker) {}
+    Sys sys;
+    // Without the sample's effects no effect model can be made.
+    explicit Rage(bool effects = false) : ModeWorld(session::Berserker) {
+        w.insert_resource(effects ? sample_fx() : vorl::combat::Fx{});
+        actor_test::insert_fx_stores(w);
+        sys = add_system(w, &modes::berserker);
+    }
+    std::optional<Entity> aura(Entity e) {
+        const modes::Berserker* b = w.get<modes::Berserker>(e);
+        return b ? b->effect_model : std::nullopt;
+    }
     void kill(Entity killer, Entity victim) {
         game::Killed k;
         k.attacker = killer;
@@ -87,6 +110,41 @@ TEST(Berserker, KillingTheBerserkerHandsTheRoleOnWithItsCue) {
     r.frame();
     EXPECT_TRUE(r.raging(c));
     EXPECT_TRUE(r.cues().empty());
+}
+
+TEST(Berserker, WearsItsAuraAsLongAsTheRoleAndNoLonger) {
+    Rage r(true);
+    const Entity a = r.character("A"), b = r.character("B");
+    r.kill(a, b);
+    r.frame();
+    const std::optional<Entity> first = r.aura(a);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(r.w.alive(*first));
+    EXPECT_EQ(r.w.get<engine::Parent>(*first)->entity, a);
+    EXPECT_FALSE(r.w.has<vorl::combat::Lifetime>(*first));
+    const engine::Transform& place = *r.w.get<engine::Transform>(*first);
+    EXPECT_EQ(place.translation, glm::vec3(0, 1, 0));
+    EXPECT_EQ(place.scale, glm::vec3(2));
+
+    // Handed on: the old aura goes with the role, the new holder wears his own.
+    r.kill(b, a);
+    r.frame();
+    EXPECT_FALSE(r.w.alive(*first));
+    const std::optional<Entity> second = r.aura(b);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(r.w.get<engine::Parent>(*second)->entity, b);
+    r.kill(b, b);
+    r.frame();
+    EXPECT_FALSE(r.w.alive(*second));
+    EXPECT_FALSE(r.raging(b));
+
+    // Without the effect the role comes all the same, without an aura.
+    Rage bare;
+    const Entity c = bare.character("C"), d = bare.character("D");
+    bare.kill(c, d);
+    bare.frame();
+    EXPECT_TRUE(bare.raging(c));
+    EXPECT_FALSE(bare.aura(c));
 }
 
 TEST(Berserker, DrainsArmourFirstAndNeverBelowOneHealth) {

@@ -1,5 +1,7 @@
 // The mode plugin: which rules run in which mode, and the match-scoped state back at its
 // defaults for every match.
+#include "actor/stores.hpp"
+#include "combat/fx.hpp"
 #include "engine/render/render.hpp"
 #include "fixture.hpp"
 #include "phase/phase.hpp"
@@ -43,6 +45,8 @@ Ran one_frame(std::optional<std::uint8_t> mode) {
         {weapon(10, WeaponKind::Katana, "Katana"), weapon(20, WeaponKind::Pistol, "Pistol")});
     w.insert_resource(std::move(data));
     w.insert_resource(game::Arsenal{{10, 20}});
+    w.insert_resource(vorl::combat::Fx{});  // no effect table: the berserker wears no aura
+    actor_test::insert_fx_stores(w);
 
     w.spawn(engine::Name{"Me"}, game::Player{}, game::Dead{1e6f});
     w.spawn(engine::Name{"Other"}, game::Vitals{}, engine::Transform{});

@@ -92,7 +92,8 @@ TEST(Infected, AZombiesKillTurnsItsVictimAndANewRoundTurnsEverybodyBack) {
     Infected m;
     const Entity z = m.armed("Zed"), h = m.armed("Hal"), k = m.armed("Kim");
     m.w.get_mut<engine::Name>(z)->value = "Zed [ZOMBIE]";  // tagged once, named without it
-    *m.w.get_mut<game::Loadout>(h) = game::Loadout{{{2050000, 12, 48}}, 0};  // no blade
+    // No blade, two pistols, the second in hand.
+    *m.w.get_mut<game::Loadout>(h) = game::Loadout{{{2050000, 12, 48}, {2050000, 12, 48}}, 1};
     m.fight(1);
     m.round().number = 1;
     m.w.resource_mut<infected::Picks>()->round = 1;  // patient zero was drawn already
@@ -133,8 +134,9 @@ TEST(Infected, AZombiesKillTurnsItsVictimAndANewRoundTurnsEverybodyBack) {
     EXPECT_EQ(back[0].items.size(), 2u);
     EXPECT_EQ(back[0].slot, 1u);
     EXPECT_EQ(back[1].target, h);
-    ASSERT_EQ(back[1].items.size(), 1u);
+    ASSERT_EQ(back[1].items.size(), 2u);
     EXPECT_EQ(back[1].items[0].item, 2050000u);
+    EXPECT_EQ(back[1].slot, 1u);  // the hand saved when Hal was turned
 }
 
 TEST(Infected, ZombiesPushWhomTheyHitAndComeBackFarFromTheSurvivors) {

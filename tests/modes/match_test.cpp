@@ -7,6 +7,7 @@
 #include "actor/fixture.hpp"
 #include "actor/plugin.hpp"
 #include "combat/combat.hpp"
+#include "combat/fx.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "fixture.hpp"
 #include "modes/dynduel/dynduel.hpp"
@@ -43,6 +44,9 @@ struct Match {
         app.add_message<game::Equip>().add_message<game::Afflict>().add_message<game::Damage>();
         app.add_message<game::Killed>().add_message<game::PlaySound>();
         app.add_message<vorl::combat::Vfx>();
+        // No effect table: the berserker's aura cannot be made, everything else of the role is.
+        app.insert_resource(vorl::combat::Fx{});
+        app.insert_resource(vorl::effect::Clock{});
         app.add_plugins(phase::PhasePlugin{}, actor::ActorPlugin{}, session::SessionPlugin{});
         if (rival)
             phase::on_enter_match(app, [](engine::World& world, const phase::Launch&) {
@@ -256,11 +260,11 @@ TEST(Match, RoundModesPlayRoundsWithTheirOverlay) {
 TEST(Match, ASpyRoundFromTheDrawToTheSpysDeath) {
     Match m("spy", true);
     ASSERT_TRUE(m.enter());
-    // The sample lists the arena for 300 s with the spies located after 120: the round time
-    // given stays, and the locate time keeps its share of it.
+    // The sample lists the arena for 300 s with the spies located after 120: the default round
+    // time gives way to the map's.
     ASSERT_TRUE(m.w.contains_resource<modes::SpyCfg>());
-    EXPECT_FLOAT_EQ(m.w.resource<session::Rules>()->round_time, 120.0f);
-    EXPECT_FLOAT_EQ(m.w.resource<modes::SpyCfg>()->locate_after, 48.0f);
+    EXPECT_FLOAT_EQ(m.w.resource<session::Rules>()->round_time, 300.0f);
+    EXPECT_FLOAT_EQ(m.w.resource<modes::SpyCfg>()->locate_after, 120.0f);
     m.driven(110);  // the spies are drawn 2 s into the match
     EXPECT_EQ(m.round().number, 0u);
     m.driven(20);

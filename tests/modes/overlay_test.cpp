@@ -205,6 +205,24 @@ TEST(Overlay, BriefsEachRoundModeForItsCountdown) {
     }
 }
 
+TEST(Overlay, TheRevealNoticeASpyReadsIsNotTheTrackers) {
+    for (const bool spy : {true, false}) {
+        Screen s(session::Spy);
+        const Entity me = s.character("Me", game::Team::red(), true);
+        if (spy) s.w.insert(me, modes::Spy{});
+        s.round().number = 1;
+        s.round().state = 1;
+        s.round().timer = 2.0f;
+        s.round().notice_until = 6.0f;
+        s.round().spy_notice = "to the spies";
+        s.round().tracker_notice = "to the trackers";
+        s.frame();
+        s.frame();
+        EXPECT_EQ(s.text(0), "SPIES LOCATED") << spy;
+        EXPECT_EQ(s.text(1), spy ? "TO THE SPIES" : "TO THE TRACKERS") << spy;
+    }
+}
+
 TEST(Overlay, PulsesOnATitleChangeAndWritesNothingUnchanged) {
     Screen s(session::Elimination);
     s.frame();

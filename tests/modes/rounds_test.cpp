@@ -211,6 +211,9 @@ TEST(Rounds, ADuelLinesUpThePlayerFirstAndSitsTheRestOut) {
     EXPECT_EQ(*r.w.get<engine::Visibility>(x), engine::Visibility::Hidden);
     EXPECT_EQ(*r.w.get<Team>(me), Team::red());
     EXPECT_EQ(*r.w.get<Team>(y), Team::blue());
+    // The two fighters start at their sides' points, not the solo ones.
+    EXPECT_EQ(r.at(me).x, -20.0f);
+    EXPECT_EQ(r.at(y).x, 20.0f);
 
     // Won on health by time: one more kill for the winner, the loser to the back.
     r.until(1);
@@ -319,6 +322,16 @@ TEST(Rounds, ASpyRoundDrawsSpiesArmsBothSidesAndUnmasksTheSpies) {
         EXPECT_EQ(r.w.get<game::Vitals>(e)->max_hp, spy ? 120.0f : 100.0f);
     }
 
+    // The ready time: each side its own kit, the trackers' without mines.
+    const auto ready = r.sent<game::Equip>();
+    ASSERT_EQ(ready.size(), 5u);
+    for (const game::Equip& kit : ready) {
+        const bool spy = r.w.has<modes::Spy>(kit.target);
+        ASSERT_EQ(kit.items.size(), 4u);
+        EXPECT_EQ(kit.items[0].item, spy ? 601006u : 2010000u);
+        EXPECT_EQ(kit.items[3].item, spy ? 2200001u : 601004u);
+    }
+
     r.until(1);
     const auto kits = r.sent<game::Equip>();
     ASSERT_EQ(kits.size(), 5u);
@@ -355,6 +368,68 @@ TEST(Rounds, ASpyRoundDrawsSpiesArmsBothSidesAndUnmasksTheSpies) {
         r.round().detail.starts_with("TRACKERS win the round    TRACKERS 1 : 0 SPIES\n"
                                      "Spy's Identity: "));
     EXPECT_EQ(r.round().won + r.round().lost, 1u);
+}
+
+// The wait after a round (4 s, the spy table's in spy mode), then the next round or, at the
+// score limit, the end; spy and infected count the local player's rounds won and lost.
+TEST(Rounds, AfterTheWaitTheNextRoundOrTheEndAtTheLimit) {
+    struct Case {
+        std::uint8_t mode;
+        std::optional<std::uint32_t> limit;
+        int wait_frames;
+    } cases[] = {
+        {session::Elimination, std::nullopt, 40},
+        {session::Spy, std::nullopt, 20},
+        {session::Spy, 1, 20},
+        {session::Infected, std::nullopt, 40},
+        {session::Infected, 1, 40},
+    };
+    for (const Case& c : cases) {
+        Rounds r(c.mode);
+        r.rules().score_limit = c.limit;
+        const bool spy = c.mode == session::Spy;
+        if (spy) r.w.insert_resource(spy_table());
+        const bool red = c.mode == session::Elimination;
+        std::vector<Entity> all = {r.character("Me", red ? Team::red() : Team::blue(), true)};
+        for (const char* n : {"A", "B", "C", "D"}) all.push_back(r.character(n, Team::blue()));
+        r.until(1, 5.0f);
+        const std::vector<Entity> first_spies = r.round().spies;
+        // Elimination: the blue side falls; spy: the spies fall; infected: the time runs out.
+        if (!spy && red)
+            for (std::size_t i = 1; i < all.size(); ++i) r.kill(all[i]);
+        for (Entity s : first_spies) r.kill(s);
+        r.until(2, 11.0f);
+        const std::string what = std::to_string(c.mode) + (c.limit ? " with a limit" : "");
+        for (int i = 0; i < c.wait_frames - 2; ++i) r.frame();
+        EXPECT_EQ(r.round().state, 2) << what;  // still waiting, 0.2 s before its end
+        for (int i = 0; i < 3; ++i) r.frame();
+        EXPECT_EQ(r.round().state, c.limit ? 3 : 0) << what;
+        EXPECT_EQ(r.round().number, c.limit ? 1u : 2u) << what;
+        if (!spy || c.limit) continue;
+        // From round 2 on the spies of the last round rate lowest: others are drawn.
+        ASSERT_EQ(r.round().spies.size(), 2u);
+        for (Entity s : r.round().spies)
+            EXPECT_EQ(std::count(first_spies.begin(), first_spies.end(), s), 0);
+    }
+}
+
+TEST(Rounds, ADrawnTournamentFightIsFoughtAgainByTheSamePair) {
+    Rounds r(session::Tournament);
+    const Entity a = r.character("Ann", {}, true);
+    const Entity c = r.character("Cy");
+    const Entity b = r.character("Bo");
+    r.until(1);
+    ASSERT_EQ(r.round().queue, (std::deque<Entity>{a, b, c}));
+    r.kill(a);
+    r.kill(b);
+    r.frame();
+    EXPECT_EQ(r.round().headline, "ROUND DRAWN");
+    EXPECT_EQ(r.round().queue, (std::deque<Entity>{a, b, c}));
+    EXPECT_EQ(r.round().detail, "Drawn: fight again    Next: Ann vs Bo");
+    r.until(0, 4.5f);
+    EXPECT_FALSE(r.dead(a));
+    EXPECT_FALSE(r.dead(b));
+    EXPECT_TRUE(r.dead(c));  // sits it out again
 }
 
 TEST(Rounds, AnInfectedRoundWithoutAZombieEndsAtItsTime) {

@@ -56,20 +56,19 @@ TEST_P(ModeShot, StartsWithTheModesRules) {
 }
 
 // With the set-up's bots on the map the round modes begin their first round; their rounds and
-// overlay are in the match tests.
+// overlay are in the match tests. The modes that start without a word of their own (dm, tdm,
+// both gladiator modes, quest, blitzkrieg) are entered and left in the teardown test of every
+// mode, and their loadouts are in the match tests.
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeShot,
     ::testing::Values(
-        Shot{"dm", "arena", nullptr}, Shot{"tdm", "arena", nullptr},
-        Shot{"gladiator", "arena", nullptr}, Shot{"team-gladiator", "arena", nullptr},
         Shot{"elimination", "arena", "rounds: round 1 begins (Elimination)"},
         Shot{"assassinate", "arena", "rounds: round 1 begins (Assassinate)"},
         Shot{"duel", "yard", "rounds: round 1 begins (Duel)"},
         Shot{"training", "arena", "modes: training dummy 4 at", kLookingAhead},
-        Shot{"quest", "arena", nullptr}, Shot{"berserker", "arena", nullptr},
+        Shot{"berserker", "arena", nullptr},
         Shot{"tournament", "arena", "rounds: round 1 begins (Tournament)"},
         Shot{"gunman", "arena", "gunman: Player gets Katana + Rifle"},
-        Shot{"blitzkrieg", "arena", nullptr},
         Shot{"clanwar", "arena", "rounds: round 1 begins (Clan War)"},
         Shot{"gungame", "arena",
              "arsenal: [2110000, 2090000, 2100001, 2080000, 2070001, 2070000, 2060001, 2060000, "

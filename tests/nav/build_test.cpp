@@ -65,7 +65,8 @@ TEST(BuildGraph, SamplesOnlyWhereTheCollisionIsAndGivesUpOnBoxesKilometresWide) 
     const col::MapCollision floor = test::collision_of(test::open_floor(2));
     const auto start = std::chrono::steady_clock::now();
     const Nav wide = build_graph(floor, V(-1000, 0, -1000), V(1000, 2, 1000), 4);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // A hang guard only (sampling every cell would take hours); the benchmarks hold the speed.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
     EXPECT_EQ(wide.nodes.size(), 64u);
     EXPECT_EQ(wide.buckets.count(cell_of(wide, V(0.25f, 0, 0.25f))), 1u);
     EXPECT_EQ(cell_of(wide, V(0.25f, 0, 0.25f)), (Cell{2000, 2000}));

@@ -75,6 +75,10 @@ TEST(LinkNode, StepsAreWalkedUpToHalfAMetreJumpedAboveAndDroppedFrom) {
         ASSERT_EQ(up.size(), 1u) << c.height;
         EXPECT_EQ(up[0].kind, c.up) << c.height;
         EXPECT_NEAR(g.nav.nodes[up[0].target].y, c.height, 0.01f) << c.height;
+        // A walk costs its distance, a jump 1.5 and 1.3 times it.
+        const float d =
+            glm::distance(g.nav.nodes[g.node(V(0.25f, 0, 0.25f))], g.nav.nodes[up[0].target]);
+        EXPECT_FLOAT_EQ(up[0].cost, c.up == LinkKind::Jump ? 1.5f + 1.3f * d : d) << c.height;
 
         // Back down: a drop costing 1.1 times the distance, plus 1, plus half the height lost.
         const V top = g.nav.nodes[g.node(V(1.25f, c.height, 0.25f))];

@@ -94,6 +94,29 @@ TEST(LoadOrBuild, AValidCacheGivesTheGraphABuildWould) {
     EXPECT_NE(empty.log.find("nav: 0 floor nodes loaded in "), std::string::npos) << empty.log;
 }
 
+TEST(LoadOrBuild, AGridAboveItsCellCapSaysWhyItIsEmpty) {
+    // A floor 9 km across: 18000 x 18000 cells, far above the cap.
+    MapFolder m;
+    m.collision = col::build(test::open_floor(4500.0f));
+    m.level.map.vertices.clear();
+    for (const V corner : {V(-450000, -450000, 0), V(450000, 450000, 200)}) {
+        map::Vertex v;
+        v.position = corner;
+        m.level.map.vertices.push_back(v);
+    }
+    const Loaded r = load(m);
+    EXPECT_TRUE(r.nav.nodes.empty());
+    EXPECT_NE(r.log.find("nav: maps/t/t.kt: the navigation grid would have 324000000 cells, "
+                         "above the cap of 67108864 cells"),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find("nav: 0 floor nodes built in "), std::string::npos) << r.log;
+
+    // Within the cap nothing is said.
+    MapFolder fits;
+    EXPECT_EQ(load(fits).log.find("cap"), std::string::npos);
+}
+
 TEST(LoadOrBuild, RefusesAStaleOrDamagedCacheWithAWarningAndBuilds) {
     struct Case {
         const char* what;

@@ -8,9 +8,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "actor/stores.hpp"
 #include "col/col.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"
+#include "spy/detail/systems.hpp"
 #include "support/arms.hpp"
 
 namespace vorl::projectile {
@@ -23,11 +25,18 @@ using engine::Visibility;
 
 // Item ids beside the shared test catalogue's.
 enum : std::uint32_t {
-    kRocket = 20,     // 100 damage
-    kFlash = 21,      // blinds 4 s
-    kSmoke = 22,      // no smoke time: 11 s
-    kStun = 23,       // 3 m radius
-    kBareFlash = 24,  // no blind time: 2 s
+    kRocket = 20,      // 100 damage
+    kFlash = 21,       // blinds 4 s
+    kSmoke = 22,       // no smoke time: 11 s
+    kStun = 23,        // 3 m radius
+    kBareFlash = 24,   // no blind time: 2 s
+    kMine = 601005,    // 120 damage, 3 m radius
+    kTimedFlash = 25,  // 2.2 s fuse
+    kTimedFrag = 26,   // a fuse of its own, which frags do not keep
+    kMedikit = 27,     // 30 health
+    kRepairKit = 28,   // 30 armour
+    kPotion = 29,      // 5 health a second for 4 s
+    kRepairPotion = 30,
 };
 
 actor::ItemCatalogue catalogue() {
@@ -47,6 +56,27 @@ actor::ItemCatalogue catalogue() {
     auto stun = arms::weapon(WeaponKind::Stun, 0);
     stun.handweaponcolldist = 300;
     add(kStun, stun);
+    auto mine = arms::weapon(WeaponKind::Mine, 120);
+    mine.handweaponcolldist = 300;
+    add(kMine, mine);
+    auto timed_flash = arms::weapon(WeaponKind::Flashbang, 0);
+    timed_flash.handweaponlife = 2200;
+    add(kTimedFlash, timed_flash);
+    auto timed_frag = arms::weapon(WeaponKind::Frag, 100);
+    timed_frag.handweaponlife = 2200;
+    add(kTimedFrag, timed_frag);
+    auto medikit = arms::weapon(WeaponKind::Medikit, 0);
+    medikit.world_item_amount = 30;
+    add(kMedikit, medikit);
+    auto repair = arms::weapon(WeaponKind::RepairKit, 0);
+    repair.world_item_amount = 30;
+    add(kRepairKit, repair);
+    auto potion = arms::weapon(WeaponKind::Potion, 0);
+    potion.itempower = 5;
+    potion.damagetime = 4;
+    add(kPotion, potion);
+    potion.damagetype = "repair";
+    add(kRepairPotion, potion);
     return c;
 }
 
@@ -248,6 +278,27 @@ TEST(Rocket, GoesOffAtTheFirstWallOrCharacterItMeets) {
     ASSERT_NE(g.damage_to(in_way), nullptr);
 }
 
+TEST(Rocket, InADuelItPassesTheFightersOfOtherDuels) {
+    using game::Team;
+    struct Case {
+        std::optional<Team> in_way;
+        bool stops;
+    } cases[] = {
+        {Team::duel(2), false}, {Team::duel(1), true}, {std::nullopt, true}, {Team::red(), true}};
+    for (const Case& c : cases) {
+        Field f(floor_and_wall(-10.0f));
+        const Entity owner = f.character({0, 0, 5});
+        f.w.insert(owner, Team::duel(1));
+        const Entity in_way = f.character({0, 0, -5});
+        if (c.in_way) f.w.insert(in_way, *c.in_way);
+        f.rocket({0, 1.3f, 0}, {0, 0, -30}, owner);
+        for (int i = 0; i < 40 && f.blasts.seen.empty(); ++i) f.step();
+        ASSERT_EQ(f.blasts.seen.size(), 1u);
+        EXPECT_NEAR(f.blasts.seen[0].position.z, c.stops ? -4.65f : -10.0f, 0.08f)
+            << (c.in_way ? game::debug_text(*c.in_way) : "no team");
+    }
+}
+
 TEST(Rocket, SparesItsOwnerForAFifthOfASecondAndVanishesAfterEightSeconds) {
     Field f;
     f.dt = 0.03f;
@@ -305,6 +356,148 @@ TEST(Blast, FallsOffWithDistanceHalvesForTheOwnerSparesTheProtectedAndStopsAtWal
         c.ready(arms::kFrag, WeaponKind::Frag, {0, 1, 0}, Entity::null());
         c.step();
         EXPECT_EQ(c.damage_to(behind) != nullptr, hit) << "wall at " << wall;
+    }
+}
+
+TEST(Mine, ASpyOnAnArmedMineSetsOffABlastThatHurtsTheTrackersBesideIt) {
+    Field f(floor_only());
+    f.add(&spy::trigger);
+    const Entity owner = f.character({30, 0, 0});
+    const Entity beside = f.character({1, 0, 0});
+    const Entity spy = f.character({0.5f, 0, 0});
+    f.w.insert(owner, game::Team::red());
+    f.w.insert(beside, game::Team::red());
+    f.w.insert(spy, game::Team::blue());
+    const Entity mine =
+        f.w.spawn(Mine{owner, 0.0f}, arms::global_at({0, 0, 0}), Visibility::Hidden);
+    for (int i = 0; i < 3 && f.booms.seen.empty(); ++i) f.step();
+    EXPECT_FALSE(f.w.alive(mine));
+    ASSERT_EQ(f.booms.seen.size(), 1u);
+    EXPECT_FLOAT_EQ(f.booms.seen[0].radius, 3.0f);
+    EXPECT_NEAR(f.blasts.seen.at(0).position.y, 0.3f, 1e-5f);
+    for (const Entity hurt : {beside, spy}) {
+        ASSERT_NE(f.damage_to(hurt), nullptr);
+        EXPECT_GT(f.damage_to(hurt)->amount, 0.0f);
+        EXPECT_EQ(f.damage_to(hurt)->attacker, owner);
+        EXPECT_EQ(f.damage_to(hurt)->weapon, kMine);
+    }
+    EXPECT_EQ(f.damage_to(owner), nullptr);  // far away
+    EXPECT_TRUE(engine::Query<const Projectile&>(f.w).count() == 0u);
+}
+
+// What the launcher makes of a character's attack with a thrown, launched or used item.
+struct Launcher : arms::Frames {
+    explicit Launcher(const std::vector<col::Face>& faces) {
+        message<game::Fire>();
+        message<combat::Vfx>();
+        actor::ActorData data;
+        data.catalogue = catalogue();
+        w.insert_resource(std::move(data));
+        w.insert_resource(col::build(faces));
+        w.insert_resource(Assets3d{});
+        w.insert_resource(combat::Fx{});
+        actor_test::insert_fx_stores(w);
+        add(&launch);
+    }
+    Entity character(glm::vec3 feet, game::Vitals v = {}) {
+        return w.spawn(arms::global_at(feet), v, engine::Name{"T"});
+    }
+    // The projectile that one attack launched.
+    std::optional<Projectile> fire(Entity who, std::uint32_t item, glm::vec3 origin, glm::vec3 dir,
+                                   glm::vec3* at = nullptr) {
+        std::vector<Entity> before;
+        for (auto [e, p] : engine::Query<Entity, const Projectile&>(w)) before.push_back(e);
+        write(game::Fire{who, item, origin, dir});
+        frame();
+        for (auto [e, p, t] : engine::Query<Entity, const Projectile&, const Transform&>(w)) {
+            if (std::find(before.begin(), before.end(), e) != before.end()) continue;
+            if (at) *at = t.translation;
+            return p;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST(Launch, RocketsTakeAimAtWhatTheViewMeetsGrenadesTheirFusesKitsTheirCaps) {
+    // A wall 20 m ahead: the rocket turns from the view's line toward where that line meets it;
+    // one 1.5 m ahead is too near to aim at and the rocket keeps the view's direction.
+    for (const auto& [wall, turned] : {std::pair{-20.0f, true}, std::pair{-1.5f, false}}) {
+        Launcher l(floor_and_wall(wall));
+        const Entity me = l.character({0, 0, 0});
+        glm::vec3 start;
+        const auto rocket = l.fire(me, kRocket, {1, 1.7f, 0}, {0, 0, -1}, &start);
+        ASSERT_TRUE(rocket) << wall;
+        EXPECT_EQ(start, glm::vec3(0, 1.3f, -0.3f)) << wall;  // the chest, a step along the view
+        EXPECT_EQ(rocket->owner, me);
+        EXPECT_FLOAT_EQ(rocket->timer, 8.0f);
+        EXPECT_NEAR(glm::length(rocket->velocity), 30.0f, 1e-3f);
+        const glm::vec3 toward = glm::normalize(glm::vec3(1, 1.7f, wall) - start);
+        EXPECT_NEAR(glm::length(rocket->velocity / 30.0f - (turned ? toward : glm::vec3(0, 0, -1))),
+                    0.0f, 1e-3f)
+            << wall;
+    }
+
+    // Grenades wait 0.3 s in the hand; only flash bangs and stuns keep a fuse of their own.
+    Launcher l(floor_only());
+    const Entity me = l.character({0, 0, 0});
+    using Fuse = std::pair<std::uint32_t, float>;
+    for (const auto& [item, fuse] : {Fuse{arms::kFrag, 1.5f}, Fuse{kTimedFrag, 1.5f},
+                                     Fuse{kTimedFlash, 2.2f}, Fuse{kFlash, 1.5f}}) {
+        const auto g = l.fire(me, item, {0, 1.7f, 0}, {0, 0, -2});
+        ASSERT_TRUE(g) << item;
+        EXPECT_FLOAT_EQ(g->timer, 0.3f) << item;
+        EXPECT_FLOAT_EQ(g->fuse, fuse) << item;
+        EXPECT_EQ(g->velocity, glm::vec3(0, 0, -1)) << item;  // the unit aim
+    }
+
+    // Kits restore at once up to the maximum; potions over time, armour for "repair".
+    const Entity hurt = l.character({5, 0, 0}, {90.0f, 10.0f, 100.0f, 50.0f});
+    l.fire(hurt, kMedikit, {}, {0, 0, -1});
+    EXPECT_EQ(l.w.get<game::Vitals>(hurt)->hp, 100.0f);
+    l.fire(hurt, kRepairKit, {}, {0, 0, -1});
+    EXPECT_EQ(l.w.get<game::Vitals>(hurt)->ap, 40.0f);
+    for (const auto& [item, hp, ap] :
+         {std::tuple{kPotion, 5.0f, 0.0f}, std::tuple{kRepairPotion, 0.0f, 5.0f}}) {
+        l.fire(hurt, item, {}, {0, 0, -1});
+        const Regen* regen = l.w.get<Regen>(hurt);
+        ASSERT_NE(regen, nullptr);
+        EXPECT_EQ(regen->hp_rate, hp);
+        EXPECT_EQ(regen->ap_rate, ap);
+        EXPECT_EQ(regen->left, 4.0f);
+    }
+}
+
+// A floor that ends half a metre before the feet.
+std::vector<col::Face> ledge() {
+    std::vector<col::Face> f;
+    quad(f, {-1, 0, -0.5f}, {-1, 0, 0.5f}, {1, 0, 0.5f}, {1, 0, -0.5f});
+    return f;
+}
+
+TEST(Launch, AMineIsLaidOnTheGroundAheadOrUnderfootAndNotInTheAir) {
+    struct Case {
+        const char* what;
+        std::vector<col::Face> faces;
+        glm::vec3 feet;
+        std::optional<glm::vec3> laid;
+    } cases[] = {
+        {"on open floor: 0.8 m ahead", floor_only(), {0, 0, 0}, glm::vec3(0, 0, -0.8f)},
+        {"at a ledge: underfoot", ledge(), {0, 0, 0}, glm::vec3(0, 0, 0)},
+        {"high above the floor: none", floor_only(), {0, 5, 0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Launcher l(c.faces);
+        const Entity me = l.character(c.feet);
+        l.write(game::Fire{me, kMine, c.feet + glm::vec3(0, 1.7f, 0), {0, -0.5f, -1}});
+        l.frame();
+        std::vector<std::pair<Mine, glm::vec3>> mines;
+        for (auto [mine, t] : engine::Query<const Mine&, const Transform&>(l.w))
+            mines.push_back({mine, t.translation});
+        ASSERT_EQ(mines.size(), c.laid ? 1u : 0u) << c.what;
+        if (!c.laid) continue;
+        EXPECT_EQ(mines[0].first.owner, me) << c.what;
+        EXPECT_FLOAT_EQ(mines[0].first.arm, 1.0f) << c.what;
+        EXPECT_NEAR(glm::length(mines[0].second - *c.laid), 0.0f, 1e-4f) << c.what;
     }
 }
 

@@ -223,8 +223,10 @@ TEST(SessionClock, TextsScoresAndEndPerMode) {
          {}},
         {"training", Training, {}, 1, 5.0f, player7_bot10, "", "0:05", {}, "DEFEAT"},
     };
+    EXPECT_EQ(session::Rules{}.round_time, 180.0f);  // unless the set-up gives another
     for (const Case& c : cases) {
         MatchWorld m(c.mode);
+        m.rules().round_time = 120.0f;  // the table's round clocks
         m.rules().time_limit = c.time_limit;
         m.rules().score_limit = c.score_limit;
         c.setup(m.w, m.round(), *m.w.resource_mut<session::Clock>());

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "fixture.hpp"
-#include "spy/links.hpp"
+#include "projectile/projectile.hpp"
 
 namespace spy_test {
 namespace {
@@ -54,10 +54,10 @@ struct Trigger : SpyWorld {
         tick(dt);
         sys.run();
     }
-    std::vector<spy::links::Projectile> blasts(glm::vec3* at = nullptr) {
-        std::vector<spy::links::Projectile> out;
+    std::vector<vorl::projectile::Projectile> blasts(glm::vec3* at = nullptr) {
+        std::vector<vorl::projectile::Projectile> out;
         for (auto [p, t] :
-             engine::Query<const spy::links::Projectile&, const engine::Transform&>(w)) {
+             engine::Query<const vorl::projectile::Projectile&, const engine::Transform&>(w)) {
             out.push_back(p);
             if (at) *at = t.translation;
         }

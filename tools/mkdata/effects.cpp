@@ -196,6 +196,10 @@ constexpr Effect kEffects[] = {
     {"ef_dust_1m", "ef_dust_1m.elu", nullptr, nullptr, nullptr},
     {"ef_dust_2m", "ef_dust_2m.elu", nullptr, nullptr, nullptr},
     {"ef_sword_flash", "ef_sword_flash.elu", "ef_sword_flash.elu.ani", "once", "eq_wd_katana"},
+    {"dash_effect", "dash_effect.elu", "dash_effect.elu.ani", "once", nullptr},
+    {"sword_damage1", "sword_damage1.elu", "sword_damage1.elu.ani", "once", nullptr},
+    {"sword_damage2", "sword_damage2.elu", "sword_damage2.elu.ani", "once", nullptr},
+    {"sword_damage3", "sword_damage3.elu", "sword_damage3.elu.ani", "once", nullptr},
     {"flame_pistol", "flame_pistol.elu", "flame_pistol.elu.ani", "once", nullptr},
     {"flame_rifle", "flame_rifle.elu", "flame_rifle.elu.ani", "once", nullptr},
     {"flame_shotgun", "flame_shotgun.elu", "flame_shotgun.elu.ani", "once", nullptr},
@@ -245,6 +249,22 @@ void add_effects(mkdata::Tree& tree) {
     tree.add("sfx/ef_sword_flash.elu",
              ring("ef_sword_flash", glowing("ef_sword_flash", "katana_blade.png"), 0.6f, 0, 0.05f));
     tree.add("sfx/ef_sword_flash.elu.ani", clip("ef_sword_flash", 12, {}, 1));
+
+    // The dash: a pale rush of air around the body that widens and thins out in a third of a
+    // second.
+    tree.add("sfx/dash_effect.elu",
+             ring("dash_effect", glowing("dash_effect", "ef_flash.tga"), 0.55f, 0.2f, 1.6f));
+    tree.add("sfx/dash_effect.elu.ani",
+             clip("dash_effect", 40, {{0, 0.7f}, {4, 1.2f}, {8, 1.5f}, {12, 0.2f}}));
+
+    // Sword hits: a hot flash where the blade lands, three sizes for the three that are drawn.
+    const float sword_sizes[] = {0.14f, 0.18f, 0.22f};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "sword_damage" + std::to_string(i + 1);
+        tree.add("sfx/" + name + ".elu",
+                 burst(name, glowing(name, "ef_vl_spark.bmp"), sword_sizes[i]));
+        tree.add("sfx/" + name + ".elu.ani", clip(name, 32, {{0, 0.4f}, {2, 1.3f}, {6, 0.1f}}));
+    }
 
     // Muzzle flames: a flicker of a fifth of a second.
     const struct {

@@ -9,6 +9,7 @@
 #include "actor/spawner.hpp"
 #include "bot/settings.hpp"
 #include "col/col.hpp"
+#include "combat/fx.hpp"
 #include "engine/ecs.hpp"
 #include "engine/exit.hpp"
 #include "engine/input.hpp"
@@ -115,7 +116,8 @@ void berserker(engine::Commands commands, engine::Res<engine::Time<>> time,
                engine::MessageReader<game::Killed> kills,
                engine::Query<Entity, engine::With<game::Player>> players,
                engine::Query<Entity, const Berserker&> current, engine::Query<game::Vitals&> vitals,
-               engine::Query<engine::Name&> names, engine::MessageWriter<game::PlaySound> sounds);
+               engine::Query<engine::Name&> names, engine::MessageWriter<game::PlaySound> sounds,
+               engine::ResMut<combat::Fx> fx, effect::FxAssets assets);
 
 void gunman(engine::ResMut<GunmanSeed> seed, engine::Res<game::Arsenal> arsenal,
             engine::Res<actor::ActorData> data, engine::MessageReader<Revived> revived,
@@ -208,6 +210,11 @@ void set_up_round(const session::Rules& rules, const Spawns& spawns, const SpyCf
                   std::vector<Seat>& seats);
 void give_spy_kits(const SpyCfg& spy, const std::vector<Seat>& seats,
                    engine::MessageWriter<game::Equip>& equip);
+// At a round's set-up: each character its side's kit for the ready time, the spies (those of
+// `round.spies`, just drawn) theirs, the trackers theirs without the mines, which come at the
+// fight start.
+void give_ready_kits(const SpyCfg& spy, const Round& round, const std::vector<Seat>& seats,
+                     engine::MessageWriter<game::Equip>& equip);
 void reveal_spies(Round& round, std::vector<Seat>& seats, engine::Commands& commands);
 
 void rounds(engine::Res<engine::Time<>> time, engine::Res<session::Rules> rules,
