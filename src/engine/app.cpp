@@ -64,9 +64,11 @@ namespace {
 // Set by SIGINT or SIGTERM; the next frame turns it into an ordinary exit request.
 std::atomic<bool> g_stop_signal{false};
 
+// More signals ask the same again (`timeout` signals the program and then its whole group), so
+// that the shutdown still writes its report and saves the profile.
 extern "C" void on_stop_signal(int sig) {
     g_stop_signal.store(true);
-    std::signal(sig, SIG_DFL);  // a second one ends the process at once
+    std::signal(sig, on_stop_signal);  // where a handler lasts for one signal only
 }
 
 }  // namespace

@@ -191,10 +191,10 @@ Result<> Schedule::run_parallel(World& world) {
                     slot.ns = now_ns() - start;
                     capture_log_lines(nullptr);
                     if (!r) slot.error = r.error();
-                    {
-                        std::lock_guard lock(finished.mutex);
-                        finished.positions.push_back(pos);
-                    }
+                    // Told while holding the lock: once the schedule's thread sees the
+                    // position it may return, and `finished` is gone.
+                    std::lock_guard lock(finished.mutex);
+                    finished.positions.push_back(pos);
                     finished.cv.notify_one();
                 });
             }

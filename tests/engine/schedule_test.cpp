@@ -300,7 +300,7 @@ void double_it(ResMut<Score> s) {
 void look(Res<Score>) {}
 void move_all(Query<Pos&>) {}
 
-enum class Stage { Early, Late };
+enum class Stage { Early, Middle, Late };
 
 }  // namespace check_test
 
@@ -351,6 +351,14 @@ TEST(ScheduleCheck, UnorderedConflictsAreReportedUnlessOrderedOrAllowed) {
          [](App& a) {
              a.either_order_on<Score>();
              a.add_systems(Update, systems(&add_one, &double_it));
+         },
+         {}},
+        {"chained sets across an empty one",
+         [](App& a) {
+             a.add_systems(Update, SystemConfigs(&add_one).in_set(Stage::Early));
+             a.add_systems(Update, SystemConfigs(&double_it).in_set(Stage::Late));
+             a.configure_sets(Update,
+                              SetConfigs::chain_of(Stage::Early, Stage::Middle, Stage::Late));
          },
          {}},
         {"other schedules never clash",
