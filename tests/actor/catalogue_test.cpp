@@ -224,11 +224,11 @@ TEST(Catalogue, ABadWeaponModelOrTableFailsTheLoad) {
         std::string error;
     } cases[] = {
         {"no name", with_weapon(R"(<AddWeaponElu><AddBaseModel filename="a"/></AddWeaponElu>)"),
-         "<AddWeaponElu> missing name"},
+         "weapon.xml: <AddWeaponElu> missing name"},
         {"no base model", with_weapon(R"(<AddWeaponElu name="k"><Other/></AddWeaponElu>)"),
          "weapon.xml k: no AddBaseModel"},
         {"no file name", with_weapon(R"(<AddWeaponElu name="k"><AddBaseModel/></AddWeaponElu>)"),
-         "<AddBaseModel> missing filename"},
+         "weapon.xml: <AddBaseModel> missing filename"},
         {"file not mounted",
          with_weapon(
              R"(<AddWeaponElu name="k"><AddBaseModel filename="A\None.elu"/></AddWeaponElu>)"),
@@ -246,7 +246,7 @@ TEST(Catalogue, ABadWeaponModelOrTableFailsTheLoad) {
         {"no motion type",
          with_weapon(
              R"(<AddWeaponElu name="k" weapon_type="1"><AddBaseModel filename="model/weapon/case.elu"/></AddWeaponElu>)"),
-         "<AddWeaponElu> missing weapon_motion_type"},
+         "weapon.xml: <AddWeaponElu> missing weapon_motion_type"},
         {"conflicting duplicate",
          with_weapon(
              R"(<AddWeaponElu name="PISTOL01" weapon_motion_type="2" weapon_type="3"><AddBaseModel filename="model/weapon/case.elu"/></AddWeaponElu>)"

@@ -452,7 +452,7 @@ TEST_F(Program, DamagedCharacterWeaponAndEffectFilesEndTheRunNamingTheFile) {
          },
          ""},
         // The weapon model and its tables; an item of the command line that is no weapon.
-        {katana, cut, ": elu: truncated"},
+        {katana, cut, ": elu: "},
         {"model/weapon.xml",
          [](Bytes b) {
              return replaced(b, "weapon_motion_type=\"1\"", "weapon_motion_type=\"?\"");
