@@ -91,9 +91,6 @@ void ActorPlugin::build(App& app) {
     app.configure_sets(Update,
                        SetConfigs::chain_of(ActorSet::Input, ActorSet::Drive, ActorSet::Camera)
                            .in_set(phase::MatchSystems{}));
-    // A chain orders neighbours only; while a member has no system the cameras still come after
-    // the input.
-    app.configure_sets(Update, SetConfigs(ActorSet::Camera).after(ActorSet::Input));
     // The dash effect's after-images, the HUD's notices and the effect requests.
     app.add_message<dashfx::Dash>().add_message<hud::Notice>().add_message<combat::Vfx>();
     app.add_systems(Update, SystemConfigs(&equip).in_set(ActorSet::Input));

@@ -116,6 +116,22 @@ bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3&
     return best > 0.0f;
 }
 
+// Whether the face's box lies so far from the box of the swept axis, on one axis, that the steps
+// below could only end without a contact: farther than the radius plus a sixteenth of the limit,
+// so that each step covers more than that sixteenth and the limit is passed within sixteen steps.
+// Cheaper than the first step, and exact: it turns away only faces the steps turn away too.
+bool apart(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit) {
+    const glm::vec3 from = shape.centre, to = shape.centre + dir * limit;
+    const glm::vec3 reach(0.0f, shape.half, 0.0f);
+    const glm::vec3 low = glm::min(from, to) - reach, high = glm::max(from, to) + reach;
+    const glm::vec3 tri_low = glm::min(tri.a, glm::min(tri.b, tri.c));
+    const glm::vec3 tri_high = glm::max(tri.a, glm::max(tri.b, tri.c));
+    const float margin = shape.radius + limit * (1.0f / 16.0f) + contact_gap;
+    for (int i = 0; i < 3; ++i)
+        if (tri_low[i] - high[i] > margin || low[i] - tri_high[i] > margin) return true;
+    return false;
+}
+
 // First contact of the shape with one face within `limit`.
 bool sweep_tri(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, Contact& out) {
     const glm::vec3 up(0.0f, shape.half, 0.0f);
@@ -127,6 +143,7 @@ bool sweep_tri(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, C
     const float lo = dc - dy + std::min(dm, 0.0f);
     const float hi = dc + dy + std::max(dm, 0.0f);
     if (lo > shape.radius || hi < -shape.radius) return false;
+    if (apart(tri, shape, dir, limit)) return false;
 
     float s = 0.0f;
     for (int step = 0; step < max_steps; ++step) {

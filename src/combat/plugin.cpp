@@ -15,16 +15,11 @@ void CombatPlugin::build(App& app) {
     app.add_message<Wounded>();
     app.add_systems(phase::MatchStart{}, SystemConfigs(&init_fx).in_set(level::SceneSystems{}));
     // One stage after another, each applying its commands before the next: what fire and
-    // projectiles write reaches damage and the effects in the same frame. A chain orders
-    // neighbours only, and a stage may be empty: each comes after all before it.
-    constexpr CombatStage kStages[] = {CombatStage::Fire,    CombatStage::Projectiles,
-                                       CombatStage::Damage,  CombatStage::Effects,
-                                       CombatStage::Overlay, CombatStage::Expire};
-    for (std::size_t i = 0; i < std::size(kStages); ++i) {
-        SetConfigs stage(kStages[i]);
-        for (std::size_t j = 0; j < i; ++j) std::move(stage).after(kStages[j]);
-        app.configure_sets(Update, std::move(stage).in_set(CombatSystems{}));
-    }
+    // projectiles write reaches damage and the effects in the same frame.
+    app.configure_sets(Update, SetConfigs::chain_of(CombatStage::Fire, CombatStage::Projectiles,
+                                                    CombatStage::Damage, CombatStage::Effects,
+                                                    CombatStage::Overlay, CombatStage::Expire)
+                                   .in_set(CombatSystems{}));
     // The characters and the blades talk to the chain through messages read in this frame or the
     // next, and the effects' new meshes never meet the flags' waving ones. A kill reaches the
     // match's score and limits in the frame it happens.

@@ -101,6 +101,7 @@ void Schedule::flatten(const SystemNode& node, Inherited from,
         child_groups.push_back(std::move(all));
     }
     if (node.chained) {
+        std::erase_if(child_groups, [](const auto& g) { return g.empty(); });
         for (std::size_t i = 0; i + 1 < child_groups.size(); ++i) {
             for (std::size_t a : child_groups[i]) {
                 entries_[a].apply_after = true;
@@ -246,12 +247,15 @@ Result<> Schedule::build(World& world) {
             for (std::size_t m : members(t))
                 for (std::size_t a : mine) edge(m, a);
     }
+    // A chain's empty sets are stepped over: their neighbours still run one after the other.
     for (auto& chain : set_chains_) {
-        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-            auto from = members(OrderTarget(chain[i]));
-            auto to = members(OrderTarget(chain[i + 1]));
+        std::vector<std::size_t> from;
+        for (const SetLabel& s : chain) {
+            std::vector<std::size_t> to = members(OrderTarget(s));
+            if (to.empty()) continue;
             for (std::size_t a : from)
                 for (std::size_t b : to) edge(a, b);
+            from = std::move(to);
         }
     }
 
@@ -286,17 +290,15 @@ Result<> Schedule::build(World& world) {
     for (auto& [s, pos] : last_of) entries_[order_[pos]].apply_after = true;
 
     // What each system waits for when systems run side by side: its direct predecessors, and
-    // every earlier system it shares data with (two systems with commands share the entity ids
-    // they reserve), so that the run does what the run one after another does.
+    // every earlier system it shares data with, so that the run does what the run one after
+    // another does. Systems with commands spawn from stocks of their own and need not wait.
     for (std::size_t y = 0; y < n; ++y) {
         Entry& later = entries_[order_[y]];
         later.waits_for.clear();
         for (std::size_t x = 0; x < y; ++x) {
             const Entry& earlier = entries_[order_[x]];
             const bool edge = succ[order_[x]].count(order_[y]) != 0;
-            const bool both_defer = earlier.access.deferred() && later.access.deferred();
-            if (edge || both_defer || earlier.access.overlaps(later.access))
-                later.waits_for.push_back(x);
+            if (edge || earlier.access.overlaps(later.access)) later.waits_for.push_back(x);
         }
     }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "engine/ecs.hpp"
 
 using namespace engine;
@@ -40,6 +42,24 @@ TEST(App, RunReturnsTheExitCodeAndFixedStepAdvancesTimeExactly) {
                     });
     EXPECT_EQ(app.run(), 3);
     EXPECT_EQ(elapsed, (std::vector<std::int64_t>{16'666'667, 33'333'334, 50'000'001}));
+}
+
+// `timeout` signals the program and then its whole group: the signals that follow the first must
+// not end the program before its shutdown has run.
+TEST(App, RepeatedStopSignalsAskForOneOrderlyExit) {
+    App app;
+    App::stop_on_signals();
+    std::raise(SIGTERM);
+    std::raise(SIGTERM);
+    std::raise(SIGINT);
+    app.update();
+    EXPECT_EQ(app.should_exit(), std::optional<int>(0));
+    std::raise(SIGINT);  // during the shutdown
+    App next;
+    next.update();
+    EXPECT_EQ(next.should_exit(), std::optional<int>(0));
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }
 
 TEST(App, PausedVirtualTimeStandsStill) {

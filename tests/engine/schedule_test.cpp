@@ -300,7 +300,7 @@ void double_it(ResMut<Score> s) {
 void look(Res<Score>) {}
 void move_all(Query<Pos&>) {}
 
-enum class Stage { Early, Late };
+enum class Stage { Early, Middle, Late };
 
 }  // namespace check_test
 
@@ -353,6 +353,14 @@ TEST(ScheduleCheck, UnorderedConflictsAreReportedUnlessOrderedOrAllowed) {
              a.add_systems(Update, systems(&add_one, &double_it));
          },
          {}},
+        {"chained sets across an empty one",
+         [](App& a) {
+             a.add_systems(Update, SystemConfigs(&add_one).in_set(Stage::Early));
+             a.add_systems(Update, SystemConfigs(&double_it).in_set(Stage::Late));
+             a.configure_sets(Update,
+                              SetConfigs::chain_of(Stage::Early, Stage::Middle, Stage::Late));
+         },
+         {}},
         {"other schedules never clash",
          [](App& a) {
              a.add_systems(Update, &add_one);
@@ -388,4 +396,25 @@ TEST(ScheduleCheck, AnOrderingCycleNamesItsSystemsAndEndsTheApp) {
                                       "check_test::add_one -> check_test::look"),
               std::string::npos)
         << built.error().text;
+}
+
+TEST(ScheduleCheck, LambdasOfOneFunctionHaveDistinctNames) {
+    check_test::Reports reports;
+    App app;
+    app.init_resource<check_test::Score>();
+    auto lambda_names = [&] {
+        std::vector<std::string> names;
+        for (const Conflict& c : app.world().schedules().entry(Update).conflicts(app.world())) {
+            names.push_back(c.first);
+            names.push_back(c.second);
+        }
+        return names;
+    };
+    app.add_systems(Update, [](ResMut<check_test::Score> s) { s->points += 1; });
+    app.add_systems(Update, [](ResMut<check_test::Score> s) { s->points *= 2; });
+    const std::vector<std::string> names = lambda_names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[0].find("<lambda>"), std::string::npos) << names[0];
+    EXPECT_NE(names[1].find("<lambda#2>"), std::string::npos) << names[1];
 }

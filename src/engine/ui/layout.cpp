@@ -511,34 +511,70 @@ struct LayoutAlgo {
         float pos = 0;
     };
 
-    Out flex(NodeId id, const In& in, std::optional<float> size[2], const Sizes& z, const Box& pad,
-             const Box& bor) {
-        const Node& s = t.nodes_[id].style;
-        const bool row =
-            s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse;
-        const bool reverse = s.flex_direction == FlexDirection::RowReverse ||
-                             s.flex_direction == FlexDirection::ColumnReverse;
-        const int m = row ? 0 : 1;
-        const int c = 1 - m;
-        const float pb[2] = {pad.sum(0) + bor.sum(0), pad.sum(1) + bor.sum(1)};
-        const bool wrap = s.flex_wrap != FlexWrap::NoWrap;
-
+    // One flex container's layout while it is worked out: its axes and inner sizes, and what
+    // each step hands the next.
+    struct Flex {
+        explicit Flex(const Node& style) : s(style) {}
+        const Node& s;
+        bool row = true, reverse = false, wrap = false;
+        int m = 0, c = 1;  // the main and the cross axis
+        float pb[2] = {0, 0};
         std::optional<float> inner[2];
         Available avail[2];
-        for (int a = 0; a < 2; ++a) {
-            if (size[a]) {
-                inner[a] = std::max(0.0f, *size[a] - pb[a]);
-                avail[a] = Available::definite(*inner[a]);
-            } else {
-                avail[a] = shrink(in.avail[a], pb[a]);
-            }
-        }
-        const float gap[2] = {resolve(s.column_gap, inner[0]).value_or(0.0f),
-                              resolve(s.row_gap, inner[1]).value_or(0.0f)};
-
-        // 1. Items and their flex base sizes.
+        float gap[2] = {0, 0};
         std::vector<Item> items;
         std::vector<NodeId> absolutes;
+        std::vector<Line> lines;
+        float main = 0, cross_inner = 0;
+    };
+
+    Out flex(NodeId id, const In& in, std::optional<float> size[2], const Sizes& z, const Box& pad,
+             const Box& bor) {
+        Flex f(t.nodes_[id].style);
+        const Node& s = f.s;
+        f.row =
+            s.flex_direction == FlexDirection::Row || s.flex_direction == FlexDirection::RowReverse;
+        f.reverse = s.flex_direction == FlexDirection::RowReverse ||
+                    s.flex_direction == FlexDirection::ColumnReverse;
+        f.m = f.row ? 0 : 1;
+        f.c = 1 - f.m;
+        f.pb[0] = pad.sum(0) + bor.sum(0);
+        f.pb[1] = pad.sum(1) + bor.sum(1);
+        f.wrap = s.flex_wrap != FlexWrap::NoWrap;
+
+        for (int a = 0; a < 2; ++a) {
+            if (size[a]) {
+                f.inner[a] = std::max(0.0f, *size[a] - f.pb[a]);
+                f.avail[a] = Available::definite(*f.inner[a]);
+            } else {
+                f.avail[a] = shrink(in.avail[a], f.pb[a]);
+            }
+        }
+        f.gap[0] = resolve(s.column_gap, f.inner[0]).value_or(0.0f);
+        f.gap[1] = resolve(s.row_gap, f.inner[1]).value_or(0.0f);
+
+        flex_items(f, id, in);
+        flex_lines(f);
+        flex_main_size(f, z);
+        // Flexible lengths, line by line.
+        for (const Line& l : f.lines)
+            resolve_flexible(f.items, l, f.m, f.c, f.main, f.gap[f.m], f.inner, f.avail);
+        flex_cross_sizes(f, z);
+        flex_cross_place(f, z);
+        flex_main_place(f);
+        return flex_children(f, in, size, pad, bor);
+    }
+
+    // 1. Items and their flex base sizes.
+    void flex_items(Flex& f, NodeId id, const In& in) {
+        const Node& s = f.s;
+        const bool row = f.row;
+        const bool wrap = f.wrap;
+        const int m = f.m, c = f.c;
+        const std::optional<float>(&inner)[2] = f.inner;
+        const Available(&avail)[2] = f.avail;
+        std::vector<Item>& items = f.items;
+        std::vector<NodeId>& absolutes = f.absolutes;
         for (NodeId cid : t.nodes_[id].children) {
             if (!t.nodes_[cid].alive) continue;
             const Node& cs = t.nodes_[cid].style;
@@ -594,9 +630,17 @@ struct LayoutAlgo {
             it.hyp_main = std::max(std::min(it.hyp_main, it.z.max[m]), it.z.min[m]);
             items.push_back(std::move(it));
         }
+    }
 
-        // 2. Lines.
-        std::vector<Line> lines;
+    // 2. Lines.
+    void flex_lines(Flex& f) {
+        const bool wrap = f.wrap;
+        const int m = f.m;
+        const std::optional<float>(&inner)[2] = f.inner;
+        const Available(&avail)[2] = f.avail;
+        const float(&gap)[2] = f.gap;
+        std::vector<Item>& items = f.items;
+        std::vector<Line>& lines = f.lines;
         {
             float limit = kInf;
             if (inner[m]) {
@@ -622,9 +666,18 @@ struct LayoutAlgo {
             line.end = items.size();
             lines.push_back(line);
         }
+    }
 
-        // 3. The container's main size.
-        float main;
+    // 3. The container's main size.
+    void flex_main_size(Flex& f, const Sizes& z) {
+        const int m = f.m;
+        const float(&pb)[2] = f.pb;
+        const std::optional<float>(&inner)[2] = f.inner;
+        const Available(&avail)[2] = f.avail;
+        const float(&gap)[2] = f.gap;
+        std::vector<Item>& items = f.items;
+        std::vector<Line>& lines = f.lines;
+        float& main = f.main;
         if (inner[m]) {
             main = *inner[m];
         } else {
@@ -639,11 +692,17 @@ struct LayoutAlgo {
             if (avail[m].is_definite()) longest = std::min(longest, avail[m].value);
             main = std::max(clampf(longest + pb[m], z.min[m], z.max[m]), pb[m]) - pb[m];
         }
+    }
 
-        // 4. Flexible lengths, line by line.
-        for (const Line& l : lines) resolve_flexible(items, l, m, c, main, gap[m], inner, avail);
-
-        // 5. Hypothetical cross sizes and baselines.
+    // Hypothetical cross sizes and baselines, then the lines' cross sizes.
+    void flex_cross_sizes(Flex& f, const Sizes& z) {
+        const bool wrap = f.wrap;
+        const int m = f.m, c = f.c;
+        const float(&pb)[2] = f.pb;
+        const std::optional<float>(&inner)[2] = f.inner;
+        const Available(&avail)[2] = f.avail;
+        std::vector<Item>& items = f.items;
+        std::vector<Line>& lines = f.lines;
         for (Item& it : items) {
             const bool want_baseline = it.align == AlignSelf::Baseline;
             if (it.z.size[c] && !want_baseline) {
@@ -664,7 +723,6 @@ struct LayoutAlgo {
             it.baseline = o.baseline;
         }
 
-        // 6. Line cross sizes.
         for (Line& l : lines) {
             float max_outer = 0, max_ascent = 0, max_descent = 0;
             for (size_t i = l.begin; i < l.end; ++i) {
@@ -689,12 +747,21 @@ struct LayoutAlgo {
                     std::max(clampf(lines[0].cross + pb[c], z.min[c], z.max[c]), pb[c]) - pb[c];
             }
         }
+    }
 
-        // 7. The container's cross size and the lines' positions.
+    // The container's cross size and the lines' positions.
+    void flex_cross_place(Flex& f, const Sizes& z) {
+        const Node& s = f.s;
+        const bool wrap = f.wrap;
+        const int c = f.c;
+        const float(&pb)[2] = f.pb;
+        const std::optional<float>(&inner)[2] = f.inner;
+        const float(&gap)[2] = f.gap;
+        std::vector<Line>& lines = f.lines;
         float lines_total = 0;
         for (const Line& l : lines) lines_total += l.cross;
         lines_total += gap[c] * float(lines.size() - 1);
-        float cross_inner;
+        float& cross_inner = f.cross_inner;
         if (inner[c]) {
             cross_inner = *inner[c];
         } else {
@@ -719,8 +786,17 @@ struct LayoutAlgo {
                 for (Line& l : lines) l.pos = cross_inner - l.pos - l.cross;
             }
         }
+    }
 
-        // 8. Stretched cross sizes, main and cross positions.
+    // Stretched cross sizes, main and cross positions.
+    void flex_main_place(Flex& f) {
+        const Node& s = f.s;
+        const bool reverse = f.reverse;
+        const int m = f.m, c = f.c;
+        const float(&gap)[2] = f.gap;
+        std::vector<Item>& items = f.items;
+        std::vector<Line>& lines = f.lines;
+        const float main = f.main;
         const bool wrap_reverse = s.flex_wrap == FlexWrap::WrapReverse;
         for (const Line& l : lines) {
             float used = 0;
@@ -795,7 +871,19 @@ struct LayoutAlgo {
                 it.pos[c] = l.pos + it.margin.s[c] + offset;
             }
         }
+    }
 
+    // The container's box, the layout of its children, and its first baseline.
+    Out flex_children(Flex& f, const In& in, std::optional<float> size[2], const Box& pad,
+                      const Box& bor) {
+        const bool row = f.row;
+        const int m = f.m, c = f.c;
+        const float(&pb)[2] = f.pb;
+        std::vector<Item>& items = f.items;
+        std::vector<NodeId>& absolutes = f.absolutes;
+        std::vector<Line>& lines = f.lines;
+        const float main = f.main;
+        const float cross_inner = f.cross_inner;
         Out out;
         float box[2];
         box[m] = main + pb[m];

@@ -340,18 +340,26 @@ void sync_targets(World& world) {
     }
 }
 
-}  // namespace
+// One run of the layout, and what its steps hand each other.
+struct LayoutRun {
+    World& world;
+    UiLayoutState& st;
+    Tick last, now;
+    bool changed;                                   // the picture must be built again
+    std::vector<Entity> fresh;                      // nodes new in this run
+    std::unordered_set<Entity, EntityHash> resync;  // nodes whose children to take over again
+    std::vector<std::pair<Entity, NodeId>> texts;
+    const UiTargets* targets = nullptr;
+    UiTargets fallback;
+};
 
-void ui_layout_system(World& world) {
-    sync_targets(world);
-    UiLayoutState* stp = world.resource_mut<UiLayoutState>();
-    if (!stp) return;
-    UiLayoutState& st = *stp;
-    const Tick last = st.last_run, now = world.change_tick();
-    bool changed = !st.built;
-
-    // 1. Styles: new nodes and changed ones.
-    std::vector<Entity> fresh;
+// 1. Styles: new nodes and changed ones.
+void read_styles(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    const Tick last = r.last, now = r.now;
+    bool& changed = r.changed;
+    std::vector<Entity>& fresh = r.fresh;
     {
         Query<Entity, const Node&, Changed<Node>> q(world, st.styles, last, now);
         for (auto [e, node] : q) {
@@ -366,10 +374,16 @@ void ui_layout_system(World& world) {
         }
     }
     for (Entity e : fresh) world.insert(e, LayoutHandle{st.node_of.at(e)}, ComputedNode{});
+}
 
-    // 2. Gone nodes: despawned, or their Node removed. Only looked for when the count of
+// 2. Gone nodes, and nodes whose parent changed.
+void forget_gone_nodes(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    bool& changed = r.changed;
+    std::unordered_set<Entity, EntityHash>& resync = r.resync;
+    // Despawned, or their Node removed. Only looked for when the count of
     // handles says so, or a handle is left without its Node.
-    std::unordered_set<Entity, EntityHash> resync;
     auto forget = [&](Entity e, NodeId id) {
         const NodeId p = st.tree.parent(id);
         if (p != kNoNode) resync.insert(st.entity_of[p]);
@@ -412,29 +426,35 @@ void ui_layout_system(World& world) {
             (void)e;
         });
     }
+}
 
-    // 3. Children.
+// 3. Children.
+void sync_hierarchy(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    std::unordered_set<Entity, EntityHash>& resync = r.resync;
     {
-        Query<Entity, const Children&, With<Node>, Changed<Children>> q(world, st.children, last,
-                                                                        now);
+        Query<Entity, const Children&, With<Node>, Changed<Children>> q(world, st.children, r.last,
+                                                                        r.now);
         for (auto [e, kids] : q) {
             (void)kids;
             resync.insert(e);
         }
     }
-    for (Entity e : fresh) {
+    for (Entity e : r.fresh) {
         resync.insert(e);
         if (const Parent* p = world.get<Parent>(e)) resync.insert(p->entity);
     }
     for (Entity e : resync) sync_children(world, st, e);
-    changed |= !resync.empty();
+    r.changed |= !resync.empty();
+}
 
-    // 4. Content: texts and images measure themselves.
-    MeasureContext& ctx = *st.context;
-    ctx.world = &world;
-    ctx.text = world.resource_mut<TextEngine>();
-    ctx.images = world.resource<Assets<image::Image>>();
-    std::vector<std::pair<Entity, NodeId>> texts;
+// 4. Content: texts and images measure themselves.
+void measure_content(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    const Tick last = r.last, now = r.now;
+    std::vector<std::pair<Entity, NodeId>>& texts = r.texts;
     {
         Query<Entity, const ComputedTextBlock&, const LayoutHandle&> q(world, st.texts, last, now);
         for (auto [e, block, handle] : q) {
@@ -463,14 +483,20 @@ void ui_layout_system(World& world) {
             } else {
                 st.tree.mark_dirty(id);
             }
-            changed = true;
+            r.changed = true;
         }
     }
+}
 
-    // 5. Layout of every root on its target.
-    const UiTargets* targets = world.resource<UiTargets>();
-    const UiTargets fallback;
-    if (!targets) targets = &fallback;
+// 5. Layout of every root on its target.
+void layout_roots(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    const Tick last = r.last, now = r.now;
+    bool& changed = r.changed;
+    r.targets = world.resource<UiTargets>();
+    if (!r.targets) r.targets = &r.fallback;
+    const UiTargets* targets = r.targets;
     const UiScale* ui_scale = world.resource<UiScale>();
     const float user_scale = ui_scale ? ui_scale->value : 1.0f;
     // The roots change only with the tree's structure or their target.
@@ -487,24 +513,29 @@ void ui_layout_system(World& world) {
         st.roots_dirty = false;
         changed |= retarget;
     }
-    for (UiLayoutState::Root& r : st.roots) {
-        const UiTarget& t = targets->of(r.camera);
-        r.scale = user_scale * t.scale_factor;
-        changed |= st.tree.compute(r.id, t.size.x, t.size.y, r.scale);
+    for (UiLayoutState::Root& root : st.roots) {
+        const UiTarget& t = targets->of(root.camera);
+        root.scale = user_scale * t.scale_factor;
+        changed |= st.tree.compute(root.id, t.size.x, t.size.y, root.scale);
     }
-    const auto& roots = st.roots;
+}
 
-    // 6. Texts are laid out at their final width.
-    for (const auto& [e, id] : texts) {
+// 6. Texts are laid out at their final width.
+void layout_texts(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    MeasureContext& ctx = *st.context;
+    bool& changed = r.changed;
+    for (const auto& [e, id] : r.texts) {
         const ComputedTextBlock* block = world.get<ComputedTextBlock>(e);
         if (!block || !ctx.text) continue;
         const Layout& l = st.tree.layout(id);
         if (!l.displayed) continue;
-        NodeId r = id;
-        while (st.tree.parent(r) != kNoNode) r = st.tree.parent(r);
+        NodeId top = id;
+        while (st.tree.parent(top) != kNoNode) top = st.tree.parent(top);
         float scale = 1;
-        for (const auto& root : roots) {
-            if (root.id == r) scale = root.scale;
+        for (const auto& root : st.roots) {
+            if (root.id == top) scale = root.scale;
         }
         const float width = std::max(0.0f, l.width - l.padding.left - l.padding.right -
                                                l.border.left - l.border.right) /
@@ -517,119 +548,162 @@ void ui_layout_system(World& world) {
         TextLayoutInfo* info = world.get_mut<TextLayoutInfo>(e);
         if (cb && info) changed |= relayout_text(*ctx.text, *cb, *info, width, scale);
     }
+}
 
-    // 7. Anything else that changes the picture.
-    changed =
-        changed || any_changed<UiTransform>(world, last, now) ||
-        any_changed<ZIndex>(world, last, now) || any_changed<GlobalZIndex>(world, last, now) ||
-        any_changed<Visibility>(world, last, now) ||
-        any_changed<BackgroundColor>(world, last, now) ||
-        any_changed<BorderColor>(world, last, now) || any_changed<BorderRadius>(world, last, now) ||
-        any_changed<BoxShadow>(world, last, now) ||
-        any_changed<BackgroundGradient>(world, last, now) ||
-        any_changed<ImageNode>(world, last, now) || any_changed<MaterialNode>(world, last, now) ||
-        any_changed<TextLayoutInfo>(world, last, now) ||
-        any_changed<TextShadow>(world, last, now) || any_changed<UiTargetCamera>(world, last, now);
+// 7. Anything else that changes the picture.
+bool picture_changed(const LayoutRun& r) {
+    World& world = r.world;
+    const Tick last = r.last, now = r.now;
+    return any_changed<UiTransform>(world, last, now) || any_changed<ZIndex>(world, last, now) ||
+           any_changed<GlobalZIndex>(world, last, now) ||
+           any_changed<Visibility>(world, last, now) ||
+           any_changed<BackgroundColor>(world, last, now) ||
+           any_changed<BorderColor>(world, last, now) ||
+           any_changed<BorderRadius>(world, last, now) ||
+           any_changed<BoxShadow>(world, last, now) ||
+           any_changed<BackgroundGradient>(world, last, now) ||
+           any_changed<ImageNode>(world, last, now) ||
+           any_changed<MaterialNode>(world, last, now) ||
+           any_changed<TextLayoutInfo>(world, last, now) ||
+           any_changed<TextShadow>(world, last, now) ||
+           any_changed<UiTargetCamera>(world, last, now);
+}
 
-    if (changed) {
+// Where each node lands on its target, and the order the nodes are stacked in: layers by global
+// z-index, each layer's subtree by local z-index.
+void place_and_stack(LayoutRun& r) {
+    UiLayoutState& st = r.st;
+    const UiTargets* targets = r.targets;
+    st.geo.resize(st.entity_of.size());
+    std::vector<UiLayoutState::Layer> layers;
+    uint32_t seq = 0;
+    for (const auto& root : st.roots) {
+        const UiTarget& t = targets->of(root.camera);
+        if (st.tree.layout(root.id).displayed) {
+            place(st, root.id, Affine2::translate(t.size * 0.5f), t.size, {0, 0},
+                  {-kNoClip, -kNoClip, kNoClip, kNoClip}, true, root.scale, root.camera);
+        }
+        const GlobalZIndex* gz = st.look.global_z[root.id];
+        layers.push_back({gz ? gz->value : 0, seq++, root.id, root.camera});
+    }
+    // Order: layers by global z-index, each layer's subtree by local z-index. Stacking a
+    // layer may discover more layers, so the list grows while it is walked.
+    std::vector<std::pair<Entity, std::vector<NodeId>>> order;
+    std::vector<UiLayoutState::Layer> done;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        UiLayoutState::Layer layer = layers[i];
+        std::vector<NodeId> nodes;
+        if (st.tree.layout(layer.node).displayed)
+            stack(st, layer.node, nodes, layers, seq, layer.camera);
+        done.push_back(layer);
+        order.push_back({layer.camera, std::move(nodes)});
+    }
+    std::vector<size_t> by_z(done.size());
+    for (size_t i = 0; i < by_z.size(); ++i) by_z[i] = i;
+    std::stable_sort(by_z.begin(), by_z.end(), [&](size_t a, size_t b) {
+        return done[a].global_z != done[b].global_z ? done[a].global_z < done[b].global_z
+                                                    : done[a].seq < done[b].seq;
+    });
+    st.order.clear();
+    for (size_t i : by_z) {
+        auto it = std::find_if(st.order.begin(), st.order.end(),
+                               [&](const auto& o) { return o.first == order[i].first; });
+        if (it == st.order.end()) {
+            st.order.push_back({order[i].first, {}});
+            it = st.order.end() - 1;
+        }
+        it->second.insert(it->second.end(), order[i].second.begin(), order[i].second.end());
+    }
+}
+
+// ComputedNode, written only where it differs.
+void write_computed_nodes(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    st.pick_order.clear();
+    std::vector<std::pair<Entity, ComputedNode>> writes;
+    for (const auto& [camera, nodes] : st.order) {
+        // A camera's UI is under the pointer when the camera draws to the window.
+        std::optional<glm::vec2> window_origin;
+        if (camera.is_null()) {
+            window_origin = glm::vec2(0.0f);
+        } else if (const render::Camera* cam = world.get<render::Camera>(camera);
+                   cam && !cam->target.image) {
+            window_origin = cam->viewport ? glm::vec2(cam->viewport->position) : glm::vec2(0.0f);
+        }
+        uint32_t index = 0;
+        for (NodeId id : nodes) {
+            const Entity e = st.entity_of[id];
+            const Layout& l = st.tree.layout(id);
+            const UiLayoutState::Geo& g = st.geo[id];
+            ComputedNode cn;
+            cn.size = {l.width, l.height};
+            cn.position = g.position;
+            cn.transform = g.transform;
+            cn.border = l.border;
+            cn.padding = l.padding;
+            cn.clip = g.clip;
+            cn.stack_index = index++;
+            cn.visible = g.visible;
+            cn.inverse_scale_factor = g.scale > 0 ? 1.0f / g.scale : 1.0f;
+            const ComputedNode* have = st.look.computed[id];
+            if (!have || !(*have == cn)) writes.push_back({e, cn});
+            if (window_origin) st.pick_order.push_back({id, *window_origin});
+        }
+    }
+    for (auto& [e, cn] : writes) {
+        if (ComputedNode* c = world.get_mut<ComputedNode>(e)) *c = cn;
+    }
+}
+
+// The draw lists of every target.
+void build_draw_lists(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    MeasureContext& ctx = *st.context;
+    const UiTargets* targets = r.targets;
+    UiDrawLists* lists = world.resource_mut<UiDrawLists>();
+    if (lists) {
+        // The lists keep their storage from frame to frame.
+        lists->targets.resize(st.order.size());
+        size_t slot = 0;
+        for (const auto& [camera, nodes] : st.order) {
+            UiDrawLists::Target& t = lists->targets[slot++];
+            t.list.clear();
+            t.camera = camera;
+            t.list.target_size = targets->of(camera).size;
+            t.list.atlas_pages = ctx.text ? &ctx.text->atlas().pages() : nullptr;
+            DrawListBuilder b(t.list);
+            for (NodeId id : nodes) draw_node(st, id, b, ctx.text, ctx.images);
+        }
+        ++lists->generation;
+    }
+}
+
+}  // namespace
+
+void ui_layout_system(World& world) {
+    sync_targets(world);
+    UiLayoutState* stp = world.resource_mut<UiLayoutState>();
+    if (!stp) return;
+    UiLayoutState& st = *stp;
+    LayoutRun r{world, st, st.last_run, world.change_tick(), !st.built};
+    read_styles(r);
+    forget_gone_nodes(r);
+    sync_hierarchy(r);
+    MeasureContext& ctx = *st.context;
+    ctx.world = &world;
+    ctx.text = world.resource_mut<TextEngine>();
+    ctx.images = world.resource<Assets<image::Image>>();
+    measure_content(r);
+    layout_roots(r);
+    layout_texts(r);
+    if (r.changed || picture_changed(r)) {
         st.built = true;
         gather_all(world, st.look, st.entity_of.size());
-        // Geometry.
-        st.geo.resize(st.entity_of.size());
-        std::vector<UiLayoutState::Layer> layers;
-        uint32_t seq = 0;
-        for (const auto& r : roots) {
-            const UiTarget& t = targets->of(r.camera);
-            if (st.tree.layout(r.id).displayed) {
-                place(st, r.id, Affine2::translate(t.size * 0.5f), t.size, {0, 0},
-                      {-kNoClip, -kNoClip, kNoClip, kNoClip}, true, r.scale, r.camera);
-            }
-            const GlobalZIndex* gz = st.look.global_z[r.id];
-            layers.push_back({gz ? gz->value : 0, seq++, r.id, r.camera});
-        }
-        // Order: layers by global z-index, each layer's subtree by local z-index. Stacking a
-        // layer may discover more layers, so the list grows while it is walked.
-        std::vector<std::pair<Entity, std::vector<NodeId>>> order;
-        std::vector<UiLayoutState::Layer> done;
-        for (size_t i = 0; i < layers.size(); ++i) {
-            UiLayoutState::Layer layer = layers[i];
-            std::vector<NodeId> nodes;
-            if (st.tree.layout(layer.node).displayed)
-                stack(st, layer.node, nodes, layers, seq, layer.camera);
-            done.push_back(layer);
-            order.push_back({layer.camera, std::move(nodes)});
-        }
-        std::vector<size_t> by_z(done.size());
-        for (size_t i = 0; i < by_z.size(); ++i) by_z[i] = i;
-        std::stable_sort(by_z.begin(), by_z.end(), [&](size_t a, size_t b) {
-            return done[a].global_z != done[b].global_z ? done[a].global_z < done[b].global_z
-                                                        : done[a].seq < done[b].seq;
-        });
-        st.order.clear();
-        for (size_t i : by_z) {
-            auto it = std::find_if(st.order.begin(), st.order.end(),
-                                   [&](const auto& o) { return o.first == order[i].first; });
-            if (it == st.order.end()) {
-                st.order.push_back({order[i].first, {}});
-                it = st.order.end() - 1;
-            }
-            it->second.insert(it->second.end(), order[i].second.begin(), order[i].second.end());
-        }
-
-        // ComputedNode, written only where it differs.
-        st.pick_order.clear();
-        std::vector<std::pair<Entity, ComputedNode>> writes;
-        for (const auto& [camera, nodes] : st.order) {
-            // A camera's UI is under the pointer when the camera draws to the window.
-            std::optional<glm::vec2> window_origin;
-            if (camera.is_null()) {
-                window_origin = glm::vec2(0.0f);
-            } else if (const render::Camera* cam = world.get<render::Camera>(camera);
-                       cam && !cam->target.image) {
-                window_origin =
-                    cam->viewport ? glm::vec2(cam->viewport->position) : glm::vec2(0.0f);
-            }
-            uint32_t index = 0;
-            for (NodeId id : nodes) {
-                const Entity e = st.entity_of[id];
-                const Layout& l = st.tree.layout(id);
-                const UiLayoutState::Geo& g = st.geo[id];
-                ComputedNode cn;
-                cn.size = {l.width, l.height};
-                cn.position = g.position;
-                cn.transform = g.transform;
-                cn.border = l.border;
-                cn.padding = l.padding;
-                cn.clip = g.clip;
-                cn.stack_index = index++;
-                cn.visible = g.visible;
-                cn.inverse_scale_factor = g.scale > 0 ? 1.0f / g.scale : 1.0f;
-                const ComputedNode* have = st.look.computed[id];
-                if (!have || !(*have == cn)) writes.push_back({e, cn});
-                if (window_origin) st.pick_order.push_back({id, *window_origin});
-            }
-        }
-        for (auto& [e, cn] : writes) {
-            if (ComputedNode* c = world.get_mut<ComputedNode>(e)) *c = cn;
-        }
-
-        // Draw lists.
-        UiDrawLists* lists = world.resource_mut<UiDrawLists>();
-        if (lists) {
-            // The lists keep their storage from frame to frame.
-            lists->targets.resize(st.order.size());
-            size_t slot = 0;
-            for (const auto& [camera, nodes] : st.order) {
-                UiDrawLists::Target& t = lists->targets[slot++];
-                t.list.clear();
-                t.camera = camera;
-                t.list.target_size = targets->of(camera).size;
-                t.list.atlas_pages = ctx.text ? &ctx.text->atlas().pages() : nullptr;
-                DrawListBuilder b(t.list);
-                for (NodeId id : nodes) draw_node(st, id, b, ctx.text, ctx.images);
-            }
-            ++lists->generation;
-        }
+        place_and_stack(r);
+        write_computed_nodes(r);
+        build_draw_lists(r);
     }
     ctx.world = nullptr;
     st.last_run = world.change_tick();
