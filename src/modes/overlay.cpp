@@ -126,7 +126,7 @@ void overlay(Commands commands, Res<Time<>> time, Query<Entity, With<render::Cam
              Query<const game::Team*, With<game::Player>> local_team,
              Query<Has<Spy>, With<game::Player>> local_spy, Query<Entity, With<Overlay>> built,
              Query<const Line&, eui::Text&, eui::TextColor&> lines,
-             Query<eui::BackgroundColor&, eui::UiTransform&, With<Backdrop>> backdrop,
+             Query<eui::BackgroundColor&, eui::UiTransform&, With<Backdrop>, With<Parent>> backdrop,
              Query<Visibility&, With<AccentBar>> accent, Local<OverlayMemory> memory) {
     if (built.empty()) {
         if (auto camera = cameras.single()) spawn_overlay(commands, *camera);

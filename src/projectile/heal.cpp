@@ -23,7 +23,8 @@ void regen(engine::Commands commands, engine::Res<engine::Time<>> time,
 void flash_overlay(engine::Commands commands, engine::Res<engine::Time<>> time,
                    engine::Query<Entity, Flashed&, engine::Has<game::Player>> characters,
                    engine::Query<Entity, engine::ui::BackgroundColor&,
-                                 const engine::ui::UiTargetCamera*, engine::With<FlashOverlay>>
+                                 const engine::ui::UiTargetCamera*, engine::With<FlashOverlay>,
+                                 engine::Without<engine::Parent>, engine::Without<::vorl::ui::Flat>>
                        overlay,
                    Cameras cameras) {
     auto node = overlay.single();

@@ -10,8 +10,6 @@ void ProjectilePlugin::build(App& app) {
     app.add_message<boom::Boom>();
     // Beside the scene's builders, which only add assets and entities.
     app.add_systems(phase::MatchStart{}, SystemConfigs(&init).in_set(level::SceneSystems{}));
-    // The flash node is nobody else's: the painters of other nodes may run in either order.
-    app.either_order_on<engine::ui::BackgroundColor>();
     app.add_systems(
         Update, systems(&launch, &fly, &regen).chain().in_set(combat::CombatStage::Projectiles));
     app.add_systems(Update, SystemConfigs(&flash_overlay).in_set(combat::CombatStage::Overlay));

@@ -7,7 +7,7 @@ Color seg_color(std::uint64_t index, std::uint64_t lit) {
 }
 
 void paint_segs(Query<const Segs&, const Children&, engine::Changed<Segs>> bars,
-                Query<BackgroundColor&> cells) {
+                Query<BackgroundColor&, engine::With<engine::Parent>> cells) {
     for (auto [segs, children] : bars) {
         // Every child takes an index, also one without a background (an owner's marker node).
         for (std::size_t i = 0; i < children.list.size(); ++i) {

@@ -254,21 +254,22 @@ struct OverlayTexts {
 OverlayTexts overlay_texts(const Round& round, const session::Clock& clock,
                            const session::Rules& rules, const std::string& briefing);
 
-void overlay(
-    engine::Commands commands, engine::Res<engine::Time<>> time,
-    engine::Query<Entity, engine::With<engine::render::Camera3d>> cameras, engine::Res<Round> round,
-    engine::Res<session::Clock> clock, engine::Res<session::Rules> rules,
-    engine::Res<game::Spectate> spectate, engine::Query<const engine::Name&> names,
-    engine::Query<const engine::Name&, engine::Has<game::Player>, const game::Team*,
-                  engine::With<game::Vip>>
-        vips,
-    engine::Query<const game::Team*, engine::With<game::Player>> local_team,
-    engine::Query<engine::Has<Spy>, engine::With<game::Player>> local_spy,
-    engine::Query<Entity, engine::With<Overlay>> built,
-    engine::Query<const Line&, engine::ui::Text&, engine::ui::TextColor&> lines,
-    engine::Query<engine::ui::BackgroundColor&, engine::ui::UiTransform&, engine::With<Backdrop>>
-        backdrop,
-    engine::Query<engine::Visibility&, engine::With<AccentBar>> accent,
-    engine::Local<OverlayMemory> memory);
+void overlay(engine::Commands commands, engine::Res<engine::Time<>> time,
+             engine::Query<Entity, engine::With<engine::render::Camera3d>> cameras,
+             engine::Res<Round> round, engine::Res<session::Clock> clock,
+             engine::Res<session::Rules> rules, engine::Res<game::Spectate> spectate,
+             engine::Query<const engine::Name&> names,
+             engine::Query<const engine::Name&, engine::Has<game::Player>, const game::Team*,
+                           engine::With<game::Vip>>
+                 vips,
+             engine::Query<const game::Team*, engine::With<game::Player>> local_team,
+             engine::Query<engine::Has<Spy>, engine::With<game::Player>> local_spy,
+             engine::Query<Entity, engine::With<Overlay>> built,
+             engine::Query<const Line&, engine::ui::Text&, engine::ui::TextColor&> lines,
+             engine::Query<engine::ui::BackgroundColor&, engine::ui::UiTransform&,
+                           engine::With<Backdrop>, engine::With<engine::Parent>>
+                 backdrop,
+             engine::Query<engine::Visibility&, engine::With<AccentBar>> accent,
+             engine::Local<OverlayMemory> memory);
 
 }  // namespace vorl::modes

@@ -14,6 +14,7 @@
 #include "game/game.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
+#include "ui/components.hpp"
 
 namespace vorl::projectile {
 
@@ -70,11 +71,13 @@ void fly(engine::Commands commands, engine::Res<engine::Time<>> time,
 void regen(engine::Commands commands, engine::Res<engine::Time<>> time,
            engine::Query<Entity, Regen&, game::Vitals&, engine::Has<game::Dead>> characters);
 
-// Counts flash blindness down and shows the local player's as white over the screen.
+// Counts flash blindness down and shows the local player's as white over the screen. The white
+// node is a root of its own and no button: the painters of nodes in panels never meet it.
 void flash_overlay(engine::Commands commands, engine::Res<engine::Time<>> time,
                    engine::Query<Entity, Flashed&, engine::Has<game::Player>> characters,
                    engine::Query<Entity, engine::ui::BackgroundColor&,
-                                 const engine::ui::UiTargetCamera*, engine::With<FlashOverlay>>
+                                 const engine::ui::UiTargetCamera*, engine::With<FlashOverlay>,
+                                 engine::Without<engine::Parent>, engine::Without<::vorl::ui::Flat>>
                        overlay,
                    Cameras cameras);
 

@@ -21,7 +21,7 @@ void metal_upload(engine::Res<engine::Assets<MetalMaterial>> materials,
 
 // Recolours the cells of bars whose lit count was added or changed; equal colours stay unwritten.
 void paint_segs(Query<const Segs&, const Children&, engine::Changed<Segs>> bars,
-                Query<BackgroundColor&> cells);
+                Query<BackgroundColor&, engine::With<engine::Parent>> cells);
 
 void sounds(engine::OptRes<phase::Mount> mount, engine::HasRes<view::Shot> shot,
             Query<Entity, const Interaction&, engine::Changed<Interaction>> changed,
