@@ -40,7 +40,7 @@ void show_slot_models(Drive& d, Body& b, std::size_t slot) {
             g == shown ? engine::Visibility::Inherited : engine::Visibility::Hidden;
         for (Entity model : a.weapon_models[g]) {
             if (auto vis = d.weapon_models.get(model))
-                *vis = v;
+                vis.set_if_neq(v);
             else
                 d.commands.entity(model).insert(v);
         }

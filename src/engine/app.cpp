@@ -1,7 +1,10 @@
 #include "engine/app.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "engine/detail/core_systems.hpp"
@@ -47,14 +50,20 @@ std::string describe_function(const void* address) {
     return str("system@", address);
 }
 
-std::string lambda_name(std::string_view signature) {
+std::string lambda_name(std::string_view signature, std::type_index type) {
     std::string out = clean_type_name(signature);
     // "...::<lambda(engine::World&)>" (GCC) or "...::(lambda at file:line)" (clang) stay short.
-    if (auto at = out.find("<lambda("); at != std::string::npos) {
-        out.resize(at);
-        out += "<lambda>";
-    }
-    return out;
+    const auto at = out.find("<lambda(");
+    if (at == std::string::npos) return out;
+    out.resize(at);
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<std::type_index>> seen;
+    std::lock_guard lock(mutex);
+    std::vector<std::type_index>& types = seen[out];
+    auto it = std::find(types.begin(), types.end(), type);
+    if (it == types.end()) it = types.insert(types.end(), type);
+    const std::size_t nth = static_cast<std::size_t>(it - types.begin()) + 1;
+    return out + (nth == 1 ? "<lambda>" : str("<lambda#", nth, ">"));
 }
 
 }  // namespace detail

@@ -125,8 +125,9 @@ public:
     // Runs the plugins' finish steps, then the runner; returns the process exit code. SIGINT and
     // SIGTERM end the run with code 0 after the frame they arrive in (stop_on_signals).
     int run();
-    // From now on SIGINT and SIGTERM ask the app to exit with success at the next frame; a second
-    // one ends the process at once.
+    // From now on SIGINT and SIGTERM ask the app to exit with success at the next frame. More of
+    // them (`timeout` signals the process and then its whole group) ask the same again, so that
+    // the shutdown still writes its report and saves the profile.
     static void stop_on_signals();
     // The exit request seen so far: none, or the code (the first non-zero one wins).
     std::optional<int> should_exit();

@@ -2,6 +2,7 @@
 // Deferred world changes. Each system queues them in a queue of its own; the schedule applies the
 // queues in schedule order at the end of a chain member, a set, a sync point and the schedule
 // itself. A spawn hands out the entity id at once.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -27,6 +28,29 @@ public:
         for (auto& c : other.queue_) queue_.push_back(std::move(c));
         other.queue_.clear();
     }
+    // A new entity id: from the owning system's stock when it has one, else from the world's
+    // shared reservation (after `before_shared` runs, when set).
+    Entity reserve(World& world) {
+        ++ids_used_;
+        if (!ids_.empty()) {
+            const Entity e = ids_.back();
+            ids_.pop_back();
+            world.hand_out(e);
+            return e;
+        }
+        if (before_shared_) before_shared_();
+        return world.reserve_entity();
+    }
+    // Refills the stock, while no system runs, to twice what the last run used, and lets it
+    // shrink slowly when the system spawns less.
+    void top_up_ids(World& world) {
+        ids_want_ = std::max(2 * ids_used_, ids_want_ / 2);
+        ids_used_ = 0;
+        if (ids_.size() != ids_want_) world.top_up(ids_, ids_want_);
+    }
+    // What runs before an id is taken from the shared reservation: side by side, a wait for
+    // the systems before this one, so that shared ids go out in schedule order.
+    void set_before_shared(std::function<void()> f) { before_shared_ = std::move(f); }
     // Applies in order; commands queued while applying run after the current batch.
     void apply(World& world) {
         while (!queue_.empty()) {
@@ -38,6 +62,9 @@ public:
 
 private:
     std::vector<Command> queue_;
+    std::vector<Entity> ids_;
+    std::size_t ids_used_ = 0, ids_want_ = 0;
+    std::function<void()> before_shared_;
 };
 
 class Commands;
@@ -138,7 +165,7 @@ public:
     // The id is valid at once; the entity joins queries when the commands are applied.
     template <class... C>
     EntityCommands spawn(C... components) {
-        Entity e = world_->reserve_entity();
+        Entity e = queue_->reserve(*world_);
         queue_->push([e, ... c = std::move(components)](World& w) mutable {
             w.place_reserved(e);
             if constexpr (sizeof...(C) > 0) w.insert(e, std::move(c)...);

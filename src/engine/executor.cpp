@@ -65,6 +65,10 @@ Result<> Schedule::execute(World& world) {
                           run_ns_ >= kParallelRunNs && worth_the_pool_ >= 2;
     const bool time_each = !parallel && runs_ % kTimeEachEvery == 0;
     const std::int64_t start = now_ns();
+    // Both ways fill the stocks of ids at the same point, before any system runs.
+    for (const Entry& e : entries_)
+        if (e.access.deferred())
+            e.system->each_queue([&](CommandQueue& q) { q.top_up_ids(world); });
     Result<> r = parallel ? run_parallel(world) : run_serial(world, time_each);
     note_cost(run_ns_, now_ns() - start);
     ++runs_;
@@ -106,12 +110,37 @@ Result<> Schedule::run_parallel(World& world) {
         std::int64_t ns = -1;  // measured on the pool
     };
     std::vector<Slot> slots(n);
-    // What the pool's workers hand back.
+    // What the pool's workers hand back; which systems have ended, for those waiting to take
+    // shared entity ids in schedule order.
     struct Finished {
         std::mutex mutex;
-        std::condition_variable cv;
+        std::condition_variable cv, ended_cv;
         std::vector<std::size_t> positions;
+        std::vector<char> ended;
     } finished;
+    finished.ended.assign(n, 0);
+    auto end = [&](std::size_t pos) {
+        std::lock_guard lock(finished.mutex);
+        finished.ended[pos] = 1;
+        finished.ended_cv.notify_all();
+    };
+    // Before a system takes an id from the shared reservation: every earlier system with
+    // commands has ended. Those have started already (the pool starts tasks in the order they
+    // came) and wait only for systems before them, so the wait comes to an end.
+    for (std::size_t pos = 0; pos < n; ++pos) {
+        if (!entries_[order_[pos]].access.deferred()) continue;
+        entries_[order_[pos]].system->each_queue([&, pos](CommandQueue& q) {
+            q.set_before_shared([&, pos] {
+                std::unique_lock lock(finished.mutex);
+                finished.ended_cv.wait(lock, [&] {
+                    for (std::size_t p = 0; p < pos; ++p)
+                        if (!finished.ended[p] && entries_[order_[p]].access.deferred())
+                            return false;
+                    return true;
+                });
+            });
+        });
+    }
     std::size_t in_flight = 0, emitted = 0, drained = 0;
 
     auto collect = [&] {
@@ -195,10 +224,13 @@ Result<> Schedule::run_parallel(World& world) {
                     // position it may return, and `finished` is gone.
                     std::lock_guard lock(finished.mutex);
                     finished.positions.push_back(pos);
+                    finished.ended[pos] = 1;
                     finished.cv.notify_one();
+                    finished.ended_cv.notify_all();
                 });
             }
         }
+        if (slot.done) end(pos);
         if (e.apply_after) apply(pos + 1);
         emit(pos + 1);
     }
@@ -206,6 +238,9 @@ Result<> Schedule::run_parallel(World& world) {
     emit(n);
     apply(n);
     world.flush_commands();
+    for (const Entry& e : entries_)
+        if (e.access.deferred())
+            e.system->each_queue([](CommandQueue& q) { q.set_before_shared({}); });
     return {};
 }
 

@@ -2,7 +2,7 @@
 // Mut<T>: write access to one component or resource. A change is marked when the data is reached
 // for writing (->, * or get_mut() on a non-const proxy), not when the proxy is handed out, so a
 // system that only looks at what it may write leaves no change behind. get() and const access
-// read without marking.
+// read without marking: `if (m.get().hp > 0)` reads, `m->hp = 0` writes.
 #include <cstdint>
 
 namespace engine {
@@ -47,6 +47,15 @@ public:
         return *value_;
     }
     const T& get() const { return *value_; }
+    // Writes and marks a change only when the value differs: for a system that sets the same
+    // value frame after frame, so that readers of Changed<T> see only real changes. True when
+    // it wrote.
+    bool set_if_neq(const T& value) {
+        if (!value_ || *value_ == value) return false;
+        mark();
+        *value_ = value;
+        return true;
+    }
 
     // Changed or added since the running system last ran (its own writes count).
     bool is_changed() const { return value_ && tick_newer(*ticks_.changed, ticks_.last_run); }

@@ -290,17 +290,15 @@ Result<> Schedule::build(World& world) {
     for (auto& [s, pos] : last_of) entries_[order_[pos]].apply_after = true;
 
     // What each system waits for when systems run side by side: its direct predecessors, and
-    // every earlier system it shares data with (two systems with commands share the entity ids
-    // they reserve), so that the run does what the run one after another does.
+    // every earlier system it shares data with, so that the run does what the run one after
+    // another does. Systems with commands spawn from stocks of their own and need not wait.
     for (std::size_t y = 0; y < n; ++y) {
         Entry& later = entries_[order_[y]];
         later.waits_for.clear();
         for (std::size_t x = 0; x < y; ++x) {
             const Entry& earlier = entries_[order_[x]];
             const bool edge = succ[order_[x]].count(order_[y]) != 0;
-            const bool both_defer = earlier.access.deferred() && later.access.deferred();
-            if (edge || both_defer || earlier.access.overlaps(later.access))
-                later.waits_for.push_back(x);
+            if (edge || earlier.access.overlaps(later.access)) later.waits_for.push_back(x);
         }
     }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/access.hpp"
@@ -341,6 +343,17 @@ template <class... S>
 void drain(std::tuple<S...>& states, CommandQueue& into) {
     std::apply([&](auto&... s) { (drain(s, into), ...); }, states);
 }
+// Calls f on each command queue among a system's parameters' states.
+template <class S, class F>
+void each_queue(S&, F&) {}
+template <class F>
+void each_queue(CommandQueue& queue, F& f) {
+    f(queue);
+}
+template <class... S, class F>
+void each_queue(std::tuple<S...>& states, F& f) {
+    std::apply([&](auto&... s) { (each_queue(s, f), ...); }, states);
+}
 
 template <class P>
 struct ParamsOf;
@@ -407,8 +420,10 @@ concept Callable = std::is_function_v<std::remove_pointer_t<std::decay_t<F>>> ||
 
 // The symbol name of a function, or its address when the binary has no symbol for it.
 std::string describe_function(const void* address);
-// The name of a lambda's type without its parameter list.
-std::string lambda_name(std::string_view signature);
+// The name of a lambda's type without its parameter list. Lambdas of one function that would
+// share it are told apart by the order in which they were first made into systems: "<lambda>",
+// "<lambda#2>", and so on.
+std::string lambda_name(std::string_view signature, std::type_index type);
 
 }  // namespace detail
 
@@ -428,6 +443,8 @@ public:
     // Runs at a tick given by the schedule; its commands wait in its own queue.
     virtual Result<> run_at(World& w, Tick this_run) = 0;
     virtual void drain_commands(CommandQueue& into) = 0;
+    // Each of the system's own command queues.
+    virtual void each_queue(const std::function<void(CommandQueue&)>& f) = 0;
     // Runs a condition; a condition that cannot run is false.
     virtual bool run_condition(World& w) = 0;
     virtual bool exclusive() const = 0;
@@ -492,6 +509,9 @@ public:
     }
 
     void drain_commands(CommandQueue& into) override { detail::drain(states_, into); }
+    void each_queue(const std::function<void(CommandQueue&)>& f) override {
+        detail::each_queue(states_, f);
+    }
 
     bool run_condition(World& w) override {
         if (!Params::available(w)) return false;
@@ -533,7 +553,7 @@ std::shared_ptr<SystemBase> make_system(F f, std::string name = {}) {
     using Stored = std::decay_t<F>;
     // A lambda is known by where it was written:
     // "vorl::ui::UiPlugin::build(engine::App&)::<lambda>".
-    if (name.empty()) name = detail::lambda_name(detail::raw_type_name<Stored>());
+    if (name.empty()) name = detail::lambda_name(detail::raw_type_name<Stored>(), typeid(Stored));
     return std::make_shared<FunctionSystem<Stored>>(Stored(std::move(f)), std::move(name), label);
 }
 

@@ -1,5 +1,8 @@
 #include "engine/transform.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/detail/core_systems.hpp"
@@ -55,52 +58,137 @@ namespace engine::detail {
 
 namespace {
 
+bool marked(const std::vector<std::uint32_t>& marks, Entity e, std::uint32_t run) {
+    return e.index < marks.size() && marks[e.index] == run;
+}
+
+void set_mark(std::vector<std::uint32_t>& marks, Entity e, std::uint32_t run) {
+    if (e.index >= marks.size()) marks.resize(e.index + 1, 0);
+    marks[e.index] = run;
+}
+
+// Starts a run: a new stamp, so that the marks of earlier runs need no clearing.
+void begin_run(Propagation& s) {
+    if (++s.run == 0) {
+        s.dirty.assign(s.dirty.size(), 0);
+        s.on_path.assign(s.on_path.size(), 0);
+        s.run = 1;
+    }
+}
+
+// A node to bring up to date, and the way to it from its root.
+void mark_dirty(Propagation& s, Query<const Parent&>& parents, Entity e) {
+    set_mark(s.dirty, e, s.run);
+    for (auto p = parents.get(e); p; p = parents.get(p->entity)) {
+        if (marked(s.on_path, p->entity, s.run)) break;
+        set_mark(s.on_path, p->entity, s.run);
+    }
+}
+
+// The roots of this run, sorted; those that were not roots last time are dirty (they may have
+// just lost their parent).
+template <class Roots>
+void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots) {
+    std::vector<Entity> now;
+    for (Entity e : roots) now.push_back(e);
+    std::sort(now.begin(), now.end(), [](Entity a, Entity b) { return a.bits() < b.bits(); });
+    std::vector<Entity> added;
+    std::set_difference(now.begin(), now.end(), s.roots.begin(), s.roots.end(),
+                        std::back_inserter(added),
+                        [](Entity a, Entity b) { return a.bits() < b.bits(); });
+    for (Entity e : added) mark_dirty(s, parents, e);
+    s.roots = std::move(now);
+}
+
+bool worth_a_visit(const Propagation& s, Entity e) {
+    return marked(s.dirty, e, s.run) || marked(s.on_path, e, s.run);
+}
+
 using Nodes = Query<const Transform*, GlobalTransform*, const Children*>;
-void propagate_down(Nodes& nodes, Commands& commands, Entity e, const glm::mat4& parent) {
+// Below a dirty node everything is recomputed; elsewhere only the way to a dirty node is walked.
+void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Entity e,
+                    const glm::mat4& parent, bool recompute) {
     auto node = nodes.get(e);
     if (!node) return;
     auto [t, g, children] = *node;
+    recompute = recompute || marked(s.dirty, e, s.run);
     glm::mat4 m = parent;
     if (t) {
-        m = parent * t->matrix();
-        if (!g)
-            commands.entity(e).insert(GlobalTransform{m});
-        else if (g.get().matrix != m)
-            g->matrix = m;
+        if (recompute || !g) {
+            m = parent * t->matrix();
+            if (!g)
+                commands.entity(e).insert(GlobalTransform{m});
+            else if (g.get().matrix != m)
+                g->matrix = m;
+        } else {
+            m = g.get().matrix;
+        }
     }
     if (children)
-        for (Entity k : children->list) propagate_down(nodes, commands, k, m);
+        for (Entity k : children->list)
+            if (recompute || worth_a_visit(s, k))
+                propagate_down(nodes, commands, s, k, m, recompute);
 }
 
 using Seen = Query<const Visibility*, InheritedVisibility*, const Children*>;
-void visibility_down(Seen& nodes, Commands& commands, Entity e, bool parent_visible) {
+void visibility_down(Seen& nodes, Commands& commands, const Propagation& s, Entity e,
+                     bool parent_visible, bool recompute) {
     auto node = nodes.get(e);
     if (!node) return;
     auto [v, inherited, children] = *node;
+    recompute = recompute || marked(s.dirty, e, s.run);
     bool visible = parent_visible;
-    if (v) {
-        if (*v == Visibility::Visible) visible = true;
-        if (*v == Visibility::Hidden) visible = false;
-    }
-    if (inherited) {
-        if (inherited.get().visible != visible) inherited->visible = visible;
-    } else if (v) {
-        commands.entity(e).insert(InheritedVisibility{visible});
+    if (!recompute && inherited) {
+        visible = inherited.get().visible;
+    } else {
+        if (v) {
+            if (*v == Visibility::Visible) visible = true;
+            if (*v == Visibility::Hidden) visible = false;
+        }
+        if (inherited) {
+            if (inherited.get().visible != visible) inherited->visible = visible;
+        } else if (v) {
+            commands.entity(e).insert(InheritedVisibility{visible});
+        }
     }
     if (children)
-        for (Entity k : children->list) visibility_down(nodes, commands, k, visible);
+        for (Entity k : children->list)
+            if (recompute || worth_a_visit(s, k))
+                visibility_down(nodes, commands, s, k, visible, recompute);
 }
 
 }  // namespace
 
 void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots, Nodes nodes,
+                          Query<Entity, Changed<Transform>> moved,
+                          Query<Entity, Changed<Parent>> moved_under,
+                          Query<Entity, With<Transform>, Without<GlobalTransform>> fresh,
+                          Query<const Parent&> parents, Local<Propagation> state,
                           Commands commands) {
-    for (Entity e : roots) propagate_down(nodes, commands, e, glm::mat4(1.0f));
+    Propagation& s = *state;
+    begin_run(s);
+    for (Entity e : moved) mark_dirty(s, parents, e);
+    for (Entity e : moved_under) mark_dirty(s, parents, e);
+    for (Entity e : fresh) mark_dirty(s, parents, e);
+    note_roots(s, parents, roots);
+    for (Entity e : s.roots)
+        if (worth_a_visit(s, e)) propagate_down(nodes, commands, s, e, glm::mat4(1.0f), false);
 }
 
 void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots, Seen nodes,
+                          Query<Entity, Changed<Visibility>> shown,
+                          Query<Entity, Changed<Parent>> moved_under,
+                          Query<Entity, With<Visibility>, Without<InheritedVisibility>> fresh,
+                          Query<const Parent&> parents, Local<Propagation> state,
                           Commands commands) {
-    for (Entity e : roots) visibility_down(nodes, commands, e, true);
+    Propagation& s = *state;
+    begin_run(s);
+    for (Entity e : shown) mark_dirty(s, parents, e);
+    for (Entity e : moved_under) mark_dirty(s, parents, e);
+    for (Entity e : fresh) mark_dirty(s, parents, e);
+    note_roots(s, parents, roots);
+    for (Entity e : s.roots)
+        if (worth_a_visit(s, e)) visibility_down(nodes, commands, s, e, true, false);
 }
 
 void count_frame(ResMut<FrameCount> frames) {

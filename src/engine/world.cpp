@@ -111,6 +111,28 @@ Entity World::reserve_entity() {
     return e;
 }
 
+void World::top_up(std::vector<Entity>& stock, std::size_t want) {
+    settle_reserved();
+    std::lock_guard lock(reserve_mutex_);
+    for (; stock.size() > want; stock.pop_back()) free_.push_back(stock.back().index);
+    while (stock.size() < want) {
+        if (!free_.empty()) {
+            stock.push_back({free_.back(), metas_[free_.back()].generation});
+            free_.pop_back();
+        } else {
+            stock.push_back({static_cast<std::uint32_t>(metas_.size()), 0});
+            metas_.emplace_back();
+        }
+    }
+}
+
+void World::hand_out(Entity e) {
+    auto& m = metas_[e.index];
+    m.alive = true;
+    m.placed = false;
+    ++alive_count_;
+}
+
 void World::settle_reserved() {
     if (reserved_count_ == 0) return;
     std::lock_guard lock(reserve_mutex_);

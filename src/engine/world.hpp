@@ -167,6 +167,12 @@ public:
     // commands are next applied, so nothing they read changes under them.
     Entity reserve_entity();
     void place_reserved(Entity e);
+    // A system's own stock of ids, filled or trimmed to `want` while no system runs. The system
+    // hands them out itself (hand_out) without a lock, so systems running at the same time
+    // spawn without waiting for each other.
+    void top_up(std::vector<Entity>& stock, std::size_t want);
+    // A stocked id made alive, its spawn to follow; only its owner knows it until then.
+    void hand_out(Entity e);
     bool alive(Entity e) const;
     // Removes the entity and its components (not its children). False for a stale id.
     bool despawn(Entity e);
@@ -296,7 +302,9 @@ public:
     const detail::EntityMeta* meta(Entity e) const {
         if (e.index >= metas_.size()) return nullptr;
         const auto& m = metas_[e.index];
-        return (m.alive && m.generation == e.generation) ? &m : nullptr;
+        // The generation first: a stocked id's entry is made alive while others may look up
+        // older ids of the same index.
+        return (m.generation == e.generation && m.alive) ? &m : nullptr;
     }
     void* get_ptr(Entity e, TypeId t, bool mark_changed);
     const void* get_ptr(Entity e, TypeId t, bool mark_changed) const {
@@ -322,7 +330,7 @@ private:
 
     std::vector<detail::EntityMeta> metas_;
     std::vector<std::uint32_t> free_;
-    std::size_t alive_count_ = 0;
+    std::atomic<std::size_t> alive_count_{0};
     mutable std::mutex reserve_mutex_;
     std::vector<Entity> reserved_;    // not in the table yet, in the order handed out
     std::uint32_t reserved_new_ = 0;  // of them, how many lie past the table's end

@@ -40,7 +40,7 @@ void flash_overlay(engine::Commands commands, engine::Res<engine::Time<>> time,
             alpha = std::min(2.0f * flashed->left / flashed->total, 1.0f);
         }
     });
-    *background = engine::ui::BackgroundColor{engine::ui::kWhite.with_alpha(alpha)};
+    background.set_if_neq(engine::ui::BackgroundColor{engine::ui::kWhite.with_alpha(alpha)});
     // The node covers the match camera's picture, which is an image in screenshot mode.
     if (!target)
         for (auto [camera, place] : cameras) {

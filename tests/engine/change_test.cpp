@@ -14,6 +14,7 @@ namespace {
 
 struct Counter {
     int value = 0;
+    bool operator==(const Counter&) const = default;
 };
 
 // Three counters (values 0, 1, 2); `touch` runs between two runs of a watcher, which counts the
@@ -84,6 +85,16 @@ TEST(ChangeMarks, SetOnWriteThroughTheProxyNotOnFetch) {
              for (Mut<Counter> c : q) c.get_mut().value++;
          }),
          3, false},
+        {"set_if_neq, the same values", touch([](Query<Counter&> q) {
+             int wrote = 0;
+             for (Mut<Counter> c : q) wrote += c.set_if_neq(Counter{c.get().value});
+             EXPECT_EQ(wrote, 0);
+         }),
+         0, false},
+        {"set_if_neq, one value differs", touch([](Query<Counter&> q) {
+             for (Mut<Counter> c : q) c.set_if_neq(Counter{c.get().value == 1 ? 7 : c.get().value});
+         }),
+         1, false},
         {"each, write",
          touch([](Query<Counter&> q) { q.each([](Mut<Counter> c) { c->value++; }); }), 3, false},
         {"get(e), write", touch([](Query<Entity, const Counter&> q, Query<Counter&> one) {

@@ -253,6 +253,57 @@ TEST(Transform, VisibilityIsInherited) {
     EXPECT_TRUE(w.get<InheritedVisibility>(shown)->visible);
 }
 
+// Propagation walks only where something changed: every kind of change between two runs still
+// reaches the world matrices and the visibility of the branch below it, as a walk from each
+// root would find them.
+TEST(Transform, EveryChangeReachesItsBranch) {
+    World w;
+    const SystemId transforms = w.register_system_box(make_system(&detail::propagate_transforms));
+    const SystemId visibility = w.register_system_box(make_system(&detail::propagate_visibility));
+    Entity a = w.spawn(Transform::from_xyz(1, 0, 0), Visibility::Visible);
+    Entity b = w.spawn(Transform::from_xyz(0, 5, 0), Visibility::Hidden);
+    Entity mid = w.spawn(Transform::from_xyz(0, 0, 2), Visibility::Inherited);
+    Entity leaf = w.spawn(Transform::from_xyz(0, 1, 0), Visibility::Inherited);
+    set_parent(w, mid, a);
+    set_parent(w, leaf, mid);
+    const auto expect_fresh = [&](const char* after) {
+        ASSERT_TRUE(w.run_system(transforms));
+        ASSERT_TRUE(w.run_system(visibility));
+        for (Entity e : {a, b, mid, leaf}) {
+            glm::mat4 m = w.get<Transform>(e)->matrix();
+            bool visible = *w.get<Visibility>(e) != Visibility::Hidden;
+            bool settled = *w.get<Visibility>(e) != Visibility::Inherited;
+            for (const Parent* p = w.get<Parent>(e); p; p = w.get<Parent>(p->entity)) {
+                m = w.get<Transform>(p->entity)->matrix() * m;
+                if (!settled && *w.get<Visibility>(p->entity) != Visibility::Inherited) {
+                    visible = *w.get<Visibility>(p->entity) == Visibility::Visible;
+                    settled = true;
+                }
+            }
+            const glm::vec3 want(m[3]), have = w.get<GlobalTransform>(e)->translation();
+            EXPECT_NEAR(glm::distance(want, have), 0.0f, 1e-5f) << after << ", entity " << e;
+            EXPECT_EQ(w.get<InheritedVisibility>(e)->visible, visible) << after << ", entity " << e;
+        }
+        w.increment_change_tick();  // what the test changes next is newer than both runs
+    };
+    expect_fresh("the first run");
+    expect_fresh("no change");
+    w.get_mut<Transform>(a)->translation.x = 4;
+    expect_fresh("the root moved");
+    w.get_mut<Transform>(leaf)->translation.y = -2;
+    expect_fresh("the leaf moved");
+    set_parent(w, mid, b);
+    expect_fresh("the middle moved to the hidden root");
+    *w.get_mut<Visibility>(b) = Visibility::Visible;
+    expect_fresh("the root shown");
+    remove_parent(w, mid);
+    expect_fresh("the middle became a root");
+    set_parent(w, mid, a);
+    *w.get_mut<Visibility>(a) = Visibility::Hidden;
+    w.get_mut<Transform>(a)->translation.z = 3;
+    expect_fresh("back under a moved and hidden root");
+}
+
 // An observer's own commands land even when the entity it watches was spawned by a command
 // of a system, as a child, in the same batch as its parent.
 TEST(Observer, CommandsOfAnObserverOfACommandSpawnLand) {

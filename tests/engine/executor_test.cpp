@@ -162,4 +162,47 @@ TEST(Executor, RunsIndependentSystemsTogetherAndConflictingOnesApart) {
     EXPECT_EQ(app.world().resource<Score>()->total, 6u);
 }
 
+// Two systems that spawn meet while both run, and their spawns come out in schedule order, also
+// when the first spawns more than its stock of ids holds and takes the rest from the shared
+// reservation. The first frame only teaches the schedule that its systems are worth the pool.
+TEST(Executor, SystemsWithCommandsRunTogether) {
+    if (TaskPool::compute().thread_count() < 2) GTEST_SKIP() << "one worker thread";
+    std::atomic<int> started{0};
+    std::atomic<bool> met{false};
+    int frame = 0;
+    auto meet = [&](Commands& commands, bool parallel, int who, int spawns) {
+        busy();
+        if (frame == 0) return;
+        if (parallel) {
+            ++started;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (started < 2 * frame && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            if (started >= 2 * frame) met = true;
+        }
+        for (int i = 0; i < spawns; ++i) commands.spawn(Mark{who});
+    };
+    auto play = [&](Execution how) {
+        const bool parallel = how == Execution::Parallel;
+        started = 0;
+        App app;
+        app.world().schedules().set_execution(how);
+        app.add_systems(Update,
+                        systems([&](Commands c) { meet(c, parallel, 1, frame == 1 ? 2 : 40); },
+                                [&](Commands c) { meet(c, parallel, 2, 3); }));
+        for (frame = 0; frame < 3; ++frame) app.update();
+        std::vector<std::string> marks;
+        for (Entity e : app.world().entities())
+            if (const Mark* m = app.world().get<Mark>(e))
+                marks.push_back(std::to_string(m->who) + "@" + std::to_string(e.index) + "v" +
+                                std::to_string(e.generation));
+        return marks;
+    };
+    const std::vector<std::string> serial = play(Execution::Serial);
+    const std::vector<std::string> parallel = play(Execution::Parallel);
+    EXPECT_TRUE(met);
+    EXPECT_EQ(serial.size(), 48u);
+    EXPECT_EQ(parallel, serial);
+}
+
 }  // namespace

@@ -397,3 +397,24 @@ TEST(ScheduleCheck, AnOrderingCycleNamesItsSystemsAndEndsTheApp) {
               std::string::npos)
         << built.error().text;
 }
+
+TEST(ScheduleCheck, LambdasOfOneFunctionHaveDistinctNames) {
+    check_test::Reports reports;
+    App app;
+    app.init_resource<check_test::Score>();
+    auto lambda_names = [&] {
+        std::vector<std::string> names;
+        for (const Conflict& c : app.world().schedules().entry(Update).conflicts(app.world())) {
+            names.push_back(c.first);
+            names.push_back(c.second);
+        }
+        return names;
+    };
+    app.add_systems(Update, [](ResMut<check_test::Score> s) { s->points += 1; });
+    app.add_systems(Update, [](ResMut<check_test::Score> s) { s->points *= 2; });
+    const std::vector<std::string> names = lambda_names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[0].find("<lambda>"), std::string::npos) << names[0];
+    EXPECT_NE(names[1].find("<lambda#2>"), std::string::npos) << names[1];
+}

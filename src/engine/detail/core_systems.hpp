@@ -1,7 +1,9 @@
 #pragma once
 // The engine core's own systems, added by CorePlugin and App::init_asset.
 #include <chrono>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/asset.hpp"
 #include "engine/system.hpp"
@@ -17,13 +19,31 @@ struct LastInstant {
 void update_time(Local<LastInstant> last, OptRes<TimeUpdateStrategy> strategy,
                  ResMut<Time<Real>> real, ResMut<Time<Virtual>> virtual_time, ResMut<Time<>> time);
 
-// PostUpdate: world matrices and inherited visibility down the hierarchy, from every root. An
-// entity that lacks its GlobalTransform or InheritedVisibility gets one by command.
+// What propagation keeps between its runs: the roots it saw (an entity that loses its parent
+// becomes a root and is brought up to date), and this run's marks by entity index.
+struct Propagation {
+    std::vector<Entity> roots;  // sorted
+    std::vector<std::uint32_t> dirty, on_path;
+    std::uint32_t run = 0;
+};
+
+// PostUpdate: world matrices and inherited visibility down the hierarchy, from every root,
+// through the branches where something changed since the last run: a node's own data, its
+// parent, or its being new; the branches below those are brought up to date. An entity that
+// lacks its GlobalTransform or InheritedVisibility gets one by command.
 void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots,
                           Query<const Transform*, GlobalTransform*, const Children*> nodes,
+                          Query<Entity, Changed<Transform>> moved,
+                          Query<Entity, Changed<Parent>> moved_under,
+                          Query<Entity, With<Transform>, Without<GlobalTransform>> fresh,
+                          Query<const Parent&> parents, Local<Propagation> state,
                           Commands commands);
 void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots,
                           Query<const Visibility*, InheritedVisibility*, const Children*> nodes,
+                          Query<Entity, Changed<Visibility>> shown,
+                          Query<Entity, Changed<Parent>> moved_under,
+                          Query<Entity, With<Visibility>, Without<InheritedVisibility>> fresh,
+                          Query<const Parent&> parents, Local<Propagation> state,
                           Commands commands);
 
 void count_frame(ResMut<FrameCount> frames);
