@@ -50,6 +50,14 @@ TEST(PerfReport, SummaryLinesSplitLoadFromPlay) {
     EXPECT_EQ(more[2],
               "[perf] play main-thread work: frames=1 p50=4.0 p99=4.0 max=4.0 >20ms=0 >33ms=0");
     EXPECT_EQ(more[3], "[perf] main schedules p50/p99 ms: Update=3.00/3.00");
+    // The processor time leaves out the load frames too.
+    auto timed = perf_of(92);
+    timed.cpu_ms.assign(90, 50.0f);
+    timed.cpu_ms.insert(timed.cpu_ms.end(), {3.0f, 6.0f});
+    const auto with_cpu = summary_lines(timed);
+    ASSERT_EQ(with_cpu.size(), 5u);
+    EXPECT_EQ(with_cpu[3],
+              "[perf] play processor time per frame (all threads): mean=4.50 p50=6.00");
 }
 
 TEST(PerfReport, SlowFrameLineNamesSchedulesOfAMillisecondAndAssetChanges) {
