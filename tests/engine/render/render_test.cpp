@@ -534,10 +534,11 @@ TEST(Render, ASkyAroundTheCameraCoversTheClearOnlyWhereItCoversTheView) {
         return px(render(f, target), 8, 8);
     };
     for (uint32_t msaa : {1u, 4u}) {
-        EXPECT_PX_NEAR(centre(box, true, 100.0f, msaa), (Px{0, 0, 255, 255}), 1) << msaa;
-        EXPECT_PX_NEAR(centre(open, true, 100.0f, msaa), (Px{0, 0, 0, 255}), 1) << msaa;
-        EXPECT_PX_NEAR(centre(box, true, 4.0f, msaa), (Px{0, 0, 0, 255}), 1) << msaa;
-        EXPECT_PX_NEAR(centre(box, false, 100.0f, msaa), (Px{0, 0, 0, 255}), 1) << msaa;
+        SCOPED_TRACE(msaa);
+        EXPECT_PX_NEAR(centre(box, true, 100.0f, msaa), (Px{0, 0, 255, 255}), 1);
+        EXPECT_PX_NEAR(centre(open, true, 100.0f, msaa), (Px{0, 0, 0, 255}), 1);
+        EXPECT_PX_NEAR(centre(box, true, 4.0f, msaa), (Px{0, 0, 0, 255}), 1);
+        EXPECT_PX_NEAR(centre(box, false, 100.0f, msaa), (Px{0, 0, 0, 255}), 1);
     }
 }
 
