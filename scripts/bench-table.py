@@ -24,6 +24,9 @@ def probe_report(text):
     m = re.search(r"\[perf\] play: frames=(\d+) p50=([\d.]+) p99=([\d.]+)", text)
     if m:
         out["frames"], out["p50"], out["p99"] = int(m[1]), float(m[2]), float(m[3])
+    m = re.search(r"\[perf\] play processor time per frame \(all threads\): mean=([\d.]+)", text)
+    if m:
+        out["cpu"] = float(m[1])
     m = re.search(r"\[perf\] render schedule p50/p99 ms: total=([\d.]+)/", text)
     if m:
         out["render"] = float(m[1])
@@ -45,21 +48,30 @@ for size in sizes:
         passes = " ".join(f"{name}={ms:.1f}" for ms, name in report["passes"][:4])
         rows.append(("program", look, size,
                      f"frame p50 {report['p50']:6.1f}  p99 {report['p99']:6.1f}  "
+                     f"cpu {report.get('cpu', 0):6.1f}  "
                      f"render p50 {report.get('render', 0):6.1f}  passes {passes}"))
 
-# The match with eight bots against none: the median of each one's runs.
+# The matches with eight bots and none: the median of each one's runs, of the wall time (p50 of
+# the frames) and of the processor time per frame.
 bot_p50 = {}
-for bots in (0, 8):
-    runs = sorted(r["p50"] for r in (probe_report(read(path)) for path in
-                  glob.glob(os.path.join(results, f"probes-bots{bots}-*.txt"))) if "p50" in r)
+bot_cpu = {}
+for bots, size in ((0, "1280x720"), (8, "1280x720"), (8, "640x360")):
+    reports = [probe_report(read(path)) for path in
+               glob.glob(os.path.join(results, f"probes-bots{bots}-{size}-*.txt"))]
+    runs = sorted(r["p50"] for r in reports if "p50" in r)
+    cpus = sorted(r["cpu"] for r in reports if "cpu" in r)
     if not runs:
-        if os.path.exists(os.path.join(results, f"probes-bots{bots}-1.txt")):
-            rows.append(("program", f"bots_{bots}", "1280x720", "no report"))
+        if reports:
+            rows.append(("program", f"bots_{bots}", size, "no report"))
         continue
-    bot_p50[bots] = runs[len(runs) // 2]
-    rows.append(("program", f"bots_{bots}", "1280x720",
-                 f"frame p50 {bot_p50[bots]:6.1f}  (median of {len(runs)}: "
-                 + " ".join(f"{v:.1f}" for v in runs) + ")"))
+    bot_p50[(bots, size)] = runs[len(runs) // 2]
+    figures = (f"frame p50 {bot_p50[(bots, size)]:6.1f}  (median of {len(runs)}: "
+               + " ".join(f"{v:.1f}" for v in runs) + ")")
+    if cpus:
+        bot_cpu[(bots, size)] = cpus[len(cpus) // 2]
+        figures += (f"  cpu {bot_cpu[(bots, size)]:6.1f}  (median of {len(cpus)}: "
+                    + " ".join(f"{v:.1f}" for v in cpus) + ")")
+    rows.append(("program", f"bots_{bots}", size, figures))
 
 names = {"0": "aa_off", "1": "fxaa", "2": "msaa4", "3": "original", "4": "ultra",
          "5": "msaa4_no_aniso"}
@@ -120,10 +132,26 @@ if frame_cpu.get(("msaa4", "1280x720")) is not None:
     v = frame_cpu[("msaa4", "1280x720")] / 8.0
     print(f"  standard settings frame, 1280x720, processor time over 8 cores: {v:.1f} ms: "
           f"{verdict(v, 16.7, 'ms')}")
-if 0 in bot_p50 and 8 in bot_p50:
-    rate = bot_p50[0] / bot_p50[8]
+if (0, "1280x720") in bot_p50 and (8, "1280x720") in bot_p50:
+    rate = bot_p50[(0, "1280x720")] / bot_p50[(8, "1280x720")]
     print(f"  8 bots against none, 1280x720 frame rate: {rate:.2f}x (goal at least 0.8x): "
           f"{verdict(rate, 0.8, 'x', lower_is_better=False)}")
+# Processor time per frame (every thread, from the process's own accounting) against the figures
+# of the renderer before its passes were reworked, measured the same way in an optimised build.
+BEFORE_CPU = {(8, "1280x720"): 631.3, (8, "640x360"): 261.8}
+CPU_GOAL = {(8, "1280x720"): 0.55, (8, "640x360"): 0.6}
+for key, share in CPU_GOAL.items():
+    if key not in bot_cpu:
+        continue
+    v, before = bot_cpu[key], BEFORE_CPU[key]
+    goal = share * before
+    print(f"  standard settings, 8 bots, {key[1]}, processor time per frame: {v:.1f} ms, "
+          f"{v / before:.2f}x of {before:.1f} ms before (goal at most {share:.2f}x, {goal:.1f} ms): "
+          f"{v / goal:.2f}x the goal, {verdict(v, goal, 'ms')}")
+if (0, "1280x720") in bot_cpu and (8, "1280x720") in bot_cpu:
+    ratio = bot_cpu[(8, "1280x720")] / bot_cpu[(0, "1280x720")]
+    print(f"  8 bots against none, 1280x720, processor time per frame: {ratio:.2f}x "
+          f"(goal at most 1.15x): {ratio / 1.15:.2f}x the goal, {verdict(ratio, 1.15, 'x')}")
 times = read(os.path.join(results, "demo-time")).split()
 if len(times) == 2:
     wall = float(times[1]) - float(times[0])

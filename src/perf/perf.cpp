@@ -1,5 +1,6 @@
 // The frame-time probes: a timing schedule before each main schedule and after the last one.
 #include <cstdlib>
+#include <ctime>
 
 #include "engine/audio/audio.hpp"
 #include "engine/render/render.hpp"
@@ -29,12 +30,17 @@ std::string short_name(const ScheduleLabel& label) {
 
 }  // namespace
 
+double process_cpu_ms() {
+    return double(std::clock()) * 1000.0 / double(CLOCKS_PER_SEC);
+}
+
 ScheduleLabel Stamp::label() const {
     return ScheduleLabel(type_id<Stamp>(), std::int64_t(index), str("perf::Stamp(", index, ")"));
 }
 
 void stamp(Perf& perf, const World& world, std::size_t i) {
     const Clock::time_point now = Clock::now();
+    const double cpu = i == 0 ? process_cpu_ms() : 0.0;
     const std::size_t n = perf.names.size();
     if (i == 0 && perf.last_start) {
         const float period = ms_between(*perf.last_start, now);
@@ -42,6 +48,7 @@ void stamp(Perf& perf, const World& world, std::size_t i) {
         // These stamps are still the previous frame's.
         const float main = ms_between(perf.stamps[0], perf.stamps[n]);
         perf.main_ms.push_back(main);
+        perf.cpu_ms.push_back(float(cpu - perf.last_cpu_ms));
         for (std::size_t j = 0; j < n; ++j)
             perf.schedule_ms[j].push_back(ms_between(perf.stamps[j], perf.stamps[j + 1]));
         // The gameplay settings exist exactly while a match is on: menu frames are no play.
@@ -52,7 +59,10 @@ void stamp(Perf& perf, const World& world, std::size_t i) {
         if (period > 20.0f) report_line(slow_frame_line(perf, period, main, counts));
         perf.asset_counts = counts;
     }
-    if (i == 0) perf.last_start = now;
+    if (i == 0) {
+        perf.last_start = now;
+        perf.last_cpu_ms = cpu;
+    }
     perf.stamps[i] = now;
 }
 

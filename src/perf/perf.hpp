@@ -29,7 +29,10 @@ struct Perf {
     std::vector<float> main_ms;                   // per measured frame: boundary 0 to boundary n
     std::vector<std::vector<float>> schedule_ms;  // per main schedule, per measured frame
     std::vector<std::uint8_t> in_match;           // per measured frame: 1 when a match was on
+    // Per measured frame: the processor time of the whole process (every thread) in ms.
+    std::vector<float> cpu_ms;
     std::optional<Clock::time_point> last_start;
+    double last_cpu_ms = 0.0;  // the process's processor time at the last boundary 0
     std::array<std::uint64_t, 4> asset_counts{};  // images, meshes, standard materials, sounds
 };
 

@@ -83,6 +83,17 @@ std::string slow_frame_line(const Perf& perf, float period, float main,
                        delta(1), " +mat", delta(2), " +snd", delta(3));
 }
 
+std::optional<std::string> cpu_line(const std::vector<float>& cpu_ms, std::size_t skip) {
+    if (cpu_ms.size() <= skip) return std::nullopt;
+    std::vector<float> s(cpu_ms.begin() + std::ptrdiff_t(skip), cpu_ms.end());
+    double sum = 0.0;
+    for (float v : s) sum += v;
+    sort_total(s);
+    return engine::str("[perf] play processor time per frame (all threads): mean=",
+                       fixed(sum / double(s.size()), 2),
+                       " p50=", fixed(s[rank(0.5f, s.size())], 2));
+}
+
 std::vector<std::string> summary_lines(const Perf& perf) {
     std::vector<std::string> out;
     const std::size_t g = std::min<std::size_t>(perf.period_ms.size(), 90);
@@ -98,7 +109,7 @@ std::vector<std::string> summary_lines(const Perf& perf) {
     };
     for (auto line :
          {phase_line("load", head(perf.period_ms)), phase_line("play", tail(perf.period_ms)),
-          phase_line("play main-thread work", tail(perf.main_ms))})
+          phase_line("play main-thread work", tail(perf.main_ms)), cpu_line(tail(perf.cpu_ms), 0)})
         if (line) out.push_back(*line);
     std::string items;
     for (std::size_t j = 0; j < perf.names.size(); ++j) {

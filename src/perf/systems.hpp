@@ -21,6 +21,8 @@ void sort_total(std::vector<float>& values);
 // round(share * (count - 1)) in single precision, half away from zero.
 std::size_t rank(float share, std::size_t count);
 
+// The processor time the process has used so far, every thread counted, in ms.
+double process_cpu_ms();
 // Records boundary i of the frame (the slow-frame line printed at boundary 0).
 void stamp(Perf& perf, const engine::World& world, std::size_t i);
 // The piece of the slow-frame line for main schedule j ("Update=12.3"), if it took 1 ms or more.
@@ -37,6 +39,9 @@ std::optional<std::string> schedule_item(std::string_view name, const std::vecto
 // "4.17/9.02": p50 and p99 with two decimals. Needs at least one value.
 std::string p50_p99(std::vector<float> values);
 
+// "[perf] play processor time per frame (all threads): mean=... p50=..." over the frames after the
+// first `skip`; none when there are none.
+std::optional<std::string> cpu_line(const std::vector<float>& cpu_ms, std::size_t skip);
 // The exit reports of the frame-time probes, in order.
 std::vector<std::string> summary_lines(const Perf& perf);
 void summary(engine::MessageReader<engine::AppExit> exits, engine::Res<Perf> perf);

@@ -60,6 +60,14 @@ TEST(PerfReport, SummaryLinesSplitLoadFromPlay) {
     EXPECT_EQ(more[3], "[perf] main schedules p50/p99 ms: Update=3.00/3.00");
     // The menu frames of the same run are in no play line.
     EXPECT_EQ(summary_lines(perf_of(91, 200)), more);
+    // The processor time leaves out the load frames too.
+    auto timed = perf_of(92);
+    timed.cpu_ms.assign(90, 50.0f);
+    timed.cpu_ms.insert(timed.cpu_ms.end(), {3.0f, 6.0f});
+    const auto with_cpu = summary_lines(timed);
+    ASSERT_EQ(with_cpu.size(), 5u);
+    EXPECT_EQ(with_cpu[3],
+              "[perf] play processor time per frame (all threads): mean=4.50 p50=6.00");
 }
 
 TEST(PerfReport, SlowFrameLineNamesSchedulesOfAMillisecondAndAssetChanges) {

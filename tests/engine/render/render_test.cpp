@@ -477,6 +477,69 @@ TEST(Render, MsaaAndFxaaSoftenEdges) {
     EXPECT_GT(soft_pixels(2, false), 10);
     EXPECT_GT(soft_pixels(4, false), 10);
     EXPECT_GT(soft_pixels(1, true), 10);
+    // A camera with a picture of its own: the passes after the scene average the samples.
+    auto soft_hdr = [&](uint32_t msaa, bool bloom) {
+        CameraView cam = camera_at(target);
+        cam.msaa = msaa;
+        cam.hdr = true;
+        if (bloom) cam.bloom = Bloom{};
+        Frame f = frame_with(cam);
+        f.items.push_back(
+            item(q, unlit({1, 1, 1, 1}), glm::rotate(glm::mat4(1), 0.5f, glm::vec3(0, 0, 1))));
+        const Image im = render(f, target);
+        int soft = 0;
+        for (size_t i = 0; i < im.pixels.size(); i += 4)
+            soft += im.pixels[i] > 10 && im.pixels[i] < 245;
+        return soft;
+    };
+    EXPECT_EQ(soft_hdr(1, false), 0);
+    EXPECT_GT(soft_hdr(2, false), 10);
+    EXPECT_GT(soft_hdr(4, false), 10);
+    EXPECT_GT(soft_hdr(4, true), 10);
+}
+
+// A shell around the camera that covers the whole view is drawn over every sample, so the
+// picture needs no colour clear before it; one with a hole, one reaching past the far plane and
+// one whose inner faces are culled leave the clear colour showing, not the last frame.
+TEST(Render, ASkyAroundTheCameraCoversTheClearOnlyWhereItCoversTheView) {
+    TextureId target = make_target(16, 16);
+    MeshId box = make_mesh(cuboid({10, 10, 10}));
+    MeshData holed = cuboid({10, 10, 10});
+    std::vector<uint32_t> kept;  // without the face ahead of the camera
+    for (size_t i = 0; i + 2 < holed.indices.size(); i += 3) {
+        bool ahead = true;
+        for (size_t k = 0; k < 3; ++k)
+            ahead = ahead && holed.positions[holed.indices[i + k]].z < -4.9f;
+        if (!ahead)
+            kept.insert(kept.end(), holed.indices.begin() + i, holed.indices.begin() + i + 3);
+    }
+    ASSERT_LT(kept.size(), holed.indices.size());
+    holed.indices = kept;
+    MeshId open = make_mesh(holed);
+    MeshId wall = make_mesh(quad({40, 40}));
+    auto centre = [&](MeshId sky, bool double_sided, float far, uint32_t msaa) {
+        CameraView cam = camera_at(target);
+        cam.transform = glm::mat4(1.0f);  // at the centre, looking down -Z
+        cam.projection = Perspective{1.0f, 0.1f, far};
+        cam.hdr = true;
+        cam.msaa = msaa;
+        Frame before = frame_with(cam);  // leaves green in the camera's picture
+        before.items.push_back(
+            item(wall, unlit({0, 1, 0, 1}), glm::translate(glm::mat4(1), {0, 0, -3})));
+        (void)render(before, target);
+        StandardSurface blue = unlit({0, 0, 1, 1});
+        blue.double_sided = double_sided;
+        Frame f = frame_with(cam);
+        f.items.push_back(item(sky, blue));
+        return px(render(f, target), 8, 8);
+    };
+    for (uint32_t msaa : {1u, 4u}) {
+        SCOPED_TRACE(msaa);
+        EXPECT_PX_NEAR(centre(box, true, 100.0f, msaa), (Px{0, 0, 255, 255}), 1);
+        EXPECT_PX_NEAR(centre(open, true, 100.0f, msaa), (Px{0, 0, 0, 255}), 1);
+        EXPECT_PX_NEAR(centre(box, true, 4.0f, msaa), (Px{0, 0, 0, 255}), 1);
+        EXPECT_PX_NEAR(centre(box, false, 100.0f, msaa), (Px{0, 0, 0, 255}), 1);
+    }
 }
 
 // A camera with nothing on its layers shows only its clear colour: it is not multisampled, so it

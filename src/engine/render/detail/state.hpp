@@ -129,13 +129,21 @@ Result<> render_views(Renderer::State& s);
 void draw_scene(Renderer::State& s, const ViewPlan& v);
 void resolve_scene(Renderer::State& s, const ViewPlan& v);
 GLuint run_custom_passes(Renderer::State& s, const ViewPlan& v, GLuint source);
+// The camera's linear picture as the passes after the scene read it: a texture, or with more
+// than one sample a multisampled one whose readers average the samples of each texel.
+struct Source {
+    GLuint texture = 0;
+    uint32_t samples = 1;
+    Source() = default;
+    Source(GLuint t, uint32_t n = 1) : texture(t), samples(n) {}
+};
 struct BloomResult {
     GLuint texture = 0;
     float norm = 1.0f;
 };
-BloomResult run_bloom(Renderer::State& s, const ViewPlan& v, GLuint source);
-void run_final(Renderer::State& s, const ViewPlan& v, GLuint source, BloomResult bloom);
-void draw_fullscreen(Renderer::State& s, const Program& p, GLuint source, bool flip_y);
+BloomResult run_bloom(Renderer::State& s, const ViewPlan& v, Source source);
+void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult bloom);
+void draw_fullscreen(Renderer::State& s, const Program& p, Source source, bool flip_y);
 void bind_view_target(Renderer::State& s, const ViewPlan& v);
 
 }  // namespace detail

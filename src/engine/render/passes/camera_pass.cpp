@@ -1,5 +1,6 @@
-// The passes of every camera, in order: the scene, its resolve, then for a camera with a picture
-// of its own the custom passes, bloom and the last passes into the target.
+// The passes of every camera, in order: the scene, its resolve (none when the passes read the
+// samples in place), then for a camera with a picture of its own the custom passes, bloom and the
+// last passes into the target.
 #include "engine/render/detail/state.hpp"
 
 namespace engine::render::detail {
@@ -10,7 +11,11 @@ Result<> render_views(Renderer::State& s) {
         draw_scene(s, v);
         resolve_scene(s, v);
         if (v.path == ViewPath::Picture) {
-            const GLuint picture = run_custom_passes(s, v, v.scene->resolve_tex);
+            Source picture{v.scene->resolve_tex, 1};
+            if (v.scene->resolve == Resolve::InPlace)
+                picture = {v.scene->samples_tex, v.scene->samples_held};
+            else
+                picture.texture = run_custom_passes(s, v, picture.texture);
             run_final(s, v, picture, run_bloom(s, v, picture));
         }
         glDisable(GL_FRAMEBUFFER_SRGB);

@@ -2,6 +2,7 @@
 // chromatic aberration, vignette and, when nothing follows, the sharpening folded in) into its
 // target; or, with FXAA or SMAA, into a tonemapped picture that the edge blend and then the
 // sharpening carry to the target.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/detail/state.hpp"
@@ -11,8 +12,9 @@ namespace engine::render::detail {
 namespace {
 
 uint32_t final_features(const CameraView& cam, const BloomResult& bloom, bool into_target,
-                        bool window) {
+                        bool window, uint32_t samples) {
     uint32_t f = uint32_t(cam.tonemapping) << kCurveShift;
+    if (samples > 1) f |= std::min(samples, 7u) << kSamplesShift;
     if (bloom.texture) f |= kBloom;
     if (cam.chromatic_aberration && cam.chromatic_aberration->intensity > 0.0f) f |= kAberration;
     if (cam.vignette && cam.vignette->intensity > 0.0f) f |= kVignette;
@@ -90,10 +92,11 @@ void run_ldr_chain(Renderer::State& s, const ViewPlan& v, PostTexture* picture) 
 
 }  // namespace
 
-void run_final(Renderer::State& s, const ViewPlan& v, GLuint source, BloomResult bloom) {
+void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult bloom) {
     const CameraView& cam = *v.camera;
     const bool edge_blend = cam.fxaa || cam.smaa;
-    const Program* p = s.programs.final_pass(final_features(cam, bloom, !edge_blend, v.window));
+    const Program* p =
+        s.programs.final_pass(final_features(cam, bloom, !edge_blend, v.window, source.samples));
     if (!p) return;
     if (!edge_blend) {
         bind_view_target(s, v);

@@ -168,14 +168,20 @@ bool find_target(Renderer::State& s, const Frame& frame, const CameraView& cam, 
 }
 
 // A picture the driver refuses ends the camera's frame with an error of the feature.
-bool scene_target(Renderer::State& s, ViewPlan& v, bool resolve) {
+bool scene_target(Renderer::State& s, ViewPlan& v, Resolve resolve) {
     std::string incomplete;
-    v.scene = resolve ? s.targets.scene(v.size.x, v.size.y, v.format, v.samples, s.frame_number,
-                                        &incomplete)
-                      : s.targets.multisampled(v.size.x, v.size.y, v.format, v.samples,
-                                               s.frame_number, &incomplete);
+    v.scene = s.targets.scene(v.size.x, v.size.y, v.format, v.samples, resolve, s.frame_number,
+                              &incomplete);
     if (!v.scene) s.report(v.samples > 1 ? "msaa" : "main_pass", incomplete);
     return v.scene != nullptr;
+}
+
+// Whether every pass that reads the camera's picture reads whole texels, so that a multisampled
+// one can be read in place, each reader averaging the samples it fetches: custom passes and the
+// aberration sample between texels.
+bool read_in_place(const CameraView& cam) {
+    return cam.passes.empty() &&
+           !(cam.chromatic_aberration && cam.chromatic_aberration->intensity > 0.0f);
 }
 
 // Whether any draw of the frame is on one of the camera's layers: a camera without any shows
@@ -196,7 +202,7 @@ bool choose_path(Renderer::State& s, const Frame& frame, const CameraView& cam, 
         v.flip = !v.window;
         v.format = v.window ? s.window_format : GL_SRGB8_ALPHA8;
         if (v.samples > 1) {
-            if (!scene_target(s, v, false)) return false;
+            if (!scene_target(s, v, Resolve::Target)) return false;
             v.scene_fbo = v.scene->fbo;
         } else if (!v.window) {
             v.scene_fbo = s.textures.direct_fbo(*s.textures.find(cam.target));
@@ -206,7 +212,7 @@ bool choose_path(Renderer::State& s, const Frame& frame, const CameraView& cam, 
     v.path = ViewPath::Picture;
     v.flip = true;
     v.format = v.hdr ? GL_RGBA16F : GL_SRGB8_ALPHA8;
-    if (!scene_target(s, v, true)) return false;
+    if (!scene_target(s, v, read_in_place(cam) ? Resolve::InPlace : Resolve::Picture)) return false;
     v.scene_fbo = v.scene->fbo;
     return true;
 }

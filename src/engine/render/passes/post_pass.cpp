@@ -4,11 +4,11 @@
 
 namespace engine::render::detail {
 
-void draw_fullscreen(Renderer::State& s, const Program& p, GLuint source, bool flip_y) {
+void draw_fullscreen(Renderer::State& s, const Program& p, Source source, bool flip_y) {
     glUseProgram(p.id);
     if (const GLint flip = p.uniform("flip_y"); flip >= 0) glUniform1f(flip, flip_y ? 1.0f : 0.0f);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source);
+    glBindTexture(source.samples > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, source.texture);
     glBindSampler(0, s.textures.clamp_sampler());
     glBindVertexArray(s.empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -34,7 +34,7 @@ GLuint run_custom_passes(Renderer::State& s, const ViewPlan& v, GLuint source) {
         s.timers.begin(s.programs.custom_desc(shader)->label.c_str());
         glViewport(0, 0, GLsizei(v.size.x), GLsizei(v.size.y));
         s.uniforms.bind(kMaterialBinding, offset, size_t(std::max(p->material_block_size, 16)));
-        draw_fullscreen(s, *p, current, true);
+        draw_fullscreen(s, *p, {current, 1}, true);
         current = dst->tex;
     }
     return current;

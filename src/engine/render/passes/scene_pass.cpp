@@ -1,5 +1,5 @@
 // The main pass: a camera's draws into its scene picture (or straight into its target), and the
-// one resolve of a multisampled picture.
+// one resolve of a multisampled picture that its readers do not read in place.
 #include "engine/render/detail/state.hpp"
 
 namespace engine::render::detail {
@@ -91,6 +91,32 @@ void draw_one(Renderer::State& s, const ViewPlan::Queued& q) {
     s.stats.triangles += d.mesh->triangles;
 }
 
+// Whether an opaque draw closing around the camera (a sky) covers every sample of the view, so
+// that a colour clear before it would be drawn over everywhere: a shell drawn on both faces,
+// without discard, whole between the near and the far plane.
+bool covered(const Renderer::State& s, const ViewPlan& v) {
+    const auto* lens = std::get_if<Perspective>(&v.camera->projection);
+    if (!v.scene || !lens) return false;
+    const glm::mat4& proj = v.view.clip_from_view;
+    // The farthest a point at the near plane's depth can be from the eye and still be seen.
+    const float spread =
+        std::sqrt(1.0f + 1.0f / (proj[0][0] * proj[0][0]) + 1.0f / (proj[1][1] * proj[1][1]));
+    const glm::vec3 eye(v.view.camera_position);
+    for (const ViewPlan::Queued& q : v.opaque) {
+        const DrawPlan& d = s.plan.draws[q.draw];
+        const auto* sm = std::get_if<StandardSurface>(&d.item->material);
+        if (d.skinned || !d.mesh->shell || !sm || sm->alpha_mode != AlphaMode::Opaque) continue;
+        if (!sm->double_sided && sm->cull != CullMode::None) continue;
+        if (glm::any(glm::lessThan(eye, d.world.min)) ||
+            glm::any(glm::greaterThan(eye, d.world.max)))
+            continue;
+        if (!inside(*d.mesh->shell, d.item->transform, eye)) continue;
+        const auto [nearest, farthest] = distance_range(*d.mesh->shell, d.item->transform, eye);
+        if (nearest > lens->near * spread * 1.01f && farthest < lens->far * 0.99f) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void draw_scene(Renderer::State& s, const ViewPlan& v) {
@@ -101,7 +127,9 @@ void draw_scene(Renderer::State& s, const ViewPlan& v) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
-    if (cam.clear) {
+    if (cam.clear && covered(s, v)) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clear) {
         // Clear values are linear; an sRGB picture encodes them.
         const glm::vec4 c = cam.clear_color.value_or(s.plan.frame->clear_color);
         glEnable(GL_FRAMEBUFFER_SRGB);
@@ -131,7 +159,7 @@ void draw_scene(Renderer::State& s, const ViewPlan& v) {
 }
 
 void resolve_scene(Renderer::State& s, const ViewPlan& v) {
-    if (v.samples <= 1) return;
+    if (v.samples <= 1 || v.scene->resolve == Resolve::InPlace) return;
     const GLint w = GLint(v.size.x), h = GLint(v.size.y);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, v.scene->fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER,

@@ -1,14 +1,26 @@
-// Bloom: halves the picture with a 16-texel box (four bilinear taps); the first step keeps
+// Bloom: reduces the picture with a 16-texel box (four bilinear taps); the first step keeps
 // only what is above the threshold.
 uniform vec2 texel;  // of the source
 uniform float prefilter;
 uniform float threshold;
 uniform float softness;
 void main() {
+#ifdef SAMPLES
+    // A multisampled picture: the same 16 texels, whole, one sample of each in turn.
+    ivec2 size = textureSize(screen);
+    ivec2 base = ivec2(floor(uv * vec2(size) - 1.5));
+    vec3 c = vec3(0.0);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            c += texelFetch(screen, clamp(base + ivec2(i, j), ivec2(0), size - 1),
+                            (i + j) % SAMPLES).rgb;
+    c *= 1.0 / 16.0;
+#else
     vec3 c = 0.25 * (texture(screen, uv + texel * vec2(-1.0, -1.0)).rgb +
                      texture(screen, uv + texel * vec2(1.0, -1.0)).rgb +
                      texture(screen, uv + texel * vec2(-1.0, 1.0)).rgb +
                      texture(screen, uv + texel * vec2(1.0, 1.0)).rgb);
+#endif
     if (prefilter > 0.5 && threshold > 0.0) {
         float brightness = max(c.r, max(c.g, c.b));
         float knee = threshold * softness;

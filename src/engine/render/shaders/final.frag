@@ -1,10 +1,10 @@
 // The camera's last pass on its linear picture: bloom composite, chromatic aberration,
-// vignette, colour grading, tonemapping, contrast-adaptive sharpening of the result, and for the
-// window the sRGB encoding (off-screen sRGB targets encode in the hardware). Built per set of
-// features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB and the curve TONEMAP (the order
-// of Tonemapping). Sharpening needs the finished colour of four neighbours too, so with SHARPEN
-// the colour is made five times rather than stored and read back by a pass of its own; bloom
-// and vignette are smooth, so the neighbours take the centre's.
+// vignette, colour grading, contrast-adaptive sharpening of the luminance, tonemapping, and for
+// the window the sRGB encoding (off-screen sRGB targets encode in the hardware). Built per set of
+// features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB, the curve TONEMAP (the order of
+// Tonemapping) and SAMPLES, the sample count of a multisampled picture read in place.
+// Sharpening reads only the luminance of four neighbours, before the curve, which runs once;
+// bloom and vignette are smooth, so the neighbours take the centre's.
 uniform sampler2D bloom_texture;
 uniform float grading_exposure;  // multiplier
 uniform float saturation;
@@ -99,7 +99,9 @@ vec3 curve(vec3 c) {
 #endif
 }
 
-// Samples spread along the line to the centre, red weighted at one end and blue at the other.
+// Samples spread along the line to the centre, red weighted at one end and blue at the other
+// (never on a multisampled picture, which is read in whole texels only).
+#ifndef SAMPLES
 vec3 aberrated(vec2 at) {
     vec2 dir = (at - vec2(0.5)) * 2.0 * ca_intensity;
     int n = clamp(ca_samples, 2, 32);
@@ -112,6 +114,7 @@ vec3 aberrated(vec2 at) {
     }
     return sum / max(weight, vec3(1e-5));
 }
+#endif
 
 // What lies over the picture at a point: the bloom added and the vignette's darkening, both so
 // smooth that the neighbours of a texel share its values.
@@ -138,8 +141,8 @@ Overlay overlay_at(vec2 at) {
     return o;
 }
 
-// The finished colour of the picture's colour c under the overlay.
-vec3 finished(vec3 c, Overlay o) {
+// The picture's colour c under the overlay, graded: still linear, before the curve.
+vec3 graded(vec3 c, Overlay o) {
     c = max(c, vec3(0.0));
 #ifdef BLOOM
     c = bloom_additive > 0.5 ? c + o.bloom * bloom_intensity : mix(c, o.bloom, bloom_intensity);
@@ -148,8 +151,37 @@ vec3 finished(vec3 c, Overlay o) {
     c = mix(c, vignette_color.rgb, o.shade);
 #endif
     c *= grading_exposure;
-    c = max(mix(vec3(luma(c)), c, saturation), vec3(0.0));
-    return clamp(curve(c), 0.0, 1.0);
+    return max(mix(vec3(luma(c)), c, saturation), vec3(0.0));
+}
+
+// The luminance of graded(c, o) from the luminance l of c alone (saturation keeps it).
+float graded_luma(float l, Overlay o) {
+    l = max(l, 0.0);
+#ifdef BLOOM
+    float bloom = luma(o.bloom);
+    l = bloom_additive > 0.5 ? l + bloom * bloom_intensity : mix(l, bloom, bloom_intensity);
+#endif
+#ifdef VIGNETTE
+    l = mix(l, luma(vignette_color.rgb), o.shade);
+#endif
+    return l * grading_exposure;
+}
+
+// Where the sharpening measures contrast: linear luminance squeezed into 0..1 as a curve would,
+// and back (the picture without a curve is clipped at 1 instead).
+float squeezed(float l) {
+#if TONEMAP == 0
+    return clamp(l, 0.0, 1.0);
+#else
+    return l / (1.0 + l);
+#endif
+}
+float unsqueezed(float t) {
+#if TONEMAP == 0
+    return t;
+#else
+    return t / max(1.0 - t, 1e-4);
+#endif
 }
 
 vec3 linear_to_srgb(vec3 c) {
@@ -157,34 +189,53 @@ vec3 linear_to_srgb(vec3 c) {
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
 
+// A whole texel of the picture: a multisampled one's samples averaged.
+vec4 texel_at(ivec2 p) {
+#ifdef SAMPLES
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(screen, p, i);
+    return sum * (1.0 / float(SAMPLES));
+#else
+    return texelFetch(screen, p, 0);
+#endif
+}
+
 // The picture's colour at a texel (aberrated when asked for).
 vec3 source(ivec2 p, vec2 size) {
-#ifdef ABERRATION
+#if defined(ABERRATION) && !defined(SAMPLES)
     if (ca_intensity > 0.0) return aberrated((vec2(p) + 0.5) / size);
 #endif
-    return texelFetch(screen, p, 0).rgb;
+    return texel_at(p).rgb;
 }
 
 void main() {
+#ifdef SAMPLES
+    ivec2 size = textureSize(screen);
+#else
     ivec2 size = textureSize(screen, 0);
+#endif
     ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
     Overlay o = overlay_at((vec2(p) + 0.5) / vec2(size));
-    vec3 c = finished(source(p, vec2(size)), o);
+    vec3 linear = graded(source(p, vec2(size)), o);
 #ifdef SHARPEN
-    // A cross of neighbours pulled away from the centre by an amount that shrinks where the
-    // local contrast is already high; the picture's edge repeats its last texels.
-    vec3 a = finished(source(max(p - ivec2(1, 0), ivec2(0)), vec2(size)), o);
-    vec3 b = finished(source(max(p - ivec2(0, 1), ivec2(0)), vec2(size)), o);
-    vec3 d = finished(source(min(p + ivec2(1, 0), size - 1), vec2(size)), o);
-    vec3 e = finished(source(min(p + ivec2(0, 1), size - 1), vec2(size)), o);
-    vec3 lo = min(min(min(a, b), min(d, e)), c);
-    vec3 hi = max(max(max(a, b), max(d, e)), c);
-    vec3 amp = sqrt(clamp(min(lo, 1.0 - hi) / max(hi, vec3(1e-5)), 0.0, 1.0));
-    vec3 w = -amp / mix(8.0, 5.0, clamp(strength, 0.0, 1.0));
-    c = clamp((c + (a + b + d + e) * w) / (1.0 + 4.0 * w), 0.0, 1.0);
+    // A cross of neighbours' luminances pulled away from the centre's by an amount that shrinks
+    // where the local contrast is already high; the picture's edge repeats its last texels. The
+    // centre's colour is scaled to the sharpened luminance before its one pass through the curve.
+    float c = squeezed(luma(linear));
+    float a = squeezed(graded_luma(luma(source(max(p - ivec2(1, 0), ivec2(0)), vec2(size))), o));
+    float b = squeezed(graded_luma(luma(source(max(p - ivec2(0, 1), ivec2(0)), vec2(size))), o));
+    float d = squeezed(graded_luma(luma(source(min(p + ivec2(1, 0), size - 1), vec2(size))), o));
+    float e = squeezed(graded_luma(luma(source(min(p + ivec2(0, 1), size - 1), vec2(size))), o));
+    float lo = min(min(min(a, b), min(d, e)), c);
+    float hi = max(max(max(a, b), max(d, e)), c);
+    float amp = sqrt(clamp(min(lo, 1.0 - hi) / max(hi, 1e-5), 0.0, 1.0));
+    float w = -amp / mix(8.0, 5.0, clamp(strength, 0.0, 1.0));
+    float sharp = clamp((c + (a + b + d + e) * w) / (1.0 + 4.0 * w), 0.0, 1.0);
+    linear *= unsqueezed(sharp) / max(unsqueezed(c), 1e-5);
 #endif
+    vec3 shown = clamp(curve(linear), 0.0, 1.0);
 #ifdef ENCODE_SRGB
-    c = linear_to_srgb(c);
+    shown = linear_to_srgb(shown);
 #endif
-    out_color = vec4(c, clamp(texelFetch(screen, p, 0).a, 0.0, 1.0));
+    out_color = vec4(shown, clamp(texel_at(p).a, 0.0, 1.0));
 }

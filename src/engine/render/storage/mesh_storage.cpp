@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
+#include <tuple>
 
 namespace engine::render::detail {
 
@@ -34,6 +37,60 @@ std::vector<JointBounds> joint_bounds(const MeshData& m) {
     std::vector<JointBounds> out;
     for (const auto& [joint, box] : boxes) out.push_back({joint, box});
     return out;
+}
+
+// The mesh as a shell, when it is a small one of triangles that closes on itself.
+std::shared_ptr<const Shell> shell_of(const MeshData& m) {
+    constexpr size_t kMaxTriangles = 4096;
+    if (m.topology != Topology::Triangles || !m.joints.empty()) return nullptr;
+    const size_t corners = m.indices.empty() ? m.vertex_count() : m.indices.size();
+    if (corners == 0 || corners % 3 != 0 || corners / 3 > kMaxTriangles) return nullptr;
+    auto shell = std::make_shared<Shell>();
+    // Positions a millionth of the mesh's size apart are one: a seam's or a pole's vertices made
+    // by rounded sines and cosines differ by about that.
+    const Aabb box = bounds(m);
+    const float tolerance = 1e-6f * std::max(glm::length(box.max - box.min), 1e-20f);
+    using Cell = std::tuple<int64_t, int64_t, int64_t>;
+    std::map<Cell, std::vector<uint32_t>> cells;
+    auto cell_of = [&](glm::vec3 p) {
+        const glm::vec3 c = glm::floor(p / tolerance);
+        return Cell{int64_t(c.x), int64_t(c.y), int64_t(c.z)};
+    };
+    std::vector<uint32_t> index_of(m.positions.size());
+    for (size_t v = 0; v < m.positions.size(); ++v) {
+        const glm::vec3 p = m.positions[v];
+        const auto [cx, cy, cz] = cell_of(p);
+        std::optional<uint32_t> found;
+        for (int64_t dx = -1; dx <= 1 && !found; ++dx)
+            for (int64_t dy = -1; dy <= 1 && !found; ++dy)
+                for (int64_t dz = -1; dz <= 1 && !found; ++dz) {
+                    auto it = cells.find({cx + dx, cy + dy, cz + dz});
+                    if (it == cells.end()) continue;
+                    for (uint32_t k : it->second)
+                        if (glm::distance(shell->positions[k], p) <= tolerance) found = k;
+                }
+        if (!found) {
+            found = uint32_t(shell->positions.size());
+            shell->positions.push_back(p);
+            cells[{cx, cy, cz}].push_back(*found);
+        }
+        index_of[v] = *found;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> edges;
+    for (size_t c = 0; c < corners; c += 3) {
+        auto at = [&](size_t k) { return index_of[m.indices.empty() ? k : m.indices[k]]; };
+        const glm::uvec3 t(at(c), at(c + 1), at(c + 2));
+        if (t.x == t.y || t.y == t.z || t.z == t.x) continue;  // covers nothing
+        shell->triangles.push_back(t);
+        for (int e = 0; e < 3; ++e) {
+            const uint32_t a = t[e], b = t[(e + 1) % 3];
+            ++edges[{std::min(a, b), std::max(a, b)}];
+        }
+    }
+    if (shell->triangles.empty()) return nullptr;
+    for (const auto& [edge, count] : edges)
+        if (count != 2) return nullptr;
+    return shell;
 }
 
 Result<> upload(GpuMesh& g, const MeshData& m) {
@@ -95,10 +152,76 @@ Result<> upload(GpuMesh& g, const MeshData& m) {
     g.bounds = bounds(m);
     g.joint_bounds = g.skinned ? joint_bounds(m) : std::vector<JointBounds>{};
     g.triangles = g.mode == GL_TRIANGLES ? uint64_t(g.count) / 3 : 0;
+    g.shell = shell_of(m);
     return {};
 }
 
+// Whether a ray from `from` along `dir` crosses the triangle (a, b, c) ahead of it.
+bool crosses(glm::vec3 from, glm::vec3 dir, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    const glm::vec3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
+    const float det = glm::dot(e1, p);
+    if (std::abs(det) < 1e-12f) return false;
+    const glm::vec3 t = from - a;
+    const float u = glm::dot(t, p) / det;
+    if (u < 0.0f || u > 1.0f) return false;
+    const glm::vec3 q = glm::cross(t, e1);
+    const float v = glm::dot(dir, q) / det;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    return glm::dot(e2, q) / det > 0.0f;
+}
+
+// The distance from a point to a triangle.
+float distance_to(glm::vec3 p, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    const glm::vec3 n = glm::cross(b - a, c - a);
+    const float area = glm::dot(n, n);
+    if (area > 0.0f) {
+        // Inside the prism over the triangle: the distance to its plane.
+        const glm::vec3 d = p - a;
+        const float w = glm::dot(glm::cross(b - a, d), n) / area;
+        const float v = glm::dot(glm::cross(d, c - a), n) / area;
+        if (v >= 0.0f && w >= 0.0f && v + w <= 1.0f)
+            return std::abs(glm::dot(d, n)) / std::sqrt(area);
+    }
+    auto to_segment = [&](glm::vec3 x, glm::vec3 y) {
+        const glm::vec3 e = y - x;
+        const float len = glm::dot(e, e);
+        const float t = len > 0.0f ? std::clamp(glm::dot(p - x, e) / len, 0.0f, 1.0f) : 0.0f;
+        return glm::distance(p, x + e * t);
+    };
+    return std::min({to_segment(a, b), to_segment(b, c), to_segment(c, a)});
+}
+
+std::vector<glm::vec3> placed(const Shell& shell, const glm::mat4& world) {
+    std::vector<glm::vec3> out;
+    out.reserve(shell.positions.size());
+    for (const glm::vec3& p : shell.positions) out.emplace_back(world * glm::vec4(p, 1.0f));
+    return out;
+}
+
 }  // namespace
+
+bool inside(const Shell& shell, const glm::mat4& world, glm::vec3 point) {
+    const std::vector<glm::vec3> at = placed(shell, world);
+    const glm::vec3 dirs[] = {
+        {0.5774f, 0.5773f, 0.5775f}, {-0.3162f, 0.9487f, 0.0011f}, {0.0013f, -0.7071f, 0.7071f}};
+    for (const glm::vec3& dir : dirs) {
+        int crossings = 0;
+        for (const glm::uvec3& t : shell.triangles)
+            crossings += crosses(point, dir, at[t.x], at[t.y], at[t.z]) ? 1 : 0;
+        if (crossings % 2 == 0) return false;
+    }
+    return true;
+}
+
+std::pair<float, float> distance_range(const Shell& shell, const glm::mat4& world,
+                                       glm::vec3 point) {
+    const std::vector<glm::vec3> at = placed(shell, world);
+    float nearest = std::numeric_limits<float>::max(), farthest = 0.0f;
+    for (const glm::vec3& p : at) farthest = std::max(farthest, glm::distance(p, point));
+    for (const glm::uvec3& t : shell.triangles)
+        nearest = std::min(nearest, distance_to(point, at[t.x], at[t.y], at[t.z]));
+    return {nearest, farthest};
+}
 
 void MeshStorage::release() {
     for (auto& [id, m] : meshes_) delete_gl(m);

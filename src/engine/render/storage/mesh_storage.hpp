@@ -1,6 +1,7 @@
 #pragma once
 // Meshes on the GPU: one vertex array with its buffers per mesh, and what the passes need to
 // know of it without the data (bounds, which attributes it has).
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct JointBounds {
     Aabb box;
 };
 
+// A small mesh of triangles that closes on itself (every edge, its vertices joined by position,
+// shared by two triangles): a draw of it seen from inside covers the whole view.
+struct Shell {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::uvec3> triangles;  // none degenerate
+};
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLenum mode = GL_TRIANGLES;
@@ -30,7 +38,14 @@ struct GpuMesh {
     // from its joint matrices. Empty for any other skin, whose draws have no bounds.
     std::vector<JointBounds> joint_bounds;
     uint64_t triangles = 0;
+    std::shared_ptr<const Shell> shell;  // when the mesh is one
 };
+
+// Whether a point lies inside a shell placed by `world`: rays in three directions each cross
+// it an odd number of times.
+bool inside(const Shell& shell, const glm::mat4& world, glm::vec3 point);
+// The nearest and the farthest distance from a point to a shell placed by `world`.
+std::pair<float, float> distance_range(const Shell& shell, const glm::mat4& world, glm::vec3 point);
 
 class MeshStorage {
 public:

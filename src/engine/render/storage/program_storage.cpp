@@ -194,20 +194,24 @@ Program* ProgramStorage::final_pass(uint32_t f) {
         if (f & kBloom) label += "+bloom";
         if (f & kSharpen) label += "+contrast_adaptive_sharpening";
         if (f & (kAberration | kVignette)) label += "+postprocessing";
+        const uint32_t samples = (f >> kSamplesShift) & 7u;
+        if (samples > 1) label += "+msaa";
         std::string defines = defines_of(f, {{kBloom, "BLOOM"},
                                              {kAberration, "ABERRATION"},
                                              {kVignette, "VIGNETTE"},
                                              {kSharpen, "SHARPEN"},
                                              {kEncodeSrgb, "ENCODE_SRGB"}});
         defines += str("#define TONEMAP ", (f >> kCurveShift) & 7u, "\n");
+        if (samples > 1) defines += str("#define SAMPLES ", samples, "\n");
         return build(label, defines, shader_file("fullscreen.vert"), shader_file("final.frag"),
                      false, {"screen", "bloom_texture"});
     });
 }
 
-Program* ProgramStorage::fullscreen(const char* label, const char* file) {
-    return cached(str("fullscreen/", file), [&] {
-        return build(label, "", shader_file("fullscreen.vert"), shader_file(file), false,
+Program* ProgramStorage::fullscreen(const char* label, const char* file, uint32_t samples) {
+    return cached(str("fullscreen/", file, "/", samples), [&] {
+        const std::string defines = samples > 1 ? str("#define SAMPLES ", samples, "\n") : "";
+        return build(label, defines, shader_file("fullscreen.vert"), shader_file(file), false,
                      {"screen"});
     });
 }

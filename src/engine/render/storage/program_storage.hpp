@@ -47,7 +47,8 @@ enum FinalFeature : uint32_t {
     kVignette = 1u << 2,
     kSharpen = 1u << 3,
     kEncodeSrgb = 1u << 4,
-    kCurveShift = 5,  // three bits: the Tonemapping
+    kCurveShift = 5,    // three bits: the Tonemapping
+    kSamplesShift = 8,  // three bits: the sample count of a picture read in place (0: none)
 };
 
 // Compiles and links a vertex and a fragment source; the error names the failing stage.
@@ -62,7 +63,8 @@ public:
     // Programs of this folder's own shaders.
     Program* standard(uint32_t features);
     Program* final_pass(uint32_t features);
-    Program* fullscreen(const char* label, const char* file);
+    // With more than one sample, the variant that reads a multisampled picture in place.
+    Program* fullscreen(const char* label, const char* file, uint32_t samples = 1);
 
     // Custom shaders: the desc's program with the features of a draw (kSkinned, kPointLights)
     // and the material's own #defines.

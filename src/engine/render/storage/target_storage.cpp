@@ -39,6 +39,7 @@ void delete_scene(SceneTarget& t) {
     glDeleteRenderbuffers(1, &t.color_rb);
     glDeleteRenderbuffers(1, &t.depth_rb);
     glDeleteTextures(1, &t.resolve_tex);
+    glDeleteTextures(1, &t.samples_tex);
 }
 
 void delete_post(PostTexture& t) {
@@ -55,11 +56,12 @@ void TargetStorage::release() {
     posts_.clear();
 }
 
-SceneTarget* TargetStorage::make(uint32_t w, uint32_t h, GLenum format, uint32_t samples,
-                                 bool resolve, uint64_t frame, std::string* incomplete) {
+SceneTarget* TargetStorage::scene(uint32_t w, uint32_t h, GLenum format, uint32_t samples,
+                                  Resolve resolve, uint64_t frame, std::string* incomplete) {
+    if (samples <= 1) resolve = Resolve::Picture;
     for (auto& t : scenes_) {
         if (t->width == w && t->height == h && t->format == format && t->samples == samples &&
-            (t->resolve_tex != 0) == resolve) {
+            t->resolve == resolve) {
             t->last_used = frame;
             return t.get();
         }
@@ -69,21 +71,35 @@ SceneTarget* TargetStorage::make(uint32_t w, uint32_t h, GLenum format, uint32_t
     t.height = h;
     t.format = format;
     t.samples = samples;
+    t.resolve = resolve;
     t.last_used = frame;
-    if (resolve) color_target(w, h, format, t.resolve_tex, t.resolve_fbo);
+    if (resolve == Resolve::Picture) color_target(w, h, format, t.resolve_tex, t.resolve_fbo);
     glGenRenderbuffers(1, &t.depth_rb);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth_rb);
     if (samples > 1) {
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), GL_DEPTH_COMPONENT24,
                                          GLsizei(w), GLsizei(h));
-        glGenRenderbuffers(1, &t.color_rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, t.color_rb);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), format, GLsizei(w),
-                                         GLsizei(h));
         glGenFramebuffers(1, &t.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  t.color_rb);
+        if (resolve == Resolve::InPlace) {
+            glGenTextures(1, &t.samples_tex);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t.samples_tex);
+            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, GLsizei(samples), format, GLsizei(w),
+                                    GLsizei(h), GL_TRUE);
+            GLint held = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &held);
+            t.samples_held = uint32_t(std::clamp<GLint>(held, GLint(samples), 7));
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                                   t.samples_tex, 0);
+        } else {
+            glGenRenderbuffers(1, &t.color_rb);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.color_rb);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(samples), format, GLsizei(w),
+                                             GLsizei(h));
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      t.color_rb);
+        }
     } else {
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(w), GLsizei(h));
         t.fbo = t.resolve_fbo;
@@ -96,17 +112,11 @@ SceneTarget* TargetStorage::make(uint32_t w, uint32_t h, GLenum format, uint32_t
                           "x", h, " with ", samples, " samples");
         return nullptr;
     }
+    // Cleared once: a camera whose sky covers its view clears only the depth, and a sample a
+    // seam of the sky misses keeps an earlier frame's colour, never what the memory held.
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     return scenes_.back().get();
-}
-
-SceneTarget* TargetStorage::scene(uint32_t w, uint32_t h, GLenum format, uint32_t samples,
-                                  uint64_t frame, std::string* incomplete) {
-    return make(w, h, format, samples, true, frame, incomplete);
-}
-
-SceneTarget* TargetStorage::multisampled(uint32_t w, uint32_t h, GLenum format, uint32_t samples,
-                                         uint64_t frame, std::string* incomplete) {
-    return make(w, h, format, samples, false, frame, incomplete);
 }
 
 PostTexture* TargetStorage::post(uint32_t w, uint32_t h, GLenum format, uint64_t frame) {

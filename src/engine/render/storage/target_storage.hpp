@@ -9,11 +9,21 @@
 
 namespace engine::render::detail {
 
+// How the passes after the scene read a multisampled picture.
+enum class Resolve : uint8_t {
+    Picture,  // a resolve into a single-sampled picture of its own (or none when not multisampled)
+    Target,   // a resolve straight into another framebuffer
+    InPlace,  // none: the samples are a texture that the readers fetch and average themselves
+};
+
 struct SceneTarget {
     uint32_t width = 0, height = 0, samples = 1;
     GLenum format = GL_RGBA16F;
+    Resolve resolve = Resolve::Picture;
     GLuint fbo = 0, color_rb = 0, depth_rb = 0;  // multisampled when samples > 1
     GLuint resolve_fbo = 0, resolve_tex = 0;     // the single-sampled picture, if any
+    GLuint samples_tex = 0;                      // the multisampled colour, read in place
+    uint32_t samples_held = 1;  // what the driver gave it, which may be more than asked for
     uint64_t last_used = 0;
 };
 
@@ -28,19 +38,15 @@ struct PostTexture {
 class TargetStorage {
 public:
     void release();
-    // A scene picture; none (after `incomplete` is filled in) when the driver refuses it.
-    SceneTarget* scene(uint32_t w, uint32_t h, GLenum format, uint32_t samples, uint64_t frame,
-                       std::string* incomplete);
-    // A multisampled picture whose resolve goes straight into another framebuffer.
-    SceneTarget* multisampled(uint32_t w, uint32_t h, GLenum format, uint32_t samples,
-                              uint64_t frame, std::string* incomplete);
+    // A scene picture read as `resolve` says; none (after `incomplete` is filled in) when the
+    // driver refuses it.
+    SceneTarget* scene(uint32_t w, uint32_t h, GLenum format, uint32_t samples, Resolve resolve,
+                       uint64_t frame, std::string* incomplete);
     PostTexture* post(uint32_t w, uint32_t h, GLenum format, uint64_t frame);
     void release_post();  // every post texture free again, at the end of a camera
     void evict(uint64_t frame);
 
 private:
-    SceneTarget* make(uint32_t w, uint32_t h, GLenum format, uint32_t samples, bool resolve,
-                      uint64_t frame, std::string* incomplete);
     std::vector<std::unique_ptr<SceneTarget>> scenes_;
     std::vector<std::unique_ptr<PostTexture>> posts_;
 };

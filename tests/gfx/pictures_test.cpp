@@ -1,0 +1,137 @@
+// The sample arena drawn with each preset and each anti-aliasing choice against the pictures the
+// renderer drew before its passes were reworked for speed (pictures/*.png): a faster frame must
+// not change what a player sees beyond a small mean difference. VORL_PICTURES_OUT names a folder
+// that receives this build's pictures (to look at them, or to make new references).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "col/col.hpp"
+#include "engine/ecs.hpp"
+#include "engine/image/image.hpp"
+#include "engine/render/render.hpp"
+#include "engine/time.hpp"
+#include "game/game.hpp"
+#include "gfx/gfx.hpp"
+#include "level/level.hpp"
+#include "light/light.hpp"
+#include "map/map.hpp"
+#include "phase/phase.hpp"
+#include "profile/profile.hpp"
+#include "props/props.hpp"
+#include "support/sample_data.hpp"
+
+using namespace vorl;
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+constexpr uint32_t kWidth = 192, kHeight = 108;
+
+// The match camera over the first spawn point, looking at the arena with its sky and props, drawn
+// with `settings` after a few frames of fixed length.
+Image arena_picture(const gfx::Settings& settings) {
+    App app;
+    app.add_plugins(RenderPlugin{}, level::LevelPlugin{phase::MatchStart{}},
+                    props::PropsPlugin{phase::MatchStart{}}, light::LightPlugin{},
+                    gfx::GfxPlugin{});
+    World& w = app.world();
+    const auto& sample = test_support::sample();
+    const auto path = map::find_map(sample.index, "arena");
+    auto loaded = map::load_map(sample.index, path.value_or(""));
+    auto collision = col::load(sample.index, path.value_or(""));
+    EXPECT_TRUE(loaded.ok() && collision.ok());
+    if (!loaded.ok() || !collision.ok()) return {};
+    w.insert_resource(level::Level{std::move(*loaded), sample.index});
+    w.insert_resource(std::move(*collision));
+    w.insert_resource(TimeUpdateStrategy{16'666'667});
+    profile::Profile profile = profile::default_profile();
+    profile.graphics = settings;
+    w.insert_resource(profile);
+    w.insert_resource(game::Settings{});
+    auto target = w.resource_mut<Assets<Image>>()->add(image::render_target(kWidth, kHeight));
+    const auto spawns = level::spawn_points(*w.resource<level::Level>());
+    EXPECT_FALSE(spawns.empty());
+    if (spawns.empty()) return {};
+    const glm::vec3 at = spawns[0].position + glm::vec3(0, 1.7f, 0);
+    const glm::vec3 dir = glm::normalize(spawns[0].direction + glm::vec3(0, -0.25f, 0));
+    Camera3dBundle cam;
+    cam.camera.target.image = target;
+    cam.projection = Perspective{2.0f * std::atan(9.0f / 16.0f), 0.05f, 1000.0f};
+    w.spawn(cam.marker, cam.camera, cam.projection, cam.tonemapping,
+            Transform::from_translation(at).looking_at(at + dir));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(w.run_schedule(phase::MatchStart{}).ok());
+    (void)testing::internal::GetCapturedStdout();
+    w.flush_commands();
+    for (int i = 0; i < 4; ++i) app.update();
+    RenderState* rs = w.resource_mut<RenderState>();
+    if (!rs || !rs->renderer) return {};
+    (void)rs->context->make_current();
+    auto picture = rs->renderer->read_texture(rs->texture(w, target.id()));
+    return picture ? *picture : Image{};
+}
+
+std::optional<Image> reference(const std::string& name) {
+    const char* source = std::getenv("VORL_SOURCE");
+    const std::string file =
+        std::string(source ? source : ".") + "/tests/gfx/pictures/" + name + ".png";
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto decoded = image::decode(bytes, file);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+}
+
+// The mean of the absolute differences of the colour channels, 0..255.
+double mean_difference(const Image& a, const Image& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        if (i % 4 == 3) continue;
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    }
+    return sum / (double(a.pixels.size()) * 0.75);
+}
+
+struct Look {
+    std::string name;
+    gfx::Settings settings;
+};
+
+std::vector<Look> looks() {
+    std::vector<Look> out;
+    for (uint8_t preset = 0; preset < 3; ++preset) {
+        gfx::Settings s;
+        gfx::settings_from_preset(s, preset);
+        out.push_back({std::string(gfx::PRESET_NAMES[preset]), s});
+    }
+    // The standard settings with each anti-aliasing choice of their own.
+    for (const gfx::Choice& aa : gfx::AA_MODES) {
+        if (aa.value == gfx::kMsaa4) continue;  // the standard settings: ENHANCED above
+        gfx::Settings s;
+        s.aa = uint8_t(aa.value);
+        out.push_back({"ENHANCED-" + std::string(aa.key), s});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(GfxPictures, EveryPresetAndAntiAliasingChoiceLooksAsBefore) {
+    const char* out = std::getenv("VORL_PICTURES_OUT");
+    for (const Look& look : looks()) {
+        const Image now = arena_picture(look.settings);
+        ASSERT_EQ(now.width, kWidth) << look.name;
+        if (out) (void)image::save_rgb(now, std::string(out) + "/" + look.name + ".png");
+        const auto before = reference(look.name);
+        ASSERT_TRUE(before) << look.name << ": no reference picture";
+        ASSERT_EQ(before->width, now.width);
+        ASSERT_EQ(before->height, now.height);
+        EXPECT_LT(mean_difference(now, *before), 1.5) << look.name;
+    }
+}
