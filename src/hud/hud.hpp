@@ -11,6 +11,7 @@
 #include "engine/asset.hpp"
 #include "engine/ecs.hpp"
 #include "engine/image/image.hpp"
+#include "engine/ui/layout.hpp"
 
 namespace vorl::hud {
 
@@ -78,6 +79,24 @@ template <class Marker>
 engine::Condition any_with() {
     return engine::Condition(
         [](engine::Query<engine::Entity, engine::With<Marker>> marks) { return !marks.empty(); });
+}
+
+// ---- small node helpers -----------------------------------------------------------------------
+
+// Writes the visibility only when it differs, so an unchanged node is not marked.
+inline void set_visibility(engine::Mut<engine::Visibility>& v, engine::Visibility want) {
+    if (v.get() != want) *v = want;
+}
+// A node placed absolutely at (left, top) with the given size.
+inline engine::ui::Node absolute_node(engine::ui::Val left, engine::ui::Val top, engine::ui::Val w,
+                                      engine::ui::Val h) {
+    engine::ui::Node n;
+    n.position_type = engine::ui::PositionType::Absolute;
+    n.left = left;
+    n.top = top;
+    n.width = w;
+    n.height = h;
+    return n;
 }
 
 // The HUD's random draws: a 32-bit xorshift (13, 17, 5) whose draw is (x >> 8) / 2^24.

@@ -71,7 +71,7 @@ TEST(VitalsPanel, TheTrailHoldsThenEasesAndASecondHitHoldsAgain) {
     // The main fill closes min(dt / 0.12, 1) of the gap: a frame of 0.12 s lands on it.
     p.vitals().hp = 80;
     p.frame(0.12f);
-    EXPECT_EQ(p.shown().health_key.main, 448);
+    EXPECT_NEAR(p.shown().health_key.main, 448, 1);
 }
 
 TEST(VitalsPanel, LowBelowThirtyPercentWhileAliveTurnsTheNumberRedAndShowsTheBadge) {

@@ -44,16 +44,6 @@ engine::ui::TextFont mono(float size) {
     return ui::font_tabular(size);
 }
 
-Node absolute(engine::ui::Val left, engine::ui::Val top, engine::ui::Val w, engine::ui::Val h) {
-    Node n;
-    n.position_type = engine::ui::PositionType::Absolute;
-    n.left = left;
-    n.top = top;
-    n.width = w;
-    n.height = h;
-    return n;
-}
-
 Node column(float gap) {
     Node n;
     n.flex_direction = engine::ui::FlexDirection::Column;
@@ -159,13 +149,13 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
 
     commands.entity(*root).with_children([&](ChildBuilder& b) {
         auto screen = b.spawn(DeathRoot{}, engine::ui::ZIndex{5}, Visibility::Hidden,
-                              absolute(px(0), px(0), percent(100), percent(100)));
+                              absolute_node(px(0), px(0), percent(100), percent(100)));
         n[kRoot] = screen.id();
         screen.with_children([&](ChildBuilder& s) {
-            n[kVeil] = s.spawn(absolute(px(0), px(0), percent(100), percent(100)),
+            n[kVeil] = s.spawn(absolute_node(px(0), px(0), percent(100), percent(100)),
                                engine::ui::BackgroundColor{Color::linear(0, 0, 0, 0)})
                            .id();
-            s.spawn(absolute(px(0), percent(19.5f), percent(100), px(0)))
+            s.spawn(absolute_node(px(0), percent(19.5f), percent(100), px(0)))
                 .with_children([&](ChildBuilder& a) {
                     engine::ui::LinearGradient band;
                     band.angle = 1.5707964f;
@@ -176,15 +166,16 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
                                   {dark.with_alpha(0.0f), percent(100)}};
                     engine::ui::UiTransform flat;
                     flat.scale = {1.0f, 0.0f};
-                    n[kBand] = a.spawn(absolute(px(0), px(0), percent(100), px(240)), flat,
+                    n[kBand] = a.spawn(absolute_node(px(0), px(0), percent(100), px(240)), flat,
                                        engine::ui::BackgroundGradient{
                                            {engine::ui::Gradient::of(std::move(band))}})
                                    .id();
                     engine::ui::ImageNode strip;
                     strip.image = stripe.id().value;
                     strip.color = Color::linear(1, 1, 1, 1);
-                    a.spawn(absolute(px(0), px(0), percent(100), px(4)), strip, HeldImage{stripe});
-                    a.spawn(absolute(px(0), px(236), percent(100), px(4)), strip,
+                    a.spawn(absolute_node(px(0), px(0), percent(100), px(4)), strip,
+                            HeldImage{stripe});
+                    a.spawn(absolute_node(px(0), px(236), percent(100), px(4)), strip,
                             HeldImage{stripe});
 
                     Node titles = column(12);

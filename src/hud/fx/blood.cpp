@@ -19,10 +19,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-void set_visibility(engine::Mut<Visibility>& v, Visibility want) {
-    if (v.get() != want) *v = want;
-}
-
 }  // namespace
 
 void spawn_pools(Commands commands, Query<Entity, With<Root>> roots, Res<level::Level> level,

@@ -24,10 +24,6 @@ float smooth(float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-void set_visibility(engine::Mut<Visibility>& v, Visibility want) {
-    if (v.get() != want) *v = want;
-}
-
 }  // namespace
 
 void spawn_lens(Commands commands, Query<Entity, With<Root>> roots,

@@ -29,7 +29,7 @@ void plugin(App& app) {
                                     .run_if(settings && resource_exists<actor::ActorData>())
                                     .after(TransformSystems{})
                                     .after(&shake_camera)
-                                    .before(ui::UiSystems::Layout)
+                                    .before(engine::ui::UiSystems::Layout)
                                     .in_set(phase::MatchSystems{}));
 }
 

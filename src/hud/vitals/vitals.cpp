@@ -59,16 +59,6 @@ Node row(float gap) {
     return n;
 }
 
-Node absolute(engine::ui::Val left, engine::ui::Val top, engine::ui::Val w, engine::ui::Val h) {
-    Node n;
-    n.position_type = engine::ui::PositionType::Absolute;
-    n.left = left;
-    n.top = top;
-    n.width = w;
-    n.height = h;
-    return n;
-}
-
 void bar_row(ChildBuilder& b, std::uint8_t kind, engine::Handle<Image> image) {
     const bool health = kind == 0;
     b.spawn(row(10)).with_children([&](ChildBuilder& r) {
@@ -80,8 +70,8 @@ void bar_row(ChildBuilder& b, std::uint8_t kind, engine::Handle<Image> image) {
         r.spawn(box).with_children([&](ChildBuilder& bx) {
             engine::ui::ImageNode node;
             node.image = image.id().value;
-            bx.spawn(absolute(px(-8), px(health ? -4 : -6), px(health ? 296 : 297),
-                              px(health ? 24 : 20)),
+            bx.spawn(absolute_node(px(-8), px(health ? -4 : -6), px(health ? 296 : 297),
+                                   px(health ? 24 : 20)),
                      node, Bar{kind}, HeldImage{image});
         });
         Node number;
@@ -192,7 +182,7 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
     auto armour = images->add(armour_image({1, 1, 1, 1, 1}, kArmourColor));
 
     commands.entity(*root).with_children([&](ChildBuilder& b) {
-        b.spawn(absolute(px(0), px(0), percent(100), percent(100)), engine::ui::ZIndex{-1},
+        b.spawn(absolute_node(px(0), px(0), percent(100), percent(100)), engine::ui::ZIndex{-1},
                 Visibility::Hidden, vignette_gradient(1.0f), Vignette{});
 
         Node panel;
@@ -222,7 +212,7 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
                 stripes.mode = engine::ui::ImageMode::Tiled;
                 stripes.stretch_value = 1.0f;
                 stripes.color = Color::srgb(1, 1, 1, 0.008f);
-                pt.spawn(absolute(px(0), px(0), percent(100), percent(100)), stripes);
+                pt.spawn(absolute_node(px(0), px(0), percent(100), percent(100)), stripes);
                 text(pt, 4, font(ui::FONT_DISPLAY, 44), {0.914f, 0.906f, 0.886f, 0.18f});
                 Node accent;
                 accent.position_type = engine::ui::PositionType::Absolute;
@@ -259,7 +249,7 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
                                     {Color::srgb_u8(184, 64, 12), percent(100)}};
                         engine::ui::UiTransform turn;
                         turn.rotation = kTwoPi / 8.0f;
-                        bd.spawn(absolute(px(4), px(4), px(18), px(18)), turn,
+                        bd.spawn(absolute_node(px(4), px(4), px(18), px(18)), turn,
                                  engine::ui::BackgroundGradient{
                                      {engine::ui::Gradient::of(std::move(lg))}});
                         text(bd, 3, font(ui::FONT_DISPLAY, 14), kDark);
