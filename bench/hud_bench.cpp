@@ -14,6 +14,7 @@
 #include "bin/vorl-play/program.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui_plugin.hpp"
+#include "game/game.hpp"
 #include "hud/core.hpp"
 #include "hud/death/death.hpp"
 #include "hud/fx/fx.hpp"
@@ -59,9 +60,9 @@ struct Match {
     }
     // Health swinging between 100 and 35 every second: the trail keeps easing.
     void hurt(std::uint64_t frame) {
-        for (game::Vitals& v : Query<game::Vitals&, With<game::Player>>(app->world())) {
-            v.hp = (frame / 60) % 2 ? 35.0f : 100.0f;
-            v.ap = v.hp / 2.0f;
+        for (auto v : Query<game::Vitals&, With<game::Player>>(app->world())) {
+            v->hp = (frame / 60) % 2 ? 35.0f : 100.0f;
+            v->ap = v.get().hp / 2.0f;
         }
     }
     // Shows the HUD, or hides it and takes it out of the layout.

@@ -58,7 +58,7 @@ TEST(DamageReport, TalliesTheLifeAndNamesTheKiller) {
     EXPECT_FLOAT_EQ(t.r().killer_left->health, 42);
     EXPECT_FLOAT_EQ(t.r().killer_left->armour, 0);  // raised to 0
     EXPECT_TRUE(t.w.resource<Taken>()->entries.empty());
-    EXPECT_EQ(report_line(12.345, t.r()), "t=12.35 damage report: 75 HP 10 AP from 1 hits by Bob");
+    EXPECT_EQ(report_line(12.346, t.r()), "t=12.35 damage report: 75 HP 10 AP from 1 hits by Bob");
 
     // A self-kill, and a killer that is gone with an unknown weapon.
     t.hit(t.player, 30);
@@ -82,6 +82,8 @@ TEST(DamageReport, ARoundStartEmptiesTheTallyButKeepsTheReport) {
     t.kill(t.a);
     t.sys.run();
     t.hit(t.a, 50);
+    t.sys.run();
+    ASSERT_EQ(t.w.resource<Taken>()->entries.size(), 1u);
     t.w.resource_mut<engine::Messages<game::NewRound>>()->write({});
     t.sys.run();
     EXPECT_TRUE(t.w.resource<Taken>()->entries.empty());

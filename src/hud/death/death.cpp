@@ -213,23 +213,23 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
                         });
                         Node stats = row(40, engine::ui::AlignItems::Default);
                         stats.margin.top = px(6);
-                        auto st = t.spawn(stats);
+                        auto st = t.spawn(stats, Visibility::Inherited);
                         n[kStats] = st.id();
                         st.with_children([&](ChildBuilder& r) {
-                            auto damage = r.spawn(column(2));
+                            auto damage = r.spawn(column(2), Visibility::Inherited);
                             n[kDamageBlock] = damage.id();
                             damage.with_children([&](ChildBuilder& d) {
                                 caption(d, "DAMAGE TAKEN");
                                 std::tie(n[kHealthLost], n[kArmourLost]) = value_row(d);
                             });
-                            auto left = r.spawn(column(2));
+                            auto left = r.spawn(column(2), Visibility::Inherited);
                             n[kLeftBlock] = left.id();
                             left.with_children([&](ChildBuilder& l) {
                                 n[kLeftCaption] =
                                     label(l, "", face(ui::FONT_BOLD, 9), kGrey, 2.16f);
                                 std::tie(n[kKillerHealth], n[kKillerArmour]) = value_row(l);
                             });
-                            auto hits = r.spawn(column(2));
+                            auto hits = r.spawn(column(2), Visibility::Inherited);
                             n[kHitsBlock] = hits.id();
                             hits.with_children([&](ChildBuilder& h) {
                                 caption(h, "HITS");
