@@ -1,6 +1,8 @@
 // Bullet and blood decals on the map, their cap, and the queue across matches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/plugin.hpp"
 #include "hud/core.hpp"
 #include "phase/phase.hpp"
