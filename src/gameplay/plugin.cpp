@@ -5,6 +5,7 @@
 #include "controls/controls.hpp"
 #include "game/game.hpp"
 #include "gfx/gfx.hpp"
+#include "hud/plugin.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
 #include "melee/melee.hpp"
@@ -49,6 +50,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(pickup::PickupPlugin{});
     app.add_plugins(gfx::GfxPlugin{});
     app.add_plugins(perf::PerfPlugin{});
+    app.add_plugins(hud::HudPlugin{});
 }
 
 }  // namespace vorl::game

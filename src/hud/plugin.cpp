@@ -1,0 +1,103 @@
+// The HUD plugin. Everything of the HUD runs in the match only; in Update its parts run one
+// after the other (load, panel group, decals, effects with the damage report, death screen,
+// vitals), so the root the panel group spawns is
+// there for the rest of the group in the frame it is built, and no two HUD systems touching the
+// same nodes are left unordered.
+#include "hud/plugin.hpp"
+
+#include "actor/actor.hpp"
+#include "actor/stage.hpp"
+#include "combat/combat.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "gfx/gfx.hpp"
+#include "hud/core.hpp"
+#include "hud/death/death.hpp"
+#include "hud/fx/fx.hpp"
+#include "hud/panels/panels.hpp"
+#include "hud/vitals/vitals.hpp"
+#include "killcam/killcam.hpp"
+#include "level/level.hpp"
+#include "light/light.hpp"
+#include "melee/melee.hpp"
+#include "menu/fit.hpp"
+#include "modes/modes.hpp"
+#include "phase/phase.hpp"
+#include "pickup/pickup.hpp"
+#include "profile/profile.hpp"
+#include "session/rules.hpp"
+#include "spy/spy.hpp"
+#include "ui/ui.hpp"
+
+namespace vorl::hud {
+
+using namespace engine;
+
+void add_widget_plugins(App& app) {
+    death::plugin(app);
+    fx::plugin(app);
+    vitals::plugin(app);
+}
+
+void HudPlugin::build(App& app) {
+    phase::MatchApp::init_match_resource<Marks>(app);
+    app.add_message<Notice>();
+    phase::MatchApp::init_match_resource<Hurt>(app);
+    phase::MatchApp::init_match_resource<Shake>(app);
+    phase::MatchApp::init_match_resource<panels::Smooth>(app);
+
+    add_widget_plugins(app);
+
+    app.add_systems(Update,
+                    SystemConfigs(&load)
+                        .run_if(resource_exists<level::Level>() &&
+                                resource_exists<actor::ActorData>() && resource_absent<Hud>())
+                        .in_set(LoadSystems{})
+                        .in_set(phase::MatchSystems{}));
+    app.add_systems(Update, systems(SystemConfigs(&panels::spawn_ui).run_if(!any_with<Root>()),
+                                    &track, &panels::banner, &menu::fit_hud,
+                                    SystemConfigs(&panels::earned)
+                                        .run_if(resource_exists<profile::MatchGain>() &&
+                                                resource_exists<profile::Profile>() &&
+                                                resource_exists<session::Clock>()))
+                                .chain()
+                                .run_if(resource_exists<Hud>())
+                                .in_set(PanelSystems{})
+                                .in_set(phase::MatchSystems{}));
+    app.add_systems(Update,
+                    SystemConfigs(&decals)
+                        .run_if(resource_exists<Decals>() && resource_exists<col::MapCollision>() &&
+                                resource_exists<game::Settings>())
+                        .in_set(DecalSystems{})
+                        .in_set(phase::MatchSystems{}));
+    app.add_systems(OnExit(phase::Screen::Match),
+                    SystemConfigs(&forget_decals).run_if(resource_exists<Decals>()));
+    app.configure_sets(Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{},
+                                                    FxSystems{}, DeathSystems{}, VitalsSystems{}));
+    for (SetLabel part :
+         {SetLabel(LoadSystems{}), SetLabel(PanelSystems{}), SetLabel(DecalSystems{}),
+          SetLabel(DeathSystems{}), SetLabel(FxSystems{}), SetLabel(VitalsSystems{})})
+        app.configure_sets(Update, SetConfigs(part).in_set(HudSystems{}));
+    // The HUD shows the frame as the gameplay left it; its nodes and the characters' shown state
+    // are written by no one after it.
+    app.configure_sets(Update, SetConfigs(HudSystems{})
+                                   .after(actor::ActorSet::Camera)
+                                   .after(combat::CombatSystems{})
+                                   .after(pickup::PickupSystems{})
+                                   .after(melee::MeleeSystems{})
+                                   .after(modes::ModeSystems{})
+                                   .after(session::SessionSystems{})
+                                   .after(gfx::GfxSystems{})
+                                   .after(light::LightSystems{})
+                                   .after(spy::SpySystems{})
+                                   .after(killcam::KillcamSystems{})
+                                   .after(level::PropSystems{})
+                                   .after(profile::SaveSystems{})
+                                   .after(::vorl::ui::PaintSystems{}));
+
+    app.add_systems(PostUpdate, SystemConfigs(&shake_camera)
+                                    .after(TransformSystems{})
+                                    .before(engine::ui::UiSystems::Layout)
+                                    .in_set(phase::MatchSystems{}));
+}
+
+}  // namespace vorl::hud

@@ -1,0 +1,115 @@
+// The two bar images of the vitals panel, drawn at twice their logical size on the CPU: the
+// slanted health bar with its trail and segment lines, and the five armour cells with a glow.
+// Colour arithmetic works on the sRGB components as they are.
+#include <algorithm>
+#include <cmath>
+
+#include "hud/vitals/vitals.hpp"
+
+namespace vorl::hud::vitals {
+
+namespace {
+
+constexpr float kSlant = 0.445f;
+constexpr glm::vec4 kOutline{0.02f, 0.022f, 0.028f, 0.5f};
+constexpr glm::vec4 kEmpty{0.02f, 0.022f, 0.028f, 0.62f};
+constexpr glm::vec4 kClear{1.0f, 1.0f, 1.0f, 0.0f};
+constexpr glm::vec4 kTrail{1.0f, 0.416f, 0.122f, 1.0f};
+constexpr glm::vec3 kSeparator{0.04f, 0.043f, 0.05f};
+
+// Source-over: colour s at alpha a laid over d.
+glm::vec4 over(glm::vec3 s, float a, glm::vec4 d) {
+    const float out_a = a + d.a * (1.0f - a);
+    if (out_a <= 0.0f) return kClear;
+    const glm::vec3 rgb = (s * a + glm::vec3(d) * d.a * (1.0f - a)) / out_a;
+    return {rgb, out_a};
+}
+
+std::uint8_t byte_of(float c) {
+    return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+void store(Image& image, std::uint32_t x, std::uint32_t y, glm::vec4 c) {
+    std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+    p[0] = byte_of(c.r);
+    p[1] = byte_of(c.g);
+    p[2] = byte_of(c.b);
+    p[3] = byte_of(c.a);
+}
+
+Image blank(std::uint32_t w, std::uint32_t h) {
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.srgb = true;
+    image.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    return image;
+}
+
+}  // namespace
+
+Image health_image(float trail, float main, glm::vec4 color, float period) {
+    constexpr std::uint32_t kW = 592, kH = 48;
+    Image image = blank(kW, kH);
+    for (std::uint32_t y = 0; y < kH; ++y) {
+        const float Y = (static_cast<float>(y) + 0.5f) / kH * 24.0f - 4.0f;
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            const float X = (static_cast<float>(x) + 0.5f) / kW * 296.0f - 8.0f;
+            const float u = X - kSlant * (8.0f - Y);
+            const float d = std::max({-u, u - 280.0f, -Y, Y - 16.0f});
+            glm::vec4 c;
+            if (d > 0.0f) {
+                c = d < 3.0f ? kOutline : kClear;
+            } else {
+                c = u < trail * 280.0f ? kTrail : kEmpty;
+                if (u < main * 280.0f) c = over(glm::vec3(color), color.a, c);
+                if (std::fmod(u, period) >= period - 2.0f) c = over(kSeparator, 0.7f, c);
+            }
+            store(image, x, y, c);
+        }
+    }
+    return image;
+}
+
+Image armour_image(const std::array<float, 5>& fills, glm::vec4 color) {
+    constexpr std::uint32_t kW = 594, kH = 40;
+    constexpr float kCell = 53.8f, kPitch = 56.8f;
+    Image image = blank(kW, kH);
+    for (std::uint32_t y = 0; y < kH; ++y) {
+        const float Y = (static_cast<float>(y) + 0.5f) / kH * 20.0f - 6.0f;
+        for (std::uint32_t x = 0; x < kW; ++x) {
+            const float X = (static_cast<float>(x) + 0.5f) / kW * 297.0f - 8.0f;
+            const float u = X - kSlant * (4.0f - Y);
+            int k = -1;
+            float w = 0.0f;
+            if (u >= 0.0f) {
+                k = static_cast<int>(std::floor(u / kPitch));
+                w = std::fmod(u, kPitch);
+            }
+            const bool in_cell = u >= 0.0f && k < 5 && Y >= 0.0f && Y < 8.0f && w < kCell;
+            glm::vec4 c;
+            if (in_cell) {
+                c = kEmpty;
+            } else {
+                const float d = std::max({-u, u - 281.0f, -Y, Y - 8.0f});
+                c = d < 3.0f ? kOutline : kClear;
+            }
+            const float dy = std::max({-Y, Y - 8.0f, 0.0f});
+            for (int i = 0; i < 5; ++i) {
+                if (!(fills[i] > 0.0f)) continue;
+                const float start = kPitch * static_cast<float>(i);
+                const float dx = std::max({start - u, u - start - kCell * fills[i], 0.0f});
+                const float r = std::hypot(dx, dy);
+                if (r < 6.0f) {
+                    const float g = 1.0f - r / 6.0f;
+                    c = over(glm::vec3(color), 0.3f * g * g, c);
+                }
+            }
+            if (in_cell && w < kCell * fills[k]) c = {glm::vec3(color), 1.0f};
+            store(image, x, y, c);
+        }
+    }
+    return image;
+}
+
+}  // namespace vorl::hud::vitals

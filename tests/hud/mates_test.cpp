@@ -1,0 +1,123 @@
+// The markers over team mates: which show, their fills and rounds, and a mate that comes back.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "hud/fx/fx.hpp"
+#include "support/systems.hpp"
+
+using namespace vorl;
+using namespace vorl::hud::fx;
+using engine::Entity;
+using engine::Visibility;
+
+namespace {
+
+engine::GlobalTransform at(glm::vec3 p) {
+    return {glm::translate(glm::mat4(1.0f), p)};
+}
+
+// The camera at the origin looking down -Z over a 1280 x 720 target; the player on red.
+struct Field {
+    engine::World w;
+    test_support::Sys spawn_sys, bars_sys;
+    Field() {
+        w.insert_resource(game::Settings{});
+        actor::ActorData data;
+        actor::ItemDef sword, rifle;
+        sword.type = "melee";
+        rifle.type = "range";
+        data.catalogue.items[1] = sword;
+        data.catalogue.items[2] = rifle;
+        w.insert_resource(std::move(data));
+        w.insert_resource(engine::ui::UiScale{});
+        w.insert_resource(engine::ui::UiTargets{});
+        w.spawn(hud::Root{}, engine::ui::Node{});
+        w.spawn(engine::render::Camera3d{},
+                engine::render::Projection{engine::render::Perspective{}}, at({0, 0, 0}));
+        w.spawn(game::Player{}, game::Team::red());
+        spawn_sys = test_support::add_system(w, &spawn_mates);
+        bars_sys = test_support::add_system(w, &mate_bars);
+    }
+    Entity character(glm::vec3 where, game::Team team, std::uint32_t item = 2,
+                     std::uint32_t loaded = 30) {
+        game::Loadout l;
+        l.weapons = {{item, loaded, 90}};
+        return w.spawn(at(where), game::Vitals{60, 50, 100, 50}, l, team);
+    }
+    void frame() {
+        spawn_sys.run();
+        bars_sys.run();
+    }
+    std::optional<Visibility> marker(Entity c) {
+        for (auto [mate, v] :
+             engine::Query<const Mate&, const Visibility&, engine::With<MateRoot>>(w))
+            if (mate.character == c) return v;
+        return std::nullopt;
+    }
+    std::string rounds(Entity c) {
+        for (auto [mate, text] : engine::Query<const Mate&, const engine::ui::Text&>(w))
+            if (mate.character == c) return text.text;
+        return "?";
+    }
+};
+
+}  // namespace
+
+TEST(MateBars, OnlyVisibleLivingMatesOfTheSideShow) {
+    Field f;
+    const Entity mate = f.character({0, -2, -10}, game::Team::red());
+    const Entity foe = f.character({0, -2, -10}, game::Team::blue());
+    const Entity behind = f.character({0, -2, 10}, game::Team::red());
+    const Entity far = f.character({0, -2.05f, -120}, game::Team::red());
+    f.frame();
+    f.frame();
+    EXPECT_EQ(f.marker(mate), Visibility::Inherited);
+    EXPECT_EQ(f.marker(foe), Visibility::Hidden);     // a marker, never shown
+    EXPECT_EQ(f.marker(behind), Visibility::Hidden);  // behind the camera
+    EXPECT_EQ(f.marker(far), Visibility::Hidden);     // exactly 120 m
+    EXPECT_EQ(f.rounds(mate), "30");
+    f.w.resource_mut<game::Settings>()->team_bars = false;
+    f.frame();
+    EXPECT_EQ(f.marker(mate), Visibility::Hidden);
+    f.w.resource_mut<game::Settings>()->team_bars = true;
+    f.w.insert(mate, game::Dead{});
+    f.frame();
+    EXPECT_EQ(f.marker(mate), Visibility::Hidden);
+}
+
+TEST(MateBars, FillColoursAndRounds) {
+    const struct {
+        float f;
+        std::array<int, 3> rgb;
+    } colours[] = {{1.0f, {212, 212, 212}}, {0.75f, {212, 212, 212}}, {0.5f, {232, 190, 58}},
+                   {0.25f, {232, 128, 58}}, {0.2f, {242, 69, 56}},    {NAN, {242, 69, 56}}};
+    for (auto [f, rgb] : colours)
+        EXPECT_EQ(mate_health_color(f), engine::ui::Color::srgb_u8(rgb[0], rgb[1], rgb[2])) << f;
+
+    Field f;
+    const Entity swordsman = f.character({0, 0, -5}, game::Team::red(), 1);
+    const Entity empty = f.character({0, 0, -5}, game::Team::red(), 2, 0);
+    f.frame();
+    f.frame();
+    EXPECT_EQ(f.rounds(swordsman), "");
+    EXPECT_EQ(f.rounds(empty), "0");
+}
+
+// A mate that briefly lacks its loadout loses its marker and gets a new one when it has it again.
+TEST(MateBars, AMateWithoutItsLoadoutForAWhileIsMarkedAgain) {
+    Field f;
+    const Entity mate = f.character({0, -2, -10}, game::Team::red());
+    f.frame();
+    f.frame();
+    ASSERT_TRUE(f.marker(mate));
+    const game::Loadout kept = *f.w.get<game::Loadout>(mate);
+    f.w.remove<game::Loadout>(mate);
+    f.frame();
+    f.frame();
+    EXPECT_FALSE(f.marker(mate));
+    f.w.insert(mate, kept);
+    f.frame();
+    f.frame();
+    EXPECT_EQ(f.marker(mate), Visibility::Inherited);
+}
