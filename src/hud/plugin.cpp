@@ -14,6 +14,7 @@
 #include "hud/death/death.hpp"
 #include "hud/fx/fx.hpp"
 #include "hud/panels/panels.hpp"
+#include "hud/top/top.hpp"
 #include "hud/vitals/vitals.hpp"
 #include "killcam/killcam.hpp"
 #include "level/level.hpp"
@@ -36,6 +37,7 @@ void add_widget_plugins(App& app) {
     death::plugin(app);
     fx::plugin(app);
     vitals::plugin(app);
+    top::plugin(app);
 }
 
 void HudPlugin::build(App& app) {
@@ -71,11 +73,12 @@ void HudPlugin::build(App& app) {
                         .in_set(phase::MatchSystems{}));
     app.add_systems(OnExit(phase::Screen::Match),
                     SystemConfigs(&forget_decals).run_if(resource_exists<Decals>()));
-    app.configure_sets(Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{},
-                                                    FxSystems{}, DeathSystems{}, VitalsSystems{}));
-    for (SetLabel part :
-         {SetLabel(LoadSystems{}), SetLabel(PanelSystems{}), SetLabel(DecalSystems{}),
-          SetLabel(DeathSystems{}), SetLabel(FxSystems{}), SetLabel(VitalsSystems{})})
+    app.configure_sets(
+        Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{}, FxSystems{},
+                                     DeathSystems{}, VitalsSystems{}, TopSystems{}));
+    for (SetLabel part : {SetLabel(LoadSystems{}), SetLabel(PanelSystems{}),
+                          SetLabel(DecalSystems{}), SetLabel(DeathSystems{}), SetLabel(FxSystems{}),
+                          SetLabel(VitalsSystems{}), SetLabel(TopSystems{})})
         app.configure_sets(Update, SetConfigs(part).in_set(HudSystems{}));
     // The HUD shows the frame as the gameplay left it; its nodes and the characters' shown state
     // are written by no one after it.

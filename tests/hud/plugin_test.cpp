@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui_plugin.hpp"
-#include "game/plugin.hpp"
+#include "gameplay/plugin.hpp"
 #include "hud/core.hpp"
 #include "hud/death/death.hpp"
 #include "hud/vitals/vitals.hpp"
