@@ -14,6 +14,7 @@
 #include "hud/death/death.hpp"
 #include "hud/fx/fx.hpp"
 #include "hud/panels/panels.hpp"
+#include "hud/reticle/reticle.hpp"
 #include "hud/top/top.hpp"
 #include "hud/vitals/vitals.hpp"
 #include "killcam/killcam.hpp"
@@ -38,6 +39,7 @@ void add_widget_plugins(App& app) {
     fx::plugin(app);
     vitals::plugin(app);
     top::plugin(app);
+    reticle::plugin(app);
 }
 
 void HudPlugin::build(App& app) {
@@ -73,12 +75,13 @@ void HudPlugin::build(App& app) {
                         .in_set(phase::MatchSystems{}));
     app.add_systems(OnExit(phase::Screen::Match),
                     SystemConfigs(&forget_decals).run_if(resource_exists<Decals>()));
-    app.configure_sets(
-        Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{}, FxSystems{},
-                                     DeathSystems{}, VitalsSystems{}, TopSystems{}));
-    for (SetLabel part : {SetLabel(LoadSystems{}), SetLabel(PanelSystems{}),
-                          SetLabel(DecalSystems{}), SetLabel(DeathSystems{}), SetLabel(FxSystems{}),
-                          SetLabel(VitalsSystems{}), SetLabel(TopSystems{})})
+    app.configure_sets(Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{},
+                                                    FxSystems{}, DeathSystems{}, VitalsSystems{},
+                                                    TopSystems{}, ReticleSystems{}));
+    for (SetLabel part :
+         {SetLabel(LoadSystems{}), SetLabel(PanelSystems{}), SetLabel(DecalSystems{}),
+          SetLabel(DeathSystems{}), SetLabel(FxSystems{}), SetLabel(VitalsSystems{}),
+          SetLabel(TopSystems{}), SetLabel(ReticleSystems{})})
         app.configure_sets(Update, SetConfigs(part).in_set(HudSystems{}));
     // The HUD shows the frame as the gameplay left it; its nodes and the characters' shown state
     // are written by no one after it.

@@ -88,10 +88,9 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots);
 using PlayerQuery = Query<Entity, const engine::GlobalTransform&, const game::Loadout&,
                           engine::Has<game::Dead>, With<game::Player>>;
 
-void update(engine::Res<engine::Time<engine::Real>> time,
-            engine::OptRes<actor::ActorData> data, engine::OptRes<game::Settings> settings,
-            engine::ResMut<Reticle> reticle, engine::MessageReader<game::Fire> fires,
-            engine::MessageReader<game::Damage> damage,
+void update(engine::Res<engine::Time<engine::Real>> time, engine::OptRes<actor::ActorData> data,
+            engine::OptRes<game::Settings> settings, engine::ResMut<Reticle> reticle,
+            engine::MessageReader<game::Fire> fires, engine::MessageReader<game::Damage> damage,
             engine::MessageReader<game::Killed> kills, PlayerQuery players,
             Query<const engine::GlobalTransform&> placed,
             Query<engine::Visibility&, With<Cross>> roots,
@@ -105,8 +104,8 @@ void update(engine::Res<engine::Time<engine::Real>> time,
 void indicators(
     engine::Res<Hurt> hurt, Query<const engine::GlobalTransform&> placed,
     Query<const engine::GlobalTransform&, With<engine::render::Camera3d>> cameras,
-    Query<const Indicator&, engine::ui::UiTransform&, engine::Visibility&,
-          const engine::Children*, Without<Cross>, Without<Num>, Without<Burst>>
+    Query<const Indicator&, engine::ui::UiTransform&, engine::Visibility&, const engine::Children*,
+          Without<Cross>, Without<Num>, Without<Burst>>
         roots,
     Query<engine::ui::BackgroundColor*, engine::ui::BoxShadow*, Without<Spoke>, Without<Indicator>>
         segments);
