@@ -17,6 +17,7 @@
 #include "hud/reticle/reticle.hpp"
 #include "hud/top/top.hpp"
 #include "hud/vitals/vitals.hpp"
+#include "hud/weapon/weapon.hpp"
 #include "killcam/killcam.hpp"
 #include "level/level.hpp"
 #include "light/light.hpp"
@@ -40,6 +41,7 @@ void add_widget_plugins(App& app) {
     vitals::plugin(app);
     top::plugin(app);
     reticle::plugin(app);
+    weapon::plugin(app);
 }
 
 void HudPlugin::build(App& app) {
@@ -75,13 +77,14 @@ void HudPlugin::build(App& app) {
                         .in_set(phase::MatchSystems{}));
     app.add_systems(OnExit(phase::Screen::Match),
                     SystemConfigs(&forget_decals).run_if(resource_exists<Decals>()));
-    app.configure_sets(Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{},
-                                                    FxSystems{}, DeathSystems{}, VitalsSystems{},
-                                                    TopSystems{}, ReticleSystems{}));
+    app.configure_sets(
+        Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{}, FxSystems{},
+                                     DeathSystems{}, VitalsSystems{}, TopSystems{},
+                                     ReticleSystems{}, WeaponSystems{}));
     for (SetLabel part :
          {SetLabel(LoadSystems{}), SetLabel(PanelSystems{}), SetLabel(DecalSystems{}),
           SetLabel(DeathSystems{}), SetLabel(FxSystems{}), SetLabel(VitalsSystems{}),
-          SetLabel(TopSystems{}), SetLabel(ReticleSystems{})})
+          SetLabel(TopSystems{}), SetLabel(ReticleSystems{}), SetLabel(WeaponSystems{})})
         app.configure_sets(Update, SetConfigs(part).in_set(HudSystems{}));
     // The HUD shows the frame as the gameplay left it; its nodes and the characters' shown state
     // are written by no one after it.
