@@ -12,6 +12,7 @@
 #include "gfx/gfx.hpp"
 #include "hud/core.hpp"
 #include "hud/death/death.hpp"
+#include "hud/feed/feed.hpp"
 #include "hud/fx/fx.hpp"
 #include "hud/panels/panels.hpp"
 #include "hud/reticle/reticle.hpp"
@@ -42,6 +43,7 @@ void add_widget_plugins(App& app) {
     top::plugin(app);
     reticle::plugin(app);
     weapon::plugin(app);
+    feed::plugin(app);
 }
 
 void HudPlugin::build(App& app) {
@@ -80,11 +82,12 @@ void HudPlugin::build(App& app) {
     app.configure_sets(
         Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{}, FxSystems{},
                                      DeathSystems{}, VitalsSystems{}, TopSystems{},
-                                     ReticleSystems{}, WeaponSystems{}));
+                                     ReticleSystems{}, WeaponSystems{}, FeedSystems{}));
     for (SetLabel part :
          {SetLabel(LoadSystems{}), SetLabel(PanelSystems{}), SetLabel(DecalSystems{}),
           SetLabel(DeathSystems{}), SetLabel(FxSystems{}), SetLabel(VitalsSystems{}),
-          SetLabel(TopSystems{}), SetLabel(ReticleSystems{}), SetLabel(WeaponSystems{})})
+          SetLabel(TopSystems{}), SetLabel(ReticleSystems{}), SetLabel(WeaponSystems{}),
+          SetLabel(FeedSystems{})})
         app.configure_sets(Update, SetConfigs(part).in_set(HudSystems{}));
     // The HUD shows the frame as the gameplay left it; its nodes and the characters' shown state
     // are written by no one after it.
