@@ -61,16 +61,17 @@ void HudPlugin::build(App& app) {
                                 resource_exists<actor::ActorData>() && resource_absent<Hud>())
                         .in_set(LoadSystems{})
                         .in_set(phase::MatchSystems{}));
-    app.add_systems(Update, systems(SystemConfigs(&panels::spawn_ui).run_if(!any_with<Root>()),
-                                    &track, &panels::banner, &menu::fit_hud,
-                                    SystemConfigs(&panels::earned)
-                                        .run_if(resource_exists<profile::MatchGain>() &&
-                                                resource_exists<profile::Profile>() &&
-                                                resource_exists<session::Clock>()))
-                                .chain()
-                                .run_if(resource_exists<Hud>())
-                                .in_set(PanelSystems{})
-                                .in_set(phase::MatchSystems{}));
+    app.add_systems(Update,
+                    systems(SystemConfigs(&panels::spawn_ui).run_if(!any_with<Root>()), &track,
+                            &panels::scores, &panels::board_fit, &panels::banner, &menu::fit_hud,
+                            SystemConfigs(&panels::earned)
+                                .run_if(resource_exists<profile::MatchGain>() &&
+                                        resource_exists<profile::Profile>() &&
+                                        resource_exists<session::Clock>()))
+                        .chain()
+                        .run_if(resource_exists<Hud>())
+                        .in_set(PanelSystems{})
+                        .in_set(phase::MatchSystems{}));
     app.add_systems(Update,
                     SystemConfigs(&decals)
                         .run_if(resource_exists<Decals>() && resource_exists<col::MapCollision>() &&
