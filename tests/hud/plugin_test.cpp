@@ -19,6 +19,7 @@ struct Program {
     Program() {
         app.add_plugins(engine::CorePlugin{});
         app.add_plugins(phase::PhasePlugin{}, game::GamePlugin{});
+        app.init_asset<engine::image::Image>();  // the renderer's, which this test leaves out
         app.init_resource<engine::ui::UiScale>();
         app.init_resource<engine::ui::UiTargets>();
         app.finish_plugins();
