@@ -10,6 +10,7 @@
 #include "combat/combat.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "gfx/gfx.hpp"
+#include "hud/combo/combo.hpp"
 #include "hud/core.hpp"
 #include "hud/death/death.hpp"
 #include "hud/feed/feed.hpp"
@@ -44,6 +45,7 @@ void add_widget_plugins(App& app) {
     reticle::plugin(app);
     weapon::plugin(app);
     feed::plugin(app);
+    combo::plugin(app);
 }
 
 void HudPlugin::build(App& app) {
@@ -81,15 +83,15 @@ void HudPlugin::build(App& app) {
     app.add_systems(OnExit(phase::Screen::Match), SystemConfigs(&forget_decals)
                                                       .run_if(resource_exists<Decals>())
                                                       .before(phase::MatchTeardown{}));
-    app.configure_sets(
-        Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{}, FxSystems{},
-                                     DeathSystems{}, VitalsSystems{}, TopSystems{},
-                                     ReticleSystems{}, WeaponSystems{}, FeedSystems{}));
+    app.configure_sets(Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{},
+                                                    FxSystems{}, DeathSystems{}, VitalsSystems{},
+                                                    TopSystems{}, ReticleSystems{}, WeaponSystems{},
+                                                    FeedSystems{}, ComboSystems{}));
     for (SetLabel part :
          {SetLabel(LoadSystems{}), SetLabel(PanelSystems{}), SetLabel(DecalSystems{}),
           SetLabel(DeathSystems{}), SetLabel(FxSystems{}), SetLabel(VitalsSystems{}),
           SetLabel(TopSystems{}), SetLabel(ReticleSystems{}), SetLabel(WeaponSystems{}),
-          SetLabel(FeedSystems{})})
+          SetLabel(FeedSystems{}), SetLabel(ComboSystems{})})
         app.configure_sets(Update, SetConfigs(part).in_set(HudSystems{}));
     // The HUD shows the frame as the gameplay left it; its nodes and the characters' shown state
     // are written by no one after it.
