@@ -341,3 +341,19 @@ TEST(ComboMeter, FloatersJoinWithinFourTenthsAndRestartTheOldest) {
     frame(0.9f, {});
     for (const auto& s : p->slots) EXPECT_EQ(s.kind, Popups::Kind::Free);
 }
+
+TEST(ComboChimes, LoadStoresTheNineClipsInOrder) {
+    engine::World w;
+    w.insert_resource(engine::Assets<engine::audio::AudioClip>{});
+    auto sys = test_support::add_system(w, &load);
+    sys.run();
+    const Chimes* chimes = w.resource<Chimes>();
+    ASSERT_NE(chimes, nullptr);
+    ASSERT_EQ(chimes->clips.size(), 9u);
+    const auto* clips = w.resource<engine::Assets<engine::audio::AudioClip>>();
+    const engine::audio::AudioClip* sting4 = clips->get(chimes->clips[8]);
+    ASSERT_NE(sting4, nullptr);
+    ASSERT_TRUE(sting4->bytes);
+    EXPECT_EQ(sting4->bytes->size(), 167624u);
+    EXPECT_EQ(clips->get(chimes->clips[0])->bytes->size(), 7982u);
+}

@@ -126,8 +126,8 @@ void plugin(engine::App& app);
 
 // ---- systems ------------------------------------------------------------------------------
 
-void load(engine::Commands commands,
-          engine::ResMut<engine::Assets<engine::audio::AudioClip>> clips);
+// Synthesises the nine chimes once; a command stores them and inserts Chimes.
+void load(engine::Commands commands);
 
 void spawn(engine::Commands commands, Query<Entity, With<Root>> roots);
 

@@ -2,6 +2,7 @@
 // chime clips made at the first match; and the combo plugin.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "hud/combo/combo.hpp"
 #include "hud/look.hpp"
@@ -53,16 +54,22 @@ void set_transform(TransformQuery& transforms, Entity entity, const engine::ui::
     if (t.get() != want) *t = want;
 }
 
-void load(engine::Commands commands,
-          engine::ResMut<engine::Assets<engine::audio::AudioClip>> clips) {
-    Chimes chimes;
-    for (std::size_t i = 0; i < kChimeKeys.size(); ++i) {
-        std::vector<std::uint8_t> bytes = i < 4 ? encode_wav(chime_samples(i), chime_peak(i))
-                                                : synth_stings(static_cast<std::uint32_t>(i - 4));
-        chimes.clips.push_back(clips->add(
-            engine::audio::AudioClip::from_bytes(engine::audio::share_bytes(std::move(bytes)))));
-    }
-    commands.insert_resource(std::move(chimes));
+void load(engine::Commands commands) {
+    // The clips are synthesised here and stored by a command, so that this system shares no
+    // access with the other users of the clip store.
+    auto bytes = std::make_shared<std::vector<std::vector<std::uint8_t>>>();
+    for (std::size_t i = 0; i < kChimeKeys.size(); ++i)
+        bytes->push_back(i < 4 ? encode_wav(chime_samples(i), chime_peak(i))
+                               : synth_stings(static_cast<std::uint32_t>(i - 4)));
+    commands.queue([bytes](engine::World& w) {
+        auto* clips = w.resource_mut<engine::Assets<engine::audio::AudioClip>>();
+        if (!clips) return;
+        Chimes chimes;
+        for (auto& b : *bytes)
+            chimes.clips.push_back(clips->add(
+                engine::audio::AudioClip::from_bytes(engine::audio::share_bytes(std::move(b)))));
+        w.insert_resource(std::move(chimes));
+    });
 }
 
 void spawn(engine::Commands commands, Query<Entity, With<Root>> roots) {

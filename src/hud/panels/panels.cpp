@@ -63,63 +63,70 @@ void build_panels(engine::ChildBuilder& root) {
                engine::ui::TextLayout{engine::ui::Justify::Center}, engine::ui::UiTransform{},
                Banner{});
 
+    // The board hangs in a full-window holder as a relative node, so that its height follows
+    // its rows: an absolutely placed node's automatic height is capped at the room below its top.
     engine::ui::Node board;
-    board.position_type = engine::ui::PositionType::Absolute;
     board.left = percent(50);
     board.width = px(900);
+    board.flex_shrink = 0;
     board.flex_direction = engine::ui::FlexDirection::Column;
     board.padding = engine::ui::UiRect::all(px(22));
     board.row_gap = px(4);
-    root.spawn(board,
-               card(ui::SliceShape::TwoCorners, 18,
-                    engine::ui::Color::srgb(0.086f, 0.094f, 0.11f, 0.94f)),
-               engine::ui::UiTransform{}, engine::ui::GlobalZIndex{11}, engine::Visibility::Hidden,
-               BoardRoot{}, Show{})
-        .with_children([](engine::ChildBuilder& b) {
-            ::vorl::ui::spawn(b, ::vorl::ui::section_header(1, "Scoreboard"));
-            engine::ui::Node header;
-            header.height = px(28);
-            header.padding.left = px(16);
-            header.padding.right = px(16);
-            header.align_items = engine::ui::AlignItems::Center;
-            b.spawn(header).with_children([](engine::ChildBuilder& h) {
-                for (const Column& c : kColumns) {
-                    engine::ui::Node n;
-                    n.width = px(c.width);
-                    h.spawn(n, engine::ui::Text{c.title}, font_of(ui::FONT_MONO, 14),
-                            engine::ui::TextColor{{0.545f, 0.561f, 0.592f, 1.0f}},
-                            engine::ui::LetterSpacing{1.96f});
-                }
-            });
-            for (std::size_t i = 0; i < kBoardRows; ++i) {
-                engine::ui::Node row;
-                row.height = px(40);
-                row.padding.left = px(16);
-                row.padding.right = px(16);
-                row.align_items = engine::ui::AlignItems::Center;
-                b.spawn(row, card(ui::SliceShape::Notch, 12, kRowGrey), Row{i})
-                    .with_children([i](engine::ChildBuilder& r) {
-                        r.spawn(absolute_node(px(0), px(8), px(4), px(24)),
+    engine::ui::Node holder = absolute_node(px(0), px(0), percent(100), percent(100));
+    holder.align_items = engine::ui::AlignItems::FlexStart;
+    root.spawn(holder).with_children([&](engine::ChildBuilder& b0) {
+        b0.spawn(board,
+                 card(ui::SliceShape::TwoCorners, 18,
+                      engine::ui::Color::srgb(0.086f, 0.094f, 0.11f, 0.94f)),
+                 engine::ui::UiTransform{}, engine::ui::GlobalZIndex{11},
+                 engine::Visibility::Hidden, BoardRoot{}, Show{})
+            .with_children([](engine::ChildBuilder& b) {
+                ::vorl::ui::spawn(b, ::vorl::ui::section_header(1, "Scoreboard"));
+                engine::ui::Node header;
+                header.height = px(28);
+                header.padding.left = px(16);
+                header.padding.right = px(16);
+                header.align_items = engine::ui::AlignItems::Center;
+                b.spawn(header).with_children([](engine::ChildBuilder& h) {
+                    for (const Column& c : kColumns) {
+                        engine::ui::Node n;
+                        n.width = px(c.width);
+                        h.spawn(n, engine::ui::Text{c.title}, font_of(ui::FONT_MONO, 14),
+                                engine::ui::TextColor{{0.545f, 0.561f, 0.592f, 1.0f}},
+                                engine::ui::LetterSpacing{1.96f});
+                    }
+                });
+                for (std::size_t i = 0; i < kBoardRows; ++i) {
+                    engine::ui::Node row;
+                    row.height = px(40);
+                    row.padding.left = px(16);
+                    row.padding.right = px(16);
+                    row.align_items = engine::ui::AlignItems::Center;
+                    b.spawn(row, card(ui::SliceShape::Notch, 12, kRowGrey), Row{i})
+                        .with_children([i](engine::ChildBuilder& r) {
+                            r.spawn(
+                                absolute_node(px(0), px(8), px(4), px(24)),
                                 engine::ui::BackgroundColor{engine::ui::Color::srgb(0, 0, 0, 0)},
                                 Stripe{i});
-                        for (std::size_t c = 0; c < 5; ++c) {
-                            engine::ui::Node cell;
-                            cell.width = px(kColumns[c].width);
-                            cell.overflow = engine::ui::Overflow::clip();
-                            r.spawn(cell, engine::ui::Text{},
-                                    c == 1 ? font_of(ui::FONT_BOLD, 22) : ui::font_tabular(22),
-                                    engine::ui::TextColor{kOffWhite},
-                                    engine::ui::TextLayout{engine::ui::Justify::Left,
-                                                           engine::ui::LineBreak::NoWrap},
-                                    Cell{i, c});
-                        }
-                    });
-            }
-            engine::ui::Node line;
-            line.margin.top = px(8);
-            b.spawn(line, engine::ui::Text{}, font_of(ui::FONT_SEMIBOLD, 22),
-                    engine::ui::TextColor{kOrange}, Earned{});
-        });
+                            for (std::size_t c = 0; c < 5; ++c) {
+                                engine::ui::Node cell;
+                                cell.width = px(kColumns[c].width);
+                                cell.overflow = engine::ui::Overflow::clip();
+                                r.spawn(cell, engine::ui::Text{},
+                                        c == 1 ? font_of(ui::FONT_BOLD, 22) : ui::font_tabular(22),
+                                        engine::ui::TextColor{kOffWhite},
+                                        engine::ui::TextLayout{engine::ui::Justify::Left,
+                                                               engine::ui::LineBreak::NoWrap},
+                                        Cell{i, c});
+                            }
+                        });
+                }
+                engine::ui::Node line;
+                line.margin.top = px(8);
+                b.spawn(line, engine::ui::Text{}, font_of(ui::FONT_SEMIBOLD, 22),
+                        engine::ui::TextColor{kOrange}, Earned{});
+            });
+    });
 }
 
 bool score_order(const game::Score& a, const game::Score& b) {
