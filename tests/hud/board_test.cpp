@@ -113,6 +113,11 @@ TEST_F(Board, FillsRowsInRankWithThePlayersStyleAndTeamStripes) {
     EXPECT_TRUE(shown(3));
     EXPECT_FALSE(shown(4));
     EXPECT_EQ(w.get<engine::ui::ImageNode>(rows[0])->color, ::vorl::ui::ACCENT);
+    const auto grey = engine::ui::Color::srgb(0.114f, 0.125f, 0.145f, 1.0f);
+    EXPECT_EQ(w.get<engine::ui::ImageNode>(rows[1])->color, grey);
+    EXPECT_EQ(w.get<engine::ui::ImageNode>(rows[5])->color, grey);  // an empty slot
+    EXPECT_EQ(w.get<engine::ui::TextColor>(cells[1][2])->color,
+              glm::vec4(0.914f, 0.906f, 0.886f, 1.0f));
     EXPECT_EQ(w.get<engine::ui::TextColor>(cells[0][2])->color,
               glm::vec4(0.078f, 0.031f, 0.012f, 1.0f));
     auto stripe = [&](std::size_t i) {

@@ -346,9 +346,11 @@ void plugin(engine::App& app) {
     app.add_systems(
         engine::Update,
         engine::systems(
+            // Presence tests only: the clip store is not read here, so the interface sounds, which
+            // also add clips, need no order against this.
             engine::SystemConfigs(&load).run_if(
-                engine::resource_exists<engine::Assets<engine::audio::AudioClip>>() &&
-                engine::resource_absent<Chimes>()),
+                engine::Condition([](engine::HasRes<engine::Assets<engine::audio::AudioClip>> store,
+                                     engine::HasRes<Chimes> chimes) { return store && !chimes; })),
             engine::SystemConfigs(&spawn).run_if(widget_gate<Meter>()),
             engine::SystemConfigs(&track).run_if(engine::resource_exists<actor::ActorData>() &&
                                                  engine::resource_exists<game::Settings>()),
