@@ -1,6 +1,7 @@
 #include "controls/controls.hpp"
 
 #include "phase/phase.hpp"
+#include "profile/tables.hpp"
 
 namespace vorl::controls {
 
@@ -15,6 +16,45 @@ const std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()>& key
         return out;
     }();
     return codes;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string key_label(std::string_view name) {
+    static constexpr std::pair<std::string_view, std::string_view> kFixed[] = {
+        {"Minus", "-"},           {"Backslash", "\\"},
+        {"Equal", "="},           {"Semicolon", ";"},
+        {"Quote", "'"},           {"NumpadAdd", "NUM +"},
+        {"Comma", ","},           {"ShiftRight", "R-SHIFT"},
+        {"Slash", "/"},           {"ControlLeft", "L-CTRL"},
+        {"PageUp", "PG UP"},      {"BracketLeft", "["},
+        {"Insert", "INS"},        {"NumpadEnter", "NUM ENT"},
+        {"Period", "."},          {"ControlRight", "R-CTRL"},
+        {"AltLeft", "L-ALT"},     {"BracketRight", "]"},
+        {"AltRight", "R-ALT"},    {"NumpadDivide", "NUM /"},
+        {"CapsLock", "CAPS"},     {"IntlBackslash", "ISO \\"},
+        {"PageDown", "PG DN"},    {"NumpadDecimal", "NUM ."},
+        {"ShiftLeft", "L-SHIFT"}, {"NumpadSubtract", "NUM -"},
+        {"Backquote", "`"},       {"NumpadMultiply", "NUM *"}};
+    for (auto [from, to] : kFixed)
+        if (name == from) return std::string(to);
+    if (name.starts_with("Key")) return upper(std::string(name.substr(3)));
+    if (name.starts_with("Digit") || name.starts_with("Arrow"))
+        return upper(std::string(name.substr(5)));
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        if (name.substr(i).starts_with("Numpad")) {
+            out += "NUM ";
+            i += 6;
+        } else {
+            out += name[i++];
+        }
+    }
+    return upper(out);
 }
 
 bool slot_active(const BindingContext& c, const profile::Binding& b, bool just) {
@@ -46,6 +86,23 @@ bool binding_active(const BindingContext& context, Action action, bool just) {
     if (action >= kActions) return false;
     const profile::BindingPair& pair = context.bindings[action];
     return slot_active(context, pair.primary, just) || slot_active(context, pair.secondary, just);
+}
+
+std::string binding_label(const profile::Binding& b) {
+    using Kind = profile::Binding::Kind;
+    switch (b.kind) {
+        case Kind::None:
+            return {};
+        case Kind::Key:
+            return b.code < profile::kKeyNames.size() ? key_label(profile::kKeyNames[b.code]) : "";
+        case Kind::Mouse:
+            return "MOUSE " + std::to_string(b.code + 1);
+        case Kind::WheelUp:
+            return "WHEEL UP";
+        case Kind::WheelDown:
+            return "WHEEL DN";
+    }
+    return {};
 }
 
 const std::array<profile::BindingPair, 25>& default_bindings() {

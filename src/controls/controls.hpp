@@ -5,6 +5,7 @@
 // overlay's marker.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/app.hpp"
 #include "engine/input.hpp"
@@ -64,6 +65,10 @@ struct BindingContext {
 // `just` pressed in this frame. A wheel binding counts in both tests in a frame in which the
 // wheel turned its way. The pad is not read here.
 bool binding_active(const BindingContext& context, Action action, bool just);
+
+// The display text of a binding: "W", "L-CTRL", "NUM 7", "MOUSE 1", "WHEEL UP", "WHEEL DN";
+// empty for an empty slot.
+std::string binding_label(const profile::Binding& binding);
 
 // The bindings when there is no profile: the defaults, built once.
 const std::array<profile::BindingPair, 25>& default_bindings();

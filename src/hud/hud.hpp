@@ -63,6 +63,12 @@ struct DecalSystems {};
 struct DeathSystems {};
 struct FxSystems {};
 struct VitalsSystems {};
+// The widgets of the strip, the reticle, the weapon box, the kill feed and the combo meter.
+struct TopSystems {};
+struct ReticleSystems {};
+struct WeaponSystems {};
+struct FeedSystems {};
+struct ComboSystems {};
 
 // ---- widget gate ------------------------------------------------------------------------------
 

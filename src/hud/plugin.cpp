@@ -10,11 +10,16 @@
 #include "combat/combat.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "gfx/gfx.hpp"
+#include "hud/combo/combo.hpp"
 #include "hud/core.hpp"
 #include "hud/death/death.hpp"
+#include "hud/feed/feed.hpp"
 #include "hud/fx/fx.hpp"
 #include "hud/panels/panels.hpp"
+#include "hud/reticle/reticle.hpp"
+#include "hud/top/top.hpp"
 #include "hud/vitals/vitals.hpp"
+#include "hud/weapon/weapon.hpp"
 #include "killcam/killcam.hpp"
 #include "level/level.hpp"
 #include "light/light.hpp"
@@ -36,6 +41,11 @@ void add_widget_plugins(App& app) {
     death::plugin(app);
     fx::plugin(app);
     vitals::plugin(app);
+    top::plugin(app);
+    reticle::plugin(app);
+    weapon::plugin(app);
+    feed::plugin(app);
+    combo::plugin(app);
 }
 
 void HudPlugin::build(App& app) {
@@ -53,16 +63,17 @@ void HudPlugin::build(App& app) {
                                 resource_exists<actor::ActorData>() && resource_absent<Hud>())
                         .in_set(LoadSystems{})
                         .in_set(phase::MatchSystems{}));
-    app.add_systems(Update, systems(SystemConfigs(&panels::spawn_ui).run_if(!any_with<Root>()),
-                                    &track, &panels::banner, &menu::fit_hud,
-                                    SystemConfigs(&panels::earned)
-                                        .run_if(resource_exists<profile::MatchGain>() &&
-                                                resource_exists<profile::Profile>() &&
-                                                resource_exists<session::Clock>()))
-                                .chain()
-                                .run_if(resource_exists<Hud>())
-                                .in_set(PanelSystems{})
-                                .in_set(phase::MatchSystems{}));
+    app.add_systems(Update,
+                    systems(SystemConfigs(&panels::spawn_ui).run_if(!any_with<Root>()), &track,
+                            &panels::scores, &panels::board_fit, &panels::banner, &menu::fit_hud,
+                            SystemConfigs(&panels::earned)
+                                .run_if(resource_exists<profile::MatchGain>() &&
+                                        resource_exists<profile::Profile>() &&
+                                        resource_exists<session::Clock>()))
+                        .chain()
+                        .run_if(resource_exists<Hud>())
+                        .in_set(PanelSystems{})
+                        .in_set(phase::MatchSystems{}));
     app.add_systems(Update,
                     SystemConfigs(&decals)
                         .run_if(resource_exists<Decals>() && resource_exists<col::MapCollision>() &&
@@ -73,10 +84,14 @@ void HudPlugin::build(App& app) {
                                                       .run_if(resource_exists<Decals>())
                                                       .before(phase::MatchTeardown{}));
     app.configure_sets(Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{},
-                                                    FxSystems{}, DeathSystems{}, VitalsSystems{}));
+                                                    FxSystems{}, DeathSystems{}, VitalsSystems{},
+                                                    TopSystems{}, ReticleSystems{}, WeaponSystems{},
+                                                    FeedSystems{}, ComboSystems{}));
     for (SetLabel part :
          {SetLabel(LoadSystems{}), SetLabel(PanelSystems{}), SetLabel(DecalSystems{}),
-          SetLabel(DeathSystems{}), SetLabel(FxSystems{}), SetLabel(VitalsSystems{})})
+          SetLabel(DeathSystems{}), SetLabel(FxSystems{}), SetLabel(VitalsSystems{}),
+          SetLabel(TopSystems{}), SetLabel(ReticleSystems{}), SetLabel(WeaponSystems{}),
+          SetLabel(FeedSystems{}), SetLabel(ComboSystems{})})
         app.configure_sets(Update, SetConfigs(part).in_set(HudSystems{}));
     // The HUD shows the frame as the gameplay left it; its nodes and the characters' shown state
     // are written by no one after it.

@@ -4,9 +4,15 @@
 
 #include "engine/ui/ui_plugin.hpp"
 #include "gameplay/plugin.hpp"
+#include "hud/combo/combo.hpp"
 #include "hud/core.hpp"
 #include "hud/death/death.hpp"
+#include "hud/feed/feed.hpp"
+#include "hud/panels/panels.hpp"
+#include "hud/reticle/reticle.hpp"
+#include "hud/top/top.hpp"
 #include "hud/vitals/vitals.hpp"
+#include "hud/weapon/weapon.hpp"
 #include "phase/phase.hpp"
 
 using namespace vorl;
@@ -53,6 +59,13 @@ TEST(HudPlugin, TheRootWaitsForTheAssetsAndEachWidgetIsBuiltOnce) {
     for (int i = 0; i < 3; ++i) p.app.update();
     EXPECT_EQ(p.count<hud::vitals::Panel>(), 1u);
     EXPECT_EQ(p.count<hud::Root>(), 1u);
+    EXPECT_EQ(p.count<hud::top::Top>(), 1u);
+    EXPECT_EQ(p.count<hud::reticle::Cross>(), 1u);
+    EXPECT_EQ(p.count<hud::reticle::Indicator>(), 3u);
+    EXPECT_EQ(p.count<hud::weapon::WeaponBox>(), 1u);
+    EXPECT_EQ(p.count<hud::feed::FeedBox>(), 1u);
+    EXPECT_EQ(p.count<hud::combo::Meter>(), 1u);
+    EXPECT_EQ(p.count<hud::panels::BoardRoot>(), 1u);
 
     // A widget whose top node goes is built again; so is a root that goes with its tree.
     for (Entity e : engine::Query<Entity, engine::With<hud::vitals::Panel>>(p.w()))
@@ -65,13 +78,24 @@ TEST(HudPlugin, TheRootWaitsForTheAssetsAndEachWidgetIsBuiltOnce) {
     for (int i = 0; i < 3; ++i) p.app.update();
     EXPECT_EQ(p.count<hud::Root>(), 1u);
     EXPECT_EQ(p.count<hud::death::DeathRoot>(), 1u);
+    EXPECT_EQ(p.count<hud::feed::FeedBox>(), 1u);
+    EXPECT_EQ(p.count<hud::reticle::Indicator>(), 3u);
 }
 
 TEST(HudPlugin, LeavingTheMatchResetsTheHudState) {
     Program p;
     p.w().resource_mut<hud::Shake>()->amount = 0.8f;
     p.w().resource_mut<hud::Hurt>()->records.resize(3);
+    // A match's combo, popup, floater slots and reticle numbers do not reach the next match.
+    p.w().resource_mut<hud::combo::Combo>()->spree = 4;
+    p.w().resource_mut<hud::combo::Combo>()->popup = hud::combo::Popup{"+250", "DOUBLE KILL", 0, 3};
+    p.w().resource_mut<hud::combo::Popups>()->slots[2].kind = hud::combo::Popups::Kind::Kill;
+    p.w().resource_mut<hud::reticle::Reticle>()->kick = 14.0f;
     p.to(phase::Screen::Menu);
     EXPECT_EQ(p.w().resource<hud::Shake>()->amount, 0.0f);
     EXPECT_TRUE(p.w().resource<hud::Hurt>()->records.empty());
+    EXPECT_EQ(p.w().resource<hud::combo::Combo>()->spree, 0u);
+    EXPECT_FALSE(p.w().resource<hud::combo::Combo>()->popup);
+    EXPECT_EQ(p.w().resource<hud::combo::Popups>()->slots[2].kind, hud::combo::Popups::Kind::Free);
+    EXPECT_EQ(p.w().resource<hud::reticle::Reticle>()->kick, 0.0f);
 }

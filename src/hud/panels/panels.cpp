@@ -2,10 +2,12 @@
 #include "hud/panels/panels.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/audio/audio.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "ui/assets.hpp"
+#include "ui/builders.hpp"
 
 namespace vorl::hud::panels {
 
@@ -15,37 +17,223 @@ using engine::ui::px;
 namespace {
 
 constexpr glm::vec4 kOrange{1.0f, 0.416f, 0.122f, 1.0f};
+constexpr glm::vec4 kOffWhite{0.914f, 0.906f, 0.886f, 1.0f};
+constexpr glm::vec4 kNearBlack{0.078f, 0.031f, 0.012f, 1.0f};
 constexpr engine::ui::TextShadow kShadow{{0.0f, 1.5f}, {0.0f, 0.0f, 0.0f, 0.65f}};
+constexpr engine::ui::Color kRowGrey = engine::ui::Color::srgb(0.114f, 0.125f, 0.145f, 1.0f);
 
-// A full-width absolute row at `top` that centres its one text.
-engine::ui::Node centred_row(engine::ui::Val top) {
-    engine::ui::Node n;
-    n.position_type = engine::ui::PositionType::Absolute;
-    n.left = px(0);
-    n.top = top;
-    n.width = percent(100);
-    n.justify_content = engine::ui::JustifyContent::Center;
-    return n;
+struct Column {
+    const char* title;
+    float width;
+};
+constexpr Column kColumns[5] = {
+    {"#", 50}, {"PLAYER", 400}, {"KILLS", 120}, {"DEATHS", 120}, {"K/D", 110}};
+
+engine::ui::TextFont font_of(const ::vorl::ui::FontHandle& face, float size) {
+    engine::ui::TextFont f;
+    f.font = face;
+    f.font_size = size;
+    return f;
+}
+
+// A card image of the toolkit drawn nine-sliced with its corners `size` pixels wide.
+engine::ui::ImageNode card(::vorl::ui::SliceShape shape, std::uint8_t size,
+                           engine::ui::Color tint) {
+    engine::ui::ImageNode image;
+    image.image = ::vorl::ui::slice_image(shape, size);
+    image.color = tint;
+    image.mode = engine::ui::ImageMode::Sliced;
+    const float inset = 4.0f * size;
+    image.slicer = {inset, inset, inset, inset};
+    image.slicer.max_corner_scale = 0.25f;
+    return image;
 }
 
 }  // namespace
 
 void build_panels(engine::ChildBuilder& root) {
-    root.spawn(centred_row(percent(30))).with_children([](engine::ChildBuilder& row) {
-        engine::ui::TextFont font;
-        font.font = ui::FONT_BOLD;
-        font.font_size = 24;
-        row.spawn(engine::ui::Node{}, engine::ui::Text{}, font, engine::ui::TextColor{kOrange},
-                  engine::ui::LetterSpacing{1.2f}, kShadow, engine::ui::UiTransform{}, Banner{});
+    engine::ui::Node banner;
+    banner.position_type = engine::ui::PositionType::Absolute;
+    banner.left = px(0);
+    banner.top = percent(14);
+    banner.width = percent(100);
+    banner.justify_content = engine::ui::JustifyContent::Center;
+    root.spawn(banner, engine::ui::Text{}, font_of(ui::FONT_DISPLAY, 26),
+               engine::ui::TextColor{kOrange}, kShadow,
+               engine::ui::TextLayout{engine::ui::Justify::Center}, engine::ui::UiTransform{},
+               Banner{});
+
+    // The board hangs in a full-window holder as a relative node, so that its height follows
+    // its rows: an absolutely placed node's automatic height is capped at the room below its top.
+    engine::ui::Node board;
+    board.left = percent(50);
+    board.width = px(900);
+    board.flex_shrink = 0;
+    board.flex_direction = engine::ui::FlexDirection::Column;
+    board.padding = engine::ui::UiRect::all(px(22));
+    board.row_gap = px(4);
+    engine::ui::Node holder = absolute_node(px(0), px(0), percent(100), percent(100));
+    holder.align_items = engine::ui::AlignItems::FlexStart;
+    root.spawn(holder).with_children([&](engine::ChildBuilder& b0) {
+        b0.spawn(board,
+                 card(ui::SliceShape::TwoCorners, 18,
+                      engine::ui::Color::srgb(0.086f, 0.094f, 0.11f, 0.94f)),
+                 engine::ui::UiTransform{}, engine::ui::GlobalZIndex{11},
+                 engine::Visibility::Hidden, BoardRoot{}, Show{})
+            .with_children([](engine::ChildBuilder& b) {
+                ::vorl::ui::spawn(b, ::vorl::ui::section_header(1, "Scoreboard"));
+                engine::ui::Node header;
+                header.height = px(28);
+                header.padding.left = px(16);
+                header.padding.right = px(16);
+                header.align_items = engine::ui::AlignItems::Center;
+                b.spawn(header).with_children([](engine::ChildBuilder& h) {
+                    for (const Column& c : kColumns) {
+                        engine::ui::Node n;
+                        n.width = px(c.width);
+                        h.spawn(n, engine::ui::Text{c.title}, font_of(ui::FONT_MONO, 14),
+                                engine::ui::TextColor{{0.545f, 0.561f, 0.592f, 1.0f}},
+                                engine::ui::LetterSpacing{1.96f});
+                    }
+                });
+                for (std::size_t i = 0; i < kBoardRows; ++i) {
+                    engine::ui::Node row;
+                    row.height = px(40);
+                    row.padding.left = px(16);
+                    row.padding.right = px(16);
+                    row.align_items = engine::ui::AlignItems::Center;
+                    b.spawn(row, card(ui::SliceShape::Notch, 12, kRowGrey), Row{i})
+                        .with_children([i](engine::ChildBuilder& r) {
+                            r.spawn(
+                                absolute_node(px(0), px(8), px(4), px(24)),
+                                engine::ui::BackgroundColor{engine::ui::Color::srgb(0, 0, 0, 0)},
+                                Stripe{i});
+                            for (std::size_t c = 0; c < 5; ++c) {
+                                engine::ui::Node cell;
+                                cell.width = px(kColumns[c].width);
+                                cell.overflow = engine::ui::Overflow::clip();
+                                r.spawn(cell, engine::ui::Text{},
+                                        c == 1 ? font_of(ui::FONT_BOLD, 22) : ui::font_tabular(22),
+                                        engine::ui::TextColor{kOffWhite},
+                                        engine::ui::TextLayout{engine::ui::Justify::Left,
+                                                               engine::ui::LineBreak::NoWrap},
+                                        Cell{i, c});
+                            }
+                        });
+                }
+                engine::ui::Node line;
+                line.margin.top = px(8);
+                b.spawn(line, engine::ui::Text{}, font_of(ui::FONT_SEMIBOLD, 22),
+                        engine::ui::TextColor{kOrange}, Earned{});
+            });
     });
-    engine::ui::Node line = centred_row(percent(36));
-    root.spawn(line, engine::ui::GlobalZIndex{20}).with_children([](engine::ChildBuilder& row) {
-        engine::ui::TextFont font;
-        font.font = ui::FONT_SEMIBOLD;
-        font.font_size = 18;
-        row.spawn(engine::ui::Node{}, engine::ui::Text{}, font,
-                  engine::ui::TextColor{{0.914f, 0.906f, 0.886f, 1.0f}}, kShadow, Earned{});
-    });
+}
+
+bool score_order(const game::Score& a, const game::Score& b) {
+    return a.kills > b.kills || (a.kills == b.kills && a.deaths < b.deaths);
+}
+
+std::string ratio_text(std::uint32_t kills, std::uint32_t deaths) {
+    const float r = static_cast<float>(kills) / static_cast<float>(std::max(deaths, 1u));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(r));
+    return buf;
+}
+
+void scores(
+    engine::Res<engine::ButtonInput<engine::KeyCode>> keys,
+    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+    engine::Res<engine::AccumulatedMouseScroll> scroll, engine::Res<controls::Pad> pad,
+    engine::OptRes<profile::Profile> profile, engine::OptRes<session::Clock> clock,
+    Query<const engine::Name&, const game::Score&, const game::Team*, engine::Has<game::Player>>
+        scored,
+    Query<engine::Visibility&, With<Show>, engine::Without<Row>> shows,
+    Query<const Row&, engine::ui::Node&, engine::ui::ImageNode&, engine::Without<Stripe>> rows,
+    Query<const Stripe&, engine::ui::BackgroundColor&, engine::Without<Row>> stripes,
+    Query<const Cell&, engine::ui::Text&, engine::ui::TextColor&> cells) {
+    const auto& bindings = profile ? profile->controls.bindings : controls::default_bindings();
+    const controls::BindingContext bound{*keys, *mouse, bindings, scroll->lines.y};
+    const bool shown = controls::binding_active(bound, controls::Action::Score, false) ||
+                       pad->is_held(controls::Action::Score) || (clock && clock->result);
+    for (auto v : shows)
+        set_visibility(v, shown ? engine::Visibility::Inherited : engine::Visibility::Hidden);
+
+    struct Entry {
+        const std::string* name;
+        game::Score score;
+        bool player;
+        std::optional<game::Team> team;
+    };
+    std::vector<Entry> entries;
+    for (auto [name, score, team, player] : scored)
+        entries.push_back(
+            {&name.value, score, player, team ? std::optional<game::Team>(*team) : std::nullopt});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return score_order(a.score, b.score); });
+    const std::size_t n = entries.size();
+
+    for (auto [row, node, image] : rows) {
+        const bool used = row.index < n;
+        const auto display = used ? engine::ui::Display::Flex : engine::ui::Display::None;
+        if (node.get().display != display) node->display = display;
+        const engine::ui::Color tint =
+            used && entries[row.index].player ? ::vorl::ui::ACCENT : kRowGrey;
+        if (image.get().color != tint) image->color = tint;
+    }
+    for (auto [stripe, background] : stripes) {
+        engine::ui::Color c = engine::ui::Color::srgb(0, 0, 0, 0);
+        if (stripe.index < n) {
+            const Entry& e = entries[stripe.index];
+            if (e.player)
+                c = engine::ui::Color::srgb(kNearBlack.r, kNearBlack.g, kNearBlack.b);
+            else if (e.team && e.team->kind == game::Team::Kind::Red)
+                c = engine::ui::Color::srgb(1.0f, 0.4f, 0.34f);
+            else if (e.team && e.team->kind == game::Team::Kind::Blue)
+                c = engine::ui::Color::srgb(0.4f, 0.68f, 1.0f);
+        }
+        if (background.get().color != c) background->color = c;
+    }
+    for (auto [cell, text, color] : cells) {
+        if (cell.row >= n) continue;
+        const Entry& e = entries[cell.row];
+        std::string want;
+        switch (cell.col) {
+            case 0:
+                want = std::to_string(cell.row + 1);
+                break;
+            case 1:
+                want = e.player ? *e.name + " (you)" : *e.name;
+                break;
+            case 2:
+                want = std::to_string(e.score.kills);
+                break;
+            case 3:
+                want = std::to_string(e.score.deaths);
+                break;
+            default:
+                want = ratio_text(e.score.kills, e.score.deaths);
+                break;
+        }
+        if (text.get().text != want) text->text = want;
+        const glm::vec4 c = e.player ? kNearBlack : kOffWhite;
+        if (color.get().color != c) color->color = c;
+    }
+}
+
+void board_fit(engine::HasRes<game::Frozen> frozen,
+               Query<engine::ui::Node&, engine::ui::UiTransform&, With<Show>> boards) {
+    const bool paused = static_cast<bool>(frozen);
+    const engine::ui::Val top = paused ? px(230) : percent(50);
+    const engine::ui::Val ty = paused ? px(0) : percent(-50);
+    const float scale = paused ? 1.0f : 0.8f;
+    for (auto [node, transform] : boards) {
+        if (node.get().top != top) node->top = top;
+        if (transform.get().translation_x != percent(-50) || transform.get().translation_y != ty) {
+            transform->translation_x = percent(-50);
+            transform->translation_y = ty;
+        }
+        if (transform.get().scale.x != scale) transform->scale = glm::vec2(scale);
+    }
 }
 
 void spawn_ui(Commands commands, Query<Entity, With<engine::render::Camera3d>> cameras) {

@@ -1,14 +1,17 @@
 #pragma once
-// The HUD root on the match camera with the ears of the match, and the text panels under it: the
-// notice banner and the earnings line.
+// The HUD root on the match camera with the ears of the match, and the panels under it: the
+// notice banner, the scoreboard and, at its foot, the earnings line.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "controls/controls.hpp"
 #include "engine/ecs.hpp"
+#include "engine/input.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
+#include "game/game.hpp"
 #include "hud/hud.hpp"
 #include "profile/profile.hpp"
 #include "session/rules.hpp"
@@ -26,6 +29,23 @@ using engine::With;
 struct Banner {};
 // The earnings line's text node.
 struct Earned {};
+// The board panel: found by its marker, shown and placed through Show.
+struct BoardRoot {};
+struct Show {};
+// A row slot of the board, its team stripe and its text cells, by rank position 0..11 and
+// column 0 "#", 1 name, 2 kills, 3 deaths, 4 and above K/D.
+struct Row {
+    std::size_t index = 0;
+};
+struct Stripe {
+    std::size_t index = 0;
+};
+struct Cell {
+    std::size_t row = 0;
+    std::size_t col = 0;
+};
+
+inline constexpr std::size_t kBoardRows = 12;
 
 // The banner's pop: seconds since the notice popped up, and the time left seen last frame.
 struct Smooth {
@@ -33,8 +53,33 @@ struct Smooth {
     float last_left = 0.0f;
 };
 
-// Builds the panels' nodes under a new HUD root: the banner and the earnings line.
+// Builds the panels' nodes under a new HUD root: the banner, then the board with its header,
+// twelve row slots and the earnings line.
 void build_panels(engine::ChildBuilder& root);
+
+// Whether score a ranks before score b: more kills, or as many kills and fewer deaths. The
+// scoreboard sorts with it stably, so equal scores keep their order.
+bool score_order(const game::Score& a, const game::Score& b);
+// The ratio cell: kills / max(deaths, 1) with two decimals.
+std::string ratio_text(std::uint32_t kills, std::uint32_t deaths);
+
+// Opens the board while the score action is held (or the match is over) and fills its rows.
+void scores(
+    engine::Res<engine::ButtonInput<engine::KeyCode>> keys,
+    engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+    engine::Res<engine::AccumulatedMouseScroll> scroll, engine::Res<controls::Pad> pad,
+    engine::OptRes<profile::Profile> profile, engine::OptRes<session::Clock> clock,
+    Query<const engine::Name&, const game::Score&, const game::Team*, engine::Has<game::Player>>
+        scored,
+    Query<engine::Visibility&, With<Show>, engine::Without<Row>> shows,
+    Query<const Row&, engine::ui::Node&, engine::ui::ImageNode&, engine::Without<Stripe>> rows,
+    Query<const Stripe&, engine::ui::BackgroundColor&, engine::Without<Row>> stripes,
+    Query<const Cell&, engine::ui::Text&, engine::ui::TextColor&> cells);
+
+// Centres the board and scales it to 0.8 during play; hangs it 230 px down at full size while
+// the match is paused.
+void board_fit(engine::HasRes<game::Frozen> frozen,
+               Query<engine::ui::Node&, engine::ui::UiTransform&, With<Show>> boards);
 
 // With exactly one 3-D camera: the listener on it and the HUD root drawn on its view.
 void spawn_ui(Commands commands, Query<Entity, With<engine::render::Camera3d>> cameras);

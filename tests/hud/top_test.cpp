@@ -1,0 +1,138 @@
+// The top strip: heading text and compass marks over a table of headings, the K/D and the clock
+// colour, and which cells each mode shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hud/top/top.hpp"
+#include "support/systems.hpp"
+
+using namespace vorl;
+using namespace vorl::hud::top;
+using engine::Entity;
+
+TEST(TopCompass, HeadingTextAndMarksForATableOfHeadings) {
+    const struct {
+        float heading;
+        const char* text;
+    } texts[] = {{359.6f, "000"}, {0.4f, "000"}, {7.2f, "007"}, {270.0f, "270"}, {89.5f, "090"}};
+    for (auto [h, want] : texts) EXPECT_EQ(heading_text(h), want) << h;
+
+    // At heading 0: N in the middle, NE at 325, the 60 and 300 marks at the edges, 75 hidden.
+    const struct {
+        std::int32_t angle;
+        bool shown;
+        float x, alpha;
+    } marks[] = {{0, true, 190, 1},
+                 {45, true, 325, 55.0f / 68.0f},
+                 {60, true, 370, 10.0f / 68.0f * 0.6f},
+                 {300, true, 10, 10.0f / 68.0f * 0.6f},
+                 {75, false, 0, 0},
+                 {285, false, 0, 0},
+                 {180, false, 0, 0}};
+    for (auto [a, shown, x, alpha] : marks) {
+        const MarkPlace p = mark_place(a, 0.0f);
+        EXPECT_EQ(p.shown, shown) << a;
+        if (!shown) continue;
+        EXPECT_NEAR(p.x, x, 1e-3f) << a;
+        EXPECT_NEAR(p.alpha, alpha, 1e-5f) << a;
+    }
+    // Across north: at heading 350 the N mark sits 30 pixels right of the middle.
+    EXPECT_NEAR(mark_place(0, 350.0f).x, 220.0f, 1e-3f);
+
+    // Looking along -Z is north, along +X east (the camera's local Z points backwards).
+    EXPECT_NEAR(heading_of({0, 0, 1}), 0.0f, 1e-4f);
+    EXPECT_NEAR(heading_of({-1, 0, 0}), 90.0f, 1e-4f);
+    EXPECT_NEAR(heading_of({0, 0, -2}), 180.0f, 1e-4f);
+    EXPECT_NEAR(heading_of({1, 0, 0}), 270.0f, 1e-4f);
+}
+
+TEST(TopReadout, KdAndTheClockColour) {
+    EXPECT_EQ(kd_text(7, 0), "7.00");
+    EXPECT_EQ(kd_text(3, 2), "1.50");
+    EXPECT_EQ(kd_text(0, 0), "0.00");
+
+    session::Rules dm, timed, elim;
+    timed.time_limit = 300;
+    elim.mode = 4;
+    const struct {
+        const session::Rules* rules;
+        const char* time;
+        bool red;
+    } clocks[] = {{&dm, "0:42", false},     {&timed, "0:42", true}, {&elim, "0:42", true},
+                  {&timed, "10:00", false}, {&timed, "0", false},   {&timed, "1:00", false},
+                  {nullptr, "0:05", false}, {&elim, "", false}};
+    for (auto [rules, time, red] : clocks) EXPECT_EQ(clock_red(rules, time), red) << time;
+}
+
+// The strip's texts and cells in a world: deathmatch shows YOU and LEAD, a team clock RED and
+// BLUE, duel neither; an empty time hides the row, an empty caption the caption line.
+TEST(TopReadout, ModesSwitchTheCells) {
+    engine::World w;
+    const Entity me = w.spawn(game::Score{3, 2}, game::Player{});
+    w.spawn(game::Score{9, 1});
+    w.spawn(game::Score{4, 0});
+    auto text = [&](std::uint8_t part) {
+        return w.spawn(engine::ui::Text{}, engine::ui::TextColor{}, Part{part});
+    };
+    auto slot = [&](std::uint8_t s) { return w.spawn(engine::ui::Node{}, Slot{s}); };
+    Entity texts[10];
+    for (std::uint8_t i = 0; i < 10; ++i) texts[i] = text(i);
+    const Entity solo = slot(0), teams = slot(1), row = slot(2), caption = slot(3);
+    auto sys = test_support::add_system(w, &readout);
+    auto read = [&](std::uint8_t i) { return w.get<engine::ui::Text>(texts[i])->text; };
+    auto shown = [&](Entity e) {
+        return w.get<engine::ui::Node>(e)->display == engine::ui::Display::Flex;
+    };
+
+    sys.run();  // no rules, clock or launch record
+    EXPECT_EQ(read(0), "");
+    EXPECT_EQ(read(1), "3");
+    EXPECT_EQ(read(3), "1.50");
+    EXPECT_EQ(read(5), "9");
+    EXPECT_FALSE(shown(solo));
+    EXPECT_FALSE(shown(row));
+
+    w.insert_resource(session::Rules{});
+    phase::Launch launch;
+    launch.setup.map = "mansion";
+    w.insert_resource(launch);
+    session::Clock clock;
+    clock.timer = "0:30";
+    w.insert_resource(clock);
+    sys.run();
+    EXPECT_EQ(read(0), "Deathmatch · mansion");
+    EXPECT_EQ(read(8), "0:30");
+    EXPECT_TRUE(shown(solo));
+    EXPECT_FALSE(shown(teams));
+    EXPECT_TRUE(shown(row));
+    EXPECT_FALSE(shown(caption));
+
+    w.resource_mut<session::Rules>()->mode = 1;
+    w.resource_mut<session::Clock>()->score = std::pair{5u, 7u};
+    w.resource_mut<session::Clock>()->headline = "first to 20";
+    sys.run();
+    EXPECT_EQ(read(0), "Team DM · mansion");
+    EXPECT_EQ(read(6), "5");
+    EXPECT_EQ(read(7), "7");
+    EXPECT_FALSE(shown(solo));
+    EXPECT_TRUE(shown(teams));
+    EXPECT_TRUE(shown(caption));
+    EXPECT_EQ(read(9), "first to 20");
+
+    w.resource_mut<session::Rules>()->mode = 6;
+    w.resource_mut<session::Clock>()->score.reset();
+    w.resource_mut<session::Clock>()->timer.clear();
+    sys.run();
+    EXPECT_FALSE(shown(solo));
+    EXPECT_FALSE(shown(teams));
+    EXPECT_FALSE(shown(row));
+    EXPECT_EQ(read(6), "");
+
+    // Two local players: the player's values fall back to zero.
+    w.spawn(game::Score{1, 1}, game::Player{});
+    sys.run();
+    EXPECT_EQ(read(1), "0");
+    EXPECT_EQ(read(3), "0.00");
+    (void)me;
+}
