@@ -3,6 +3,7 @@
 #include "actor/plugin.hpp"
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
+#include "dashfx/dashfx.hpp"
 #include "game/game.hpp"
 #include "gfx/gfx.hpp"
 #include "hud/plugin.hpp"
@@ -15,6 +16,7 @@
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
 #include "session/session.hpp"
+#include "slashfx/slashfx.hpp"
 #include "spy/spy.hpp"
 
 namespace vorl::game {
@@ -51,6 +53,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(gfx::GfxPlugin{});
     app.add_plugins(perf::PerfPlugin{});
     app.add_plugins(hud::HudPlugin{});
+    app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{});
 }
 
 }  // namespace vorl::game

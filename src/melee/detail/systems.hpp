@@ -9,7 +9,7 @@
 #include "engine/ecs.hpp"
 #include "game/game.hpp"
 #include "melee/melee.hpp"
-#include "slashfx/slashfx.hpp"
+#include "effect/requests.hpp"
 
 namespace vorl::melee {
 

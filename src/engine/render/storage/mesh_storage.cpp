@@ -152,7 +152,7 @@ Result<> upload(GpuMesh& g, const MeshData& m) {
     g.bounds = bounds(m);
     g.joint_bounds = g.skinned ? joint_bounds(m) : std::vector<JointBounds>{};
     g.triangles = g.mode == GL_TRIANGLES ? uint64_t(g.count) / 3 : 0;
-    g.shell = shell_of(m);
+    g.shell = m.streamed ? nullptr : shell_of(m);
     return {};
 }
 
