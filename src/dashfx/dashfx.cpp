@@ -318,7 +318,13 @@ void fade(engine::Res<engine::Time<>> time, engine::Query<Entity, Ghost&> ghosts
 void DashFxPlugin::build(engine::App& app) {
     app.add_message<Dash>().add_message<Spray>();
     app.add_systems(engine::Startup, &setup);
-    app.add_systems(engine::Update, engine::systems(&emit, &spray, &fade));
+    // No order among the three: each touches only its own effects in the shared stores.
+    app.add_systems(
+        engine::Update,
+        engine::systems(
+            engine::SystemConfigs(&emit).either_order_with(&spray).either_order_with(&fade),
+            engine::SystemConfigs(&spray).either_order_with(&fade), &fade)
+            .in_set(DashFxSystems{}));
 }
 
 }  // namespace vorl::dashfx

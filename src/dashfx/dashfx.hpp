@@ -119,6 +119,9 @@ void fade(engine::Res<engine::Time<>> time, engine::Query<Entity, Ghost&> ghosts
           engine::Query<Entity, Spark&, engine::Transform&> sparks,
           engine::ResMut<StandardMaterials> materials, engine::Commands commands);
 
+// The dash systems of Update, after the effect systems (the game plugin orders them).
+struct DashFxSystems {};
+
 // Registers Dash and Spray, builds the spark mesh at start-up and runs emit, spray and fade in
 // every state.
 struct DashFxPlugin : engine::Plugin {

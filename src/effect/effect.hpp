@@ -38,6 +38,10 @@ inline double effect_time(const Clock* clock, const engine::Time<>& time) {
     return clock && clock->set ? double(clock->seconds) : time.elapsed_secs_f64();
 }
 
+// The effect systems of Update (animated textures, node fading, the warm-up): the game plugin
+// places them after the gameplay, whose frame they show.
+struct FxSystems {};
+
 // Inserts its clock (replacing one already present), an empty TxaRegistry, the model animation
 // and, chained in every state, tag_txa, flip_txa and fade_nodes.
 struct FxPlugin : engine::Plugin {

@@ -24,7 +24,8 @@ void warm(
 
 void WarmFxPlugin::build(engine::App& app) {
     phase::MatchApp::init_match_resource<WarmFrames>(app);
-    app.add_systems(engine::Update, engine::SystemConfigs(&warm).in_set(phase::MatchSystems{}));
+    app.add_systems(engine::Update,
+                    engine::SystemConfigs(&warm).in_set(phase::MatchSystems{}).in_set(FxSystems{}));
 }
 
 }  // namespace vorl::effect

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "combat/combat.hpp"
+#include "effect/effect.hpp"
 #include "engine/app.hpp"
 #include "engine/query.hpp"
 #include "engine/render/render.hpp"

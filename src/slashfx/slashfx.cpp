@@ -344,7 +344,8 @@ void sparks(engine::MessageReader<Hit> hits, engine::Res<engine::Time<>> time,
 void SlashFxPlugin::build(engine::App& app) {
     app.add_message<Hit>();
     app.add_systems(engine::Startup, &setup);
-    app.add_systems(engine::Update, engine::systems(&mark, &sweep, &sparks).chain());
+    app.add_systems(engine::Update,
+                    engine::systems(&mark, &sweep, &sparks).chain().in_set(SlashFxSystems{}));
 }
 
 }  // namespace vorl::slashfx

@@ -98,6 +98,9 @@ void sparks(engine::MessageReader<Hit> hits, engine::Res<engine::Time<>> time,
             engine::Query<const game::Team*, engine::Has<game::Player>> attackers,
             engine::MessageWriter<dashfx::Spray> sprays);
 
+// The trail systems of Update, after the dash systems (the game plugin orders them).
+struct SlashFxSystems {};
+
 // Registers Hit, makes the trail material at start-up and runs mark, sweep and sparks, chained,
 // in every state.
 struct SlashFxPlugin : engine::Plugin {
