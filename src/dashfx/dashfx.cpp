@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/render/batch.hpp"
 #include "gfx/settings.hpp"
 
 namespace vorl::dashfx {

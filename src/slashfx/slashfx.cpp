@@ -132,7 +132,6 @@ Mesh ribbon_mesh(const Ribbon& ribbon, const TrailGate& gate, float now) {
     points.push_back(s[n - 1]);
 
     Mesh mesh;
-    mesh.streamed = true;
     mesh.positions.reserve(points.size() * r);
     mesh.colors.reserve(points.size() * r);
     for (std::size_t j = 0; j < points.size(); ++j) {

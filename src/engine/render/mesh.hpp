@@ -24,9 +24,6 @@ struct MeshData {
     // Lives in the renderer only: the arrays here are emptied once the renderer has its copy,
     // so large static geometry is not held twice. A later change of the asset uploads it anew.
     bool render_world_only = false;
-    // Rewritten every frame (ribbons, batches): never tested as a closed shell, which costs more
-    // than such a mesh is worth.
-    bool streamed = false;
 
     size_t vertex_count() const { return positions.size(); }
 };

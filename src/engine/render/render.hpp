@@ -4,11 +4,9 @@
 // entities' GlobalTransform and visibility.
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -67,11 +65,6 @@ struct SkinnedMesh {
 };
 
 struct NoFrustumCulling {};
-
-// Drawn in one draw with every other batched entity of the same mesh, standard material and
-// layers: the copies are merged into one mesh on the CPU each frame (many small rigid things,
-// such as sparks). Skinned entities and custom materials are drawn one by one as ever.
-struct Batched {};
 
 struct RenderLayers {
     uint64_t mask = 1;  // layer 0
@@ -212,13 +205,6 @@ struct RenderState {
     RenderErrorHook on_error;
     std::unordered_map<uint64_t, MeshId> meshes;
     std::unordered_map<uint64_t, TextureId> textures;
-    // The merged meshes of batched draws, by (mesh, material, layers); kept while in use.
-    struct Batch {
-        MeshId mesh = MeshId::None;
-        MeshData merged;
-        bool used = false;
-    };
-    std::map<std::tuple<uint64_t, uint64_t, uint64_t>, Batch> batches;
     uint64_t mesh_events = 0, image_events = 0;
     // Extra steps of the frame: custom materials and full-screen passes.
     using SurfaceFn = std::function<bool(World&, Entity, RenderState&, Surface&)>;

@@ -1,8 +1,12 @@
+#include <map>
+#include <tuple>
+
 #include "engine/diagnostics.hpp"
 #include "engine/image/image.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/query.hpp"
+#include "engine/render/batch.hpp"
 #include "engine/render/render.hpp"
 #include "engine/system.hpp"
 #include "engine/ui/text_plugin.hpp"
@@ -319,10 +323,21 @@ void merge_into(MeshData& out, const MeshData& mesh, const glm::mat4& world) {
         for (const uint32_t i : mesh.indices) out.indices.push_back(base + i);
 }
 
+// The merged meshes of batched draws, by (mesh, material, layers); kept while in use.
+struct Batches {
+    struct Batch {
+        MeshId mesh = MeshId::None;
+        MeshData merged;
+        bool used = false;
+    };
+    std::map<std::tuple<uint64_t, uint64_t, uint64_t>, Batch> by_key;
+};
+
 // One draw per (mesh, standard material, layers) of the batched entities, their copies merged
 // into a mesh of the batch's own; batches no longer used give their mesh back.
 void extract_batches(World& w, RenderState& rs, Frame& frame) {
-    for (auto& [key, batch] : rs.batches) {
+    auto& batches = w.init_resource<Batches>().by_key;
+    for (auto& [key, batch] : batches) {
         batch.used = false;
         batch.merged.positions.clear();
         batch.merged.normals.clear();
@@ -345,8 +360,8 @@ void extract_batches(World& w, RenderState& rs, Frame& frame) {
         const auto* l = w.get<RenderLayers>(e);
         const auto key =
             std::make_tuple(m.mesh.id().value, sm->material.id().value, l ? l->mask : uint64_t(1));
-        auto [it, fresh] = rs.batches.try_emplace(key);
-        RenderState::Batch& batch = it->second;
+        auto [it, fresh] = batches.try_emplace(key);
+        Batches::Batch& batch = it->second;
         if (!batch.used) {
             auto item = extract_item(w, rs, e, m, gt);
             if (!item) continue;
@@ -355,14 +370,13 @@ void extract_batches(World& w, RenderState& rs, Frame& frame) {
         }
         merge_into(batch.merged, *data, gt.matrix);
     }
-    for (auto it = rs.batches.begin(); it != rs.batches.end();) {
-        RenderState::Batch& batch = it->second;
+    for (auto it = batches.begin(); it != batches.end();) {
+        Batches::Batch& batch = it->second;
         if (!batch.used) {
             if (batch.mesh != MeshId::None) rs.renderer->destroy_mesh(batch.mesh);
-            it = rs.batches.erase(it);
+            it = batches.erase(it);
             continue;
         }
-        batch.merged.streamed = true;
         if (batch.mesh == MeshId::None) {
             auto made = rs.renderer->create_mesh(batch.merged);
             if (made)

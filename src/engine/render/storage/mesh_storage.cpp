@@ -152,7 +152,7 @@ Result<> upload(GpuMesh& g, const MeshData& m) {
     g.bounds = bounds(m);
     g.joint_bounds = g.skinned ? joint_bounds(m) : std::vector<JointBounds>{};
     g.triangles = g.mode == GL_TRIANGLES ? uint64_t(g.count) / 3 : 0;
-    g.shell = m.streamed ? nullptr : shell_of(m);
+    g.shell = shell_of(m);
     return {};
 }
 
@@ -243,7 +243,11 @@ Result<> MeshStorage::update(MeshId id, const MeshData& mesh) {
     auto it = meshes_.find(uint32_t(id));
     if (it == meshes_.end()) return not_found("no such mesh");
     if (auto ok = validate(mesh); !ok) return ok;
-    return upload(it->second, mesh);
+    // A mesh rewritten in place (cloth, ribbons, batches) is no sky: the shell test, which
+    // costs milliseconds on a merged spark mesh, is left out and the mesh is never a shell.
+    auto uploaded = upload(it->second, mesh);
+    it->second.shell = nullptr;
+    return uploaded;
 }
 
 void MeshStorage::destroy(MeshId id) {
