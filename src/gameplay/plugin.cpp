@@ -1,6 +1,7 @@
 #include "gameplay/plugin.hpp"
 
 #include "actor/plugin.hpp"
+#include "audio/audio.hpp"
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
 #include "game/game.hpp"
@@ -9,6 +10,7 @@
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
 #include "melee/melee.hpp"
+#include "music/music.hpp"
 #include "nav/nav.hpp"
 #include "perf/perf.hpp"
 #include "pickup/pickup.hpp"
@@ -51,6 +53,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(gfx::GfxPlugin{});
     app.add_plugins(perf::PerfPlugin{});
     app.add_plugins(hud::HudPlugin{});
+    app.add_plugins(audio::AudioPlugin{}, music::MusicPlugin{});
 }
 
 }  // namespace vorl::game
