@@ -29,6 +29,9 @@ void AudioPlugin::build(engine::App& app) {
                         .run_if(engine::resource_exists<level::Level>())
                         .run_if(engine::resource_exists<actor::ActorData>())
                         .run_if(engine::resource_absent<Sounds>())
+                        .after(actor::ActorSet::Input)
+                        .after(session::SessionSystems{})
+                        .after(profile::ProfileSystems{})
                         .before(SoundSystems{}));
     app.add_systems(engine::Update,
                     engine::systems(&combat_sounds, &feedback, &announcer, &status_sounds, &ringing,
