@@ -48,10 +48,9 @@ bool match_end_team_mode(std::uint8_t m) {
 
 }  // namespace
 
-void announcer(Res<game::Settings> settings, Res<engine::Time<>> time,
-               OptRes<session::Rules> rules, OptRes<modes::Round> round,
-               OptRes<session::Clock> clock, MessageReader<game::Killed> kills,
-               Query<Entity, With<game::Player>> players,
+void announcer(Res<game::Settings> settings, Res<engine::Time<>> time, OptRes<session::Rules> rules,
+               OptRes<modes::Round> round, OptRes<session::Clock> clock,
+               MessageReader<game::Killed> kills, Query<Entity, With<game::Player>> players,
                Query<const game::Team&, With<game::Player>> player_team,
                Query<const game::Team&, With<game::Vip>> vips, Local<AnnouncerMemory> memory,
                Sfx sfx) {

@@ -99,6 +99,9 @@ struct Sounds {
     SurfaceGrid grid;
     std::uint32_t rng = 0x9E3779B9u;
     std::uint64_t serial = 0;  // a new number for every table built (every match)
+    // Sounds queued in this frame and not yet spawned, so that a burst keeps to the cap.
+    std::uint32_t queued_frame = 0;
+    std::size_t queued = 0;
 };
 
 // The xorshift step of the variant generator; stores and returns the new state.
@@ -131,20 +134,27 @@ inline constexpr std::uint32_t kReservedVoices = 16;
 
 // What every system that plays cues holds.
 struct Sfx {
-    using Params =
-        engine::ParamList<engine::Commands, engine::Res<level::Level>, engine::Res<engine::Time<>>,
-                          engine::ResMut<Sounds>, engine::ResMut<engine::Assets<engine::audio::AudioClip>>,
-                          engine::Query<const engine::GlobalTransform&,
-                                        engine::With<engine::render::Camera3d>>,
-                          engine::Query<Entity, engine::With<Expires>>, engine::HasRes<view::Shot>,
-                          engine::OptRes<engine::audio::AudioOutput>>;
+    using Params = engine::ParamList<
+        engine::Commands, engine::Res<level::Level>, engine::Res<engine::Time<>>,
+        engine::ResMut<Sounds>, engine::ResMut<engine::Assets<engine::audio::AudioClip>>,
+        engine::Query<const engine::GlobalTransform&, engine::With<engine::render::Camera3d>>,
+        engine::Query<Entity, engine::With<Expires>>, engine::HasRes<view::Shot>,
+        engine::OptRes<engine::audio::AudioOutput>, engine::OptRes<engine::FrameCount>>;
     Sfx(engine::Commands c, engine::Res<level::Level> l, engine::Res<engine::Time<>> t,
         engine::ResMut<Sounds> s, engine::ResMut<engine::Assets<engine::audio::AudioClip>> a,
         engine::Query<const engine::GlobalTransform&, engine::With<engine::render::Camera3d>> cam,
         engine::Query<Entity, engine::With<Expires>> live, engine::HasRes<view::Shot> sh,
-        engine::OptRes<engine::audio::AudioOutput> out)
-        : commands(c), level(l), time(t), sounds(s), assets(a), cameras(cam), live(live),
-          shot(sh), output(out) {}
+        engine::OptRes<engine::audio::AudioOutput> out, engine::OptRes<engine::FrameCount> f)
+        : commands(c),
+          level(l),
+          time(t),
+          sounds(s),
+          assets(a),
+          cameras(cam),
+          live(live),
+          shot(sh),
+          output(out),
+          frame(f) {}
 
     engine::Commands commands;
     engine::Res<level::Level> level;
@@ -155,6 +165,8 @@ struct Sfx {
     engine::Query<Entity, engine::With<Expires>> live;
     engine::HasRes<view::Shot> shot;
     engine::OptRes<engine::audio::AudioOutput> output;
+    engine::OptRes<engine::FrameCount> frame;
+    std::size_t queued = 0;  // spawned by this run, without a frame count
 
     float now() const { return time->elapsed_secs(); }
 };
@@ -167,8 +179,7 @@ bool playable_header(const std::vector<std::uint8_t>& bytes);
 // Plays the cue `name` (any folder and letter case): flat, or at `position` (metres).
 void play_named(Sfx& sfx, std::string_view name, bool flat, glm::vec3 position);
 // Applies the record, distance, screenshot and cap rules to an already normalised key.
-void spawn_sound(Sfx& sfx, const std::string& key, ClipHandle clip, bool flat,
-                 glm::vec3 position);
+void spawn_sound(Sfx& sfx, const std::string& key, ClipHandle clip, bool flat, glm::vec3 position);
 // The cached clip of a cue, or the clip loaded now; none (reported once) when not playable.
 std::optional<ClipHandle> sound_handle(Sounds& sounds, const pex::Index& data,
                                        engine::Assets<engine::audio::AudioClip>& assets,

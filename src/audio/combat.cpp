@@ -84,8 +84,8 @@ void combat_sounds(Res<actor::ActorData> data, Res<engine::Time<>> time,
             // The surface is taken now; the shell lands a moment later where the shot was fired.
             const glm::vec3 ground = ground_point(globals, f.shooter);
             const Sounds& table = sfx.sounds.get();
-            later->entries.push_back(
-                {surface_key(table, "fx_slugdrop", surface_at(table, ground)), now + 0.45f, ground});
+            later->entries.push_back({surface_key(table, "fx_slugdrop", surface_at(table, ground)),
+                                      now + 0.45f, ground});
         }
     }
 

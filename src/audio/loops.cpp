@@ -67,12 +67,12 @@ void ambient(Commands commands, ResMut<Ambients> ambients, ResMut<Sounds> sounds
             }
             ea::PlaybackSettings settings = ea::PlaybackSettings::loop();
             settings.spatial = !flat;
-            z.emitter = commands
-                            .spawn(ea::AudioPlayer{*clip}, settings,
-                                   engine::Transform::from_translation(z.center),
-                                   engine::GlobalTransform{
-                                       glm::translate(glm::mat4(1.0f), z.center)})
-                            .id();
+            z.emitter =
+                commands
+                    .spawn(ea::AudioPlayer{*clip}, settings,
+                           engine::Transform::from_translation(z.center),
+                           engine::GlobalTransform{glm::translate(glm::mat4(1.0f), z.center)})
+                    .id();
         } else if (!selected[i] && z.emitter) {
             if (shot)
                 engine::info("audio", "ambient off: ", z.file);

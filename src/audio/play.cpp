@@ -102,8 +102,7 @@ void play_named(Sfx& sfx, std::string_view name, bool flat, glm::vec3 position) 
     spawn_sound(sfx, key, *clip, flat, position);
 }
 
-void spawn_sound(Sfx& sfx, const std::string& key, ClipHandle clip, bool flat,
-                 glm::vec3 position) {
+void spawn_sound(Sfx& sfx, const std::string& key, ClipHandle clip, bool flat, glm::vec3 position) {
     const Sounds& sounds = sfx.sounds.get();
     Cue cue;
     if (auto it = sounds.cues.find(key); it != sounds.cues.end()) cue = it->second;
@@ -123,7 +122,18 @@ void spawn_sound(Sfx& sfx, const std::string& key, ClipHandle clip, bool flat,
         const std::uint32_t voices = sfx.output->output.voice_limit();
         cap = std::min<std::size_t>(cap, voices > kReservedVoices ? voices - kReservedVoices : 0);
     }
-    if (sfx.live.count() >= cap) return;
+    // Spawns take effect when the queue is applied: the ones queued in this frame count too.
+    std::size_t* queued = &sfx.queued;
+    if (sfx.frame) {
+        Sounds& table = sfx.sounds.get_mut();
+        if (table.queued_frame != sfx.frame->value) {
+            table.queued_frame = sfx.frame->value;
+            table.queued = 0;
+        }
+        queued = &table.queued;
+    }
+    if (sfx.live.count() + *queued >= cap) return;
+    ++*queued;
 
     ea::PlaybackSettings settings = ea::PlaybackSettings::despawn();
     settings.spatial = positional;

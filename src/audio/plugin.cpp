@@ -23,16 +23,15 @@ void AudioPlugin::build(engine::App& app) {
                                            .after(pickup::PickupSystems{})
                                            .after(session::SessionSystems{})
                                            .after(profile::ProfileSystems{}));
-    app.add_systems(engine::Update,
-                    engine::SystemConfigs(&load)
-                        .in_set(phase::MatchSystems{})
-                        .run_if(engine::resource_exists<level::Level>())
-                        .run_if(engine::resource_exists<actor::ActorData>())
-                        .run_if(engine::resource_absent<Sounds>())
-                        .after(actor::ActorSet::Input)
-                        .after(session::SessionSystems{})
-                        .after(profile::ProfileSystems{})
-                        .before(SoundSystems{}));
+    app.add_systems(engine::Update, engine::SystemConfigs(&load)
+                                        .in_set(phase::MatchSystems{})
+                                        .run_if(engine::resource_exists<level::Level>())
+                                        .run_if(engine::resource_exists<actor::ActorData>())
+                                        .run_if(engine::resource_absent<Sounds>())
+                                        .after(actor::ActorSet::Input)
+                                        .after(session::SessionSystems{})
+                                        .after(profile::ProfileSystems{})
+                                        .before(SoundSystems{}));
     app.add_systems(engine::Update,
                     engine::systems(&combat_sounds, &feedback, &announcer, &status_sounds, &ringing,
                                     &actor_sounds, &requested, &later, &ambient, &reap)

@@ -35,7 +35,8 @@ std::optional<float> parse_number(std::string_view text) {
     if (!digits.empty() && digits.front() == '-' && body.data() == text.data())
         digits.remove_prefix(1);
     // Digits or a point first: no second sign, no "inf" or "nan".
-    if (digits.empty() || !((digits.front() >= '0' && digits.front() <= '9') || digits.front() == '.'))
+    if (digits.empty() ||
+        !((digits.front() >= '0' && digits.front() <= '9') || digits.front() == '.'))
         return std::nullopt;
     float value = 0.0f;
     const auto [end, ec] =
@@ -60,8 +61,8 @@ std::vector<std::string_view> split_spaces(std::string_view text) {
         };
         if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
         if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
-        if (c == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 ||
-                                          b(2) == 0xA9 || b(2) == 0xAF))
+        if (c == 0xE2 && b(1) == 0x80 &&
+            ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
             return 3;
         if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
         if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;

@@ -89,31 +89,53 @@ std::vector<PreloadGroup> preload_groups(const Sounds& sounds,
             if (sounds.files.count(name)) surfaces.names.push_back(std::move(name));
         }
     groups.push_back(std::move(surfaces));
-    groups.push_back({"voices",
-                      {"mal_shot_01", "mal_shot_02", "mal_shot_03", "mal_shot_04", "fem_shot_01",
-                       "fem_shot_02", "fem_shot_03", "fem_shot_04", "mal06", "mal07", "fem06",
-                       "fem07", "death01_a_male"}});
     groups.push_back(
-        {"misc cues",
-         {"blade_swing",       "blade_damage",      "blade_concrete",
-          "fx_bladeon_concrete", "fx_guard",        "uppercut",
-          "hangonwall",        "fx_dash",           "hitbody00",
-          "fx_myhit",          "fx_respawn",        "we_weapon_rdy",
-          "fx_explosion01",    "we_grenade_explosion", "we_flashbang_explosion",
-          "we_trap_fire",      "we_trap_explosion", "rubber_damage",
-          "rubber_concrete",   "rubber_hangonwall", "we_rubber_smash",
-          "fx_rubber_chargecomplete", "fx_chargecomplete", "fx_blade_sheath",
-          "fx_dagger_sheath",  "fx_rubber_sheath",  "fx_whoosh01",
-          "fx_flashbang",      "we_enfire",         "we_enice",
-          "we_enlight",        "bind_a_male",       "fx_itemget"}});
+        {"voices",
+         {"mal_shot_01", "mal_shot_02", "mal_shot_03", "mal_shot_04", "fem_shot_01", "fem_shot_02",
+          "fem_shot_03", "fem_shot_04", "mal06", "mal07", "fem06", "fem07", "death01_a_male"}});
+    groups.push_back({"misc cues",
+                      {"blade_swing",
+                       "blade_damage",
+                       "blade_concrete",
+                       "fx_bladeon_concrete",
+                       "fx_guard",
+                       "uppercut",
+                       "hangonwall",
+                       "fx_dash",
+                       "hitbody00",
+                       "fx_myhit",
+                       "fx_respawn",
+                       "we_weapon_rdy",
+                       "fx_explosion01",
+                       "we_grenade_explosion",
+                       "we_flashbang_explosion",
+                       "we_trap_fire",
+                       "we_trap_explosion",
+                       "rubber_damage",
+                       "rubber_concrete",
+                       "rubber_hangonwall",
+                       "we_rubber_smash",
+                       "fx_rubber_chargecomplete",
+                       "fx_chargecomplete",
+                       "fx_blade_sheath",
+                       "fx_dagger_sheath",
+                       "fx_rubber_sheath",
+                       "fx_whoosh01",
+                       "fx_flashbang",
+                       "we_enfire",
+                       "we_enice",
+                       "we_enlight",
+                       "bind_a_male",
+                       "fx_itemget"}});
     PreloadGroup narrator{"narrator", {}};
     for (std::uint32_t n = 1; n <= 32; ++n)
-        if (n <= 16 || n == 18 || n == 19 || n == 20 || n >= 27) narrator.names.push_back(narration_key(n));
+        if (n <= 16 || n == 18 || n == 19 || n == 20 || n >= 27)
+            narrator.names.push_back(narration_key(n));
     groups.push_back(std::move(narrator));
-    groups.push_back({"hit beeps, character voices",
-                      {"hit1", "hit2", "hit3", "mal01", "mal02", "mal10", "mal11", "mal12",
-                       "mal13", "fem01", "fem02", "fem10", "fem11", "fem12", "fem13", "ooh_male",
-                       "ooh_female"}});
+    groups.push_back(
+        {"hit beeps, character voices",
+         {"hit1", "hit2", "hit3", "mal01", "mal02", "mal10", "mal11", "mal12", "mal13", "fem01",
+          "fem02", "fem10", "fem11", "fem12", "fem13", "ooh_male", "ooh_female"}});
     std::set<std::string> weapons;
     for (const auto& [id, item] : catalogue.items) {
         if (!item.weapon) continue;

@@ -2,6 +2,8 @@
 // the volume settings of every sound.
 #include "music/music.hpp"
 
+#include "music/detail/systems.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,8 +59,8 @@ Want list_tracks(const pex::Index& data, std::string_view track, bool once) {
     want.track = std::string(track);
     want.once = once;
     const std::vector<Track> tracks = collect_tracks(data);
-    auto it = std::find_if(tracks.begin(), tracks.end(),
-                           [&](const Track& t) { return t.name == track; });
+    auto it =
+        std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) { return t.name == track; });
     // Track names are only ever looked up among the archive's entries, never as file paths.
     if (it != tracks.end()) {
         if (auto bytes = pex::read(data, it->path)) {
@@ -95,10 +97,6 @@ float music_volume(const profile::Profile* profile) {
 }
 
 namespace {
-
-struct TrackNames {
-    std::vector<std::string> names;
-};
 
 std::optional<const char*> mode_track(std::uint8_t mode) {
     switch (mode) {
@@ -147,8 +145,8 @@ void play(Res<Want> want, Commands commands, Query<Voice&> voices,
                    ea::AudioPlayer{assets->add(ea::AudioClip::from_bytes(want->bytes))}, settings);
 }
 
-void fade(Commands commands, Res<engine::Time<engine::Real>> time,
-          OptRes<profile::Profile> profile, Query<Entity, Voice&, ea::AudioSink*> voices) {
+void fade(Commands commands, Res<engine::Time<engine::Real>> time, OptRes<profile::Profile> profile,
+          Query<Entity, Voice&, ea::AudioSink*> voices) {
     const float step = time->delta_secs() * 0.5f;
     const float m = music_volume(profile.get());
     for (auto [e, voice, sink] : voices) {
@@ -200,13 +198,13 @@ void MusicPlugin::build(engine::App& app) {
     app.add_observer<engine::OnAdd<ea::PlaybackSettings>>(&level_new);
     app.add_systems(
         engine::Update,
-        engine::systems(engine::SystemConfigs(&choose)
-                            .in_set(phase::MatchSystems{})
-                            .run_if(engine::resource_exists<level::Level>()),
-                        engine::SystemConfigs(&play).run_if(engine::resource_changed<Want>()),
-                        engine::SystemConfigs(&fade),
-                        engine::SystemConfigs(&levels).run_if(
-                            engine::resource_changed<profile::Profile>()))
+        engine::systems(
+            engine::SystemConfigs(&choose)
+                .in_set(phase::MatchSystems{})
+                .run_if(engine::resource_exists<level::Level>()),
+            engine::SystemConfigs(&play).run_if(engine::resource_changed<Want>()),
+            engine::SystemConfigs(&fade),
+            engine::SystemConfigs(&levels).run_if(engine::resource_changed<profile::Profile>()))
             .chain()
             .in_set(MusicSystems{}));
 }

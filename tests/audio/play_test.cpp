@@ -79,9 +79,9 @@ TEST(CuePlayback, NamesVariantsDistanceAndScreenshotLines) {
     };
     auto sys = requester(s, requests);
     auto lines = sound_test::run_logged(sys);
-    EXPECT_EQ(sound_test::cues_of(lines),
-              (std::vector<std::string>{"man_fs_l", "x_2d (2D)", "x", "far", "near",
-                                        "flatcue (2D)"}));
+    EXPECT_EQ(
+        sound_test::cues_of(lines),
+        (std::vector<std::string>{"man_fs_l", "x_2d (2D)", "x", "far", "near", "flatcue (2D)"}));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "no playable sound "), 1);
 
     // The empty key is reported once; narration lines are flat with two digits at least.
@@ -127,21 +127,22 @@ TEST(ClipCache, AClipThatPassesTheHeaderButDoesNotDecodeIsReportedOnce) {
     EXPECT_NEAR(s.sounds().lengths.at("good"), 0.25f, 0.001f);
 }
 
-TEST(LiveSounds, CapCountsOnlyAppliedSpawns) {
+TEST(LiveSounds, ABurstKeepsToTheCap) {
     SoundWorld s(cue_files({"c"}));
     for (int i = 0; i < 47; ++i) s.w.spawn(Expires{100.0f});
     std::vector<Request> requests = {{"c"}, {"c"}, {"c"}};
     auto sys = requester(s, requests);
     sys.run();
-    EXPECT_EQ(s.count_live(), 50u);  // none of the three counted before the queue was applied
+    EXPECT_EQ(s.count_live(), 48u);  // the queued spawns of the run count as well
     requests = {{"c"}};
     sys.run();
-    EXPECT_EQ(s.count_live(), 50u);
-    // Down to 47: the next request plays again.
-    int despawned = 0;
+    EXPECT_EQ(s.count_live(), 48u);
     for (auto e : s.w.entities())
-        if (s.w.get<Expires>(e) && despawned < 3 && s.w.despawn(e)) ++despawned;
-    requests = {{"c"}};
+        if (s.w.get<Expires>(e)) {
+            s.w.despawn(e);
+            break;
+        }
+    requests = {{"c"}, {"c"}};
     sys.run();
     EXPECT_EQ(s.count_live(), 48u);
 }
@@ -174,7 +175,7 @@ TEST(LiveSounds, ASoundLastsAsLongAsItsClipAndNarrationIsMarked) {
 map::Map floor_and_wall() {
     map::Map m;
     m.materials = {{"floor_mt_met"}, {"wall_mt_wod"}};
-    const glm::vec3 cm[] = {{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}, {-200, 200, 0},
+    const glm::vec3 cm[] = {{-200, -200, 0},  {200, -200, 0},  {200, 200, 0},   {-200, 200, 0},
                             {100, -200, -50}, {100, 200, -50}, {100, 200, 300}, {100, -200, 300}};
     for (glm::vec3 p : cm) m.vertices.push_back({{}, {}, p, {}});
     m.polygons = {{0, 0, 4, 0}, {1, 4, 4, 0}};
@@ -188,10 +189,10 @@ TEST(Surfaces, TheNearestPlaneUnderThePoint) {
     EXPECT_EQ(surface_at(t, {0, 0.15f, 0}), 0);
     EXPECT_EQ(surface_at(t, {0, 0.1f, 0}), 2);
     EXPECT_EQ(surface_at(t, {0, -0.1f, 0}), 2);
-    EXPECT_EQ(surface_at(t, {0.95f, 0.5f, 0}), 3);  // the wall beside the point
+    EXPECT_EQ(surface_at(t, {0.95f, 0.5f, 0}), 3);   // the wall beside the point
     EXPECT_EQ(surface_at(t, {0.97f, 0.05f, 0}), 3);  // the wall is nearer than the floor
     EXPECT_EQ(surface_at(t, {0.97f, 0.05f, 0}, glm::vec3(0, -1, 0)), 2);  // looking down
-    EXPECT_EQ(surface_at(t, {3, 0.05f, 0}), 0);  // beside the floor
+    EXPECT_EQ(surface_at(t, {3, 0.05f, 0}), 0);                           // beside the floor
 }
 
 TEST(Surfaces, VariantKeysFallBack) {

@@ -27,15 +27,17 @@ inline std::vector<std::uint8_t> clip(float seconds = 0.1f, float hz = 440.0f) {
 // One playable clip under sound/effect/ for each key.
 inline Files cue_files(std::initializer_list<const char*> keys) {
     Files files;
-    for (const char* k : keys) files.emplace_back(std::string("sound/effect/") + k + ".wav", clip());
+    for (const char* k : keys)
+        files.emplace_back(std::string("sound/effect/") + k + ".wav", clip());
     return files;
 }
 
 inline vorl::pex::Index index_of(const Files& files) {
     std::vector<std::pair<std::string, vorl::pex::OverlayEntry>> entries;
     for (const auto& [path, bytes] : files)
-        entries.push_back({path, {vorl::pex::OverlayKind::Contents,
-                                  std::make_shared<const vorl::pex::Bytes>(bytes)}});
+        entries.push_back(
+            {path,
+             {vorl::pex::OverlayKind::Contents, std::make_shared<const vorl::pex::Bytes>(bytes)}});
     return vorl::pex::with_overlay(vorl::pex::Index{}, std::move(entries));
 }
 
@@ -54,7 +56,9 @@ struct SoundWorld {
     }
 
     vorl::audio::Sounds& sounds() { return *w.resource_mut<vorl::audio::Sounds>(); }
-    void at(double seconds) { w.resource_mut<engine::Time<>>()->elapsed_ns = std::int64_t(seconds * 1e9); }
+    void at(double seconds) {
+        w.resource_mut<engine::Time<>>()->elapsed_ns = std::int64_t(seconds * 1e9);
+    }
     void shot() { w.insert_resource(vorl::view::Shot{}); }
     engine::Entity camera(glm::vec3 at) {
         return w.spawn(engine::render::Camera3d{},

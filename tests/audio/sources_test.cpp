@@ -87,8 +87,8 @@ TEST(SurfaceIndex, MaterialSuffixes) {
     const struct {
         const char* name;
         std::uint8_t code;
-    } cases[] = {{"Wall_MT_Met01", 2}, {"x_mt_metal", 0},   {"x_mt_con", 0},   {"x_mt_clo", 1},
-                 {"x_mt_drt", 1},      {"a_mt_x_mt_wod", 3}, {"ends_mt_", 0},  {"x_mt_met_1a", 0},
+    } cases[] = {{"Wall_MT_Met01", 2}, {"x_mt_metal", 0},    {"x_mt_con", 0},   {"x_mt_clo", 1},
+                 {"x_mt_drt", 1},      {"a_mt_x_mt_wod", 3}, {"ends_mt_", 0},   {"x_mt_met_1a", 0},
                  {"x_mt_fsh.", 9},     {"plain", 0},         {"x_mt_gls 2", 8}, {"x_mt_snw", 6}};
     for (const auto& c : cases) EXPECT_EQ(surface_of_material(c.name), c.code) << c.name;
 }

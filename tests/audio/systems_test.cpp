@@ -45,12 +45,12 @@ struct Match : SoundWorld {
         shot();
     }
     Entity player(glm::vec3 p = {0, 0, 0}) {
-        return w.spawn(game::Player{} , placed(p), actor::Actor{});
+        return w.spawn(game::Player{}, placed(p), actor::Actor{});
     }
     Entity bot(glm::vec3 p = {0, 0, 0}, bool female = false) {
         actor::Actor a;
         a.body = female ? 1 : 0;
-        return w.spawn(game::Bot{} , placed(p), a);
+        return w.spawn(game::Bot{}, placed(p), a);
     }
 };
 
@@ -76,11 +76,12 @@ TEST(DelayedSounds, ReapDespawnsOnlyAfterTheExpiry) {
 
 struct Combat : Match {
     test_support::Sys sys;
-    Combat() : Match(cue_files({"hitbody00", "blade_damage", "mal_shot_01", "mal_shot_02",
-                                "mal_shot_04", "fem_shot_04", "death01_a_male", "fx_myhit",
-                                "we_pistol_fire", "blade_swing", "we_trap_fire", "mal06",
-                                "mal07", "fx_guard", "fx_bullethit_mt_con", "blade_concrete",
-                                "fx_bladeon_concrete", "rubber_concrete", "x_boom"})) {
+    Combat()
+        : Match(cue_files({"hitbody00", "blade_damage", "mal_shot_01", "mal_shot_02", "mal_shot_04",
+                           "fem_shot_04", "death01_a_male", "fx_myhit", "we_pistol_fire",
+                           "blade_swing", "we_trap_fire", "mal06", "mal07", "fx_guard",
+                           "fx_bullethit_mt_con", "blade_concrete", "fx_bladeon_concrete",
+                           "rubber_concrete", "x_boom"})) {
         channel<game::Fire>();
         channel<game::Damage>();
         channel<game::Killed>();
@@ -112,8 +113,8 @@ TEST(CombatSounds, PainDigitByAmount) {
     const struct {
         float amount;
         char digit;
-    } cases[] = {{0, '1'},  {9.99f, '1'}, {10, '2'}, {19.99f, '2'}, {20, '3'},
-                 {34.9f, '3'}, {35, '4'},  {1e9f, '4'}, {std::nanf(""), '4'}};
+    } cases[] = {{0, '1'},     {9.99f, '1'}, {10, '2'},   {19.99f, '2'},       {20, '3'},
+                 {34.9f, '3'}, {35, '4'},    {1e9f, '4'}, {std::nanf(""), '4'}};
     for (const auto& c : cases) EXPECT_EQ(pain_digit(c.amount), c.digit) << c.amount;
 }
 
@@ -123,7 +124,7 @@ TEST(CombatSounds, ShotsSwingsShellsGuardsImpactsAndBlasts) {
     const Entity bot = c.bot({3, 0, 0});
     c.at(10.0);
     c.send(game::Fire{me, 2});
-    c.send(game::Fire{bot, 4});  // the mine without its own sound
+    c.send(game::Fire{bot, 4});   // the mine without its own sound
     c.send(game::Fire{bot, 99});  // not in the catalogue: silent
     c.send(game::Blocked{bot});
     for (int i = 0; i < 5; ++i) c.send(game::Impact{{1, 0, float(i)}, {0, 1, 0}, 2, false});
@@ -327,8 +328,8 @@ struct Actors : Match {
     test_support::Sys sys;
     Actors()
         : Match(cue_files({"man_fs_l_mt_met", "man_fs_l_mt_con", "man_fs_l_mt_con_2d",
-                           "we_rubber_smash", "uppercut", "uppercut_mt_con", "fx_whoosh01",
-                           "mal10", "fem10", "fx_blade_sheath", "we_weapon_rdy", "fx_respawn",
+                           "we_rubber_smash", "uppercut", "uppercut_mt_con", "fx_whoosh01", "mal10",
+                           "fem10", "fx_blade_sheath", "we_weapon_rdy", "fx_respawn",
                            "we_pistol_reload", "mal11", "mal12", "mal13", "fx_itemget"})) {
         channel<game::ActorSound>();
         channel<pickup::Picked>();
@@ -402,8 +403,9 @@ TEST(ActorSounds, WeaponSwitchesRespawnsAndPickups) {
 struct Zones : Match {
     test_support::Sys sys;
     Entity cam;
-    Zones() : Match(cue_files({"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s10", "box",
-                               "flatcue"})) {
+    Zones()
+        : Match(cue_files(
+              {"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s10", "box", "flatcue"})) {
         sounds().cues["flatcue"] = {40, true};
         w.insert_resource(Ambients{});
         cam = camera({0, 0, 0});
@@ -434,10 +436,12 @@ TEST(AmbientSounds, SphereEdgeBoxesFirstAndCameraCount) {
     z.zones().push_back({"s1", {}, {5, 0, 0}, glm::vec3(5), true});
     z.zones().push_back({"box", {}, {0, 0, 0}, glm::vec3(1), false});
     z.zones().push_back({"flatcue", {}, {0, 0, 0}, glm::vec3(3), true});
+    z.zones().push_back({"s2", {}, {3, 0, 0}, {3, 1, 1}, false});  // the listener on its face
     EXPECT_EQ(run_logged(z.sys),
               (std::vector<std::string>{"ambient on: box (2D)", "ambient on: flatcue (2D)"}));
     z.listener({0.01f, 0, 0});
-    EXPECT_EQ(run_logged(z.sys), (std::vector<std::string>{"ambient on: s1 (3D)"}));
+    EXPECT_EQ(run_logged(z.sys),
+              (std::vector<std::string>{"ambient on: s1 (3D)", "ambient on: s2 (2D)"}));
     z.camera({0, 0, 0});  // two cameras: nothing changes
     z.listener({50, 0, 0});
     EXPECT_TRUE(run_logged(z.sys).empty());

@@ -274,7 +274,8 @@ void add_sounds(mkdata::Tree& tree) {
         add(tree, "man_fs_l" + mt, burst(0.12, bright, 9, 11u + k, body));
         add(tree, "man_fs_r" + mt, burst(0.12, bright, 9, 31u + k, body * 1.12));
         add(tree, "man_jump" + mt, burst(0.22, bright * 0.7, 6, 51u + k, body * 0.8));
-        add(tree, "fx_bullethit" + mt, burst(0.18, std::min(0.95, bright * 2), 8, 71u + k, body * 2));
+        add(tree, "fx_bullethit" + mt,
+            burst(0.18, std::min(0.95, bright * 2), 8, 71u + k, body * 2));
         add(tree, "fx_slugdrop" + mt, tone(0.1, 2400.0 + 150.0 * double(k), 0.9, 10, 0.3));
     }
     // Flat variants for the local player's own steps, shots and hit beeps.
@@ -301,10 +302,10 @@ void add_sounds(mkdata::Tree& tree) {
     for (const char* n : {"blade_damage", "blade_concrete", "fx_bladeon_concrete", "fx_guard",
                           "rubber_damage", "rubber_concrete", "we_rubber_smash", "uppercut"})
         add(tree, n, tone(0.2, pitch_of(n, 700, 2200), 0.8, 7, 0.45));
-    for (const char* n : {"hangonwall", "rubber_hangonwall", "fx_blade_sheath", "fx_dagger_sheath",
-                          "fx_rubber_sheath", "we_weapon_rdy", "fx_itemget", "fx_respawn",
-                          "fx_chargecomplete", "fx_rubber_chargecomplete", "we_enfire", "we_enice",
-                          "we_enlight", "bind_a_male"})
+    for (const char* n :
+         {"hangonwall", "rubber_hangonwall", "fx_blade_sheath", "fx_dagger_sheath",
+          "fx_rubber_sheath", "we_weapon_rdy", "fx_itemget", "fx_respawn", "fx_chargecomplete",
+          "fx_rubber_chargecomplete", "we_enfire", "we_enice", "we_enlight", "bind_a_male"})
         add(tree, n, tone(0.25, pitch_of(n, 300, 1500), 1.4, 4, 0.4));
     add(tree, "hitbody00", burst(0.12, 0.3, 10, 7, 150));
     add(tree, "fx_myhit", tone(0.08, 1760, 1.0, 8, 0.35));
@@ -329,7 +330,8 @@ void add_sounds(mkdata::Tree& tree) {
     for (const Gun& g : {Gun{"we_pistol_fire", 180, 0.25}, Gun{"we_smg_fire", 240, 0.15},
                          Gun{"we_shotgun_fire", 110, 0.45}, Gun{"we_rifle_fire", 150, 0.4}}) {
         add(tree, g.name, burst(g.seconds, 0.55, 7, name_hash(g.name), g.body, 0.85));
-        add(tree, std::string(g.name) + "_2d", burst(g.seconds, 0.55, 7, name_hash(g.name), g.body, 0.85));
+        add(tree, std::string(g.name) + "_2d",
+            burst(g.seconds, 0.55, 7, name_hash(g.name), g.body, 0.85));
     }
     for (const char* n : {"we_pistol_reload", "we_rifle_reload"})
         add(tree, n, burst(0.3, 0.9, 12, name_hash(n), pitch_of(n, 600, 900), 0.4));

@@ -92,10 +92,9 @@ struct AnnouncerMemory {
     std::uint64_t table = 0;  // the serial of the sound table these counts belong to
 };
 
-void announcer(Res<game::Settings> settings, Res<engine::Time<>> time,
-               OptRes<session::Rules> rules, OptRes<modes::Round> round,
-               OptRes<session::Clock> clock, MessageReader<game::Killed> kills,
-               Query<Entity, With<game::Player>> players,
+void announcer(Res<game::Settings> settings, Res<engine::Time<>> time, OptRes<session::Rules> rules,
+               OptRes<modes::Round> round, OptRes<session::Clock> clock,
+               MessageReader<game::Killed> kills, Query<Entity, With<game::Player>> players,
                Query<const game::Team&, With<game::Player>> player_team,
                Query<const game::Team&, With<game::Vip>> vips, Local<AnnouncerMemory> memory,
                Sfx sfx);
