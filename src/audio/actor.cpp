@@ -10,11 +10,6 @@ namespace {
 
 using actor::WeaponKind;
 
-glm::vec3 head_point(Query<const GlobalTransform&>& globals, Entity e) {
-    if (auto g = globals.get(e)) return (*g).translation() + glm::vec3(0.0f, 1.0f, 0.0f);
-    return glm::vec3(0.0f);
-}
-
 std::string lower(std::string_view text) {
     std::string out(text);
     for (char& c : out)

@@ -11,16 +11,6 @@ namespace {
 
 using actor::WeaponKind;
 
-glm::vec3 ground_point(Query<const GlobalTransform&>& globals, Entity e) {
-    if (auto g = globals.get(e)) return (*g).translation();
-    return glm::vec3(0.0f);
-}
-
-glm::vec3 head_point(Query<const GlobalTransform&>& globals, Entity e) {
-    if (globals.contains(e)) return ground_point(globals, e) + glm::vec3(0.0f, 1.0f, 0.0f);
-    return glm::vec3(0.0f);
-}
-
 bool is_female(Query<const actor::Actor&>& actors, Entity e) {
     if (auto a = actors.get(e)) return (*a).body == 1;
     return false;
@@ -41,6 +31,16 @@ const char* body_hit_cue(const actor::ItemDef* item) {
 }
 
 }  // namespace
+
+glm::vec3 ground_point(Query<const GlobalTransform&>& globals, Entity e) {
+    if (auto g = globals.get(e)) return (*g).translation();
+    return glm::vec3(0.0f);
+}
+
+glm::vec3 head_point(Query<const GlobalTransform&>& globals, Entity e) {
+    if (globals.contains(e)) return ground_point(globals, e) + glm::vec3(0.0f, 1.0f, 0.0f);
+    return glm::vec3(0.0f);
+}
 
 char pain_digit(float amount) {
     if (amount < 10.0f) return '1';

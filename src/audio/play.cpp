@@ -144,6 +144,7 @@ void spawn_sound(Sfx& sfx, const std::string& key, ClipHandle clip, bool flat, g
     const engine::Transform at = engine::Transform::from_translation(position);
     const engine::GlobalTransform global{glm::translate(glm::mat4(1.0f), position)};
     const Expires expires{sfx.now() + seconds};
+    engine::debug("audio", "play ", key, positional ? "" : " (2D)", " at t=", sfx.now());
     // In one spawn, so that the volume observer sees the narration marker.
     if (key.size() >= 3 && key.compare(0, 3, "nar") == 0)
         sfx.commands.spawn(ea::AudioPlayer{clip}, settings, at, global, expires,

@@ -29,6 +29,11 @@ using engine::With;
 using engine::Without;
 using Clips = engine::Assets<engine::audio::AudioClip>;
 
+// Where a character stands (its global translation), and its head 1 m above; the origin for
+// both when it has no global transform.
+glm::vec3 ground_point(Query<const GlobalTransform&>& globals, Entity e);
+glm::vec3 head_point(Query<const GlobalTransform&>& globals, Entity e);
+
 // The seven preload groups of a table, in order: label and cue names.
 struct PreloadGroup {
     std::string label;
