@@ -49,12 +49,12 @@ struct Arena {
     Arena() {
         std::vector<std::pair<std::string, pex::OverlayEntry>> files;
         for (const char* k : {"we_pistol_fire", "hitbody00", "mal_shot_01", "mal_shot_02",
-                              "mal_shot_03", "mal_shot_04", "death01_a_male",
-                              "fx_bullethit_mt_con", "fx_bullethit_mt_met", "fx_slugdrop_mt_con",
-                              "man_fs_l_mt_con", "man_fs_r_mt_con", "man_fs_l_mt_met", "hit1"})
-            files.push_back({std::string("sound/effect/") + k + ".wav",
-                             {pex::OverlayKind::Contents,
-                              std::make_shared<const pex::Bytes>(wav(0.3f))}});
+                              "mal_shot_03", "mal_shot_04", "death01_a_male", "fx_bullethit_mt_con",
+                              "fx_bullethit_mt_met", "fx_slugdrop_mt_con", "man_fs_l_mt_con",
+                              "man_fs_r_mt_con", "man_fs_l_mt_met", "hit1"})
+            files.push_back(
+                {std::string("sound/effect/") + k + ".wav",
+                 {pex::OverlayKind::Contents, std::make_shared<const pex::Bytes>(wav(0.3f))}});
         const pex::Index data = pex::with_overlay(pex::Index{}, std::move(files));
 
         // A floor of 64 metal tiles under the arena, so that every probe finds polygons.
@@ -100,10 +100,10 @@ struct Arena {
             const float a = 6.2831853f * float(i) / 16.0f;
             game::Loadout loadout;
             loadout.weapons = {{2, 10, 40}};
-            bots.push_back(w.spawn(
-                game::Bot{}, actor::Actor{}, loadout,
-                GlobalTransform{glm::translate(glm::mat4(1.0f),
-                                               {12.0f * std::cos(a), 0.05f, 12.0f * std::sin(a)})}));
+            bots.push_back(
+                w.spawn(game::Bot{}, actor::Actor{}, loadout,
+                        GlobalTransform{glm::translate(
+                            glm::mat4(1.0f), {12.0f * std::cos(a), 0.05f, 12.0f * std::sin(a)})}));
         }
         auto add = [&](auto f) { systems.push_back(w.register_system_box(make_system(f))); };
         add(&vorl::audio::combat_sounds);

@@ -166,7 +166,8 @@ struct Sfx {
     engine::HasRes<view::Shot> shot;
     engine::OptRes<engine::audio::AudioOutput> output;
     engine::OptRes<engine::FrameCount> frame;
-    std::size_t queued = 0;  // spawned by this run, without a frame count
+    std::size_t queued = 0;                 // spawned by this run, without a frame count
+    std::optional<std::size_t> live_count;  // the live sounds, counted at the run's first cue
 
     float now() const { return time->elapsed_secs(); }
 };

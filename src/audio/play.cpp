@@ -132,7 +132,8 @@ void spawn_sound(Sfx& sfx, const std::string& key, ClipHandle clip, bool flat, g
         }
         queued = &table.queued;
     }
-    if (sfx.live.count() + *queued >= cap) return;
+    if (!sfx.live_count) sfx.live_count = sfx.live.count();  // once per run: spawns are queued
+    if (*sfx.live_count + *queued >= cap) return;
     ++*queued;
 
     ea::PlaybackSettings settings = ea::PlaybackSettings::despawn();

@@ -347,8 +347,8 @@ void add_sounds(mkdata::Tree& tree) {
     }
 
     // Ambient loops of the arena's zones.
-    tree.add("sound/ambient/amb_wind.wav", wav(burst(2.0, 0.05, 0.0, 5, 60, 0.3)));
-    tree.add("sound/ambient/amb_water.wav", wav(burst(2.0, 0.4, 0.0, 9, 300, 0.25)));
+    tree.add("sound/ambient/amb_wind.wav", wav(burst(2.0, 0.05, 0.0, 5, 60, 0.06)));
+    tree.add("sound/ambient/amb_water.wav", wav(burst(2.0, 0.4, 0.0, 9, 300, 0.08)));
 
     // Hearing distances (centimetres) and the cues that are always flat.
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML>\n";
