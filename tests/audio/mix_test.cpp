@@ -54,7 +54,8 @@ protected:
         world().spawn(engine::render::Camera3d{}, ea::SpatialListener::with_gap(0.2f),
                       engine::Transform{}, engine::GlobalTransform{});
         app->add_systems(engine::Update, engine::SystemConfigs([this](Sfx sfx) {
-                             for (const Request& r : requests) play_named(sfx, r.name, r.flat, r.at);
+                             for (const Request& r : requests)
+                                 play_named(sfx, r.name, r.flat, r.at);
                              requests.clear();
                          }));
     }

@@ -78,7 +78,8 @@ struct Chooser {
     test_support::Sys sys;
     explicit Chooser(std::vector<std::string> names, std::string folder = "maps/a/") {
         std::vector<std::pair<std::string, pex::OverlayEntry>> entries;
-        for (const auto& n : names) entries.push_back({"sound/bgm/" + n + ".ogg", bytes(track_file())});
+        for (const auto& n : names)
+            entries.push_back({"sound/bgm/" + n + ".ogg", bytes(track_file())});
         map::Map m;
         m.folder = std::move(folder);
         w.insert_resource(level::Level{std::move(m), index_of(std::move(entries))});
@@ -97,7 +98,8 @@ TEST(TrackChoice, HashOfTheMapFolderModesAndTheEnd) {
     ASSERT_TRUE(c.w.resource<Want>()->bytes);
     // The same choice again does not touch the resource.
     bool changed = false;
-    auto watch = add_system(c.w, [&changed](engine::Res<Want> want) { changed = want.is_changed(); });
+    auto watch =
+        add_system(c.w, [&changed](engine::Res<Want> want) { changed = want.is_changed(); });
     watch.run();
     EXPECT_TRUE(changed);
     c.sys.run();

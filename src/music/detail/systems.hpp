@@ -26,19 +26,19 @@ void play(engine::Res<Want> want, engine::Commands commands, engine::Query<Voice
 void fade(engine::Commands commands, engine::Res<engine::Time<engine::Real>> time,
           engine::OptRes<profile::Profile> profile,
           engine::Query<engine::Entity, Voice&, engine::audio::AudioSink*> voices);
-void levels(engine::OptRes<profile::Profile> profile,
-            engine::Query<engine::audio::AudioSink&, engine::Has<Narration>, const OwnVolume*,
-                          engine::Without<Voice>>
-                sinks,
-            engine::Query<engine::audio::SpatialAudioSink&, engine::Has<Narration>,
-                          const OwnVolume*>
-                spatial);
+void levels(
+    engine::OptRes<profile::Profile> profile,
+    engine::Query<engine::audio::AudioSink&, engine::Has<Narration>, const OwnVolume*,
+                  engine::Without<Voice>>
+        sinks,
+    engine::Query<engine::audio::SpatialAudioSink&, engine::Has<Narration>, const OwnVolume*>
+        spatial);
 // Scales a new sound by its volume setting and keeps its own volume beside it.
-void level_new(engine::Trigger<engine::OnAdd<engine::audio::PlaybackSettings>> trigger,
-               engine::OptRes<profile::Profile> profile,
-               engine::Query<engine::audio::PlaybackSettings&, engine::Has<Narration>,
-                             engine::Without<Voice>>
-                   sounds,
-               engine::Commands commands);
+void level_new(
+    engine::Trigger<engine::OnAdd<engine::audio::PlaybackSettings>> trigger,
+    engine::OptRes<profile::Profile> profile,
+    engine::Query<engine::audio::PlaybackSettings&, engine::Has<Narration>, engine::Without<Voice>>
+        sounds,
+    engine::Commands commands);
 
 }  // namespace vorl::music
