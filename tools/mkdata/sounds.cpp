@@ -293,6 +293,8 @@ void add_sounds(mkdata::Tree& tree) {
     }
     add(tree, "death01_a_male", voice(110, 1, 0.7));
     add(tree, "man_tumble", burst(0.3, 0.3, 5, 17, 120));
+    add(tree, "man_walljump", burst(0.25, 0.4, 6, 19, 160));
+    add(tree, "we_reload", burst(0.3, 0.8, 10, 23, 700, 0.4));
     add(tree, "ooh_male", voice(120, 1, 0.25));
     add(tree, "ooh_female", voice(230, 1, 0.25));
 
