@@ -122,7 +122,7 @@ void BM_MatchFrame(benchmark::State& state) {
     if (!m.ready) return state.SkipWithError("the match did not start");
     m.show_hud(state.range(0) != 0);
     World& w = m.app->world();
-    std::optional<AssetId<Image>> target;
+    std::optional<AssetId<engine::image::Image>> target;
     for (const render::Camera& c : Query<const render::Camera&, With<render::Camera3d>>(w))
         if (c.target.image) target = c.target.image->id();
     if (!target) return state.SkipWithError("the match camera draws into no image");
