@@ -68,8 +68,9 @@ Want list_tracks(const pex::Index& data, std::string_view track, bool once) {
             ea::Bytes shared = ea::share_bytes(std::move(*bytes));
             const audio::ClipFacts facts = audio::decode_clip(shared, size, true);
             if (facts.valid) {
-                engine::info("music", want.track, ": ", size / 1000, " kB, ", facts.channels,
-                             " ch, ", facts.sample_rate, " Hz, decodes");
+                // A loading detail, as the other decode lines: for verbose runs.
+                engine::debug("music", want.track, ": ", size / 1000, " kB, ", facts.channels,
+                              " ch, ", facts.sample_rate, " Hz, decodes");
                 want.bytes = std::move(shared);
             }
         }

@@ -37,7 +37,9 @@ TEST(Tracks, EntryNames) {
     for (const auto& c : cases) {
         const auto t = track_of_entry(c.entry);
         EXPECT_EQ(t.has_value(), c.name != nullptr) << c.entry;
-        if (t && c.name) EXPECT_EQ(t->name, c.name) << c.entry;
+        if (t && c.name) {
+            EXPECT_EQ(t->name, c.name) << c.entry;
+        }
     }
 }
 
