@@ -193,6 +193,8 @@ TEST(Surfaces, TheNearestPlaneUnderThePoint) {
     EXPECT_EQ(surface_at(t, {0.97f, 0.05f, 0}), 3);  // the wall is nearer than the floor
     EXPECT_EQ(surface_at(t, {0.97f, 0.05f, 0}, glm::vec3(0, -1, 0)), 2);  // looking down
     EXPECT_EQ(surface_at(t, {3, 0.05f, 0}), 0);                           // beside the floor
+    EXPECT_EQ(surface_at(t, {-2.05f, 0.05f, 0}), 0);  // just past its edge, in its cells
+    EXPECT_EQ(surface_at(t, {-1.95f, 0.05f, 1.95f}), 2);
 }
 
 TEST(Surfaces, VariantKeysFallBack) {

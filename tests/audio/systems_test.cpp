@@ -2,12 +2,18 @@
 // they play.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "audio/detail/systems.hpp"
 #include "sound_world.hpp"
 
 namespace vorl::audio {
 namespace {
 
+using sound_test::clip;
 using sound_test::cue_files;
 using sound_test::cues_of;
 using sound_test::run_logged;
@@ -72,6 +78,29 @@ TEST(DelayedSounds, ReapDespawnsOnlyAfterTheExpiry) {
     add_system(m.w, &reap).run();
     EXPECT_TRUE(m.w.alive(due));
     EXPECT_FALSE(m.w.alive(past));
+}
+
+TEST(SoundTable, PreloadGroups) {
+    Match m(cue_files({"man_fs_l_mt_con", "man_fs_l_mt_snw", "fx_slugdrop_mt_fsh", "man_fs_l"}));
+    actor::ItemCatalogue& catalogue = m.w.resource_mut<actor::ActorData>()->catalogue;
+    catalogue.items[2].weapon->snd_dryfire = "we_pistol_dryfire";
+    catalogue.items[6] = catalogue.items[2];  // the same sounds again: listed once
+    const std::vector<AmbientZone> zones = {{"b"}, {"a"}, {"b"}};
+    const auto groups = preload_groups(m.sounds(), catalogue, zones);
+    ASSERT_EQ(groups.size(), 7u);
+    EXPECT_EQ(groups[0].names, (Cues{"man_fs_l_mt_con", "man_fs_l_mt_snw", "fx_slugdrop_mt_fsh"}));
+    const std::size_t sizes[] = {3, 13, 33, 25, 17};
+    for (std::size_t g = 0; g < 5; ++g) EXPECT_EQ(groups[g].names.size(), sizes[g]) << g;
+    const Cues& narrator = groups[3].names;
+    EXPECT_EQ(narrator.front(), "nar01");
+    EXPECT_EQ(narrator[15], "nar16");
+    EXPECT_EQ(narrator[16], "nar18");
+    EXPECT_EQ(narrator[19], "nar27");
+    EXPECT_EQ(narrator.back(), "nar32");
+    // Melee without its own sound swings, the mine without one fires its trap.
+    EXPECT_EQ(groups[5].names, (Cues{"blade_swing", "we_pistol_dryfire", "we_pistol_fire",
+                                     "we_pistol_reload", "we_trap_fire"}));
+    EXPECT_EQ(groups[6].names, (Cues{"a", "b"}));
 }
 
 struct Combat : Match {
@@ -304,6 +333,11 @@ TEST(AnnouncerLines, RoundsAndTheMatchEnd) {
     a.w.resource_mut<game::Settings>()->kill_sounds = false;
     a.at(50.2);
     EXPECT_EQ(step(2, 2, {3, 1}, "ROUND WON"), (Cues{"nar05 (2D)"}));
+    EXPECT_EQ(step(2, 3, {3, 1}, "ROUND DRAWN"), (Cues{"nar16 (2D)"}));
+    EXPECT_EQ(step(2, 4, {3, 1}, "RED TEAM WINS"), (Cues{"nar14 (2D)"}));
+    EXPECT_EQ(step(2, 5, {3, 1}, "BLUE TEAM WINS"), (Cues{"nar15 (2D)"}));
+    EXPECT_TRUE(step(2, 6, {3, 1}, "SOMETHING ELSE").empty());
+    EXPECT_EQ(step(2, 7, {3, 2}, "SOMETHING ELSE"), (Cues{"nar15 (2D)"}));
     a.w.resource_mut<session::Rules>()->mode = session::Duel;
     EXPECT_EQ(step(0, 2, {3, 1}), (Cues{"nar18 (2D)"}));
     a.w.resource_mut<session::Rules>()->mode = session::Spy;
@@ -355,18 +389,20 @@ TEST(ActorSounds, StepsNamedCuesAndVoices) {
     a.sounds().grid[Cell{0, -1, 0}] = {0};
     const Entity bot = a.armed(a.bot({0, 0.05f, 0}), {3, 1}, 0);  // holds the spy case
     const Entity me = a.armed(a.player({5, 0, 5}), {1}, 0);
+    const Entity past = a.armed(a.bot({9, 0, 9}), {3}, 1);  // its slot is past the list
     a.sound(bot, game::sound::Footstep{true});
     a.sound(me, game::sound::Footstep{true});
     a.sound(bot, game::sound::Cue{"uppercut"});
     a.sound(me, game::sound::Cue{"Uppercut"});
+    a.sound(past, game::sound::Cue{"uppercut"});
     a.sound(me, game::sound::Reload{2});
     a.sound(me, game::sound::Reload{1});  // no reload sound: nothing
     a.sound(me, game::sound::Whoosh{});
     a.sound(bot, game::sound::Whoosh{});
     EXPECT_EQ(cues_of(run_logged(a.sys)),
               (Cues{"man_fs_l_mt_met", "man_fs_l_mt_con_2d (2D)", "we_rubber_smash",
-                    "uppercut_mt_con (2D)", "we_pistol_reload (2D)", "fx_whoosh01 (2D)",
-                    "mal10 (2D)", "mal10"}));
+                    "uppercut_mt_con (2D)", "uppercut_mt_con", "we_pistol_reload (2D)",
+                    "fx_whoosh01 (2D)", "mal10 (2D)", "mal10"}));
     // Three taunts step the generator three times, in order.
     std::uint32_t rng = a.sounds().rng;
     Cues expect;
@@ -477,6 +513,64 @@ TEST(FlashRing, OneLoopForAsLongAsThePlayerIsBlinded) {
     m.w.remove<projectile::Flashed>(me);
     sys.run();
     EXPECT_EQ(rings(), 0u);
+}
+
+// The table's load with a profile beside a custom hit sound, in a folder of the test's own.
+struct CustomHitsound : testing::Test {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vorl-hitsound-" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir / "custom"); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Loads a table for a profile in `dir`; the custom clip's entry of the table.
+    std::optional<std::optional<ClipHandle>> loaded() {
+        SoundWorld s;
+        s.w.insert_resource(actor::ActorData{});
+        profile::Profile p;
+        p.path = dir / "profile.txt";
+        s.w.insert_resource(p);
+        s.w.remove_resource<Sounds>();
+        add_system(s.w, &load).run();
+        const auto& clips = s.w.resource<Sounds>()->clips;
+        auto it = clips.find(std::string(kCustomHitsoundKey));
+        if (it == clips.end()) return std::nullopt;
+        return it->second;
+    }
+    void write(const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(dir / "custom" / "hitsound.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+};
+
+TEST_F(CustomHitsound, OnlyARegularPlayableFileWithinTheCap) {
+    // Looked for once per table: without a file the entry says so, and the cues play.
+    auto none = loaded();
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+    write(clip());
+    auto found = loaded();
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(*found);
+    std::vector<std::uint8_t> floats = clip();
+    floats[20] = 3;
+    write(floats);
+    EXPECT_FALSE(*loaded());
+    write(std::vector<std::uint8_t>(kMaxCustomHitsoundBytes + 1, 0));
+    EXPECT_FALSE(*loaded());
+    std::filesystem::remove(dir / "custom" / "hitsound.wav");
+    std::filesystem::create_directory(dir / "custom" / "hitsound.wav");
+    EXPECT_FALSE(*loaded());
+    std::filesystem::remove(dir / "custom" / "hitsound.wav");
+    const std::filesystem::path real = dir / "real.wav";
+    const std::vector<std::uint8_t> good = clip();
+    std::ofstream(real, std::ios::binary)
+        .write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
+    std::filesystem::create_symlink(real, dir / "custom" / "hitsound.wav");
+    EXPECT_FALSE(*loaded());  // a link is not followed
+    profile::Profile bare;
+    EXPECT_FALSE(load_custom_hitsound(bare));
+    bare.path = "profile.txt";  // no folder
+    EXPECT_FALSE(load_custom_hitsound(bare));
 }
 
 }  // namespace
