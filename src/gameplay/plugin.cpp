@@ -2,6 +2,7 @@
 
 #include "actor/plugin.hpp"
 #include "actor/stage.hpp"
+#include "audio/audio.hpp"
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
 #include "dashfx/dashfx.hpp"
@@ -14,6 +15,7 @@
 #include "light/light.hpp"
 #include "melee/melee.hpp"
 #include "modes/modes.hpp"
+#include "music/music.hpp"
 #include "nav/nav.hpp"
 #include "perf/perf.hpp"
 #include "pickup/pickup.hpp"
@@ -77,6 +79,7 @@ void GamePlugin::build(engine::App& app) {
                                                .after(light::LightSystems{})
                                                .after(killcam::KillcamSystems{})
                                                .after(profile::SaveSystems{}));
+    app.add_plugins(audio::AudioPlugin{}, music::MusicPlugin{});
 }
 
 }  // namespace vorl::game

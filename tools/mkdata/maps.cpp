@@ -25,8 +25,8 @@ constexpr const char* flag_model = "flag_red.elu";
 constexpr const char* pole_model = "flag_pole.elu";
 constexpr const char* animated_model = "fan_spin.elu";  // with fan_spin.elu.ani
 // Ambient loops of the sound content.
-constexpr const char* wind_sound = "sound/ambient/amb_wind.wav";
-constexpr const char* water_sound = "sound/ambient/amb_water.wav";
+constexpr const char* wind_sound = "amb_wind";
+constexpr const char* water_sound = "amb_water";
 
 // ---- procedural textures ----
 

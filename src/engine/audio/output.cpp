@@ -493,6 +493,10 @@ uint32_t Output::active_voices() const {
                                                [](const Slot& s) { return s.used; }));
 }
 
+uint32_t Output::voice_limit() const {
+    return static_cast<uint32_t>(impl_->slots.size());
+}
+
 void Output::set_volume(VoiceId voice, float linear, float fade_seconds) {
     Slot* s = impl_->slot(voice);
     if (!s) return;

@@ -95,6 +95,8 @@ public:
     // False once the clip ended, the voice was stopped or the id is stale.
     bool active(VoiceId voice) const;
     uint32_t active_voices() const;
+    // The voices the output could make (OpenAL may give fewer than max_voices).
+    uint32_t voice_limit() const;
 
     // Moves the volume to `linear` over `fade_seconds` (0: at once).
     void set_volume(VoiceId voice, float linear, float fade_seconds = 0.0f);
