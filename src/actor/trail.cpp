@@ -15,13 +15,14 @@ void dash_trail(engine::Res<engine::Time<>> time, TrailCharacters characters,
         // Positive multiples of the grid only: the dash's own first frame is no after-image.
         if (std::floor(t / kGrid) == std::floor(std::max(t - dt, 0.0f) / kGrid)) continue;
         dashfx::Dash dash;
-        dash.model = actor.model;
+        // The model root: the meshes of the character, not the shadows and markers beside them.
+        dash.entity = actor.model;
         const glm::vec3 flat(motor.velocity.x, 0.0f, motor.velocity.z);
         const float len = glm::length(flat);
-        if (len > 0.0f && std::isfinite(len)) dash.direction = flat / len;
+        if (len > 0.0f && std::isfinite(len)) dash.dir = flat / len;
         if (team) {
-            dash.team_kind = static_cast<std::uint8_t>(team->kind);
-            dash.team_number = team->number;
+            dash.team = static_cast<std::uint8_t>(team->kind);
+            dash.team_aux = team->number;
         }
         dash.player = player;
         dashes.write(dash);

@@ -6,7 +6,11 @@ namespace vorl::effect {
 
 void FxPlugin::build(engine::App& app) {
     app.insert_resource(clock);
+    app.init_resource<TxaRegistry>();
     app.add_plugins(anim::AnimPlugin{});
+    // In every state; a material tagged here flips in the frame of its tagging.
+    app.add_systems(engine::Update,
+                    engine::systems(&tag_txa, &flip_txa, &fade_nodes).chain().in_set(FxSystems{}));
 }
 
 }  // namespace vorl::effect

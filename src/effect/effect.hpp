@@ -1,13 +1,14 @@
 #pragma once
-// The effects' plugins and clock, the asset parameter every effect-spawning system takes, the
-// effect list of the data set and the builder of effect models. The animated textures, node
-// fading and the warm-up of the effect subsystem join these when that subsystem is built; until
-// then `FxPlugin` carries the clock and the model animation, `WarmFxPlugin` holds its place in
-// the program's plugin order, and effect materials are the models' plain standard materials.
+// The effects' plugin and clock, the asset parameter every effect-spawning system takes, the
+// animated textures and node fading of effect models, the effect list of the data set and the
+// builder of effect models. The warm-up plugin lives in prewarm/ (it writes combat's requests in
+// the match phase, which both build on this module).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,12 @@ inline double effect_time(const Clock* clock, const engine::Time<>& time) {
     return clock && clock->set ? double(clock->seconds) : time.elapsed_secs_f64();
 }
 
-// Inserts its clock (replacing one already present) and adds the model animation.
+// The effect systems of Update (animated textures, node fading, the warm-up): the game plugin
+// places them after the gameplay, whose frame they show.
+struct FxSystems {};
+
+// Inserts its clock (replacing one already present), an empty TxaRegistry, the model animation
+// and, chained in every state, tag_txa, flip_txa and fade_nodes.
 struct FxPlugin : engine::Plugin {
     Clock clock;
     FxPlugin() = default;
@@ -45,36 +51,110 @@ struct FxPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
 
-struct WarmFxPlugin : engine::Plugin {
-    void build(engine::App&) override {}
+// ---- animated textures ----
+
+// The frames of an animated texture: frame i is `base`, `first` + i zero-padded to `digits`,
+// "." and `ext`, in the folder of frame 0. `frames` holds `count` images, frame 0 first.
+struct TexFrames {
+    std::string base;
+    std::string ext;
+    unsigned digits = 0;
+    std::uint32_t count = 1;
+    float period = 1.0f;  // seconds of one cycle
+    std::uint32_t first = 0;
+    std::vector<engine::Handle<engine::render::Image>> frames;
 };
 
-// What building an effect model needs: the mesh, bind-pose, image and material stores (written)
-// and the effect clock (read). A system that takes it does not run while one is missing.
+// Material asset id -> its animated texture.
+struct TxaRegistry {
+    std::unordered_map<std::uint64_t, TexFrames> by_material;
+};
+
+// The description of an animated-texture name ("txa 8 100 fire01.bmp", only the last path
+// segment counts), without frames; none when the name is not one.
+std::optional<TexFrames> parse_txa(std::string_view texture_name);
+
+// The name of frame `i` (0 based) of an animated texture. Frame numbers do not wrap at 32 bits.
+std::string txa_frame_name(const TexFrames& frames, std::uint32_t i);
+
+// Frame index at effect time `t`: floor(count * (t / period)) modulo count, never negative.
+std::uint32_t txa_frame_at(const TexFrames& frames, float t);
+
+// Whether a data-set name, taken relative to `folder`, stays in the game folder: not absolute
+// (no leading "/" or "\", no drive) and no ".." above the top.
+bool stays_inside(std::string_view folder, std::string_view name);
+
+// A complete frame table from frame 0's resolved path, or the error text.
+engine::Result<TexFrames> txa_frames(const pex::Index& index, const std::string& first_path,
+                                     TexFrames description,
+                                     engine::Assets<engine::render::Image>& images,
+                                     const engine::image::Sampler& sampler);
+
+// The material maker of effect models: the record's standard material with the blending rules of
+// effect models (old BMP models additive and two-sided, an alpha texture without alpha test
+// blended) and, for an animated-texture name, its frames registered under the material.
+engine::Handle<engine::render::StandardMaterial> load_txa(
+    const elu::Model& model, const elu::Material& record, std::string_view folder,
+    model::BuildContext& context, engine::Assets<engine::render::Image>& images,
+    engine::Assets<engine::render::StandardMaterial>& materials, TxaRegistry& txa);
+
+using StandardMaterial3d = engine::render::MeshMaterial3d<engine::render::StandardMaterial>;
+
+// Gives every entity whose material was just added the frames registered for it.
+void tag_txa(
+    engine::Commands commands,
+    engine::Query<engine::Entity, const StandardMaterial3d&, engine::Added<StandardMaterial3d>>
+        shown,
+    engine::Res<TxaRegistry> registry);
+
+// Puts the frame of the effect time into each animated material's base-colour texture.
+void flip_txa(engine::Res<Clock> clock, engine::Res<engine::Time<>> time,
+              engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
+              engine::Query<const StandardMaterial3d&, const TexFrames&> animated);
+
+// ---- node fading ----
+
+// On a mesh whose standard material is its own copy, edited in place by fade_nodes.
+struct OwnMaterial {};
+
+// Carries each changed node opacity into the materials of the node's direct mesh children:
+// white with that alpha, blended below 1, on a private copy of the material.
+void fade_nodes(
+    engine::Commands commands,
+    engine::Query<const anim::NodeAlpha&, const engine::Children&, engine::Changed<anim::NodeAlpha>>
+        nodes,
+    engine::Query<StandardMaterial3d&, engine::Has<OwnMaterial>> meshes,
+    engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials);
+
+// What building an effect model needs: the mesh, bind-pose, image and material stores and the
+// animated-texture registry (written) and the effect clock (read). A system that takes it does
+// not run while one is missing.
 struct FxAssets {
     using Mesh = engine::render::Mesh;
     using Bindposes = engine::render::SkinnedMeshInverseBindposes;
     using Image = engine::render::Image;
     using StandardMaterial = engine::render::StandardMaterial;
-    using Params =
-        engine::ParamList<engine::ResMut<engine::Assets<Mesh>>,
-                          engine::ResMut<engine::Assets<Bindposes>>,
-                          engine::ResMut<engine::Assets<Image>>,
-                          engine::ResMut<engine::Assets<StandardMaterial>>, engine::Res<Clock>>;
+    using Params = engine::ParamList<
+        engine::ResMut<engine::Assets<Mesh>>, engine::ResMut<engine::Assets<Bindposes>>,
+        engine::ResMut<engine::Assets<Image>>, engine::ResMut<engine::Assets<StandardMaterial>>,
+        engine::ResMut<TxaRegistry>, engine::Res<Clock>>;
     FxAssets(engine::ResMut<engine::Assets<Mesh>> meshes,
              engine::ResMut<engine::Assets<Bindposes>> bindposes,
              engine::ResMut<engine::Assets<Image>> images,
-             engine::ResMut<engine::Assets<StandardMaterial>> materials, engine::Res<Clock> clock)
+             engine::ResMut<engine::Assets<StandardMaterial>> materials,
+             engine::ResMut<TxaRegistry> txa, engine::Res<Clock> clock)
         : meshes(meshes),
           bindposes(bindposes),
           images(images),
           materials(materials),
+          txa(txa),
           clock(clock) {}
 
     engine::ResMut<engine::Assets<Mesh>> meshes;
     engine::ResMut<engine::Assets<Bindposes>> bindposes;
     engine::ResMut<engine::Assets<Image>> images;
     engine::ResMut<engine::Assets<StandardMaterial>> materials;
+    engine::ResMut<TxaRegistry> txa;
     engine::Res<Clock> clock;
 
     model::Stores stores() { return {&*meshes, &*bindposes, &*images, &*materials}; }

@@ -20,8 +20,11 @@ Result<std::string> attribute(const pugi::xml_node& element, std::string_view na
     return std::string(a.value());
 }
 
-// "sfx/" and the normalised file name, which the archives must hold.
+// "sfx/" and the normalised file name, which the archives must hold. A name that leaves the
+// game folder is refused before anything is looked up.
 Result<std::string> archive_path(const pex::Index& index, const std::string& filename) {
+    if (!stays_inside("sfx/", filename))
+        return engine::invalid_data(engine::str(kFile, ": ", filename, " leaves the game folder"));
     std::string path = "sfx/" + pex::normalize_path(filename);
     if (!pex::index_contains(index, path))
         return engine::invalid_data(engine::str(kFile, ": ", filename, " missing"));

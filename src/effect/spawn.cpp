@@ -17,8 +17,18 @@ engine::Entity spawn_fx_model(model::BuildContext& context, FxAssets& assets,
                               std::optional<Animation> animation,
                               const engine::Transform& transform) {
     context.folder = std::string(folder);
-    const model::Stores stores = assets.stores();
-    const engine::Entity root = model::build_model(commands, stores, *model, context, transform);
+    // Every instance of a loaded model shares its materials (node fading copies its own).
+    const model::MaterialMaker make_material = [&](const elu::Model& m,
+                                                   const elu::Material& record) {
+        const auto key = std::make_tuple(&record, 1.0f, 1.0f, 1.0f);
+        if (auto it = context.materials.find(key); it != context.materials.end()) return it->second;
+        auto made =
+            load_txa(m, record, folder, context, *assets.images, *assets.materials, *assets.txa);
+        context.materials.emplace(key, made);
+        return made;
+    };
+    const engine::Entity root = model::build_model(commands, *assets.meshes, *assets.bindposes,
+                                                   *model, make_material, transform);
     if (animation && animation->clip) {
         const Clock& clock = *assets.clock;
         const std::uint8_t mode = animation->loop ? anim::kLoop : anim::kOnce;

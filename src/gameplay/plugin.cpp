@@ -1,20 +1,26 @@
 #include "gameplay/plugin.hpp"
 
 #include "actor/plugin.hpp"
+#include "actor/stage.hpp"
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
+#include "dashfx/dashfx.hpp"
+#include "effect/effect.hpp"
 #include "game/game.hpp"
 #include "gfx/gfx.hpp"
+#include "hud/hud.hpp"
 #include "hud/plugin.hpp"
 #include "killcam/killcam.hpp"
 #include "light/light.hpp"
 #include "melee/melee.hpp"
+#include "modes/modes.hpp"
 #include "nav/nav.hpp"
 #include "perf/perf.hpp"
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
 #include "session/session.hpp"
+#include "slashfx/slashfx.hpp"
 #include "spy/spy.hpp"
 
 namespace vorl::game {
@@ -51,6 +57,26 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(gfx::GfxPlugin{});
     app.add_plugins(perf::PerfPlugin{});
     app.add_plugins(hud::HudPlugin{});
+    app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{});
+    // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
+    // profile's settings; among themselves the model effects first, then dashes, then blades.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs::chain_of(effect::FxSystems{}, dashfx::DashFxSystems{},
+                                                    slashfx::SlashFxSystems{}));
+    for (const engine::SetLabel effects :
+         {engine::SetLabel(effect::FxSystems{}), engine::SetLabel(dashfx::DashFxSystems{}),
+          engine::SetLabel(slashfx::SlashFxSystems{})})
+        app.configure_sets(engine::Update, engine::SetConfigs(effects)
+                                               .after(hud::HudSystems{})
+                                               .after(actor::ActorSet::Camera)
+                                               .after(combat::CombatSystems{})
+                                               .after(pickup::PickupSystems{})
+                                               .after(melee::MeleeSystems{})
+                                               .after(modes::ModeSystems{})
+                                               .after(session::SessionSystems{})
+                                               .after(light::LightSystems{})
+                                               .after(killcam::KillcamSystems{})
+                                               .after(profile::SaveSystems{}));
 }
 
 }  // namespace vorl::game

@@ -17,6 +17,7 @@ inline void insert_fx_stores(engine::World& w) {
     w.insert_resource(engine::Assets<Image>{});
     w.insert_resource(engine::Assets<StandardMaterial>{});
     w.insert_resource(vorl::effect::Clock{});
+    w.insert_resource(vorl::effect::TxaRegistry{});
 }
 
 inline void init_character_stores(engine::App& app) {

@@ -307,9 +307,9 @@ TEST(DashTrail, SevenAfterImagesInTheFirstThreeTenthsOfADash) {
             cursor, [&](const dashfx::Dash& d) { images.push_back(d); });
         ASSERT_EQ(images.size(), c.images) << c.what;
         if (images.empty()) continue;
-        EXPECT_EQ(images[0].model, model) << c.what;
-        expect_near(images[0].direction, c.direction, c.what, 1e-5f);
-        EXPECT_EQ(images[0].team_kind, c.kind) << c.what;
+        EXPECT_EQ(images[0].entity, model) << c.what;
+        expect_near(images[0].dir, c.direction, c.what, 1e-5f);
+        EXPECT_EQ(images[0].team, c.kind) << c.what;
         EXPECT_FALSE(images[0].player);
     }
 }

@@ -204,6 +204,7 @@ TEST(EffectModels, AFileThatCannotBeParsedIsNamedOnce) {
     f.w.insert_resource(engine::Assets<engine::render::Image>{});
     f.w.insert_resource(StandardMaterials{});
     f.w.insert_resource(effect::Clock{});
+    f.w.insert_resource(effect::TxaRegistry{});
     f.add(&ask_twice);
     testing::internal::CaptureStderr();
     f.frame();

@@ -47,6 +47,7 @@ struct Match {
         // No effect table: the berserker's aura cannot be made, everything else of the role is.
         app.insert_resource(vorl::combat::Fx{});
         app.insert_resource(vorl::effect::Clock{});
+        app.insert_resource(vorl::effect::TxaRegistry{});
         app.add_plugins(phase::PhasePlugin{}, actor::ActorPlugin{}, session::SessionPlugin{});
         if (rival)
             phase::on_enter_match(app, [](engine::World& world, const phase::Launch&) {

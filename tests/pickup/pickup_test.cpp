@@ -302,6 +302,7 @@ struct Placing {
         app.init_asset<engine::render::StandardMaterial>();
         app.init_asset<engine::render::SkinnedMeshInverseBindposes>();
         w.insert_resource(effect::Clock{});
+        w.insert_resource(effect::TxaRegistry{});
         level::Level level;
         level.map.dummies = std::move(dummies);
         level.data = std::move(index);

@@ -64,9 +64,12 @@ mkdata::Image blood(int seed) {
     });
 }
 
-// A white-hot star on black, for additive drawing.
-mkdata::Image spark() {
-    return radial(32, [](float u, float v, int, int) {
+// A white-hot star on black, for additive drawing; `turn` eighths of a quarter turn round.
+mkdata::Image spark(int turn = 0) {
+    const float a = kTwoPi / 32.0f * static_cast<float>(turn);
+    const float c = std::cos(a), s = std::sin(a);
+    return radial(32, [c, s](float x, float y, int, int) {
+        const float u = c * x - s * y, v = s * x + c * y;
         const float r = std::hypot(u, v);
         const float rays = std::max(0.0f, 1 - 8 * std::min(std::abs(u), std::abs(v))) * (1 - r);
         const float core = std::max(0.0f, 1 - 2.5f * r);
@@ -188,8 +191,8 @@ struct Effect {
 };
 
 // In list order. The heal and repair glows, flames and explosions are what weapons, kits,
-// potions and projectiles ask for by name; "rocket_smoke" is the program's own entry and is
-// not listed.
+// potions and projectiles ask for by name; "rocket_smoke" is also the program's own entry (the
+// list's, listed first, wins).
 constexpr Effect kEffects[] = {
     {"ef_stun", "ef_stun.elu", "ef_stun.elu.ani", "loop", nullptr},
     {"ef_slow_dam", "ef_slow_dam.elu", "ef_slow_dam.elu.ani", "once", nullptr},
@@ -208,6 +211,7 @@ constexpr Effect kEffects[] = {
     {"ef_exgrenade", "ef_exgrenade.elu", "ef_exgrenade.elu.ani", "once", nullptr},
     {"ef_gre_ex", "ef_gre_ex.elu", "ef_gre_ex.elu.ani", "once", nullptr},
     {"ef_gunsmoke", "ef_gunsmoke.elu", "ef_gunsmoke.elu.ani", "once", nullptr},
+    {"rocket_smoke", "ef_rocket_smoke.elu", "ef_rocket_smoke.elu.ani", "once", nullptr},
     {"ef_heal_instant", "ef_heal_instant.elu", "ef_heal_instant.elu.ani", "once", nullptr},
     {"ef_repair_instant", "ef_repair_instant.elu", "ef_repair_instant.elu.ani", "once", nullptr},
     {"ef_heal_overtime_begin", "ef_heal_overtime_begin.elu", "ef_heal_overtime_begin.elu.ani",
@@ -257,12 +261,13 @@ void add_effects(mkdata::Tree& tree) {
     tree.add("sfx/dash_effect.elu.ani",
              clip("dash_effect", 40, {{0, 0.7f}, {4, 1.2f}, {8, 1.5f}, {12, 0.2f}}));
 
-    // Sword hits: a hot flash where the blade lands, three sizes for the three that are drawn.
+    // Sword hits: a hot flash where the blade lands, three sizes for the three that are drawn,
+    // its star turning through four frames of an animated texture (ef_vl_spark01..04.bmp).
     const float sword_sizes[] = {0.14f, 0.18f, 0.22f};
     for (int i = 0; i < 3; ++i) {
         const std::string name = "sword_damage" + std::to_string(i + 1);
         tree.add("sfx/" + name + ".elu",
-                 burst(name, glowing(name, "ef_vl_spark.bmp"), sword_sizes[i]));
+                 burst(name, glowing(name, "txa 4 120 ef_vl_spark01.bmp"), sword_sizes[i]));
         tree.add("sfx/" + name + ".elu.ani", clip(name, 32, {{0, 0.4f}, {2, 1.3f}, {6, 0.1f}}));
     }
 
@@ -322,6 +327,9 @@ void add_effects(mkdata::Tree& tree) {
     for (int i = 1; i <= 5; ++i)
         tree.add("sfx/blood0" + std::to_string(i) + ".tga", mkdata::encode_image(blood(i), ".tga"));
     tree.add("sfx/ef_vl_spark.bmp", mkdata::encode_image(spark(), ".bmp"));
+    for (int frame = 1; frame <= 4; ++frame)
+        tree.add("sfx/ef_vl_spark0" + std::to_string(frame) + ".bmp",
+                 mkdata::encode_image(spark(2 * (frame - 1)), ".bmp"));
     tree.add("sfx/smoke01.tga", mkdata::encode_image(puff(3, 0.8f), ".tga"));
     tree.add("sfx/ef_fire.tga",
              mkdata::encode_image(glow({1.0f, 0.95f, 0.7f}, {0.9f, 0.3f, 0.05f}), ".tga"));

@@ -6,6 +6,7 @@
 #include "level/level.hpp"
 #include "menu/menu.hpp"
 #include "phase/phase.hpp"
+#include "prewarm/prewarm.hpp"
 #include "props/props.hpp"
 #include "ui/loading.hpp"
 #include "ui/ui.hpp"

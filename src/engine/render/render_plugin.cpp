@@ -1,8 +1,12 @@
+#include <map>
+#include <tuple>
+
 #include "engine/diagnostics.hpp"
 #include "engine/image/image.hpp"
 #include "engine/input.hpp"
 #include "engine/log.hpp"
 #include "engine/query.hpp"
+#include "engine/render/batch.hpp"
 #include "engine/render/render.hpp"
 #include "engine/system.hpp"
 #include "engine/ui/text_plugin.hpp"
@@ -288,6 +292,110 @@ std::optional<DrawItem> extract_item(World& w, RenderState& rs, Entity e, const 
     return item;
 }
 
+// Appends the mesh placed by `world` to `out`.
+void merge_into(MeshData& out, const MeshData& mesh, const glm::mat4& world) {
+    const uint32_t base = uint32_t(out.positions.size());
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(world)));
+    const size_t n = mesh.positions.size();
+    for (size_t i = 0; i < n; ++i)
+        out.positions.push_back(glm::vec3(world * glm::vec4(mesh.positions[i], 1.0f)));
+    if (!out.normals.empty() || base == 0) {
+        if (mesh.normals.size() == n)
+            for (const glm::vec3& v : mesh.normals) {
+                const glm::vec3 t = normal * v;
+                const float len = glm::length(t);
+                out.normals.push_back(len > 0.0f ? t / len : t);
+            }
+        else
+            out.normals.clear();
+    }
+    if (mesh.uv0.size() == n && (!out.uv0.empty() || base == 0))
+        out.uv0.insert(out.uv0.end(), mesh.uv0.begin(), mesh.uv0.end());
+    else
+        out.uv0.clear();
+    if (mesh.colors.size() == n && (!out.colors.empty() || base == 0))
+        out.colors.insert(out.colors.end(), mesh.colors.begin(), mesh.colors.end());
+    else
+        out.colors.clear();
+    if (mesh.indices.empty())
+        for (uint32_t i = 0; i < uint32_t(n); ++i) out.indices.push_back(base + i);
+    else
+        for (const uint32_t i : mesh.indices) out.indices.push_back(base + i);
+}
+
+// The merged meshes of batched draws, by (mesh, material, layers); kept while in use.
+struct Batches {
+    struct Batch {
+        MeshId mesh = MeshId::None;
+        MeshData merged;
+        bool used = false;
+    };
+    std::map<std::tuple<uint64_t, uint64_t, uint64_t>, Batch> by_key;
+};
+
+// One draw per (mesh, standard material, layers) of the batched entities, their copies merged
+// into a mesh of the batch's own; batches no longer used give their mesh back.
+void extract_batches(World& w, RenderState& rs, Frame& frame) {
+    auto& batches = w.init_resource<Batches>().by_key;
+    for (auto& [key, batch] : batches) {
+        batch.used = false;
+        batch.merged.positions.clear();
+        batch.merged.normals.clear();
+        batch.merged.uv0.clear();
+        batch.merged.colors.clear();
+        batch.merged.indices.clear();
+    }
+    const Assets<Mesh>* meshes = w.resource<Assets<Mesh>>();
+    std::map<std::tuple<uint64_t, uint64_t, uint64_t>, DrawItem> items;
+    for (auto [e, m, gt] : Query<Entity, const Mesh3d&, const GlobalTransform&, With<Batched>>(w)) {
+        if (!visible(w, e)) continue;
+        const auto* sm = w.get<MeshMaterial3d<StandardMaterial>>(e);
+        const MeshData* data = meshes ? meshes->get(m.mesh) : nullptr;
+        if (!sm || !data || data->topology != Topology::Triangles || !data->joints.empty() ||
+            w.has<SkinnedMesh>(e)) {
+            // Not one to merge: drawn on its own.
+            if (auto item = extract_item(w, rs, e, m, gt)) frame.items.push_back(std::move(*item));
+            continue;
+        }
+        const auto* l = w.get<RenderLayers>(e);
+        const auto key =
+            std::make_tuple(m.mesh.id().value, sm->material.id().value, l ? l->mask : uint64_t(1));
+        auto [it, fresh] = batches.try_emplace(key);
+        Batches::Batch& batch = it->second;
+        if (!batch.used) {
+            auto item = extract_item(w, rs, e, m, gt);
+            if (!item) continue;
+            items.emplace(key, std::move(*item));
+            batch.used = true;
+        }
+        merge_into(batch.merged, *data, gt.matrix);
+    }
+    for (auto it = batches.begin(); it != batches.end();) {
+        Batches::Batch& batch = it->second;
+        if (!batch.used) {
+            if (batch.mesh != MeshId::None) rs.renderer->destroy_mesh(batch.mesh);
+            it = batches.erase(it);
+            continue;
+        }
+        if (batch.mesh == MeshId::None) {
+            auto made = rs.renderer->create_mesh(batch.merged);
+            if (made)
+                batch.mesh = *made;
+            else
+                error("render", "batch: ", made.error().text);
+        } else if (auto ok = rs.renderer->update_mesh(batch.mesh, batch.merged); !ok) {
+            error("render", "batch: ", ok.error().text);
+        }
+        if (batch.mesh != MeshId::None) {
+            DrawItem item = std::move(items.at(it->first));
+            item.mesh = batch.mesh;
+            item.transform = glm::mat4(1.0f);
+            frame.items.push_back(std::move(item));
+        }
+        ++it;
+    }
+}
+
 // Cameras, draw items and lights from the world; meshes and images not on the GPU yet go up.
 void prepare_meshes(World& w) {
     RenderState* rs = active(w);
@@ -307,10 +415,12 @@ void prepare_meshes(World& w) {
         frame.cameras.push_back(std::move(c));
         work.cameras.push_back(e);
     }
-    for (auto [e, m, gt] : Query<Entity, const Mesh3d&, const GlobalTransform&>(w)) {
+    for (auto [e, m, gt] :
+         Query<Entity, const Mesh3d&, const GlobalTransform&, Without<Batched>>(w)) {
         if (!visible(w, e)) continue;
         if (auto item = extract_item(w, *rs, e, m, gt)) frame.items.push_back(std::move(*item));
     }
+    extract_batches(w, *rs, frame);
     for (auto [e, light, gt] : Query<Entity, const PointLight&, const GlobalTransform&>(w)) {
         if (!visible(w, e)) continue;
         frame.point_lights.push_back({gt.translation(), light.color, light.intensity, light.range,

@@ -343,6 +343,8 @@ void animate(engine::Res<engine::Time<>> time, engine::Res<game::Settings> setti
 void plugin(engine::App& app) {
     phase::MatchApp::init_match_resource<Combo>(app);
     phase::MatchApp::init_match_resource<Popups>(app);
+    // The meter's nodes go with the match's HUD root.
+    phase::MatchApp::init_match_resource<Parts>(app);
     app.add_systems(
         engine::Update,
         engine::systems(

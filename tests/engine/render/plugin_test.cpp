@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/ecs.hpp"
+#include "engine/render/batch.hpp"
 #include "engine/render/render.hpp"
 
 using namespace engine;
@@ -230,4 +231,41 @@ TEST(RenderPlugin, CustomMaterialsPassesAndTheErrorHook) {
     s.app.update();  // reported once, not every frame
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(px(s.picture(), 16, 16), (Px{255, 0, 255, 255}));  // the rest still draws
+}
+
+// Batched copies of one mesh and material: one draw for all, where each copy stands, following
+// their moves; a copy of another material is a batch of its own.
+TEST(RenderPlugin, BatchedCopiesDrawOnceWhereEachStands) {
+    Scene s;
+    World& w = s.app.world();
+    w.despawn(s.quad);
+    auto small = w.resource_mut<Assets<Mesh>>()->add(render::quad({0.5f, 0.5f}));
+    StandardMaterial green;
+    green.base_color = {0, 1, 0, 1};
+    green.unlit = true;
+    auto other = w.resource_mut<Assets<StandardMaterial>>()->add(green);
+    std::vector<Entity> copies;
+    for (float x : {-1.5f, 0.0f, 1.5f})
+        copies.push_back(w.spawn(Mesh3d{small}, MeshMaterial3d<StandardMaterial>{s.material},
+                                 Transform::from_xyz(x, 0, 0), Batched{}));
+    w.spawn(Mesh3d{small}, MeshMaterial3d<StandardMaterial>{other}, Transform::from_xyz(0, 1.5f, 0),
+            Batched{});
+    s.app.update();
+    EXPECT_EQ(w.resource<RenderState>()->last_stats.draws, 2u);
+    Image p = s.picture();
+    EXPECT_EQ(px(p, 16, 16), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(p, 4, 16), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(p, 27, 16), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(p, 16, 4), (Px{0, 255, 0, 255}));
+    EXPECT_EQ(px(p, 10, 16), (Px{0, 0, 0, 255}));  // between two copies
+
+    // Moved and thinned out: the one batch follows.
+    w.get_mut<Transform>(copies[0])->translation = {0, -1.5f, 0};
+    w.despawn(copies[2]);
+    s.app.update();
+    p = s.picture();
+    EXPECT_EQ(px(p, 16, 27), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(p, 4, 16), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(px(p, 27, 16), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(w.resource<RenderState>()->last_stats.draws, 2u);
 }

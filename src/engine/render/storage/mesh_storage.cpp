@@ -243,7 +243,11 @@ Result<> MeshStorage::update(MeshId id, const MeshData& mesh) {
     auto it = meshes_.find(uint32_t(id));
     if (it == meshes_.end()) return not_found("no such mesh");
     if (auto ok = validate(mesh); !ok) return ok;
-    return upload(it->second, mesh);
+    // A mesh rewritten in place (cloth, ribbons, batches) is no sky: the shell test, which
+    // costs milliseconds on a merged spark mesh, is left out and the mesh is never a shell.
+    auto uploaded = upload(it->second, mesh);
+    it->second.shell = nullptr;
+    return uploaded;
 }
 
 void MeshStorage::destroy(MeshId id) {
