@@ -91,7 +91,12 @@ void BM_WidgetSystems(benchmark::State& state) {
     add(&hud::combo::track);
     add(&hud::combo::animate);
     const SystemId layout = w.register_system_box(make_system(&ui::ui_layout_system));
-    const bool with_layout = state.range(0) != 0;
+    // Argument 0: the widgets; 1: with the layout; 2 + i: widget system i alone.
+    const bool with_layout = state.range(0) == 1;
+    if (state.range(0) >= 2) {
+        const SystemId one = widgets[static_cast<std::size_t>(state.range(0) - 2) % widgets.size()];
+        widgets = {one};
+    }
     std::uint64_t frame = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -104,6 +109,8 @@ void BM_WidgetSystems(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(Query<Entity, With<hud::feed::Row>>(w).count());
     state.counters["bots"] = static_cast<double>(Query<Entity, With<game::Bot>>(w).count());
 }
-BENCHMARK(BM_WidgetSystems)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// Each iteration also runs an untimed program frame, so the count is fixed rather than a time.
+BENCHMARK(BM_WidgetSystems)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_WidgetSystems)->DenseRange(2, 13)->Unit(benchmark::kMicrosecond)->Iterations(150);
 
 }  // namespace

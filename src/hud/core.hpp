@@ -45,6 +45,10 @@ struct BackdropBundle {
 };
 BackdropBundle card_backdrop(engine::ui::Color color, std::uint8_t side, std::uint8_t size);
 
+// The short label of an item kind 0..21 ("SWORD", "PISTOL", ... "MINE"), shown as the weapon
+// box's class and on the kill feed's chip; empty for any other kind.
+std::string_view kind_label(std::uint8_t kind);
+
 // ---- listener and camera shake ----------------------------------------------------------------
 
 // Seconds a hurt record and a notice stay.

@@ -24,11 +24,6 @@ using engine::ui::px;
 
 namespace {
 
-constexpr std::array<const char*, 22> kLabels = {
-    "SWORD",  "DAGGER",  "SWORD",  "PISTOL", "PISTOL", "PISTOL", "PISTOL", "SMG",
-    "SMG",    "SHOTGUN", "MG",     "RIFLE",  "ROCKET", "FRAG",   "FLASH",  "SMOKE",
-    "MEDKIT", "POTION",  "REPAIR", "CASE",   "STUN",   "MINE"};
-
 constexpr Color kRed = Color::srgb(1.0f, 0.4f, 0.34f);
 constexpr Color kBlue = Color::srgb(0.4f, 0.68f, 1.0f);
 constexpr Color kKiller = Color::srgb(0.941f, 0.945f, 0.953f);
@@ -77,7 +72,7 @@ float cube(float x) {
 // ---- rules ------------------------------------------------------------------------------------
 
 std::string weapon_label(std::optional<std::uint8_t> kind, bool self_kill) {
-    if (kind && *kind < kLabels.size()) return kLabels[*kind];
+    if (kind && !kind_label(*kind).empty()) return std::string(kind_label(*kind));
     return self_kill ? "FALL" : "KILLED";
 }
 

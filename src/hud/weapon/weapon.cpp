@@ -24,11 +24,7 @@ using engine::ui::px;
 
 namespace {
 
-// By kind 0..21.
-constexpr std::array<const char*, 22> kClass = {
-    "SWORD",  "DAGGER",  "SWORD",  "PISTOL", "PISTOL", "PISTOL", "PISTOL", "SMG",
-    "SMG",    "SHOTGUN", "MG",     "RIFLE",  "ROCKET", "FRAG",   "FLASH",  "SMOKE",
-    "MEDKIT", "POTION",  "REPAIR", "CASE",   "STUN",   "MINE"};
+// The firing-mode labels by kind 0..21.
 constexpr std::array<const char*, 22> kMode = {
     "BLADE", "BLADE", "BLADE", "SEMI",  "SEMI",  "SEMI", "SEMI", "AUTO", "AUTO", "SEMI",  "AUTO",
     "AUTO",  "SEMI",  "THROW", "THROW", "THROW", "USE",  "USE",  "USE",  "USE",  "THROW", "THROW"};
@@ -65,7 +61,7 @@ Node tag_cell() {
 }  // namespace
 
 std::string class_label(std::optional<std::uint8_t> kind) {
-    return kind && *kind < kClass.size() ? kClass[*kind] : "ITEM";
+    return kind && !kind_label(*kind).empty() ? std::string(kind_label(*kind)) : "ITEM";
 }
 std::string mode_label(std::optional<std::uint8_t> kind) {
     return kind && *kind < kMode.size() ? kMode[*kind] : "BLADE";
