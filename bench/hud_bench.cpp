@@ -87,7 +87,11 @@ void BM_HudSystems(benchmark::State& state) {
     if (!m.ready) return state.SkipWithError("the match did not start");
     World& w = m.app->world();
     std::vector<SystemId> hud;
-    auto add = [&](auto f) { hud.push_back(w.register_system_box(make_system(f))); };
+    std::vector<std::string> names;
+    auto add = [&](auto f) {
+        hud.push_back(w.register_system_box(make_system(f)));
+        names.push_back(std::string(1, char('a' + names.size())));
+    };
     add(&hud::track);
     add(&hud::panels::banner);
     add(&menu::fit_hud);
@@ -102,14 +106,26 @@ void BM_HudSystems(benchmark::State& state) {
     add(&hud::fx::mate_bars);
     const SystemId layout = w.register_system_box(make_system(&ui::ui_layout_system));
     std::uint64_t frame = 0;
+    // Each system's mean time, in the order added, the layout last (microseconds).
+    std::vector<double> spent(hud.size() + 1, 0.0);
+    auto timed = [&](std::size_t k, SystemId id) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(w.run_system(id));
+        spent[k] += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                        .count();
+    };
     for (auto _ : state) {
         state.PauseTiming();
         m.hurt(frame++);
         m.app->update();
         state.ResumeTiming();
-        for (SystemId id : hud) benchmark::DoNotOptimize(w.run_system(id));
-        benchmark::DoNotOptimize(w.run_system(layout));
+        for (std::size_t k = 0; k < hud.size(); ++k) timed(k, hud[k]);
+        timed(hud.size(), layout);
     }
+    names.push_back("layout");
+    for (std::size_t k = 0; k < spent.size(); ++k)
+        state.counters[names[k]] =
+            spent[k] / static_cast<double>(std::max<std::uint64_t>(frame, 1));
     state.counters["mates"] =
         static_cast<double>(Query<Entity, With<hud::fx::MateRoot>>(w).count());
 }
@@ -122,7 +138,7 @@ void BM_MatchFrame(benchmark::State& state) {
     if (!m.ready) return state.SkipWithError("the match did not start");
     m.show_hud(state.range(0) != 0);
     World& w = m.app->world();
-    std::optional<AssetId<Image>> target;
+    std::optional<AssetId<engine::image::Image>> target;
     for (const render::Camera& c : Query<const render::Camera&, With<render::Camera3d>>(w))
         if (c.target.image) target = c.target.image->id();
     if (!target) return state.SkipWithError("the match camera draws into no image");

@@ -76,7 +76,7 @@ function(vorl_test name)
   target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${target} PRIVATE ${T_DEPS} vorl_engine GTest::gtest)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VORL_BUILD=${CMAKE_BINARY_DIR};VORL_SOURCE=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "VORL_BUILD=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # vorl_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark program, bench/NAME.

@@ -52,7 +52,7 @@ void player_input(engine::Res<engine::Time<>> time,
                   engine::Res<engine::AccumulatedMouseScroll> scroll,
                   engine::ResMut<controls::Pad> pad, engine::OptResMut<profile::Profile> profile,
                   engine::OptRes<game::TouchScreen> touch, engine::OptRes<game::Frozen> frozen,
-                  engine::OptResMut<Script> script, engine::MessageWriter<hud::Notice> notices,
+                  engine::OptResMut<Script> script, engine::MessageWriter<game::Notice> notices,
                   Players players) {
     auto one = players.single();
     if (!one) return;

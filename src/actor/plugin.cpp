@@ -109,7 +109,7 @@ void ActorPlugin::build(App& app) {
                        SetConfigs::chain_of(ActorSet::Input, ActorSet::Drive, ActorSet::Camera)
                            .in_set(phase::MatchSystems{}));
     // The dash effect's after-images, the HUD's notices and the effect requests.
-    app.add_message<dashfx::Dash>().add_message<hud::Notice>().add_message<combat::Vfx>();
+    app.add_message<dashfx::Dash>().add_message<game::Notice>().add_message<combat::Vfx>();
     app.add_systems(Update, SystemConfigs(&equip).in_set(ActorSet::Input));
     // The sensitivity keys write the profile, which is saved after them; what the session and
     // the profile's chain write of it is not what they change.

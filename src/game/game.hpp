@@ -270,6 +270,11 @@ struct ActionRequest {
     float cancel = std::numeric_limits<float>::infinity();
 };
 
+// Message: one line of text for the HUD to show (the HUD names it `hud::Notice`).
+struct Notice {
+    std::string text;
+};
+
 namespace sound {
 struct Footstep {
     bool left = false;

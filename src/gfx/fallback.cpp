@@ -5,7 +5,6 @@
 
 #include "game/game.hpp"
 #include "gfx/systems.hpp"
-#include "hud/hud.hpp"
 
 namespace vorl::gfx {
 
@@ -88,8 +87,8 @@ bool handle_render_error(engine::World& w, const std::string& text) {
         if (auto off = switch_off(record, text, w.init_resource<RenderFailures>().reset)) {
             w.resource_mut<profile::Profile>()->graphics = record;
             engine::warn("graphics", "rendering failed (", text, "), off: ", *off);
-            if (auto* notices = w.resource_mut<engine::Messages<hud::Notice>>())
-                notices->write(hud::Notice{"This device cannot show " + *off});
+            if (auto* notices = w.resource_mut<engine::Messages<game::Notice>>())
+                notices->write(game::Notice{"This device cannot show " + *off});
             else
                 engine::warn("graphics", "no HUD notice channel: the notice is not shown");
             return true;

@@ -1,6 +1,5 @@
 #include "game/game.hpp"
 #include "gfx/systems.hpp"
-#include "hud/hud.hpp"
 #include "light/light.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
@@ -12,7 +11,7 @@ namespace vorl::gfx {
 using namespace engine;
 
 void GfxPlugin::build(App& app) {
-    app.add_message<hud::Notice>();
+    app.add_message<game::Notice>();
     app.init_resource<RenderFailures>();
     // apply and filtering only in a match (while game::Settings exists), persist always.
     app.add_systems(

@@ -12,13 +12,13 @@
 #include "engine/ecs.hpp"
 #include "engine/image/image.hpp"
 #include "engine/ui/layout.hpp"
+#include "game/game.hpp"
 
 namespace vorl::hud {
 
-// Message: one line of text for the HUD to show.
-struct Notice {
-    std::string text;
-};
+// Message: one line of text for the HUD to show; it lives with the shared messages, so that any
+// module may write one without including the HUD.
+using Notice = game::Notice;
 
 // Marks the one full-window node every HUD widget hangs from.
 struct Root {};

@@ -69,8 +69,9 @@ void HudPlugin::build(App& app) {
                                 resource_exists<game::Settings>())
                         .in_set(DecalSystems{})
                         .in_set(phase::MatchSystems{}));
-    app.add_systems(OnExit(phase::Screen::Match),
-                    SystemConfigs(&forget_decals).run_if(resource_exists<Decals>()));
+    app.add_systems(OnExit(phase::Screen::Match), SystemConfigs(&forget_decals)
+                                                      .run_if(resource_exists<Decals>())
+                                                      .before(phase::MatchTeardown{}));
     app.configure_sets(Update, SetConfigs::chain_of(LoadSystems{}, PanelSystems{}, DecalSystems{},
                                                     FxSystems{}, DeathSystems{}, VitalsSystems{}));
     for (SetLabel part :

@@ -30,7 +30,7 @@ struct Controls {
         w.insert_resource(engine::AccumulatedMouseMotion{});
         w.insert_resource(engine::AccumulatedMouseScroll{});
         w.insert_resource(controls::Pad{});
-        w.insert_resource(engine::Messages<hud::Notice>{});
+        w.insert_resource(engine::Messages<game::Notice>{});
         if (with_profile) {
             profile::Profile p;
             p.controls = profile::default_controls();
@@ -63,8 +63,8 @@ struct Controls {
     }
     std::vector<std::string> notices() {
         std::vector<std::string> out;
-        w.resource<engine::Messages<hud::Notice>>()->read_from(
-            notice_cursor, [&](const hud::Notice& n) { out.push_back(n.text); });
+        w.resource<engine::Messages<game::Notice>>()->read_from(
+            notice_cursor, [&](const game::Notice& n) { out.push_back(n.text); });
         return out;
     }
 };

@@ -78,10 +78,13 @@ TEST(MatchTeardown, EveryModeLeavesTheResourcesAsItFoundThem) {
         std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
                             std::back_inserter(lost));
         // Four are left behind today, each put in again at the next match start; they are
-        // their modules' to register. Anything else that outlives a match is new.
+        // their modules' to register. The HUD's assets are built once for the run. Anything
+        // else that outlives a match is new.
         const std::vector<std::string_view> known = {
-            "vorl::combat::Fx", "vorl::projectile::Assets3d", "vorl::profile::Ranks",
-            "engine::render::ClearColor"};
+            "vorl::combat::Fx",      "vorl::projectile::Assets3d",
+            "vorl::profile::Ranks",  "engine::render::ClearColor",
+            "vorl::hud::Hud",        "vorl::hud::Decals",
+            "vorl::hud::fx::LensArt"};
         std::erase_if(left, [&](engine::TypeId id) {
             return std::find(known.begin(), known.end(), engine::type_name(id)) != known.end();
         });

@@ -4,7 +4,6 @@
 
 #include "game/game.hpp"
 #include "gfx/systems.hpp"
-#include "hud/hud.hpp"
 
 using namespace vorl;
 using namespace vorl::gfx;
@@ -14,7 +13,7 @@ namespace {
 struct Fallback {
     engine::App app;
     Fallback() {
-        app.add_message<hud::Notice>();
+        app.add_message<game::Notice>();
         app.insert_resource(game::Settings{});
         app.insert_resource(profile::Profile{});
     }
@@ -22,9 +21,9 @@ struct Fallback {
     std::vector<std::string> notices() {
         std::vector<std::string> out;
         std::uint64_t cursor = 0;
-        app.world().resource<engine::Messages<hud::Notice>>()->read_from(
-            cursor, [&](const hud::Notice& n) { out.push_back(n.text); });
-        app.world().resource_mut<engine::Messages<hud::Notice>>()->clear();
+        app.world().resource<engine::Messages<game::Notice>>()->read_from(
+            cursor, [&](const game::Notice& n) { out.push_back(n.text); });
+        app.world().resource_mut<engine::Messages<game::Notice>>()->clear();
         return out;
     }
     bool fail(const std::string& text) { return handle_render_error(app.world(), text); }

@@ -78,9 +78,7 @@ Image arena_picture(const gfx::Settings& settings) {
 }
 
 std::optional<Image> reference(const std::string& name) {
-    const char* source = std::getenv("VORL_SOURCE");
-    const std::string file =
-        std::string(source ? source : ".") + "/tests/gfx/pictures/" + name + ".png";
+    const std::string file = std::string(VORL_SOURCE_DIR) + "/tests/gfx/pictures/" + name + ".png";
     std::ifstream in(file, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     auto decoded = image::decode(bytes, file);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "game/plugin.hpp"
+#include "gameplay/plugin.hpp"
 #include "hud/core.hpp"
 #include "phase/phase.hpp"
 #include "support/systems.hpp"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "hud/panels/panels.hpp"
 #include "support/systems.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui_plugin.hpp"
-#include "game/plugin.hpp"
+#include "gameplay/plugin.hpp"
 #include "hud/core.hpp"
 #include "hud/death/death.hpp"
 #include "hud/vitals/vitals.hpp"
@@ -19,6 +19,7 @@ struct Program {
     Program() {
         app.add_plugins(engine::CorePlugin{});
         app.add_plugins(phase::PhasePlugin{}, game::GamePlugin{});
+        app.init_asset<engine::image::Image>();  // the renderer's, which this test leaves out
         app.init_resource<engine::ui::UiScale>();
         app.init_resource<engine::ui::UiTargets>();
         app.finish_plugins();

@@ -5,7 +5,6 @@
 #include "controls/controls.hpp"
 #include "engine/ecs.hpp"
 #include "game/game.hpp"
-#include "hud/hud.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::actor {
@@ -22,7 +21,7 @@ void player_input(engine::Res<engine::Time<>> time,
                   engine::Res<engine::AccumulatedMouseScroll> scroll,
                   engine::ResMut<controls::Pad> pad, engine::OptResMut<profile::Profile> profile,
                   engine::OptRes<game::TouchScreen> touch, engine::OptRes<game::Frozen> frozen,
-                  engine::OptResMut<Script> script, engine::MessageWriter<hud::Notice> notices,
+                  engine::OptResMut<Script> script, engine::MessageWriter<game::Notice> notices,
                   Players players);
 
 }  // namespace vorl::actor

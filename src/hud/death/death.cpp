@@ -359,6 +359,8 @@ void update(engine::Res<Parts> parts, engine::Res<engine::Time<engine::Real>> ti
 }
 
 void plugin(engine::App& app) {
+    // The nodes of the screen go with the match's HUD root.
+    phase::MatchApp::init_match_resource<Parts>(app);
     app.add_systems(engine::Update,
                     engine::systems(engine::SystemConfigs(&spawn).run_if(widget_gate<DeathRoot>()),
                                     engine::SystemConfigs(&update).run_if(

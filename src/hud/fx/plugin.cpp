@@ -1,6 +1,7 @@
 // The screen effects' plugin: the report, the screen blood and the lens in Update, one after the
 // other (they share Blood and the HUD's nodes); the markers over team mates in PostUpdate through
 // the shaken camera, before the UI is laid out.
+#include "engine/ui/text_plugin.hpp"
 #include "hud/core.hpp"
 #include "hud/fx/fx.hpp"
 #include "phase/phase.hpp"
@@ -29,6 +30,7 @@ void plugin(App& app) {
                                     .run_if(settings && resource_exists<actor::ActorData>())
                                     .after(TransformSystems{})
                                     .after(&shake_camera)
+                                    .before(engine::ui::TextSystems::Gather)
                                     .before(engine::ui::UiSystems::Layout)
                                     .in_set(phase::MatchSystems{}));
 }
