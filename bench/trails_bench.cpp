@@ -29,37 +29,58 @@ namespace {
 constexpr int kDashSparks = 1200, kBladeSparks = 300, kTrails = 4;
 constexpr std::int64_t kStepNs = 16'666'667;
 
-// The effect scene around `centre`: sparks that never die (their flight is what costs), and four
-// blades sweeping circles so that every trail keeps its full length of samples.
+// The effect scene around `centre`: sparks thrown out of a ring at chest height and topped up
+// every frame as they burn out (1,200 cyan dash sparks and 300 gold blade sparks, lives of 0.35
+// to 0.85 s), and four blades sweeping circles so that every trail keeps its full length.
 struct Effects {
     std::vector<Entity> weapons;
     glm::vec3 centre{0.0f};
+    std::uint32_t random = 0x2545F491u;
+    Handle<StandardMaterial> dash, blade;
 
+    float next() {
+        random ^= random << 13;
+        random ^= random >> 17;
+        random ^= random << 5;
+        return float(random >> 8) * (1.0f / 16777216.0f);
+    }
     void spawn(World& w, glm::vec3 at) {
         centre = at;
         auto& sparks = *w.resource_mut<dashfx::Sparks>();
         auto& materials = *w.resource_mut<Assets<StandardMaterial>>();
+        dash = sparks.material({0.1f, 1.3f, 1.6f}, materials);
+        blade = sparks.material({1.7f, 1.2f, 0.2f}, materials);
         Commands commands(w);
-        const auto dash = sparks.material({0.1f, 1.3f, 1.6f}, materials);
-        const auto blade = sparks.material({1.7f, 1.2f, 0.2f}, materials);
-        for (int i = 0; i < kDashSparks + kBladeSparks; ++i) {
-            const float a = 0.37f * float(i), r = 0.5f + 0.002f * float(i % 500);
-            const glm::vec3 p =
-                at + glm::vec3(r * std::cos(a), 0.3f + 0.001f * float(i), r * std::sin(a));
-            sparks.spawn(commands, i < kDashSparks ? dash : blade, p,
-                         {std::cos(a) * 3.0f, 1.0f, std::sin(a) * 3.0f}, 2.0f, 1e9f);
-        }
         const auto box = w.resource_mut<Assets<Mesh>>()->add(cuboid({0.04f, 0.9f, 0.04f}));
         for (int i = 0; i < kTrails; ++i) {
             const Entity weapon =
                 commands
                     .spawn(Transform{}, GlobalTransform{}, Visibility::Inherited, slashfx::Swing{})
                     .id();
-            commands
-                .spawn(Mesh3d{box}, Transform::from_xyz(0, 0.45f, 0), GlobalTransform{},
-                       Visibility::Hidden)
+            commands.spawn(Mesh3d{box}, Transform::from_xyz(0, 0.45f, 0), GlobalTransform{})
                 .set_parent(weapon);
             weapons.push_back(weapon);
+        }
+        w.flush_commands();
+        top_up(w);
+    }
+    // Sparks made up to their numbers again.
+    void top_up(World& w) {
+        std::size_t alive[2] = {0, 0};
+        for (auto [s, m] : Query<const dashfx::Spark&, const MeshMaterial3d<StandardMaterial>&>(w))
+            ++alive[m.material.id() == blade.id() ? 1 : 0];
+        const auto& sparks = *w.resource<dashfx::Sparks>();
+        Commands commands(w);
+        for (int kind = 0; kind < 2; ++kind) {
+            const std::size_t want = kind == 0 ? kDashSparks : kBladeSparks;
+            for (std::size_t i = alive[kind]; i < want; ++i) {
+                const float a = 6.2831853f * next(), speed = 2.0f + 5.0f * next();
+                const glm::vec3 out(std::cos(a), 0.3f * next(), std::sin(a));
+                const glm::vec3 p =
+                    centre + glm::vec3(0.35f * out.x, 0.2f + 1.4f * next(), 0.35f * out.z);
+                sparks.spawn(commands, kind == 0 ? dash : blade, p, out * speed,
+                             1.0f + 0.4f * speed, 0.35f + 0.5f * next());
+            }
         }
         w.flush_commands();
     }
@@ -71,6 +92,10 @@ struct Effects {
             tr->translation = centre + glm::vec3(1.5f * float(i) - 2.25f, 1.2f, -1.0f);
             tr->rotation = glm::angleAxis(a, glm::vec3(0, 0, 1));
         }
+    }
+    void step(World& w, float t) {
+        swing(w, t);
+        top_up(w);
     }
 };
 
@@ -89,11 +114,11 @@ void BM_EffectSimulation(benchmark::State& state) {
     fx.spawn(app.world(), glm::vec3(0.0f));
     float t = 0.0f;
     for (int i = 0; i < 30; ++i) {  // the trails fill up
-        fx.swing(app.world(), t += 1.0f / 60.0f);
+        fx.step(app.world(), t += 1.0f / 60.0f);
         app.update();
     }
     for (auto _ : state) {
-        fx.swing(app.world(), t += 1.0f / 60.0f);
+        fx.step(app.world(), t += 1.0f / 60.0f);
         app.update();
     }
     state.counters["sparks"] = double(Query<Entity, With<dashfx::Spark>>(app.world()).count());
@@ -128,12 +153,12 @@ struct Arena {
         (void)w.run_schedule(phase::MatchStart{});
         w.flush_commands();
         app.update();
-        if (effects) fx.spawn(w, feet + 3.0f * dir);
+        if (effects) fx.spawn(w, feet + 6.0f * dir);
         for (int i = 0; i < 30; ++i) frame();
     }
 
     void frame() {
-        if (!fx.weapons.empty()) fx.swing(app.world(), t += 1.0f / 60.0f);
+        if (!fx.weapons.empty()) fx.step(app.world(), t += 1.0f / 60.0f);
         app.update();
         RenderState* rs = app.world().resource_mut<RenderState>();
         auto picture = rs->renderer->read_texture(rs->texture(app.world(), target.id()));

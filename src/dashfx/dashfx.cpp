@@ -138,9 +138,22 @@ std::size_t stream_count(float amount) {
     return static_cast<std::size_t>(l);
 }
 
+// The spark box on its eight corners alone: drawn unlit it needs no normals, and a third of the
+// vertices of a box with a normal per face is what a software rasteriser feels with 1,200 of them.
+engine::render::Mesh spark_box(glm::vec3 half) {
+    engine::render::Mesh m;
+    for (int i = 0; i < 8; ++i)
+        m.positions.push_back(
+            {(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z});
+    // Two counter-clockwise triangles per face, seen from outside.
+    m.indices = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                 2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    return m;
+}
+
 void setup(engine::ResMut<engine::Assets<engine::render::Mesh>> meshes, engine::Commands commands) {
     Sparks sparks;
-    sparks.mesh = meshes->add(engine::render::cuboid({0.035f, 0.035f, 0.2f}));
+    sparks.mesh = meshes->add(spark_box({0.0175f, 0.0175f, 0.1f}));
     commands.insert_resource(std::move(sparks));
 }
 
