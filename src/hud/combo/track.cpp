@@ -75,6 +75,8 @@ void track(engine::Commands commands, engine::Res<engine::Time<>> time,
            Query<Entity, With<game::Player>> players) {
     const float now = time->elapsed_secs();
     Combo& c = *combo;
+    // Floaters queue only once the meter that shows them is built.
+    const bool built = parts && !parts->meter.is_null();
     const std::string at = "t=" + two(now) + " combo: ";
 
     if (c.hits != 0 && now - c.last_hit > 2.5f) {
@@ -103,7 +105,7 @@ void track(engine::Commands commands, engine::Res<engine::Time<>> time,
         engine::info("hud::combo", at, "hits=", c.hits, " mult=x", combo_level(c.hits) + 1,
                      " score=", c.score, " (+", gained, ")");
         if (stepped) c.step_time = now;
-        if (parts) c.floaters.push_back({gained, false});
+        if (built) c.floaters.push_back({gained, false});
     }
 
     bool scored = false, headshot = false;
@@ -154,7 +156,7 @@ void track(engine::Commands commands, engine::Res<engine::Time<>> time,
         engine::info("hud::combo", at, "kill +", points, " chain=", c.chain, " spree=", c.spree,
                      " score=", c.score);
         if (k.headshot) headshot = true;
-        if (parts) c.floaters.push_back({points, true});
+        if (built) c.floaters.push_back({points, true});
         if (popup) {
             engine::info("hud::combo", "t=", two(now), " spree: ", popup->caption, " (tier ",
                          popup->tier, ") ", popup->text);
