@@ -9,9 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
-#include "bin/vorl-play/program.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "game/game.hpp"
@@ -22,9 +20,7 @@
 #include "hud/vitals/vitals.hpp"
 #include "menu/fit.hpp"
 #include "phase/phase.hpp"
-#include "sample.hpp"
-#include "view/shot.hpp"
-#include "view/view.hpp"
+#include "program_match.hpp"
 
 using namespace vorl;
 using namespace engine;
@@ -32,31 +28,11 @@ using namespace engine;
 namespace {
 
 // The program's application in screenshot mode (it never captures), in a match with 8 bots.
-struct Match {
-    std::unique_ptr<App> app;
+struct Match : bench::ProgramMatch {
     bool ready = false;
 
-    Match() {
-        app = view::app_plain("vorl-play", std::string("unused.png"));
-        app->world().resource_mut<view::Shot>()->shot_frame = view::kUndecided;
-        const auto& game = bench::sample_game();
-        app->insert_resource(phase::Mount{*game.index, game.root});
-        phase::Launch launch;
-        launch.setup.map = "arena";
-        launch.setup.bots = 8;
-        app->insert_resource(std::move(launch));
-        add_program_plugins(*app);
-        app->finish_plugins();
-        for (int i = 0; i < 20000 && !in_match(); ++i) {
-            app->update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ready = in_match();
-        for (int i = 0; ready && i < 180; ++i) app->update();
-        ready = ready && Query<Entity, With<hud::Root>>(app->world()).count() == 1;
-    }
-    bool in_match() {
-        return app->world().resource<State<phase::Screen>>()->get() == phase::Screen::Match;
+    Match() : ProgramMatch(8) {
+        ready = started && Query<Entity, With<hud::Root>>(app->world()).count() == 1;
     }
     // Health swinging between 100 and 35 every second: the trail keeps easing.
     void hurt(std::uint64_t frame) {
@@ -74,15 +50,9 @@ struct Match {
     }
 };
 
-bool ready(benchmark::State& state) {
-    if (bench::sample_game().index) return true;
-    state.SkipWithError(bench::sample_game().error.c_str());
-    return false;
-}
-
 // The HUD's systems of Update and PostUpdate and the UI layout, run again after each frame.
 void BM_HudSystems(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::sample_ready(state)) return;
     Match m;
     if (!m.ready) return state.SkipWithError("the match did not start");
     World& w = m.app->world();
@@ -133,7 +103,7 @@ BENCHMARK(BM_HudSystems)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The whole frame at 1280x720, its picture drawn, with the HUD (1) and with it hidden (0).
 void BM_MatchFrame(benchmark::State& state) {
-    if (!ready(state)) return;
+    if (!bench::sample_ready(state)) return;
     Match m;
     if (!m.ready) return state.SkipWithError("the match did not start");
     m.show_hud(state.range(0) != 0);
