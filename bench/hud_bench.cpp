@@ -51,6 +51,7 @@ struct Match : bench::ProgramMatch {
 };
 
 // The HUD's systems of Update and PostUpdate and the UI layout, run again after each frame.
+// A fixed count of frames (ten seconds of play): the frame between the timed runs is untimed.
 void BM_HudSystems(benchmark::State& state) {
     if (!bench::sample_ready(state)) return;
     Match m;
@@ -99,7 +100,7 @@ void BM_HudSystems(benchmark::State& state) {
     state.counters["mates"] =
         static_cast<double>(Query<Entity, With<hud::fx::MateRoot>>(w).count());
 }
-BENCHMARK(BM_HudSystems)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_HudSystems)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 // The whole frame at 1280x720, its picture drawn, with the HUD (1) and with it hidden (0).
 void BM_MatchFrame(benchmark::State& state) {

@@ -314,12 +314,9 @@ public:
     // A query built on the spot (tests, exclusive systems): sees every change as new.
     explicit QueryImpl(World& world)
         : world_(&world),
-          own_(std::make_shared<State>()),
+          state_(&world.spot_state<State>()),
           last_run_(0),
-          this_run_(world.change_tick()) {
-        state_ = own_.get();
-        state_->update(world);
-    }
+          this_run_(world.change_tick()) {}
 
     class iterator {
     public:
@@ -491,7 +488,6 @@ private:
 
     World* world_;
     State* state_ = nullptr;
-    std::shared_ptr<State> own_;
     Tick last_run_;
     Tick this_run_;
 };

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -297,6 +298,17 @@ public:
     void report_error(std::string_view system, const Error& error);
 
     // --- Storage access for queries ---
+    // The matching tables of a query kind built on the spot (tests, exclusive systems), kept so
+    // that building it again looks only at the tables added since. Tables are never removed.
+    template <class S>
+    S& spot_state() {
+        std::lock_guard lock(spot_mutex_);
+        std::shared_ptr<void>& slot = spot_states_[std::type_index(typeid(S))];
+        if (!slot) slot = std::make_shared<S>();
+        S& state = *static_cast<S*>(slot.get());
+        state.update(*this);
+        return state;
+    }
     const std::vector<detail::Archetype>& archetypes() const { return archetypes_; }
     std::vector<detail::Archetype>& archetypes_mut() { return archetypes_; }
     const detail::EntityMeta* meta(Entity e) const {
@@ -337,6 +349,8 @@ private:
     std::atomic<std::size_t> reserved_count_{0};
     std::vector<detail::Archetype> archetypes_;
     std::map<std::vector<TypeId>, std::uint32_t> archetype_index_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> spot_states_;
+    std::mutex spot_mutex_;
     std::map<TypeId, std::unique_ptr<detail::ResourceBox>> resources_;
     Tick tick_ = 1;
 

@@ -66,6 +66,9 @@ struct UiLayoutState {
     std::unordered_map<Entity, NodeId, EntityHash> node_of;
     std::vector<Entity> entity_of;  // by NodeId
     std::vector<uint8_t> measured;  // by NodeId: 0 none, 1 text, 2 image
+    // By NodeId: the text changed and its node was marked dirty; it is not marked again until
+    // the text is laid out (a hidden text keeps its change until it is shown).
+    std::vector<uint8_t> text_marked;
     std::shared_ptr<MeasureContext> context = std::make_shared<MeasureContext>();
     Tick last_run = 0;
     Tick focus_last = 0;
@@ -141,8 +144,8 @@ void gather_all(World& world, Lookup& l, size_t n) {
 
 template <class C>
 bool any_changed(World& world, Tick last, Tick now) {
-    typename Query<Entity, Changed<C>>::State state;
-    Query<Entity, Changed<C>> q(world, state, last, now);
+    using Q = Query<Entity, Changed<C>>;
+    Q q(world, world.spot_state<typename Q::State>(), last, now);
     return q.begin() != q.end();
 }
 
@@ -155,9 +158,11 @@ NodeId ensure_node(UiLayoutState& st, Entity e, const Node& style, bool& fresh) 
     if (st.entity_of.size() <= id) {
         st.entity_of.resize(id + 1);
         st.measured.resize(id + 1, 0);
+        st.text_marked.resize(id + 1, 0);
     }
     st.entity_of[id] = e;
     st.measured[id] = 0;
+    st.text_marked[id] = 0;
     return id;
 }
 
@@ -463,8 +468,9 @@ void measure_content(LayoutRun& r) {
             if (st.measured[id] != 1) {
                 st.tree.set_measure(id, text_measure(st.context, e));
                 st.measured[id] = 1;
-            } else if (block.changed) {
+            } else if (block.changed && !st.text_marked[id]) {
                 st.tree.mark_dirty(id);
+                st.text_marked[id] = 1;
             }
         }
     }
@@ -547,6 +553,7 @@ void layout_texts(LayoutRun& r) {
         ComputedTextBlock* cb = world.get_mut<ComputedTextBlock>(e);
         TextLayoutInfo* info = world.get_mut<TextLayoutInfo>(e);
         if (cb && info) changed |= relayout_text(*ctx.text, *cb, *info, width, scale);
+        st.text_marked[id] = 0;
     }
 }
 

@@ -2,7 +2,10 @@
 // slanted health bar with its trail and segment lines, and the five armour cells with a glow.
 // Colour arithmetic works on the sRGB components as they are.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "hud/vitals/vitals.hpp"
 
@@ -50,23 +53,57 @@ Image blank(std::uint32_t w, std::uint32_t h) {
 
 Image health_image(float trail, float main, glm::vec4 color, float period) {
     constexpr std::uint32_t kW = 592, kH = 48;
-    Image image = blank(kW, kH);
-    for (std::uint32_t y = 0; y < kH; ++y) {
-        const float Y = (static_cast<float>(y) + 0.5f) / kH * 24.0f - 4.0f;
-        for (std::uint32_t x = 0; x < kW; ++x) {
-            const float X = (static_cast<float>(x) + 0.5f) / kW * 296.0f - 8.0f;
-            const float u = X - kSlant * (8.0f - Y);
-            const float d = std::max({-u, u - 280.0f, -Y, Y - 16.0f});
-            glm::vec4 c;
-            if (d > 0.0f) {
-                c = d < 3.0f ? kOutline : kClear;
-            } else {
-                c = u < trail * 280.0f ? kTrail : kEmpty;
-                if (u < main * 280.0f) c = over(glm::vec3(color), color.a, c);
-                if (std::fmod(u, period) >= period - 2.0f) c = over(kSeparator, 0.7f, c);
+    // Where each pixel lies on the slanted bar depends on the pixel alone: worked out once per
+    // segment period, so that a new fill only picks each pixel's colour.
+    struct Spot {
+        float u;
+        std::uint8_t kind;  // 0 clear, 1 outline, 2 inside, 3 inside on a segment line
+    };
+    thread_local float spots_period = -1.0f;
+    thread_local std::vector<Spot> spots;
+    if (spots_period != period) {
+        spots.resize(static_cast<std::size_t>(kW) * kH);
+        for (std::uint32_t y = 0; y < kH; ++y) {
+            const float Y = (static_cast<float>(y) + 0.5f) / kH * 24.0f - 4.0f;
+            for (std::uint32_t x = 0; x < kW; ++x) {
+                const float X = (static_cast<float>(x) + 0.5f) / kW * 296.0f - 8.0f;
+                const float u = X - kSlant * (8.0f - Y);
+                const float d = std::max({-u, u - 280.0f, -Y, Y - 16.0f});
+                std::uint8_t kind = 0;
+                if (d > 0.0f) {
+                    kind = d < 3.0f ? 1 : 0;
+                } else {
+                    kind = std::fmod(u, period) >= period - 2.0f ? 3 : 2;
+                }
+                spots[static_cast<std::size_t>(y) * kW + x] = {u, kind};
             }
-            store(image, x, y, c);
         }
+        spots_period = period;
+    }
+    // The colours a pixel can take, as stored: clear, the outline, and inside under the trail or
+    // not, under the fill or not, on a segment line or not.
+    std::array<std::array<std::uint8_t, 4>, 10> bytes;
+    auto bytes_of = [](glm::vec4 c) {
+        return std::array<std::uint8_t, 4>{byte_of(c.r), byte_of(c.g), byte_of(c.b), byte_of(c.a)};
+    };
+    bytes[0] = bytes_of(kClear);
+    bytes[1] = bytes_of(kOutline);
+    for (int k = 0; k < 8; ++k) {
+        glm::vec4 c = k & 1 ? kTrail : kEmpty;
+        if (k & 2) c = over(glm::vec3(color), color.a, c);
+        if (k & 4) c = over(kSeparator, 0.7f, c);
+        bytes[2 + k] = bytes_of(c);
+    }
+    Image image = blank(kW, kH);
+    const float trail_u = trail * 280.0f, main_u = main * 280.0f;
+    std::uint8_t* out = image.pixels.data();
+    for (const Spot& p : spots) {
+        const std::size_t k =
+            p.kind < 2
+                ? p.kind
+                : 2 + ((p.u < trail_u ? 1 : 0) | (p.u < main_u ? 2 : 0) | (p.kind == 3 ? 4 : 0));
+        std::memcpy(out, bytes[k].data(), 4);
+        out += 4;
     }
     return image;
 }

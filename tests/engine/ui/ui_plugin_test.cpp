@@ -224,4 +224,35 @@ TEST(UiPlugin, TextNodesAreMeasuredAndDrawnAsGlyphs) {
     EXPECT_GT(ui.computed(label).size.x, first.x);
 }
 
+TEST(UiPlugin, AHiddenTextThatChangedIsLaidOutOnceWhenShownAndCostsNothingMeanwhile) {
+    UiApp ui;
+    Node col = sized(300, 200);
+    col.flex_direction = FlexDirection::Column;
+    col.align_items = AlignItems::Start;
+    const Entity root = ui.spawn(col);
+    Node panel_style;
+    panel_style.align_items = AlignItems::Start;
+    const Entity panel = ui.spawn(panel_style, root);
+    const Entity label = ui.spawn(Node{}, panel);
+    ui.w().insert(label, Text{"ab"});
+    ui.frame();
+    ui.frame();
+    const float shown = ui.computed(label).size.x;
+
+    ui.w().get_mut<Node>(panel)->display = Display::None;
+    ui.frame();
+    ui.w().get_mut<Text>(label)->text = "ab and a good deal more";
+    ui.frame();
+    ui.frame();
+    // The changed text waits hidden: the layout and the draw lists stay as they are.
+    const uint64_t generation = ui.w().resource<UiDrawLists>()->generation;
+    ui.frame();
+    ui.frame();
+    EXPECT_EQ(ui.w().resource<UiDrawLists>()->generation, generation);
+
+    ui.w().get_mut<Node>(panel)->display = Display::Flex;
+    ui.frame();
+    EXPECT_GT(ui.computed(label).size.x, 3 * shown);
+}
+
 }  // namespace
