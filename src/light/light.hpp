@@ -12,7 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "boom/boom.hpp"
+#include "effect/requests.hpp"
 #include "col/col.hpp"
 #include "combat/combat.hpp"
 #include "engine/ecs.hpp"

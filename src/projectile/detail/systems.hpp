@@ -2,7 +2,7 @@
 // The projectile module's systems. They run in the projectile stage of the combat chain (the
 // flash overlay in its overlay stage); other modules order against those stages.
 #include "actor/actor.hpp"
-#include "boom/boom.hpp"
+#include "effect/requests.hpp"
 #include "col/col.hpp"
 #include "combat/combat.hpp"
 #include "combat/fx.hpp"
