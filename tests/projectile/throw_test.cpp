@@ -19,7 +19,7 @@
 #include "actor/script.hpp"
 #include "actor/stage.hpp"
 #include "bin/vorl-play/program.hpp"
-#include "boom/boom.hpp"
+#include "effect/requests.hpp"
 #include "combat/combat.hpp"
 #include "engine/image/image.hpp"
 #include "game/game.hpp"
