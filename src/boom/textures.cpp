@@ -114,8 +114,12 @@ StandardMaterial glowing_or_blended(bool additive) {
 
 float value_noise(float x, float y, std::uint32_t seed) {
     const std::int32_t ix = floor_i32(x), iy = floor_i32(y);
-    const float fx = smooth(std::clamp(x - std::floor(x), 0.0f, 1.0f));
-    const float fy = smooth(std::clamp(y - std::floor(y), 0.0f, 1.0f));
+    // The cell fraction in [0, 1]; not-a-number counts as 0, as its cell does.
+    const auto fraction = [](float v) {
+        const float f = v - std::floor(v);
+        return f >= 0.0f ? std::min(f, 1.0f) : 0.0f;
+    };
+    const float fx = smooth(fraction(x)), fy = smooth(fraction(y));
     const std::uint32_t s = seed * 0x9E3779B9u;
     const auto v = [s](std::int32_t i, std::int32_t j) {
         return lattice(mix(s ^ (std::uint32_t(i) * 0x27D4EB2Du) ^ (std::uint32_t(j) * 0x165667B1u)));
