@@ -159,8 +159,8 @@ Image puff_frame_image(const std::vector<float>& field, const NoiseStyle& style,
 Style noise_style(Images& images, Materials& materials, const NoiseStyle& style,
                   std::uint32_t seed);
 std::vector<Style> noise_styles(Images& images, Materials& materials);  // styles 0 to 7
-Style tint_style(Images& images, Materials& materials, std::optional<Image> image,
-                 float depth_bias, const std::vector<ColourKey>& gradient, std::size_t frames);
+Style tint_style(Images& images, Materials& materials, std::optional<Image> image, float depth_bias,
+                 const std::vector<ColourKey>& gradient, std::size_t frames);
 
 Image disc_image(std::uint32_t w, std::uint32_t h);
 Image ring_image(std::uint32_t w, std::uint32_t h);

@@ -88,7 +88,8 @@ std::optional<Surface> nearest_hit(const col::MapCollision& collision, glm::vec3
     std::optional<Surface> best;
     float best_distance = 0.0f;
     bool best_is_side = false;
-    if (auto down = col::raycast(collision, pos + glm::vec3(0.0f, 0.1f, 0.0f), -kUp, reach + 0.1f)) {
+    if (auto down =
+            col::raycast(collision, pos + glm::vec3(0.0f, 0.1f, 0.0f), -kUp, reach + 0.1f)) {
         best = Surface{down->point, down->normal};
         best_distance = down->distance - 0.1f;
     }
@@ -111,8 +112,8 @@ void spawn_puff(engine::Commands& commands, const Look& look, glm::vec3 pos, con
     engine::Transform t = engine::Transform::from_translation(pos);
     t.scale = glm::vec3(puff.start_size);
     commands.spawn(engine::render::Mesh3d{look.quad},
-                   engine::render::MeshMaterial3d<StandardMaterial>{look.styles[puff.style][0]},
-                   t, engine::GlobalTransform{t.matrix()}, engine::Visibility::Inherited,
+                   engine::render::MeshMaterial3d<StandardMaterial>{look.styles[puff.style][0]}, t,
+                   engine::GlobalTransform{t.matrix()}, engine::Visibility::Inherited,
                    engine::render::Batched{}, puff);
 }
 
@@ -147,7 +148,8 @@ void burst(engine::MessageReader<Boom> booms, engine::ResMut<Look> look_res,
     for (const Boom& boom : booms.read()) {
         const glm::vec3 P = boom.pos;
         const float r = boom.radius > 6.0f ? 6.0f : (boom.radius >= 1.5f ? boom.radius : 1.5f);
-        const std::optional<Surface> surface = nearest_hit(*collision, P, std::max(0.45f * r, 1.2f));
+        const std::optional<Surface> surface =
+            nearest_hit(*collision, P, std::max(0.45f * r, 1.2f));
         const glm::vec3 N = surface ? surface->normal : kUp;
 
         // The flash, pulled toward the viewer so the walls it stands by do not cut it.
@@ -197,8 +199,8 @@ void burst(engine::MessageReader<Boom> booms, engine::ResMut<Look> look_res,
                 float end_scale, life_base, life_span, drag, rise, spin;
             };
             const Family families[] = {
-                {hot_count, kHotSmoke, 0.3f, 0.0f, 0.0f, 0.15f, 2.5f, 4.5f, 0.75f, 0.8f, 0.7f,
-                 3.2f, 2.5f, 3.0f},
+                {hot_count, kHotSmoke, 0.3f, 0.0f, 0.0f, 0.15f, 2.5f, 4.5f, 0.75f, 0.8f, 0.7f, 3.2f,
+                 2.5f, 3.0f},
                 {smoke_count, kSmoke, 0.15f, 0.4f, 0.3f, 0.3f, 3.0f, 3.5f, 0.65f, 1.6f, 1.4f, 2.2f,
                  0.9f, 1.6f},
             };
@@ -239,7 +241,8 @@ void burst(engine::MessageReader<Boom> booms, engine::ResMut<Look> look_res,
                 const float w = 1.0f + 2.5f * s.u();
                 const float flat = std::sqrt(std::max(0.0f, 1.0f - g1 * g1));
                 Puff p;
-                p.velocity = U * w + glm::vec3(std::cos(psi) * flat, 0.0f, std::sin(psi) * flat) * h;
+                p.velocity =
+                    U * w + glm::vec3(std::cos(psi) * flat, 0.0f, std::sin(psi) * flat) * h;
                 p.life = 4.0f + 2.5f * s.u();
                 p.start_size = (0.6f + 0.5f * s.u()) * 0.45f * r;
                 p.end_size = (0.6f + 0.5f * s.u()) * 0.95f * r;
@@ -260,11 +263,12 @@ void burst(engine::MessageReader<Boom> booms, engine::ResMut<Look> look_res,
             const float w = 6.0f + 20.0f * s.u();
             const float life = 0.5f + 1.3f * s.u();
             const engine::Transform t = engine::Transform::from_translation(P + 0.1f * N);
-            commands.spawn(engine::render::Mesh3d{look.spark_mesh},
-                           engine::render::MeshMaterial3d<StandardMaterial>{look.styles[kEmbers][0]},
-                           t, engine::GlobalTransform{t.matrix()}, engine::Visibility::Inherited,
-                           engine::render::Batched{},
-                           Spark{d * w * std::max(r / 3.5f, 0.6f), 0.0f, life, 0, false});
+            commands.spawn(
+                engine::render::Mesh3d{look.spark_mesh},
+                engine::render::MeshMaterial3d<StandardMaterial>{look.styles[kEmbers][0]}, t,
+                engine::GlobalTransform{t.matrix()}, engine::Visibility::Inherited,
+                engine::render::Batched{},
+                Spark{d * w * std::max(r / 3.5f, 0.6f), 0.0f, life, 0, false});
         }
         s.sparks -= spark_count;
 
@@ -322,12 +326,11 @@ void burst(engine::MessageReader<Boom> booms, engine::ResMut<Look> look_res,
                 engine::Transform t = engine::Transform::from_translation(S + 0.03f * N);
                 t.rotation = flat_on(N);
                 t.scale = glm::vec3(0.5f * r);
-                commands.spawn(engine::render::Mesh3d{look.quad},
-                               engine::render::MeshMaterial3d<StandardMaterial>{
-                                   look.styles[kRingStyle][0]},
-                               t, engine::GlobalTransform{t.matrix()},
-                               engine::Visibility::Inherited,
-                               Ring{0.5f * r, 2.4f * r, kRingStyle, 0.0f, 0.28f});
+                commands.spawn(
+                    engine::render::Mesh3d{look.quad},
+                    engine::render::MeshMaterial3d<StandardMaterial>{look.styles[kRingStyle][0]}, t,
+                    engine::GlobalTransform{t.matrix()}, engine::Visibility::Inherited,
+                    Ring{0.5f * r, 2.4f * r, kRingStyle, 0.0f, 0.28f});
             }
             if (boom.fire) {
                 const float roll = s.u() * kTwoPi;
@@ -337,11 +340,11 @@ void burst(engine::MessageReader<Boom> booms, engine::ResMut<Look> look_res,
                 t.scale = glm::vec3(size);
                 const Entity scorch =
                     commands
-                        .spawn(game::MapEntity{}, engine::render::Mesh3d{look.quad},
-                               engine::render::MeshMaterial3d<StandardMaterial>{
-                                   look.scorch_material},
-                               t, engine::GlobalTransform{t.matrix()},
-                               engine::Visibility::Inherited, engine::render::Batched{})
+                        .spawn(
+                            game::MapEntity{}, engine::render::Mesh3d{look.quad},
+                            engine::render::MeshMaterial3d<StandardMaterial>{look.scorch_material},
+                            t, engine::GlobalTransform{t.matrix()}, engine::Visibility::Inherited,
+                            engine::render::Batched{})
                         .id();
                 look.scorches.push_back(scorch);
                 if (look.scorches.size() > kMaxScorches) {

@@ -50,8 +50,8 @@ void puffs(engine::Res<engine::Time<>> time, engine::Res<col::MapCollision> coll
             commands.entity(e).despawn();
             continue;
         }
-        const float R = p.start_size +
-                        (p.end_size - p.start_size) * (1.0f - std::pow(1.0f - t, float(p.ease)));
+        const float R =
+            p.start_size + (p.end_size - p.start_size) * (1.0f - std::pow(1.0f - t, float(p.ease)));
         const float S = std::max(0.0f, 1.0f - p.drag * dt);
         p.velocity = {p.velocity.x * S, p.velocity.y * S + p.rise * dt, p.velocity.z * S};
         engine::Transform& tr = transform.get_mut();

@@ -5,6 +5,7 @@
 
 #include "boom/boom.hpp"
 #include "gfx/settings.hpp"
+#include "level/level.hpp"
 #include "phase/phase.hpp"
 
 namespace vorl::boom {
@@ -60,8 +61,8 @@ engine::render::Mesh icosphere(std::uint32_t seed) {
     }
     // Flat normals per triangle (the builder already gives every face its own vertices).
     for (std::size_t i = 0; i + 2 < m.positions.size(); i += 3) {
-        const glm::vec3 n = glm::normalize(glm::cross(m.positions[i + 1] - m.positions[i],
-                                                      m.positions[i + 2] - m.positions[i]));
+        const glm::vec3 n = glm::normalize(
+            glm::cross(m.positions[i + 1] - m.positions[i], m.positions[i + 2] - m.positions[i]));
         if (m.normals.size() == m.positions.size())
             m.normals[i] = m.normals[i + 1] = m.normals[i + 2] = n;
     }
@@ -70,7 +71,8 @@ engine::render::Mesh icosphere(std::uint32_t seed) {
 
 std::vector<Handle<engine::render::Mesh>> chunk_meshes(Meshes& meshes) {
     std::vector<Handle<engine::render::Mesh>> out;
-    for (const std::uint32_t seed : {8384u, 8385u, 8386u}) out.push_back(meshes.add(icosphere(seed)));
+    for (const std::uint32_t seed : {8384u, 8385u, 8386u})
+        out.push_back(meshes.add(icosphere(seed)));
     return out;
 }
 
@@ -89,18 +91,15 @@ void setup(engine::Commands commands, engine::ResMut<Images> images, engine::Res
            engine::ResMut<Materials> materials) {
     Look look;
     look.styles = noise_styles(*images, *materials);
-    look.styles.push_back(tint_style(*images, *materials, disc_image(64, 64), 0.0f,
-                                     {{0.0f, {10, 7, 3.5f, 1.0f}},
-                                      {0.25f, {6, 4, 2, 0.8f}},
-                                      {1.0f, {1, 0.5f, 0.2f, 0.0f}}},
-                                     20));
+    look.styles.push_back(tint_style(
+        *images, *materials, disc_image(64, 64), 0.0f,
+        {{0.0f, {10, 7, 3.5f, 1.0f}}, {0.25f, {6, 4, 2, 0.8f}}, {1.0f, {1, 0.5f, 0.2f, 0.0f}}},
+        20));
     look.styles.push_back(tint_style(*images, *materials, ring_image(128, 128), 5.0f,
                                      {{0.0f, {5, 4, 3, 0.9f}}, {1.0f, {1, 0.8f, 0.6f, 0.0f}}}, 20));
-    look.styles.push_back(tint_style(*images, *materials, std::nullopt, 0.0f,
-                                     {{0.0f, {5, 3, 1, 1}},
-                                      {0.4f, {2.5f, 1, 0.25f, 1}},
-                                      {1.0f, {0.8f, 0.1f, 0.02f, 1}}},
-                                     8));
+    look.styles.push_back(tint_style(
+        *images, *materials, std::nullopt, 0.0f,
+        {{0.0f, {5, 3, 1, 1}}, {0.4f, {2.5f, 1, 0.25f, 1}}, {1.0f, {0.8f, 0.1f, 0.02f, 1}}}, 8));
     const Handle<Image> scorch = images->add(scorch_image(128, 128));
     look.chunk_materials = chunk_materials(*materials);
     look.quad = meshes->add(engine::render::quad({1.0f, 1.0f}));
@@ -124,27 +123,27 @@ void BoomPlugin::build(engine::App& app) {
     app.add_message<game::CameraShake>();
     // Built anew at every match start; it goes when the match is left, with the pieces.
     phase::MatchApp::match_resource<Look>(app);
-    app.add_systems(phase::MatchStart{}, &setup);
+    app.add_systems(phase::MatchStart{},
+                    engine::SystemConfigs(&setup).in_set(level::SceneSystems{}));
     // No order among the five: the scheduler may run them in any order.
-    app.add_systems(engine::Update,
-                    engine::systems(engine::SystemConfigs(&burst)
-                                        .either_order_with(&puffs)
-                                        .either_order_with(&rings)
-                                        .either_order_with(&sparks)
-                                        .either_order_with(&chunks),
-                                    engine::SystemConfigs(&puffs)
-                                        .either_order_with(&rings)
-                                        .either_order_with(&sparks)
-                                        .either_order_with(&chunks),
-                                    engine::SystemConfigs(&rings)
-                                        .either_order_with(&sparks)
-                                        .either_order_with(&chunks),
-                                    engine::SystemConfigs(&sparks).either_order_with(&chunks),
-                                    &chunks)
-                        .in_set(BoomSystems{})
-                        .in_set(phase::MatchSystems{})
-                        .run_if(engine::resource_exists<Look>())
-                        .run_if(engine::resource_exists<col::MapCollision>()));
+    app.add_systems(
+        engine::Update,
+        engine::systems(
+            engine::SystemConfigs(&burst)
+                .either_order_with(&puffs)
+                .either_order_with(&rings)
+                .either_order_with(&sparks)
+                .either_order_with(&chunks),
+            engine::SystemConfigs(&puffs)
+                .either_order_with(&rings)
+                .either_order_with(&sparks)
+                .either_order_with(&chunks),
+            engine::SystemConfigs(&rings).either_order_with(&sparks).either_order_with(&chunks),
+            engine::SystemConfigs(&sparks).either_order_with(&chunks), &chunks)
+            .in_set(BoomSystems{})
+            .in_set(phase::MatchSystems{})
+            .run_if(engine::resource_exists<Look>())
+            .run_if(engine::resource_exists<col::MapCollision>()));
 }
 
 }  // namespace vorl::boom

@@ -122,7 +122,8 @@ float value_noise(float x, float y, std::uint32_t seed) {
     const float fx = smooth(fraction(x)), fy = smooth(fraction(y));
     const std::uint32_t s = seed * 0x9E3779B9u;
     const auto v = [s](std::int32_t i, std::int32_t j) {
-        return lattice(mix(s ^ (std::uint32_t(i) * 0x27D4EB2Du) ^ (std::uint32_t(j) * 0x165667B1u)));
+        return lattice(
+            mix(s ^ (std::uint32_t(i) * 0x27D4EB2Du) ^ (std::uint32_t(j) * 0x165667B1u)));
     };
     // i + 1 wraps as the unsigned arithmetic does.
     const std::int32_t ix1 = std::int32_t(std::uint32_t(ix) + 1u);
@@ -184,7 +185,14 @@ glm::vec3 dust_colour(float, float c) {
 const std::array<NoiseStyle, 5>& noise_records() {
     static const std::array<NoiseStyle, 5> records = {{
         {true, {{0, 1.0f}, {0.6f, 0.8f}, {1, 0.0f}}, &fire_colour, 0.08f, 0.95f, 1.0f, 0.18f, 9.0f},
-        {false, {{0, 1.0f}, {0.85f, 1.0f}, {1, 0.0f}}, &hot_colour, 0.08f, 0.95f, 1.2f, 0.07f, 9.0f},
+        {false,
+         {{0, 1.0f}, {0.85f, 1.0f}, {1, 0.0f}},
+         &hot_colour,
+         0.08f,
+         0.95f,
+         1.2f,
+         0.07f,
+         9.0f},
         {false,
          {{0, 0}, {0.1f, 0}, {0.2f, 0.9f}, {0.6f, 0.85f}, {1, 0}},
          &smoke_colour,
@@ -201,7 +209,13 @@ const std::array<NoiseStyle, 5>& noise_records() {
          1.2f,
          0.15f,
          2.0f},
-        {false, {{0, 0}, {0.1f, 0.4f}, {0.5f, 0.3f}, {1, 0}}, &dust_colour, 0.05f, 0.5f, 1.0f, 0.3f,
+        {false,
+         {{0, 0}, {0.1f, 0.4f}, {0.5f, 0.3f}, {1, 0}},
+         &dust_colour,
+         0.05f,
+         0.5f,
+         1.0f,
+         0.3f,
          1.0f},
     }};
     return records;
@@ -231,8 +245,10 @@ Image puff_frame_image(const std::vector<float>& field, const NoiseStyle& style,
     for (std::uint32_t row = 0; row < kFieldSide; ++row)
         for (std::uint32_t col = 0; col < kFieldSide; ++col) {
             // The field has the image's size: each pixel reads its own value.
-            const auto fr = std::uint32_t((float(row) + 0.5f) / float(kFieldSide) * float(kFieldSide));
-            const auto fc = std::uint32_t((float(col) + 0.5f) / float(kFieldSide) * float(kFieldSide));
+            const auto fr =
+                std::uint32_t((float(row) + 0.5f) / float(kFieldSide) * float(kFieldSide));
+            const auto fc =
+                std::uint32_t((float(col) + 0.5f) / float(kFieldSide) * float(kFieldSide));
             const float n = field[std::size_t(std::min(fr, kFieldSide - 1)) * kFieldSide +
                                   std::min(fc, kFieldSide - 1)];
             const float c = std::clamp((n - p) / 0.8f, 0.0f, 1.0f);
@@ -266,24 +282,28 @@ Style noise_style(Images& images, Materials& materials, const NoiseStyle& style,
 
 std::vector<Style> noise_styles(Images& images, Materials& materials) {
     const auto& r = noise_records();
-    const std::array<std::pair<std::size_t, std::uint32_t>, 8> order = {
-        {{0, 49377}, {1, 61921}, {1, 62178}, {2, 20481}, {2, 20482}, {3, 23041}, {3, 23042},
-         {4, 23043}}};
+    const std::array<std::pair<std::size_t, std::uint32_t>, 8> order = {{{0, 49377},
+                                                                         {1, 61921},
+                                                                         {1, 62178},
+                                                                         {2, 20481},
+                                                                         {2, 20482},
+                                                                         {3, 23041},
+                                                                         {3, 23042},
+                                                                         {4, 23043}}};
     std::vector<Style> styles;
     for (const auto& [record, seed] : order)
         styles.push_back(noise_style(images, materials, r[record], seed));
     return styles;
 }
 
-Style tint_style(Images& images, Materials& materials, std::optional<Image> image,
-                 float depth_bias, const std::vector<ColourKey>& gradient, std::size_t frames) {
+Style tint_style(Images& images, Materials& materials, std::optional<Image> image, float depth_bias,
+                 const std::vector<ColourKey>& gradient, std::size_t frames) {
     Handle<Image> texture;
     if (image) texture = images.add(std::move(*image));
     Style style;
     for (std::size_t i = 0; i < frames; ++i) {
         StandardMaterial m = glowing_or_blended(true);
-        m.base_color = sample_gradient(
-            gradient, frames > 1 ? float(i) / float(frames - 1) : 0.0f);
+        m.base_color = sample_gradient(gradient, frames > 1 ? float(i) / float(frames - 1) : 0.0f);
         m.base_color_texture = texture;
         m.depth_bias = depth_bias;
         style.push_back(materials.add(std::move(m)));
@@ -301,11 +321,11 @@ Image disc_image(std::uint32_t w, std::uint32_t h) {
 Image ring_image(std::uint32_t w, std::uint32_t h) {
     return white_alpha(w, h, [](float u, float v) {
         const float d = 2.0f * std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
-        const float f = (value_noise(8 * u, 8 * v, 29125) * 0.5f +
-                         value_noise(16 * u, 16 * v, 29126) * 0.25f +
-                         value_noise(32 * u, 32 * v, 29127) * 0.125f +
-                         value_noise(64 * u, 64 * v, 29128) * 0.0625f) /
-                        0.9375f;
+        const float f =
+            (value_noise(8 * u, 8 * v, 29125) * 0.5f + value_noise(16 * u, 16 * v, 29126) * 0.25f +
+             value_noise(32 * u, 32 * v, 29127) * 0.125f +
+             value_noise(64 * u, 64 * v, 29128) * 0.0625f) /
+            0.9375f;
         return (0.7f * f + 0.5f) * smooth(std::clamp((1.0f - d) / 0.144f, 0.0f, 1.0f)) *
                smooth(std::clamp((d - 0.64f) / 0.18f, 0.0f, 1.0f));
     });

@@ -124,13 +124,13 @@ void mist(engine::Commands commands, engine::Res<engine::Time<>> time, CameraQue
     }
 }
 
-void bleed(engine::Commands commands, engine::Res<engine::Time<>> time,
-           engine::OptRes<game::Settings> settings, engine::ResMut<Gore> gore_res,
-           engine::Query<Entity, engine::With<Droplet>> droplets,
-           engine::Query<const engine::GlobalTransform&, const game::Vitals&,
-                         engine::Without<game::Dead>, engine::Without<game::Player>,
-                         engine::Without<game::Npc>>
-               wounded) {
+void bleed(
+    engine::Commands commands, engine::Res<engine::Time<>> time,
+    engine::OptRes<game::Settings> settings, engine::ResMut<Gore> gore_res,
+    engine::Query<Entity, engine::With<Droplet>> droplets,
+    engine::Query<const engine::GlobalTransform&, const game::Vitals&, engine::Without<game::Dead>,
+                  engine::Without<game::Player>, engine::Without<game::Npc>>
+        wounded) {
     if (settings && !settings->realistic_blood) return;
     Gore& gore = *gore_res;
     const float dt = time->delta_secs();
@@ -138,7 +138,8 @@ void bleed(engine::Commands commands, engine::Res<engine::Time<>> time,
     std::size_t budget = alive >= kMaxDroplets ? 0 : kMaxDroplets - alive;
     for (auto [body, vitals] : wounded) {
         if (budget == 0) continue;
-        const float severity = std::max(0.0f, (0.5f - vitals.hp / std::max(vitals.max_hp, 1.0f)) * 2.0f);
+        const float severity =
+            std::max(0.0f, (0.5f - vitals.hp / std::max(vitals.max_hp, 1.0f)) * 2.0f);
         if (!(rand_unit(gore.rng) < std::min(1.0f, severity) * 4.0f * dt)) continue;
         const float a = rand_unit(gore.rng), b = rand_unit(gore.rng), c = rand_unit(gore.rng);
         const glm::vec3 v =

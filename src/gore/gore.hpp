@@ -41,7 +41,7 @@ using MaterialHandle = Handle<StandardMaterial>;
 
 inline constexpr std::size_t kMaxDroplets = 320;
 inline constexpr std::size_t kMaxMist = 40;
-inline constexpr std::size_t kMaxDecals = 480;   // stains, pools and drips together
+inline constexpr std::size_t kMaxDecals = 480;  // stains, pools and drips together
 inline constexpr std::uint32_t kStainsPerFrame = 24;
 inline constexpr std::uint64_t kMaxDrips = 23;  // a new drip only while no more are running
 // Rays the droplet flight casts in one frame; droplets beyond it wait for the next frame.
@@ -135,7 +135,8 @@ void place_stain(Gore& gore, engine::Commands& commands, glm::vec3 point, glm::v
 
 // ---- systems ----
 
-using CameraQuery = engine::Query<const engine::GlobalTransform&, engine::With<engine::render::Camera3d>>;
+using CameraQuery =
+    engine::Query<const engine::GlobalTransform&, engine::With<engine::render::Camera3d>>;
 
 void setup(engine::Commands commands, engine::ResMut<Images> images, engine::ResMut<Meshes> meshes,
            engine::ResMut<Materials> materials);
@@ -157,13 +158,13 @@ void pools(engine::Commands commands, engine::Res<engine::Time<>> time,
                          engine::With<game::Vitals>, engine::Without<game::Npc>>
                dead,
            engine::Query<Entity, Pool&, engine::Transform&> spreading);
-void bleed(engine::Commands commands, engine::Res<engine::Time<>> time,
-           engine::OptRes<game::Settings> settings, engine::ResMut<Gore> gore,
-           engine::Query<Entity, engine::With<Droplet>> droplets,
-           engine::Query<const engine::GlobalTransform&, const game::Vitals&,
-                         engine::Without<game::Dead>, engine::Without<game::Player>,
-                         engine::Without<game::Npc>>
-               wounded);
+void bleed(
+    engine::Commands commands, engine::Res<engine::Time<>> time,
+    engine::OptRes<game::Settings> settings, engine::ResMut<Gore> gore,
+    engine::Query<Entity, engine::With<Droplet>> droplets,
+    engine::Query<const engine::GlobalTransform&, const game::Vitals&, engine::Without<game::Dead>,
+                  engine::Without<game::Player>, engine::Without<game::Npc>>
+        wounded);
 struct AgeState {
     float next_pass = 0.0f;
 };

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "gore/gore.hpp"
+#include "level/level.hpp"
 #include "phase/phase.hpp"
 
 namespace vorl::gore {
@@ -18,8 +19,7 @@ constexpr std::array<glm::vec4, 3> kTints = {
 
 StandardMaterial gore_material(const Handle<Image>& image, glm::vec4 tint, float depth_bias) {
     StandardMaterial m;
-    m.base_color = {srgb_to_linear(tint.r), srgb_to_linear(tint.g), srgb_to_linear(tint.b),
-                    tint.a};
+    m.base_color = {srgb_to_linear(tint.r), srgb_to_linear(tint.g), srgb_to_linear(tint.b), tint.a};
     m.base_color_texture = image;
     m.unlit = true;
     m.alpha_mode = engine::render::AlphaMode::Blend;
@@ -54,7 +54,8 @@ void setup(engine::Commands commands, engine::ResMut<Images> images, engine::Res
             make_look(splat_texture(0x90010000u + i), 1.0f, *images, *materials));
     gore.droplet_material =
         materials->add(gore_material(images->add(droplet_texture()), kTints[0], 0.0f));
-    gore.mist_material = materials->add(gore_material(images->add(mist_texture()), kTints[0], 0.0f));
+    gore.mist_material =
+        materials->add(gore_material(images->add(mist_texture()), kTints[0], 0.0f));
     gore.quad = meshes->add(engine::render::quad({1.0f, 1.0f}));
     commands.insert_resource(std::move(gore));
 }
@@ -63,7 +64,8 @@ void GorePlugin::build(engine::App& app) {
     app.add_message<combat::Vfx>();
     // Built anew at every match start; it goes when the match is left, with the decals.
     phase::MatchApp::match_resource<Gore>(app);
-    app.add_systems(phase::MatchStart{}, &setup);
+    app.add_systems(phase::MatchStart{},
+                    engine::SystemConfigs(&setup).in_set(level::SceneSystems{}));
     app.add_systems(engine::Update,
                     engine::systems(&spray, &fly, &mist, &drips, &pools, &bleed, &age)
                         .chain()

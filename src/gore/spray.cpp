@@ -69,8 +69,8 @@ void place_stain(Gore& gore, engine::Commands& commands, glm::vec3 point, glm::v
     if (!(size > 0.07f && std::abs(normal.y) < 0.4f && gore.drips <= kMaxDrips)) return;
     if (rand_unit(gore.rng) >= 0.5f) return;
     ++gore.drips;
-    glm::vec3 down = normalise_or_zero(
-        {normal.x * normal.y, normal.y * normal.y - 1.0f, normal.z * normal.y});
+    glm::vec3 down =
+        normalise_or_zero({normal.x * normal.y, normal.y * normal.y - 1.0f, normal.z * normal.y});
     if (down == glm::vec3(0.0f)) down = {0.0f, -1.0f, 0.0f};
     const glm::vec3 side = normalise_or_zero({-normal.z, 0.0f, normal.x});
     const float d2 = rand_unit(gore.rng), d3 = rand_unit(gore.rng);
@@ -127,7 +127,8 @@ void spray(engine::MessageReader<combat::Vfx> vfx, engine::OptRes<game::Settings
         }
         alive_droplets += drops;
 
-        const std::size_t puffs = std::min(room(kMaxMist, alive_mist), std::size_t(2.0f + 2.0f * u));
+        const std::size_t puffs =
+            std::min(room(kMaxMist, alive_mist), std::size_t(2.0f + 2.0f * u));
         for (std::size_t i = 0; i < puffs; ++i) {
             const glm::vec3 A = centred_draws(gore.rng);
             const glm::vec3 B = centred_draws(gore.rng);

@@ -67,8 +67,8 @@ float rand_unit(std::uint32_t& state) {
 
 Image splat_texture(std::uint32_t seed) {
     std::uint32_t r = seed | 1u;
-    const float p3 = kTwoPi * rand_unit(r), p5 = kTwoPi * rand_unit(r),
-                p8 = kTwoPi * rand_unit(r), p13 = kTwoPi * rand_unit(r);
+    const float p3 = kTwoPi * rand_unit(r), p5 = kTwoPi * rand_unit(r), p8 = kTwoPi * rand_unit(r),
+                p13 = kTwoPi * rand_unit(r);
     struct Lobe {
         float c, w, a;
     };
@@ -96,9 +96,9 @@ Image splat_texture(std::uint32_t seed) {
             const float x = q.x, y = q.y;
             const float rr = std::sqrt(x * x + y * y);
             const float th = std::atan2(y, x);
-            float R = 0.6f * (1.0f + 0.14f * std::sin(3.0f * th + p3) +
-                              0.1f * std::sin(5.0f * th + p5) + 0.06f * std::sin(8.0f * th + p8) +
-                              0.04f * std::sin(13.0f * th + p13));
+            float R =
+                0.6f * (1.0f + 0.14f * std::sin(3.0f * th + p3) + 0.1f * std::sin(5.0f * th + p5) +
+                        0.06f * std::sin(8.0f * th + p8) + 0.04f * std::sin(13.0f * th + p13));
             for (const Lobe& l : lobes) {
                 float delta = std::fmod(th - l.c + kPi, kTwoPi);
                 if (delta < 0.0f) delta += kTwoPi;
@@ -113,7 +113,8 @@ Image splat_texture(std::uint32_t seed) {
             const float P = std::clamp(1.0f - rr / R, 0.0f, 1.0f);
             const glm::vec3 base = rim + std::sqrt(P) * (centre - rim);
             const float Q = smooth((R - rr) / 0.04f) * smooth((rr - (R - 0.14f)) / 0.1f);
-            const float A = std::exp(-((x + 0.2f) * (x + 0.2f) + (y + 0.22f) * (y + 0.22f)) / 0.04f);
+            const float A =
+                std::exp(-((x + 0.2f) * (x + 0.2f) + (y + 0.22f) * (y + 0.22f)) / 0.04f);
             const float B =
                 std::exp(-((x + 0.16f) * (x + 0.16f) + (y + 0.2f) * (y + 0.2f)) / 0.004f);
             const float C =
@@ -170,8 +171,8 @@ Image pool_texture(std::uint32_t seed, bool smear) {
                 if (!(f < 1.0f)) continue;
                 const float h = (1.0f - f) * s.width;
                 const float n = std::abs(x * s.dir.y - y * s.dir.x);
-                K = std::max(K, smooth((h + 0.015f - n) /
-                                       ((h + 0.015f) - std::max(0.0f, h - 0.015f))));
+                K = std::max(
+                    K, smooth((h + 0.015f - n) / ((h + 0.015f) - std::max(0.0f, h - 0.015f))));
             }
             for (const Drop& d : drops)
                 K = std::max(K, smooth((d.s + 0.012f - glm::length(q - d.centre)) / 0.012f));
@@ -195,7 +196,8 @@ Image drip_texture() {
         const float F = smooth(std::min(v / 0.1f, 1.0f));
         const float z = smooth((v - 0.9f) / 0.05f);
         const float bead = (v - 0.92f) / 0.08f;
-        const float h = v < 0.85f ? 0.35f : 0.35f + 0.65f * std::sqrt(std::max(0.0f, 1.0f - bead * bead));
+        const float h =
+            v < 0.85f ? 0.35f : 0.35f + 0.65f * std::sqrt(std::max(0.0f, 1.0f - bead * bead));
         for (std::uint32_t col = 0; col < 8; ++col) {
             const float u = strip_u(col, 8);
             const float a = std::clamp((h - u) / 0.3f, 0.0f, 1.0f);

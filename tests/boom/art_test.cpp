@@ -37,7 +37,7 @@ TEST(ExplosionKeys, CurvesAndGradientsHoldTheirEndsAndInterpolate) {
     struct Row {
         float x, want;
     };
-    const Row rows[] = {{-1.0f, 0.0f}, {0.1f, 0.0f}, {0.15f, 0.45f}, {0.2f, 0.9f},
+    const Row rows[] = {{-1.0f, 0.0f},  {0.1f, 0.0f}, {0.15f, 0.45f}, {0.2f, 0.9f},
                         {0.8f, 0.425f}, {1.0f, 0.0f}, {7.0f, 0.0f}};
     for (const Row& r : rows) EXPECT_NEAR(sample_curve(curve, r.x), r.want, 1e-6f) << r.x;
     const std::vector<ColourKey> ramp = {{0.0f, {5, 4, 3, 0.9f}}, {1.0f, {1, 0.8f, 0.6f, 0.0f}}};
@@ -62,7 +62,7 @@ TEST(ExplosionImages, DiscRingAndScorchAtWorkedOutPixels) {
     EXPECT_EQ(alpha_at(ring, 64, 64), 0);
     EXPECT_EQ(alpha_at(ring, 64, 90), 0);  // d = 0.414
     EXPECT_EQ(alpha_at(ring, 0, 0), 0);
-    EXPECT_GT(alpha_at(ring, 64, 116), 40);  // d = 0.82, in the band
+    EXPECT_GT(alpha_at(ring, 64, 116), 40);   // d = 0.82, in the band
     EXPECT_GT(alpha_at(scorch, 64, 64), 80);  // e at least 0.44 in the middle
     for (const Image* img : {&disc, &ring, &scorch}) {
         EXPECT_EQ(img->pixels[0], 255);  // white: the materials colour them
@@ -94,7 +94,8 @@ TEST(ExplosionLook, StylesFramesAndDebris) {
     ASSERT_EQ(look.chunk_materials.size(), 3u);
 
     // Rocks: one seed one mesh, faceted and closed, within the squash of the hash.
-    const engine::render::Mesh a = icosphere(8384), again = icosphere(8384), other = icosphere(8385);
+    const engine::render::Mesh a = icosphere(8384), again = icosphere(8384),
+                               other = icosphere(8385);
     EXPECT_EQ(a.positions, again.positions);
     EXPECT_NE(a.positions, other.positions);
     for (const glm::vec3& p : a.positions) {

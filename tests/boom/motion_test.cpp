@@ -28,7 +28,8 @@ TEST(PieceMotion, ALongFrameMovesAndAgesEveryPieceByFiftyMillisecondsAtMost) {
     const Entity puff = spawn(b, Puff{1, 2, kSmoke, {}, 0, 1, 1}, {0, 20, 0}, kSmoke);
     const Entity ring = spawn(b, Ring{1, 2, kRingStyle, 0, 1}, {0, 20, 0}, kRingStyle);
     const Entity spark = spawn(b, Spark{{0, 0, 0}, 0, 1}, {0, 20, 0}, kEmbers);
-    const Entity chunk = b.w.spawn(Chunk{{0, 0, 0}, {0, 0, 0}, 1, 0, 5, 1}, engine::Transform::from_xyz(5, 20, 0));
+    const Entity chunk =
+        b.w.spawn(Chunk{{0, 0, 0}, {0, 0, 0}, 1, 0, 5, 1}, engine::Transform::from_xyz(5, 20, 0));
     b.advance(0.2f);
     b.motion();
     EXPECT_FLOAT_EQ(b.w.get<Puff>(puff)->age, 0.05f);
@@ -53,7 +54,8 @@ TEST(PieceMotion, SizeCurvesAndFlipBookFrames) {
                           {"ease 2 at 0.9", 2, 0.9f, 0.99f, 17}};
     for (const Case& c : cases) {
         Blasts b;
-        const Entity e = spawn(b, Puff{1, 3, kSmoke, {}, c.t - 0.01f, 1, c.ease}, {0, 20, 0}, kSmoke);
+        const Entity e =
+            spawn(b, Puff{1, 3, kSmoke, {}, c.t - 0.01f, 1, c.ease}, {0, 20, 0}, kSmoke);
         b.advance(0.01f);
         b.puffs_sys.run();
         EXPECT_NEAR(transform(b, e).scale.x, 1.0f + 2.0f * c.fraction, 1e-4f) << c.what;

@@ -20,7 +20,8 @@ TEST(Spray, CountsFollowTheDamage) {
         float damage;
         std::size_t droplets, mist;
     };
-    const Case cases[] = {{0.0f, 16, 2}, {7.5f, 16, 2}, {25.0f, 26, 4}, {75.0f, 54, 8}, {500.0f, 54, 8}};
+    const Case cases[] = {
+        {0.0f, 16, 2}, {7.5f, 16, 2}, {25.0f, 26, 4}, {75.0f, 54, 8}, {500.0f, 54, 8}};
     for (const Case& c : cases) {
         Blood b;
         b.hit({0, 1, 0}, {0, 0, 1}, c.damage);
@@ -81,8 +82,9 @@ TEST(Spray, HeavyHitsStainTheSurfaceBehindTheVictim) {
         ASSERT_EQ(b.count<Stain>() - b.count<Drip>(), c.stains) << c.what;  // a wall stain may drip
         if (c.stains == 0) continue;
         const Entity e = b.gore().stains.front();
-        EXPECT_NEAR(glm::dot(b.w.get<engine::Transform>(e)->rotation * glm::vec3(0, 0, 1), c.normal),
-                    1.0f, 1e-4f)
+        EXPECT_NEAR(
+            glm::dot(b.w.get<engine::Transform>(e)->rotation * glm::vec3(0, 0, 1), c.normal), 1.0f,
+            1e-4f)
             << c.what;
     }
 }
@@ -136,8 +138,10 @@ TEST(Bleeding, BadlyWoundedCharactersOtherThanThePlayerShedDrops) {
         int marker;  // 0 bot, 1 player, 2 npc, 3 dead
         std::size_t drops;
     };
-    const Case cases[] = {{"dying bot", 0.0f, 0, 4},     {"half health", 50.0f, 0, 0},
-                          {"player", 0.0f, 1, 0},        {"npc", 0.0f, 2, 0},
+    const Case cases[] = {{"dying bot", 0.0f, 0, 4},
+                          {"half health", 50.0f, 0, 0},
+                          {"player", 0.0f, 1, 0},
+                          {"npc", 0.0f, 2, 0},
                           {"dead", 0.0f, 3, 0}};
     for (const Case& c : cases) {
         Blood b;

@@ -67,7 +67,8 @@ TEST(StainPlacement, FloorAndWallHitsFromATable) {
         // The quad lies on the surface; a streaked stain's long axis follows the blood.
         expect_vec(t->rotation * glm::vec3(0, 0, 1), c.normal, c.what);
         const glm::vec3 along = c.velocity - c.normal * glm::dot(c.velocity, c.normal);
-        if (c.draws == 1) expect_vec(t->rotation * glm::vec3(1, 0, 0), glm::normalize(along), c.what);
+        if (c.draws == 1)
+            expect_vec(t->rotation * glm::vec3(1, 0, 0), glm::normalize(along), c.what);
         EXPECT_EQ(b.count<Drip>(), 0u) << c.what;
     }
 }
@@ -132,7 +133,8 @@ TEST(StainPlacement, LargeWallStainsStartDripsUntilTwentyFourRun) {
 }
 
 TEST(Drips, TransformRunsDownTheWallAndAShortRunEndsInItsFirstFrame) {
-    const engine::Transform t = drip_transform(Drip{{1, 2, 3}, {0, -1, 0}, {0, 0, 1}, 0.01f, 0.3f, 0.02f});
+    const engine::Transform t =
+        drip_transform(Drip{{1, 2, 3}, {0, -1, 0}, {0, 0, 1}, 0.01f, 0.3f, 0.02f});
     expect_vec(t.translation, {1, 1.995f, 3}, "centre");
     expect_vec(t.scale, {0.02f, 0.01f, 1}, "scale");
     expect_vec(t.rotation * glm::vec3(0, 1, 0), {0, 1, 0}, "local up points up the wall");
@@ -156,8 +158,9 @@ TEST(Drips, TransformRunsDownTheWallAndAShortRunEndsInItsFirstFrame) {
 
 // A character that dies at `at`, with or without the NPC component.
 Entity die(Blood& b, glm::vec3 at, bool npc = false) {
-    const Entity e = b.w.spawn(engine::GlobalTransform{engine::Transform::from_translation(at).matrix()},
-                               game::Vitals{0, 0, 100, 50}, game::Dead{});
+    const Entity e =
+        b.w.spawn(engine::GlobalTransform{engine::Transform::from_translation(at).matrix()},
+                  game::Vitals{0, 0, 100, 50}, game::Dead{});
     if (npc) b.w.insert(e, game::Npc{});
     return e;
 }
@@ -213,7 +216,8 @@ TEST(Pools, GrowthOverATableOfTimesWhateverTheSetting) {
         int frames;  // of 0.125 s since the spawn
         bool pool;   // still spreading
     };
-    const Row rows[] = {{1, true}, {3, true}, {4, true}, {8, true}, {18, true}, {27, true}, {28, false}};
+    const Row rows[] = {{1, true},  {3, true},  {4, true},  {8, true},
+                        {18, true}, {27, true}, {28, false}};
     int done = 0;
     for (const Row& r : rows) {
         for (; done < r.frames; ++done) {
@@ -246,8 +250,8 @@ TEST(StainAgeing, WetDryingDryOverATableOfTimes) {
         float at;
         std::uint64_t stage;
     };
-    const Row rows[] = {{0.0f, 0}, {10.0f, 0}, {15.0f, 0}, {15.5f, 1}, {40.0f, 1},
-                        {60.0f, 1}, {60.5f, 2}, {300.0f, 2}};
+    const Row rows[] = {{0.0f, 0},  {10.0f, 0}, {15.0f, 0}, {15.5f, 1},
+                        {40.0f, 1}, {60.0f, 1}, {60.5f, 2}, {300.0f, 2}};
     float now = 0.0f;
     for (const Row& r : rows) {
         b.advance(r.at - now);
