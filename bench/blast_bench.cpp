@@ -1,7 +1,7 @@
-// bench-deps: vorl_gore vorl_boom vorl_level vorl_light vorl_gfx vorl_game vorl_profile vorl_col vorl_engine_render
-// A grenade blast with blood on three bots standing 6 m in front of the camera on the sample
-// arena. BM_BlastSimulation: one app update of the blood and explosion systems (and the
-// transform propagation their pieces need), no renderer, in the frame of the burst (peak 0) and
+// bench-deps: vorl_gore vorl_boom vorl_level vorl_light vorl_gfx vorl_game vorl_profile vorl_col
+// vorl_engine_render A grenade blast with blood on three bots standing 6 m in front of the camera
+// on the sample arena. BM_BlastSimulation: one app update of the blood and explosion systems (and
+// the transform propagation their pieces need), no renderer, in the frame of the burst (peak 0) and
 // the frame after it (peak 1), when every piece is alive and moving. BM_BlastFrame: the whole
 // headless frame at 1280x720 in the frame before the blast (peak 0) and in the frame after the
 // burst (peak 1); the ratio of the two is the blast's cost on this machine's rasteriser.
@@ -48,6 +48,7 @@ struct Blast {
         }
         app.add_message<combat::Vfx>().add_message<game::CameraShake>();
         app.add_plugins(gore::GorePlugin{}, boom::BoomPlugin{});
+        app.configure_sets(Update, SetConfigs::chain_of(gore::GoreSystems{}, boom::BoomSystems{}));
         World& w = app.world();
         bench::load_arena(w);
         w.insert_resource(profile::default_profile());
@@ -96,10 +97,11 @@ struct Blast {
         gather.operator()<gore::Droplet>();
         gather.operator()<gore::Mist>();
         for (Entity e : doomed) w.despawn(e);
-        w.resource_mut<Messages<boom::Boom>>()->write({bots[1] + glm::vec3(0, 0.2f, 0), 4.0f, true});
+        w.resource_mut<Messages<boom::Boom>>()->write(
+            {bots[1] + glm::vec3(0, 0.2f, 0), 4.0f, true});
         for (const glm::vec3& b : bots)
-            w.resource_mut<Messages<combat::Vfx>>()->write(
-                combat::Blood{b + glm::vec3(0, 1.1f, 0), b - bots[1] + glm::vec3(0, 0.5f, 0), 60.0f});
+            w.resource_mut<Messages<combat::Vfx>>()->write(combat::Blood{
+                b + glm::vec3(0, 1.1f, 0), b - bots[1] + glm::vec3(0, 0.5f, 0), 60.0f});
     }
 };
 
@@ -147,7 +149,8 @@ void BM_BlastFrame(benchmark::State& state) {
         blast.frame();
         blast.frame();
         RenderState* rs = blast.app.world().resource_mut<RenderState>();
-        auto picture = rs->renderer->read_texture(rs->texture(blast.app.world(), blast.target.id()));
+        auto picture =
+            rs->renderer->read_texture(rs->texture(blast.app.world(), blast.target.id()));
         if (picture) (void)save_screenshot(*picture, std::string(dir) + "/blast.png");
     }
     state.counters["draws"] = double(blast.app.world().resource<RenderState>()->last_stats.draws);
@@ -155,5 +158,15 @@ void BM_BlastFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BlastSimulation)->ArgName("peak")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlastFrame)->ArgName("peak")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlastSimulation)
+    ->ArgName("peak")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlastFrame)
+    ->ArgName("peak")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -330,7 +330,7 @@ void burst(engine::MessageReader<Boom> booms, engine::ResMut<Look> look_res,
                     engine::render::Mesh3d{look.quad},
                     engine::render::MeshMaterial3d<StandardMaterial>{look.styles[kRingStyle][0]}, t,
                     engine::GlobalTransform{t.matrix()}, engine::Visibility::Inherited,
-                    Ring{0.5f * r, 2.4f * r, kRingStyle, 0.0f, 0.28f});
+                    engine::render::Batched{}, Ring{0.5f * r, 2.4f * r, kRingStyle, 0.0f, 0.28f});
             }
             if (boom.fire) {
                 const float roll = s.u() * kTwoPi;

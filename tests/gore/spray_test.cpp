@@ -115,6 +115,17 @@ TEST(Flight, DropletsFallAndStainWhereTheyLand) {
     EXPECT_NEAR(mark.translation.y, 0.004f, 1e-5f);
 }
 
+TEST(Flight, RaysPerFrameAreCappedAndTheRestWait) {
+    Blood b;
+    for (int i = 0; i < 330; ++i)
+        b.w.spawn(Droplet{{0, 1, 0}, 0.01f, 0.0f}, engine::Transform::from_xyz(0, 20, 0));
+    b.advance(0.02f);
+    b.fly_sys.run();
+    std::size_t moved = 0;
+    for (const Droplet& d : engine::Query<const Droplet&>(b.w)) moved += d.age > 0.0f;
+    EXPECT_EQ(moved, kFlightRays);
+}
+
 TEST(Mist, SwellsToItsSizeAtHalfLifeAndGoesAtItsEnd) {
     Blood b;
     const Entity puff = b.w.spawn(Mist{{1, 0, 0}, 0.2f, 0.0f, 0.5f}, engine::Transform{});
