@@ -61,6 +61,88 @@ TEST(Burst, CountsForEachAmountAndPlace) {
     }
 }
 
+TEST(Burst, EveryFamilyStartsWithinItsRanges) {
+    // A full fiery explosion on the floor, radius 4: the ranges of each family's table row.
+    struct Family {
+        std::uint64_t style, other;  // the style, or either of a pair
+        float start_lo, start_hi, end_lo, end_hi, life_lo, life_hi;
+        std::int32_t ease;
+        float drag, rise, reach;  // the farthest start from the detonation
+    };
+    const float r = 4.0f;
+    const Family families[] = {
+        {kGlow, kGlow, 3.2f, 3.2f, 7.2f, 7.2f, 0.2f, 0.2f, 3, 0.0f, 0.0f, 0.4f * r},
+        {kFire, kFire, 0.3f * r, 0.3f * r, 0.52f * r, 0.78f * r, 0.3f, 0.45f, 2, 2.0f, 1.0f,
+         0.12f * r},
+        {kHotSmoke, kHotSmoke + 1, 0.21f * r, 0.36f * r, 0.525f * r, 0.9f * r, 0.8f, 1.5f, 2, 3.2f,
+         2.5f, 0.15f * r},
+        {kSmoke, kSmoke + 1, 0.21f * r, 0.36f * r, 0.455f * r, 0.78f * r, 1.6f, 3.0f, 2, 2.2f, 0.9f,
+         0.6f * r},
+        {kSoot, kSoot + 1, 0.27f * r, 0.495f * r, 0.57f * r, 1.045f * r, 4.0f, 6.5f, 2, 1.1f, 0.6f,
+         0.3f * r},
+        {kDust, kDust, 0.25f * r, 0.25f * r, 0.42f * r, 0.7f * r, 1.2f, 2.0f, 2, 2.2f, 0.4f, 1.2f},
+    };
+    Blasts b;
+    b.amount(1.0f);
+    const glm::vec3 P(-10, 0.5f, 0);
+    b.boom(P, true, r);
+    b.burst_sys.run();
+    std::size_t seen = 0;
+    for (auto [t, p] : engine::Query<const engine::Transform&, const Puff&>(b.w)) {
+        const Family* f = nullptr;
+        for (const Family& c : families)
+            if (p.style == c.style || p.style == c.other) f = &c;
+        ASSERT_TRUE(f) << p.style;
+        ++seen;
+        EXPECT_GE(p.start_size, f->start_lo - 1e-4f) << p.style;
+        EXPECT_LE(p.start_size, f->start_hi + 1e-4f) << p.style;
+        EXPECT_GE(p.end_size, f->end_lo - 1e-4f) << p.style;
+        EXPECT_LE(p.end_size, f->end_hi + 1e-4f) << p.style;
+        EXPECT_GE(p.life, f->life_lo - 1e-6f) << p.style;
+        EXPECT_LE(p.life, f->life_hi + 1e-6f) << p.style;
+        EXPECT_EQ(p.ease, f->ease) << p.style;
+        EXPECT_FLOAT_EQ(p.drag, f->drag) << p.style;
+        EXPECT_FLOAT_EQ(p.rise, f->rise) << p.style;
+        EXPECT_FLOAT_EQ(t.scale.x, p.start_size) << p.style;
+        EXPECT_EQ(p.age, 0.0f);
+        if (p.style == kDust) {
+            EXPECT_NEAR(t.translation.y, 0.3f, 1e-4f);  // above the floor point
+            EXPECT_NEAR(glm::length(glm::vec2(t.translation.x - P.x, t.translation.z - P.z)), 0.5f,
+                        1e-4f);
+        } else {
+            EXPECT_LE(glm::length(t.translation - P), f->reach + 1e-4f) << p.style;
+        }
+    }
+    EXPECT_EQ(seen, 63u);
+    for (auto [t, s] : engine::Query<const engine::Transform&, const Spark&>(b.w)) {
+        const float speed = glm::length(s.velocity) / (r / 3.5f);
+        EXPECT_GE(speed, 6.0f - 1e-4f);
+        EXPECT_LT(speed, 26.0f);
+        EXPECT_GE(s.life, 0.5f);
+        EXPECT_LT(s.life, 1.8f);
+        EXPECT_GE(s.velocity.y, 0.0f);  // turned into the floor's side
+        EXPECT_NEAR(t.translation.y, P.y + 0.1f, 1e-5f);
+    }
+    for (auto [t, c] : engine::Query<const engine::Transform&, const Chunk&>(b.w)) {
+        EXPECT_GE(glm::length(c.velocity), 5.0f - 1e-4f);
+        EXPECT_LT(glm::length(c.velocity), 14.0f);
+        EXPECT_GE(c.size, 0.4f);
+        EXPECT_LT(c.size, 1.4f);
+        EXPECT_FLOAT_EQ(t.scale.x, c.size);
+        EXPECT_GE(glm::length(c.spin), 4.0f - 1e-4f);
+        EXPECT_LT(glm::length(c.spin), 12.0f);
+        EXPECT_GE(c.life, 2.5f);
+        EXPECT_LT(c.life, 3.5f);
+        EXPECT_LT(c.trail, 0.02f);
+        EXPECT_NEAR(t.translation.y, P.y + 0.15f, 1e-5f);
+    }
+    const engine::Transform& scorch = *b.w.get<engine::Transform>(b.look().scorches.front());
+    EXPECT_GE(scorch.scale.x, 0.8f * 1.5f * r - 1e-4f);
+    EXPECT_LT(scorch.scale.x, 1.2f * 1.5f * r);
+    EXPECT_NEAR(scorch.translation.y, 0.01f, 1e-5f);
+    EXPECT_NEAR(glm::dot(scorch.rotation * glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)), 1.0f, 1e-5f);
+}
+
 TEST(Burst, SurfacePiecesLieOnTheNearestSurface) {
     Blasts b;
     b.amount(1.0f);

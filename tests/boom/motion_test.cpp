@@ -101,6 +101,7 @@ TEST(PieceMotion, SparksBounceAtMostThreeTimesAndRestWhenSlow) {
     };
     const Case cases[] = {{"fourth hit, still fast", {6, -30, 0}, 3, true},
                           {"slow after the hit", {0, -3, 0}, 0, true},
+                          {"1.9 m/s after the hit", {0, -5, 0}, 0, false},
                           {"fast bounce", {0, -30, 0}, 0, false}};
     for (const Case& c : cases) {
         Blasts b;
@@ -167,11 +168,13 @@ TEST(PieceMotion, ChunksShrinkInTheirLastHalfSecondAndPiecesWithoutLifeGoAtOnce)
                                engine::Transform::from_xyz(0, 0.1f, 0));
     const Entity p = spawn(b, Puff{1, 2, kSmoke, {}, 0, 0, 1}, {0, 20, 0}, kSmoke);
     const Entity s = spawn(b, Spark{{}, 0, 0}, {0, 20, 0}, kEmbers);
-    b.advance(0.05f);
+    const Entity ends = spawn(b, Spark{{}, 0, 0.05f}, {0, 20, 0}, kEmbers);  // t exactly 1
+    b.advance(0.2f);  // capped at 0.05
     b.motion();
     EXPECT_NEAR(transform(b, c).scale.x, 2.0f * 0.25f * 0.8f, 1e-5f);
     EXPECT_FALSE(b.w.alive(p));
     EXPECT_FALSE(b.w.alive(s));
+    EXPECT_FALSE(b.w.alive(ends));
 }
 
 }  // namespace

@@ -32,6 +32,28 @@ TEST(Spray, CountsFollowTheDamage) {
     }
 }
 
+TEST(Spray, DropletsAndPuffsStartAroundTheHit) {
+    Blood b;
+    const glm::vec3 at(0, 1, 0);
+    b.hit(at, {0, 0, 2}, 25.0f);
+    b.spray_sys.run();
+    for (auto [t, d] : engine::Query<const engine::Transform&, const Droplet&>(b.w)) {
+        EXPECT_NEAR(glm::length(t.translation - at), 0.06f, 1e-5f);
+        EXPECT_GT(glm::length(d.velocity), 0.0f);
+        EXPECT_GE(d.size, 0.008f * 0.8f);
+        EXPECT_LT(d.size, 0.03f * 1.0f);
+    }
+    for (auto [t, m] : engine::Query<const engine::Transform&, const Mist&>(b.w)) {
+        EXPECT_NEAR(glm::length(t.translation - at), 0.1f, 1e-5f);
+        EXPECT_EQ(t.scale, glm::vec3(0.0f));
+        EXPECT_GE(m.size, 0.12f);
+        EXPECT_LT(m.size, 0.24f);
+        EXPECT_GE(m.life, 0.4f);
+        EXPECT_LT(m.life, 0.7f);
+        EXPECT_GT(m.velocity.z, 1.5f - 0.8f - 1e-5f);  // 1.5 along the hit, 0.8 at random
+    }
+}
+
 TEST(Spray, TheLimitsRunOverEveryHitOfTheFrame) {
     Blood b;
     fill_droplets(b, 310);
@@ -115,6 +137,20 @@ TEST(Flight, DropletsFallAndStainWhereTheyLand) {
     EXPECT_NEAR(mark.translation.y, 0.004f, 1e-5f);
 }
 
+TEST(Flight, TheStainGrowsWithTheDropletsSpeedAndSize) {
+    Blood b;
+    b.w.spawn(Droplet{{0, -5, 0}, 0.02f, 0.0f}, engine::Transform::from_xyz(0, 0.05f, 0));
+    b.advance(0.02f);
+    b.frame();
+    ASSERT_EQ(b.count<Stain>(), 1u);
+    // Speed at impact (5 + 0.196) x (1 - 0.007); size (0.7 to 1.3) x (1.1 speed + 5.5) x 0.02.
+    const float speed = (5.0f + 9.8f * 0.02f) * (1.0f - 0.35f * 0.02f);
+    const float base = (1.1f * speed + 5.5f) * 0.02f;
+    const float across = b.w.get<engine::Transform>(b.gore().stains.front())->scale.y;
+    EXPECT_GE(across, 0.7f * base - 1e-5f);
+    EXPECT_LT(across, 1.3f * base);
+}
+
 TEST(Flight, RaysPerFrameAreCappedAndTheRestWait) {
     Blood b;
     for (int i = 0; i < 330; ++i)
@@ -165,6 +201,13 @@ TEST(Bleeding, BadlyWoundedCharactersOtherThanThePlayerShedDrops) {
             b.bleed_sys.run();
         }
         EXPECT_EQ(b.count<Droplet>(), c.drops) << c.what;
+        for (auto [t, d] : engine::Query<const engine::Transform&, const Droplet&>(b.w)) {
+            EXPECT_NEAR(glm::length(d.velocity), 0.2f, 1e-5f) << c.what;
+            EXPECT_GE(t.translation.y, 0.7f) << c.what;
+            EXPECT_LT(t.translation.y, 1.3f) << c.what;
+            EXPECT_GE(d.size, 0.007f) << c.what;
+            EXPECT_LT(d.size, 0.013f) << c.what;
+        }
     }
     // No room: nothing shed and nothing drawn.
     Blood b;

@@ -121,7 +121,8 @@ TEST(StainPlacement, LargeWallStainsStartDripsUntilTwentyFourRun) {
         const float k = 0.1f / 0.12f;
         EXPECT_GE(drip.run, k * 0.12f - 1e-6f);
         EXPECT_LT(drip.run, k * 0.62f);
-        EXPECT_LT(drip.start.x, 2.0f - 0.004f);  // above the stain
+        EXPECT_LT(drip.start.x, 2.0f - 0.004f);                  // above the stain
+        EXPECT_LE(std::abs(drip.start.z), 0.3f * 0.1f + 1e-6f);  // up to 0.3 s to either side
         EXPECT_EQ(stain.materials, b.gore().drip_look.materials);
     }
     // Twenty-four running: walls still take stains, no new drips.
