@@ -169,7 +169,7 @@ TEST(PieceMotion, ChunksShrinkInTheirLastHalfSecondAndPiecesWithoutLifeGoAtOnce)
     const Entity p = spawn(b, Puff{1, 2, kSmoke, {}, 0, 0, 1}, {0, 20, 0}, kSmoke);
     const Entity s = spawn(b, Spark{{}, 0, 0}, {0, 20, 0}, kEmbers);
     const Entity ends = spawn(b, Spark{{}, 0, 0.05f}, {0, 20, 0}, kEmbers);  // t exactly 1
-    b.advance(0.2f);  // capped at 0.05
+    b.advance(0.2f);                                                         // capped at 0.05
     b.motion();
     EXPECT_NEAR(transform(b, c).scale.x, 2.0f * 0.25f * 0.8f, 1e-5f);
     EXPECT_FALSE(b.w.alive(p));
