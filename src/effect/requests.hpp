@@ -1,8 +1,9 @@
 #pragma once
-// What gameplay and the menu hand the dash and slash effects: the dash pulse and the blade hit,
-// the spark spray between the two effects, and the swing mark on a weapon model. They live
-// here, below the effects' own folders, because their writers (the character driver, the melee
-// and the menu) sit under the profile and the phases that the effects read.
+// What gameplay and the menu hand the effects: the dash pulse and the blade hit, the spark spray
+// between the two effects, the swing mark on a weapon model and the detonation to show. They
+// live here, below the effects' own folders, because their writers (the character driver, the
+// melee, the projectiles and the menu) sit under the profile and the phases that the effects
+// read.
 #include <cstdint>
 #include <limits>
 
@@ -49,3 +50,14 @@ struct Swing {
 };
 
 }  // namespace vorl::slashfx
+
+namespace vorl::boom {
+
+// Message: one detonation to show.
+struct Boom {
+    glm::vec3 pos{0.0f};  // metres, Y up
+    float radius = 4.0f;  // blast radius, metres
+    bool fire = false;    // rockets, grenades and mines; not flash bangs, smoke or gas
+};
+
+}  // namespace vorl::boom

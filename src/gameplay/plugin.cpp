@@ -3,12 +3,14 @@
 #include "actor/plugin.hpp"
 #include "actor/stage.hpp"
 #include "audio/audio.hpp"
+#include "boom/boom.hpp"
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
 #include "dashfx/dashfx.hpp"
 #include "effect/effect.hpp"
 #include "game/game.hpp"
 #include "gfx/gfx.hpp"
+#include "gore/gore.hpp"
 #include "hud/hud.hpp"
 #include "hud/plugin.hpp"
 #include "killcam/killcam.hpp"
@@ -59,15 +61,19 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(gfx::GfxPlugin{});
     app.add_plugins(perf::PerfPlugin{});
     app.add_plugins(hud::HudPlugin{});
-    app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{});
+    app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{}, gore::GorePlugin{},
+                    boom::BoomPlugin{});
     // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
-    // profile's settings; among themselves the model effects first, then dashes, then blades.
+    // profile's settings; among themselves the model effects first, then dashes, blades, blood
+    // and explosions.
     app.configure_sets(engine::Update,
                        engine::SetConfigs::chain_of(effect::FxSystems{}, dashfx::DashFxSystems{},
-                                                    slashfx::SlashFxSystems{}));
+                                                    slashfx::SlashFxSystems{}, gore::GoreSystems{},
+                                                    boom::BoomSystems{}));
     for (const engine::SetLabel effects :
          {engine::SetLabel(effect::FxSystems{}), engine::SetLabel(dashfx::DashFxSystems{}),
-          engine::SetLabel(slashfx::SlashFxSystems{})})
+          engine::SetLabel(slashfx::SlashFxSystems{}), engine::SetLabel(gore::GoreSystems{}),
+          engine::SetLabel(boom::BoomSystems{})})
         app.configure_sets(engine::Update, engine::SetConfigs(effects)
                                                .after(hud::HudSystems{})
                                                .after(actor::ActorSet::Camera)

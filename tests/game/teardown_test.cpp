@@ -11,8 +11,11 @@
 
 #include "actor/fixture.hpp"
 #include "actor/stores.hpp"
+#include "boom/boom.hpp"
 #include "bot/bot.hpp"
+#include "combat/combat.hpp"
 #include "gameplay/plugin.hpp"
+#include "gore/gore.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
 #include "view/shot.hpp"
@@ -91,6 +94,50 @@ TEST(MatchTeardown, EveryModeLeavesTheResourcesAsItFoundThem) {
         EXPECT_TRUE(left.empty()) << name << ": left behind:" << listed(left);
         EXPECT_TRUE(lost.empty()) << name << ": gone:" << listed(lost);
     }
+}
+
+// Blood and explosion pieces are neither map entities nor children of one: leaving the match
+// must still take every one of them, decals included.
+TEST(MatchTeardown, BloodAndExplosionsGoWithTheMatch) {
+    Program p;
+    ASSERT_TRUE(p.run_until(phase::Screen::Menu));
+    phase::Launch& launch = *p.w.resource_mut<phase::Launch>();
+    launch.setup.map = "arena";
+    launch.setup.mode = 7;  // training: nobody fights back
+    launch.setup.bots = 0;
+    p.w.resource_mut<engine::NextState<phase::Screen>>()->set(phase::Screen::Loading);
+    ASSERT_TRUE(p.run_until(phase::Screen::Match));
+    p.frames(30);
+    glm::vec3 at(0.0f);
+    for (const engine::GlobalTransform& g :
+         engine::Query<const engine::GlobalTransform&, engine::With<game::Player>>(p.w))
+        at = g.translation();
+    const auto count = [&]<class C>() {
+        return engine::Query<engine::Entity, engine::With<C>>(p.w).count();
+    };
+    const auto pieces = [&] {
+        return count.operator()<boom::Puff>() + count.operator()<boom::Spark>() +
+               count.operator()<boom::Chunk>() + count.operator()<boom::Ring>() +
+               count.operator()<gore::Droplet>() + count.operator()<gore::Mist>() +
+               count.operator()<gore::Stain>();
+    };
+    for (int i = 0; i < 3; ++i) {
+        p.w.resource_mut<engine::Messages<boom::Boom>>()->write(
+            {at + glm::vec3(3, 0.3f, 0), 4.0f, true});
+        p.w.resource_mut<engine::Messages<combat::Vfx>>()->write(
+            combat::Blood{at + glm::vec3(0, 1.2f, 0), {0, -1, 0}, 60.0f});
+        p.frames(10);
+    }
+    EXPECT_GT(count.operator()<gore::Stain>(), 0u);
+    EXPECT_GT(pieces(), 0u);
+    ASSERT_TRUE(p.w.contains_resource<boom::Look>());
+    EXPECT_FALSE(p.w.resource<boom::Look>()->scorches.empty());
+    p.w.resource_mut<engine::Messages<phase::Leave>>()->write({false});
+    ASSERT_TRUE(p.run_until(phase::Screen::Menu));
+    p.frames(2);
+    EXPECT_EQ(pieces(), 0u);
+    EXPECT_FALSE(p.w.contains_resource<boom::Look>());
+    EXPECT_FALSE(p.w.contains_resource<gore::Gore>());
 }
 
 }  // namespace

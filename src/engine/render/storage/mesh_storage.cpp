@@ -50,6 +50,10 @@ std::shared_ptr<const Shell> shell_of(const MeshData& m) {
     // by rounded sines and cosines differ by about that.
     const Aabb box = bounds(m);
     const float tolerance = 1e-6f * std::max(glm::length(box.max - box.min), 1e-20f);
+    // Cells are 64-bit: a mesh far from the origin for its size (a batch of quads shrunk to a
+    // point, say) or with non-finite positions has no cells, and is no shell anyway.
+    const float reach = std::max(glm::length(box.min), glm::length(box.max));
+    if (!(reach / tolerance < 1e18f)) return nullptr;
     using Cell = std::tuple<int64_t, int64_t, int64_t>;
     std::map<Cell, std::vector<uint32_t>> cells;
     auto cell_of = [&](glm::vec3 p) {
