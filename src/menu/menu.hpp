@@ -266,7 +266,7 @@ const std::vector<std::uint32_t>& kill_steps(std::uint8_t mode);
 // Builds the menu's data on the first entry and the menu state on every entry (exclusive).
 void prepare(engine::World& world);
 
-// The menu screen; until its pages are built, the name of the tab shown.
+// The menu screen; until its pages are built, the name of the tab shown and a start button.
 void build(engine::World& world);
 
 // The map names of the data set, ascending, once each; names that would lead a read out of the

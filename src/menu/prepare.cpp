@@ -178,6 +178,8 @@ void build(World& w) {
         font.font_size = 22;
         b.spawn(engine::ui::Node{}, engine::ui::Text{tab}, font,
                 engine::ui::TextColor{{0.82f, 0.84f, 0.88f, 1.0f}});
+        // The start button that Enter and the screenshot runs' presses stand for.
+        b.spawn(engine::ui::Node{}, engine::ui::Interaction::None, Act{Act::Start{}});
     });
     w.flush_commands();
 }
