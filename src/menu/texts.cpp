@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "gfx/settings.hpp"
 
 namespace vorl::menu {
@@ -140,15 +137,6 @@ std::string sacrifice_text(const MatchSetup& setup, const Catalog& catalog,
 }
 
 }  // namespace
-
-std::string upper_case(std::string_view text) {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    u.toUpper(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
 
 std::string title_words(std::string_view text) {
     std::string out;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "menu/menu.hpp"
+#include "util/text.hpp"
 
 namespace vorl::menu {
 
-// Full Unicode upper-casing (language-neutral).
-std::string upper_case(std::string_view text);
+using util::upper_case;
 
 // "_" becomes a blank and every blank-separated word starts upper case: old_factory gives
 // Old Factory; the blanks keep their number and places.
