@@ -184,6 +184,54 @@ TEST(MenuActions, StepsMoveTheRuleKnobsAlongTheirLists) {
     EXPECT_EQ(m.setup().bots, 15u);
 }
 
+TEST(MenuActions, EachModeStepsThroughItsOwnLimitLists) {
+    // Minutes of the time limits and counts of the kill limits, mode by mode.
+    using List = std::vector<std::uint32_t>;
+    const std::pair<List, List> lists[18] = {
+        {{0, 10, 20, 30, 40, 50, 60}, {5, 7, 10, 20, 30, 50, 70, 100}},
+        {{0, 10, 20, 30, 40, 50, 60}, {5, 10, 20, 30, 50, 70, 100}},
+        {{0, 10, 20, 30, 40, 50, 60}, {10, 20, 30, 50, 70, 100}},
+        {{0, 5, 10, 15, 20, 25, 30}, {10, 20, 30, 50, 70, 100}},
+        {{0, 5, 10, 15, 20, 25, 30}, {3, 5, 10, 20, 30, 50, 70, 100}},
+        {{0, 5, 10, 15, 20, 25, 30}, {10, 20, 30, 50, 70, 100}},
+        {{1, 2, 3, 4, 5}, {10, 15, 20, 25, 30}},
+        {{0, 10, 20, 30, 40, 50, 60}, {0, 10, 20, 30, 50, 70, 100}},
+        {{0}, {0}},
+        {{0, 10, 20, 30, 40, 50, 60}, {10, 20, 30, 50, 70, 100}},
+        {{1, 2, 3, 4, 5}, {0}},
+        {{20}, {50}},
+        {{0}, {3, 4, 5}},
+        {{0, 10, 20, 30, 40, 50, 60}, {0}},
+        {{0}, {3}},
+        {{0}, {0}},
+        {{0, 5, 10, 15, 20, 25, 30}, {3, 5, 10, 20}},
+        {{0, 10, 20, 30, 40, 50, 60}, {5, 10, 15, 20, 30}},
+    };
+    for (std::uint8_t mode = 0; mode < 18; ++mode) {
+        MenuWorld m;
+        m.setup().mode = mode;
+        // From the first entry, one step at a time past the last.
+        m.setup().time_limit = lists[mode].first[0] == 0
+                                   ? std::nullopt
+                                   : std::optional<std::uint32_t>(lists[mode].first[0] * 60);
+        m.setup().kill_limit = lists[mode].second[0] == 0
+                                   ? std::nullopt
+                                   : std::optional<std::uint32_t>(lists[mode].second[0]);
+        List times = {m.setup().time_limit.value_or(0) / 60};
+        List kills = {m.setup().kill_limit.value_or(0)};
+        for (std::size_t i = 0; i < 8; ++i) {
+            m.step(K::TimeLimit, +1);
+            m.step(K::KillLimit, +1);
+            const std::uint32_t t = m.setup().time_limit.value_or(0) / 60;
+            const std::uint32_t k = m.setup().kill_limit.value_or(0);
+            if (t != times.back()) times.push_back(t);
+            if (k != kills.back()) kills.push_back(k);
+        }
+        EXPECT_EQ(times, lists[mode].first) << int(mode);
+        EXPECT_EQ(kills, lists[mode].second) << int(mode);
+    }
+}
+
 TEST(MenuActions, StepsCycleLookPartsDyesAndScenarios) {
     MenuWorld m;
     auto& part = m.setup().look.parts[0];
@@ -197,10 +245,12 @@ TEST(MenuActions, StepsCycleLookPartsDyesAndScenarios) {
     EXPECT_FALSE(part);  // from the first back to none
     m.step(K::Part, +10);
     EXPECT_FALSE(part);  // 10 mod 5
-    m.step(K::Dye, -1, 3);
-    EXPECT_EQ(m.setup().look.tints[3], 19);
-    m.step(K::Dye, +21, 3);
-    EXPECT_EQ(m.setup().look.tints[3], 0);
+    m.step(K::Dye, -1, 5);
+    EXPECT_EQ(m.setup().look.tints[5], 19);
+    m.step(K::Dye, +21, 5);
+    EXPECT_EQ(m.setup().look.tints[5], 0);
+    m.step(K::Dye, +1, 6);  // no such slot
+    EXPECT_EQ(m.setup().look.tints, (std::array<std::uint8_t, 6>{}));
     m.step(K::Scenario, +1);
     EXPECT_EQ(m.setup().scenario, "Challenge Keep");
     m.step(K::Scenario, +1);
