@@ -55,6 +55,8 @@ engine::Result<Look> parse_look(std::string_view text) {
     Look look;
     for (std::size_t i = 0; i < 6; ++i) {
         std::uint32_t p = (*parts)[i];
+        // Part p is stored as p - 1 in 16 bits: a larger number would wrap to another part.
+        if (p > 65536) return fail();
         if (p != 0) look.parts[i] = static_cast<std::uint16_t>(p - 1);
         look.tints[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>((*tints)[i], 255));
     }

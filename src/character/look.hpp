@@ -17,7 +17,7 @@ struct Look {
     friend bool operator==(const Look&, const Look&) = default;
 };
 
-// Part number 0 is no part, n is part n - 1; a tint above 255 is 255.
+// Part number 0 is no part, n (at most 65,536) is part n - 1; a tint above 255 is 255.
 engine::Result<Look> parse_look(std::string_view text);
 std::string format_look(const Look& look);
 

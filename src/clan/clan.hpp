@@ -49,4 +49,11 @@ std::pair<std::string, std::string> split_words(std::string_view text);
 // Whether the entry's name part is exactly `wanted` (bytes, case-sensitive, untrimmed).
 bool match_icon_name(std::string_view wanted, const IconInfo& entry);
 
+// The clan page's state that the menu's actions touch: the error line the page shows, and
+// whether the page's name entry has the keyboard.
+struct Ui {
+    std::string error;
+    bool text_entry = false;
+};
+
 }  // namespace vorl::clan

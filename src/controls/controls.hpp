@@ -73,6 +73,9 @@ std::string binding_label(const profile::Binding& binding);
 // The bindings when there is no profile: the defaults, built once.
 const std::array<profile::BindingPair, 25>& default_bindings();
 
+// Present while the controls page waits for the key or button to bind: the keyboard is its.
+struct Capture {};
+
 // Present while the in-match controls overlay is asked for.
 struct Overlay {};
 // Present once this page is built. Until then a request for it is dropped at once and the pause

@@ -1,6 +1,6 @@
 // The weapon lists of the modes that arm characters themselves.
-#include "menu/items.hpp"
 #include "modes/detail/systems.hpp"
+#include "modes/weapons.hpp"
 
 namespace vorl::modes {
 
@@ -19,7 +19,7 @@ std::vector<std::uint32_t> gunman_arsenal(const actor::ItemCatalogue& catalogue)
                                    K::Rocket};
     std::vector<std::uint32_t> out;
     for (const K kind : kKinds)
-        if (auto id = menu::first_usable_item(catalogue, kind)) out.push_back(*id);
+        if (auto id = weapon_of_kind(catalogue, kind)) out.push_back(*id);
     return out;
 }
 

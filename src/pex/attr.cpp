@@ -7,11 +7,41 @@
 
 namespace vorl::pex {
 
+namespace {
+
+// In double quotes with backslash escapes, so that blanks and empty texts show.
+std::string quoted(std::string_view text) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
 engine::Result<std::uint32_t> xml_int_attr(const pugi::xml_node& element, std::string_view name,
                                            std::string_view text) {
     if (auto n = engine::parse_u32(text)) return *n;
     return engine::invalid_data(
-        engine::str("<", element.name(), "> ", name, "=", text, " is not a number"));
+        engine::str("<", element.name(), "> ", name, "=", quoted(text), " is not a number"));
 }
 
 engine::Result<std::string> xml_text_attr(const pugi::xml_node& element, std::string_view name) {

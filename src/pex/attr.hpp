@@ -1,6 +1,5 @@
 #pragma once
-// Attribute readers of the data set's XML tables, with the tables' own error texts (the menus'
-// names for them are in menu/xml.hpp).
+// The required attribute readers of the data set's XML tables, with the tables' own error texts.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,7 +13,7 @@ class xml_node;
 namespace vorl::pex {
 
 // `text` as an unsigned 32-bit decimal: an optional "+", then digits only, at most 4294967295.
-// Else "<ELEMENT> NAME=TEXT is not a number".
+// Else "<ELEMENT> NAME=\"TEXT\" is not a number", the text quoted with backslash escapes.
 engine::Result<std::uint32_t> xml_int_attr(const pugi::xml_node& element, std::string_view name,
                                            std::string_view text);
 

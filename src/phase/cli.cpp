@@ -126,7 +126,6 @@ constexpr Waiting kWaiting[] = {
     {"--scenario", "there is no quest mode"},
     {"--sacrifice", "there is no quest mode"},
     {"--dice", "there is no quest mode"},
-    {"--menu-page", "the menu has no pages"},
 };
 
 }  // namespace

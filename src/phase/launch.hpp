@@ -13,7 +13,7 @@
 #include "actor/catalogue.hpp"
 #include "actor/script.hpp"
 #include "engine/result.hpp"
-#include "menu/setup.hpp"
+#include "phase/setup.hpp"
 
 namespace vorl::phase {
 

@@ -229,28 +229,6 @@ void spawn_loading(World& w) {
     w.flush_commands();
 }
 
-// The menu screen until the menus exist: one line naming the game folder.
-void spawn_menu_placeholder(World& w) {
-    Commands commands(w);
-    auto& images = w.init_resource<Assets<render::Image>>();
-    Entity camera = view::camera_bundle(commands, images, w.contains_resource<view::Shot>(),
-                                        {0, 0, 0}, {0, 0, -1})
-                        .id();
-    std::string folder = w.resource<Mount>() ? w.resource<Mount>()->folder.string() : std::string();
-    ui::Node root;
-    root.width = ui::percent(100);
-    root.height = ui::percent(100);
-    root.justify_content = ui::JustifyContent::Center;
-    root.align_items = ui::AlignItems::Center;
-    commands.spawn(root, ui::UiTargetCamera{camera}).with_children([&](ChildBuilder& b) {
-        ui::TextFont font;
-        font.font_size = 22;
-        b.spawn(ui::Node{}, ui::Text{"Game folder: " + folder}, font,
-                ui::TextColor{{0.82f, 0.84f, 0.88f, 1.0f}});
-    });
-    w.flush_commands();
-}
-
 void PhasePlugin::build(App& app) {
     app.init_state<Screen>(Screen::Boot);
     app.add_message<Leave>();
@@ -276,7 +254,6 @@ void PhasePlugin::build(App& app) {
                     systems(&begin_load, &spawn_loading, &start_loading_job).chain());
     app.add_systems(OnEnter(Screen::Match), &enter_match);
     app.add_systems(OnExit(Screen::Match), SystemConfigs(&end_match).in_set(MatchTeardown{}));
-    app.add_systems(OnEnter(Screen::Menu), &spawn_menu_placeholder);
     app.add_systems(OnExit(Screen::Menu), &clear);
     app.add_systems(OnExit(Screen::Loading), &clear);
 }

@@ -45,7 +45,7 @@ void UiPlugin::build(engine::App& app) {
                             engine::SystemConfigs(&metal_look).either_order_with(&hover))
                 .chain())
             .in_set(PaintSystems{}));
-    app.add_systems(engine::Update, &sounds);
+    app.add_systems(engine::Update, engine::SystemConfigs(&sounds).in_set(CueSystems{}));
 }
 
 }  // namespace vorl::ui

@@ -55,6 +55,8 @@ Color seg_color(std::uint64_t index, std::uint64_t lit);
 // buttons and the loading screen. Each writes only nodes of its own kind, so a screen's own
 // updates of the nodes it made may run in either order with them.
 struct PaintSystems {};
+// The interface sounds of presses, hovers and UiSound messages (Update).
+struct CueSystems {};
 
 // ---- hover feedback of flat buttons -------------------------------------------------------------
 

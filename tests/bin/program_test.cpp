@@ -494,3 +494,24 @@ TEST_F(Program, DamagedCharacterWeaponAndEffectFilesEndTheRunNamingTheFile) {
               std::string::npos)
         << r.err;
 }
+
+// Without a map the menu opens, on the page the command line asks for, and a screenshot run
+// photographs it; VORL_MENU_START presses its start button, which plays the menu's map.
+TEST_F(Program, TheMenuOpensOnTheRequestedPageAndStartsItsMatch) {
+    for (const char* page :
+         {"match", "player", "shop", "inventory", "clan", "controls", "graphics"}) {
+        const fs::path shot = out_ / (std::string(page) + ".png");
+        Outcome r = run(play("VORL_MENU_AT=0.2", sample_.string() + " --menu-page " + page +
+                                                     " --shot " + shot.string()));
+        EXPECT_EQ(r.code, 0) << page << "\n" << r.err;
+        EXPECT_TRUE(fs::exists(shot)) << page;
+        EXPECT_EQ(r.err.find("no effect yet"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("conflicting access"), std::string::npos) << r.err;
+    }
+    const fs::path shot = out_ / "started.png";
+    Outcome r = run(play("VORL_MENU_START=0.1", sample_.string() + " --shot " + shot.string()));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(shot));
+    // The match of the menu's first map was loaded and drawn.
+    EXPECT_NE(r.err.find("Screenshot saved to " + shot.string()), std::string::npos) << r.err;
+}

@@ -205,7 +205,6 @@ TEST(CommandLine, OptionsWaitingForLaterPartsSayThatOnceEach) {
                                     "--scenario has no effect yet: there is no quest mode",
                                     "--sacrifice has no effect yet: there is no quest mode",
                                     "--dice has no effect yet: there is no quest mode",
-                                    "--menu-page has no effect yet: the menu has no pages",
                                 }));
     EXPECT_EQ(parse("--host")->no_effect_yet,
               (std::vector<std::string>{"--host has no effect yet: there is no LAN play"}));

@@ -9,6 +9,7 @@
 #include "mkdata.hpp"
 #include "mkdata/character_clips.hpp"
 #include "mkdata/figures.hpp"
+#include "mkdata/menu_tables.hpp"
 #include "mkdata/mode_data.hpp"
 #include "mkdata/models.hpp"
 
@@ -225,8 +226,10 @@ void add_characters(mkdata::Tree& tree) {
     tree.add("model/weapon/rocket01.elu", rocket_launcher());
     tree.add("model/weapon/item/spy_case.elu", spy_case());
 
-    tree.add_text("system/strings.xml",
-                  mkdata::modes::with_rows(kStrings, mkdata::modes::kStringRows));
+    tree.add_text(
+        "system/strings.xml",
+        mkdata::modes::with_rows(mkdata::modes::with_rows(kStrings, mkdata::modes::kStringRows),
+                                 mkdata::menu::kStringRows));
     tree.add_text("system/worlditem.xml", kWorldItems);
     tree.add("model/worlditem/base_effect.elu", ring("base_effect", "flashbang.png", 30, 4));
     tree.add("model/worlditem/base_effect.elu.ani", elu::write_ani(spin_clip("base_effect", 60)));

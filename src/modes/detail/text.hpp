@@ -5,12 +5,11 @@
 
 #include "engine/world.hpp"
 #include "game/trace.hpp"
+#include "util/text.hpp"
 
 namespace vorl::modes::detail {
 
-// Full Unicode upper case of UTF-8 text: "straße" gives "STRASSE". A byte sequence that is not
-// UTF-8 comes out as U+FFFD.
-std::string upper_case(std::string_view text);
+using util::upper_case;
 
 // The number with that many decimals: fixed(61.5, 2) gives "61.50".
 using game::fixed;

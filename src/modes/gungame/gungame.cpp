@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "engine/number.hpp"
-#include "menu/items.hpp"
 #include "modes/detail/systems.hpp"
+#include "modes/weapons.hpp"
 
 namespace vorl::modes::gungame {
 
@@ -27,7 +27,7 @@ std::vector<std::uint32_t> collect_steps(const std::vector<actor::WeaponKind>& k
                                          const actor::ItemCatalogue& catalogue) {
     std::vector<std::uint32_t> out;
     for (actor::WeaponKind kind : kinds)
-        if (auto id = menu::first_usable_item(catalogue, kind)) out.push_back(*id);
+        if (auto id = weapon_of_kind(catalogue, kind)) out.push_back(*id);
     return out;
 }
 

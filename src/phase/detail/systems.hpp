@@ -28,8 +28,6 @@ void leave_at_hook(engine::OptRes<Hooks> hooks, engine::Res<engine::Time<>> time
 
 void end_match(engine::World& world);
 
-void spawn_menu_placeholder(engine::World& world);
-
 void clear(engine::World& world);
 
 }  // namespace vorl::phase

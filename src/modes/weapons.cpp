@@ -1,8 +1,8 @@
-#include "menu/items.hpp"
+#include "modes/weapons.hpp"
 
 #include <string>
 
-namespace vorl::menu {
+namespace vorl::modes {
 
 namespace {
 
@@ -14,16 +14,15 @@ std::string ascii_lower(std::string s) {
 
 }  // namespace
 
-std::optional<std::uint32_t> first_usable_item(const actor::ItemCatalogue& catalogue,
-                                               actor::WeaponKind kind) {
+std::optional<std::uint32_t> weapon_of_kind(const actor::ItemCatalogue& catalogue,
+                                            actor::WeaponKind kind) {
     for (const auto& [id, item] : catalogue.items) {
         if (!item.weapon || !item.display_name || !item.mesh_name) continue;
         if (item.weapon->kind != kind || item.weapon->damage <= 1) continue;
-        // Read through the table itself: the catalogue's look-up lives with the actor module.
         if (!catalogue.weapon_models.count(ascii_lower(*item.mesh_name))) continue;
         return id;
     }
     return std::nullopt;
 }
 
-}  // namespace vorl::menu
+}  // namespace vorl::modes

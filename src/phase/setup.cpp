@@ -1,4 +1,4 @@
-#include "menu/setup.hpp"
+#include "phase/setup.hpp"
 
 #include "engine/number.hpp"
 

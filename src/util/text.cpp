@@ -1,9 +1,9 @@
+#include "util/text.hpp"
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "modes/detail/text.hpp"
-
-namespace vorl::modes::detail {
+namespace vorl::util {
 
 std::string upper_case(std::string_view text) {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(
@@ -15,4 +15,4 @@ std::string upper_case(std::string_view text) {
     return out;
 }
 
-}  // namespace vorl::modes::detail
+}  // namespace vorl::util

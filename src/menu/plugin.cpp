@@ -1,0 +1,36 @@
+#include "dashfx/dashfx.hpp"
+#include "gfx/gfx.hpp"
+#include "menu/menu.hpp"
+#include "music/music.hpp"
+#include "slashfx/slashfx.hpp"
+#include "ui/ui.hpp"
+#include "view/camera.hpp"
+
+namespace vorl::menu {
+
+using namespace engine;
+
+void MenuPlugin::build(App& app) {
+    app.init_resource<Clips>();
+    app.add_message<Toast>();
+    // The clan page's state, which the actions touch; the clan's own plugin joins later.
+    app.init_resource<clan::Ui>();
+    app.add_systems(OnEnter(phase::Screen::Menu), systems(&prepare, &menu::build).chain());
+    // The menu's frame: what the phases decided first, then the presses and their changes to the
+    // profile and the launch record, then whatever paints, plays, saves or photographs them.
+    app.add_systems(Update, systems(&auto_start, &act, &fit)
+                                .chain()
+                                .in_set(phase::MenuSystems{})
+                                .either_order_with(phase::MatchSystems{})
+                                .after(phase::PhaseSystems{})
+                                .before(ui::PaintSystems{})
+                                .before(profile::SaveSystems{})
+                                .before(music::MusicSystems{})
+                                .before(gfx::GfxSystems{})
+                                .before(dashfx::DashFxSystems{})
+                                .before(slashfx::SlashFxSystems{})
+                                .before(ui::CueSystems{})
+                                .before(view::ShotSystems{}));
+}
+
+}  // namespace vorl::menu

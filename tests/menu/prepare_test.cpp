@@ -1,0 +1,128 @@
+// The menu's preparation on the sample data, the map list, and the screenshot runs' automation.
+#include "fixture.hpp"
+#include "menu/menu.hpp"
+#include "shop/data.hpp"
+#include "support/sample_data.hpp"
+#include "support/systems.hpp"
+
+namespace menu_test {
+namespace {
+
+struct Entry {
+    engine::World w;
+    explicit Entry(phase::Launch launch = {}, profile::Profile p = {}) {
+        w.insert_resource(phase::Mount{test_support::sample().index, {}});
+        w.insert_resource(std::move(launch));
+        w.insert_resource(std::move(p));
+        w.insert_resource(engine::Messages<engine::AppExit>{});
+    }
+    const menu::State& state() { return *w.resource<menu::State>(); }
+};
+
+TEST(MenuPreparation, BuildsTheMenuDataOnceFromTheSample) {
+    Entry e;
+    menu::prepare(e.w);
+    ASSERT_TRUE(e.w.contains_resource<menu::Catalog>());
+    const menu::Catalog& c = *e.w.resource<menu::Catalog>();
+    EXPECT_FALSE(c.maps.empty());
+    EXPECT_TRUE(std::is_sorted(c.maps.begin(), c.maps.end()));
+    EXPECT_EQ(c.man.name, "heroman1");
+    EXPECT_EQ(c.woman.name, "herowoman1");
+    EXPECT_TRUE(c.arms.count(2010000));
+    const shop::ShopData* shop = e.w.resource<shop::ShopData>();
+    ASSERT_TRUE(shop);
+    // The starter katana is in the catalogue but not for sale; quest items are never for sale.
+    ASSERT_TRUE(shop->item(2010000));
+    EXPECT_EQ(shop->item(2010000)->name, "Katana");
+    EXPECT_EQ(std::count(shop->for_sale.begin(), shop->for_sale.end(), 2010000u), 0);
+    ASSERT_TRUE(shop->item(200005));
+    EXPECT_EQ(shop->item(200005)->kind, "quest");
+    EXPECT_FALSE(shop->for_sale.empty());
+    for (std::uint32_t id : shop->for_sale) EXPECT_TRUE(shop->item(id)->price) << id;
+    EXPECT_TRUE(shop->icons.count(2010000));
+    EXPECT_TRUE(e.w.contains_resource<profile::Ranks>());
+
+    // A second entry keeps the data.
+    const menu::Catalog* first = e.w.resource<menu::Catalog>();
+    menu::prepare(e.w);
+    EXPECT_EQ(e.w.resource<menu::Catalog>(), first);
+}
+
+TEST(MenuPreparation, TheMenuStateComesFromTheLaunchRecord) {
+    phase::Launch launch;
+    launch.menu_page = 3;
+    launch.setup.map = "no_such_map";
+    launch.setup.loadout = {7, 8};
+    launch.setup.sex = 1;
+    launch.setup.look.tints[0] = 4;
+    Entry e(launch);
+    menu::prepare(e.w);
+    const menu::Catalog& c = *e.w.resource<menu::Catalog>();
+    EXPECT_EQ(e.state().tab, 3);
+    EXPECT_EQ(e.w.resource<phase::Launch>()->menu_page, 255);
+    const bool has_mansion = std::count(c.maps.begin(), c.maps.end(), "mansion") == 1;
+    EXPECT_EQ(e.state().setup.map, has_mansion ? "mansion" : c.maps.front());
+    EXPECT_EQ(e.state().setup.loadout, (std::vector<std::uint32_t>{7, 8, 0, 0}));
+    // The profile takes the command line's character.
+    EXPECT_TRUE(e.w.resource<profile::Profile>()->woman);
+    EXPECT_EQ(e.w.resource<profile::Profile>()->look.tints[0], 4);
+
+    // The page request serves the first entry only; a known map and a long loadout stay.
+    e.w.resource_mut<phase::Launch>()->setup.map = c.maps.back();
+    e.w.resource_mut<phase::Launch>()->setup.loadout = {1, 2, 3, 4, 5};
+    menu::prepare(e.w);
+    EXPECT_EQ(e.state().tab, 0);
+    EXPECT_EQ(e.state().setup.map, c.maps.back());
+    EXPECT_EQ(e.state().setup.loadout.size(), 5u);
+}
+
+TEST(MenuPreparation, TheMapListTakesEachMapFolderOnce) {
+    Tables t;
+    for (const char* key : {"maps/town/town.kt", "maps/town/town2.kt", "maps/arena/x.kt",
+                            "maps/deep/sub/y.kt", "maps/short/kt", "maps/../up.kt"})
+        t.set(key, "");
+    EXPECT_EQ(menu::menu_maps(t.index()), (std::vector<std::string>{"arena", "town"}));
+}
+
+TEST(MenuAutomation, ShotDelayFromVorlMenuAt) {
+    const std::pair<std::optional<std::string_view>, std::uint32_t> cases[] = {
+        {std::nullopt, 120}, {"0.5", 30},           {"-3", 0},     {"abc", 120},
+        {"", 120},           {"1e12", 4294967295u}, {"0.0083", 0}, {"0.0084", 1}};
+    for (const auto& [value, frames] : cases)
+        EXPECT_EQ(menu::menu_shot_delay(value), frames) << value.value_or("(none)");
+}
+
+TEST(MenuAutomation, TheShotAndTheStartPressesCountFromTheEntry) {
+    Entry e;
+    e.w.insert_resource(view::Shot{"x.png", 500, view::kUndecided});
+    e.w.insert_resource(phase::Hooks{});
+    menu::prepare(e.w);
+    EXPECT_EQ(e.w.resource<view::Shot>()->shot_frame, 620u);
+    EXPECT_EQ(e.w.resource<phase::Hooks>()->menu_entered, 500u);
+
+    e.w.resource_mut<phase::Hooks>()->menu_start = {1.5f, std::nanf("")};
+    e.w.resource_mut<view::Shot>()->frame = 700;
+    menu::prepare(e.w);
+    EXPECT_EQ(e.w.resource<view::Shot>()->shot_frame, view::kUndecided);  // no menu picture
+
+    const engine::Entity start =
+        e.w.spawn(engine::ui::Interaction::None, menu::Act{menu::Act::Start{}});
+    const engine::Entity other =
+        e.w.spawn(engine::ui::Interaction::None, menu::Act{menu::Act::Tab{2}});
+    auto auto_start = test_support::add_system(e.w, &menu::auto_start);
+    e.w.resource_mut<view::Shot>()->frame = 789;
+    auto_start.run();
+    EXPECT_EQ(*e.w.get<engine::ui::Interaction>(start), engine::ui::Interaction::None);
+    e.w.resource_mut<view::Shot>()->frame = 790;  // 90 frames after the entry
+    auto_start.run();
+    EXPECT_EQ(*e.w.get<engine::ui::Interaction>(start), engine::ui::Interaction::Pressed);
+    EXPECT_EQ(*e.w.get<engine::ui::Interaction>(other), engine::ui::Interaction::None);
+    ASSERT_EQ(e.w.resource<phase::Hooks>()->menu_start.size(), 1u);
+    // A time that is not a number presses at once; with no start button the time is used up.
+    e.w.despawn(start);
+    auto_start.run();
+    EXPECT_TRUE(e.w.resource<phase::Hooks>()->menu_start.empty());
+}
+
+}  // namespace
+}  // namespace menu_test
