@@ -98,7 +98,8 @@ void Out::sound_at(std::string_view name, glm::vec3 pos) {
 
 void Out::hit(Commands& commands, Entity attacker, const Candidate& victim, float amount,
               std::uint32_t weapon, std::optional<float> pierce, glm::vec3 from, glm::vec3 knock) {
-    const glm::vec3 h = victim.pos + glm::vec3(0.0f, std::min(0.67f * victim.hit_height, 1.2f), 0.0f);
+    const glm::vec3 h =
+        victim.pos + glm::vec3(0.0f, std::min(0.67f * victim.hit_height, 1.2f), 0.0f);
     const glm::vec3 d = h == from ? glm::vec3(0.0f, 0.0f, -1.0f) : glm::normalize(h - from);
     damage.write(game::Damage{pierce, victim.entity, attacker, amount, weapon, h, d});
     if (victim.structure)

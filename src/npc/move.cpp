@@ -64,9 +64,9 @@ void run_to(Brain& brain, const MoveWorld& world, glm::vec3 pos, glm::vec3 goal,
         brain.repath_timer = 0.6f;
         brain.no_path = brain.path.empty();
         if (brain.path.empty()) {
-            engine::debug("", "t=", engine::str(std::round(world.now * 100.0f) / 100.0f), " npc: ",
-                          log_text(brain.def ? brain.def->name : std::string()), " no route ",
-                          point_text(pos), " -> ", point_text(goal));
+            engine::debug("", "t=", engine::str(std::round(world.now * 100.0f) / 100.0f),
+                          " npc: ", log_text(brain.def ? brain.def->name : std::string()),
+                          " no route ", point_text(pos), " -> ", point_text(goal));
             return aim_at(brain, pos, goal, speed);
         }
     }
@@ -85,7 +85,8 @@ void follow_route(Brain& brain, const MoveWorld& world, glm::vec3 pos) {
     }
     if (brain.route_index < brain.route.size() &&
         ground_distance(brain.route[brain.route_index], pos) > 2.5f) {
-        run_to(brain, world, pos, brain.route[brain.route_index], brain.def ? brain.def->speed : 0.0f);
+        run_to(brain, world, pos, brain.route[brain.route_index],
+               brain.def ? brain.def->speed : 0.0f);
         return;
     }
     brain.want_speed = 0.0f;
@@ -116,7 +117,8 @@ void move(Brain& brain, Transform& place, const col::MapCollision& collision, fl
         if (std::isfinite(e)) brain.yaw += std::clamp(e, -max, max);
     }
 
-    const bool moving_anim = brain.action && brain.action->def && brain.action->def->movinganimation;
+    const bool moving_anim =
+        brain.action && brain.action->def && brain.action->def->movinganimation;
     float goal = 0.0f;
     if (brain.action)
         goal = alive && !moving_anim ? brain.want_speed : 0.0f;
@@ -127,8 +129,8 @@ void move(Brain& brain, Transform& place, const col::MapCollision& collision, fl
         // A negative or NaN acceleration would give the clamp swapped bounds: take it as instant.
         const float accel = sane_rate(brain.accel, INFINITY);
         const float step = accel * dt;
-        brain.speed += std::isfinite(step) ? std::clamp(goal - brain.speed, -step, step)
-                                           : goal - brain.speed;
+        brain.speed +=
+            std::isfinite(step) ? std::clamp(goal - brain.speed, -step, step) : goal - brain.speed;
     } else {
         brain.speed = goal;
     }

@@ -255,17 +255,22 @@ struct Candidate {
 
 // The seven message writers through which NPCs act on the rest of the game.
 struct Out {
-    using Params = engine::ParamList<
-        engine::MessageWriter<game::Damage>, engine::MessageWriter<game::Afflict>,
-        engine::MessageWriter<game::Blocked>, engine::MessageWriter<combat::Vfx>,
-        engine::MessageWriter<game::PlaySound>, engine::MessageWriter<Summon>,
-        engine::MessageWriter<game::CameraShake>>;
+    using Params =
+        engine::ParamList<engine::MessageWriter<game::Damage>, engine::MessageWriter<game::Afflict>,
+                          engine::MessageWriter<game::Blocked>, engine::MessageWriter<combat::Vfx>,
+                          engine::MessageWriter<game::PlaySound>, engine::MessageWriter<Summon>,
+                          engine::MessageWriter<game::CameraShake>>;
     Out(engine::MessageWriter<game::Damage> damage, engine::MessageWriter<game::Afflict> afflict,
         engine::MessageWriter<game::Blocked> blocked, engine::MessageWriter<combat::Vfx> vfx,
         engine::MessageWriter<game::PlaySound> sound, engine::MessageWriter<Summon> summon,
         engine::MessageWriter<game::CameraShake> shake)
-        : damage(damage), afflict(afflict), blocked(blocked), vfx(vfx), sound(sound),
-          summon(summon), shake(shake) {}
+        : damage(damage),
+          afflict(afflict),
+          blocked(blocked),
+          vfx(vfx),
+          sound(sound),
+          summon(summon),
+          shake(shake) {}
 
     engine::MessageWriter<game::Damage> damage;
     engine::MessageWriter<game::Afflict> afflict;

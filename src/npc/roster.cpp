@@ -21,8 +21,8 @@ struct Glow {
     float r, g, b;
 };
 constexpr Glow kGlows[6] = {
-    {0.9f, 0.9f, 1.0f}, {1.0f, 0.45f, 0.1f}, {0.4f, 0.8f, 1.0f},
-    {1.0f, 0.95f, 0.3f}, {0.4f, 1.0f, 0.3f}, {1.0f, 0.85f, 0.5f},
+    {0.9f, 0.9f, 1.0f},  {1.0f, 0.45f, 0.1f}, {0.4f, 0.8f, 1.0f},
+    {1.0f, 0.95f, 0.3f}, {0.4f, 1.0f, 0.3f},  {1.0f, 0.85f, 0.5f},
 };
 
 }  // namespace
@@ -106,8 +106,7 @@ std::unordered_map<std::uint32_t, std::uint32_t> die_sound_donors(
 }
 
 void init(Commands commands, Res<level::Level> level, ResMut<engine::Assets<Mesh>> meshes,
-          ResMut<engine::Assets<StandardMaterial>> materials,
-          MessageWriter<engine::AppExit> exit) {
+          ResMut<engine::Assets<StandardMaterial>> materials, MessageWriter<engine::AppExit> exit) {
     const pex::Index& index = level->data;
     auto tables = load_npc_xml(index);
     if (!tables) return engine::fatal(exit, 1, "quest monsters", tables.error().text);

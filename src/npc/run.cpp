@@ -55,8 +55,8 @@ void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> dat
          Res<col::MapCollision> collision, OptRes<nav::Nav> nav, Out out, Commands commands,
          Query<Entity, Brain&, Transform&, game::Vitals&, Has<game::Dead>, With<game::Npc>> npcs,
          Query<Entity, const GlobalTransform&, const game::Team*, Has<game::Guarding>,
-               Has<game::Protected>, const game::HitShape*, const game::Npc*,
-               With<game::Vitals>, Without<game::Dead>>
+               Has<game::Protected>, const game::HitShape*, const game::Npc*, With<game::Vitals>,
+               Without<game::Dead>>
              targets,
          Query<const GlobalTransform&> bones, Query<anim::Animator&> animators,
          Query<const Summoned&, Without<game::Dead>> summoned) {

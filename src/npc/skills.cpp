@@ -77,16 +77,18 @@ std::optional<EventKind> read_event(const pugi::xml_node& c) {
                            untrimmed_attr(c, "scale", 1.0f)};
     if (n == "SOUND") return SoundEvent{text_attr(c, "sound")};
     if (n == "MELEESHOT")
-        return MeleeShot{number_attr(c, "damage"), number_attr(c, "range"),
-                         number_attr(c, "angle"),  flag_attr(c, "uppercut"),
-                         flag_attr(c, "thrust"),   text_attr(c, "sound"),
+        return MeleeShot{number_attr(c, "damage"),
+                         number_attr(c, "range"),
+                         number_attr(c, "angle"),
+                         flag_attr(c, "uppercut"),
+                         flag_attr(c, "thrust"),
+                         text_attr(c, "sound"),
                          pierce_attr(c)};
     if (n == "RANGESHOT")
-        return RangeShot{number_attr(c, "damage"),     text_attr(c, "sound"),
-                         text_attr(c, "mesh"),         number_attr(c, "speed"),
-                         number_attr(c, "collradius"), vec3_attr(c, "dirmod"),
-                         text_attr(c, "posparts"),     flag_attr(c, "thrust"),
-                         pierce_attr(c)};
+        return RangeShot{
+            number_attr(c, "damage"), text_attr(c, "sound"),        text_attr(c, "mesh"),
+            number_attr(c, "speed"),  number_attr(c, "collradius"), vec3_attr(c, "dirmod"),
+            text_attr(c, "posparts"), flag_attr(c, "thrust"),       pierce_attr(c)};
     if (n == "GRENADESHOT") {
         const pugi::xml_attribute type = c.attribute("grenadetype");
         const std::optional<float> t = type ? parse_number(type.value()) : std::nullopt;

@@ -123,19 +123,19 @@ std::optional<NpcStats> resolve_stats(const Roster& roster, const game::SpawnNpc
     return s;
 }
 
-void spawn(Commands commands, MessageReader<game::SpawnNpc> spawns,
-           MessageReader<Summon> summons, ResMut<Roster> roster_mut, Res<level::Level> level,
-           Res<col::MapCollision> collision, OptRes<nav::Nav> nav, Res<engine::Time<>> time,
-           Res<game::Routes> routes, ResMut<engine::Assets<Mesh>> meshes,
+void spawn(Commands commands, MessageReader<game::SpawnNpc> spawns, MessageReader<Summon> summons,
+           ResMut<Roster> roster_mut, Res<level::Level> level, Res<col::MapCollision> collision,
+           OptRes<nav::Nav> nav, Res<engine::Time<>> time, Res<game::Routes> routes,
+           ResMut<engine::Assets<Mesh>> meshes,
            ResMut<engine::Assets<SkinnedMeshInverseBindposes>> bindposes,
            ResMut<engine::Assets<Image>> images,
            ResMut<engine::Assets<StandardMaterial>> materials) {
     std::vector<Request> requests;
     for (const game::SpawnNpc& s : spawns.read()) requests.push_back({s, std::nullopt});
     for (const Summon& s : summons.read())
-        requests.push_back({{s.npc, s.drop_table, s.pos, s.yaw, s.hp_scale, s.route, s.team,
-                             s.group, s.boss},
-                            s.summoner});
+        requests.push_back(
+            {{s.npc, s.drop_table, s.pos, s.yaw, s.hp_scale, s.route, s.team, s.group, s.boss},
+             s.summoner});
     if (requests.empty()) return;
 
     if (!nav) commands.insert_resource(nav::load_or_build(*level, *collision));
@@ -187,8 +187,8 @@ void spawn(Commands commands, MessageReader<game::SpawnNpc> spawns,
             const NpcDef& d = std::get<ClassicMind>(stats->mind).def;
             for (const std::uint32_t id : d.skills) {
                 const auto skill = roster.tables.skills.find(id);
-                const float delay = skill != roster.tables.skills.end() ? skill->second.delay * 0.001f
-                                                                        : 0.0f;
+                const float delay =
+                    skill != roster.tables.skills.end() ? skill->second.delay * 0.001f : 0.0f;
                 brain.cooldowns[id] = now + delay * (0.25f + 0.25f * draw_random(brain));
             }
         }
@@ -207,8 +207,9 @@ void spawn(Commands commands, MessageReader<game::SpawnNpc> spawns,
             game::HitShape{shared->radius, shared->height}, std::move(brain));
         npc.add_child(built.root);
         if (shared->kind != "honor_item") {
-            const game::Team team{static_cast<game::Team::Kind>(std::min<std::uint8_t>(shared->team, 2)),
-                                  shared->group};
+            const game::Team team{
+                static_cast<game::Team::Kind>(std::min<std::uint8_t>(shared->team, 2)),
+                shared->group};
             npc.insert(team);
         }
         if (r.summoner) npc.insert(Summoned{*r.summoner});
@@ -220,12 +221,14 @@ void spawn(Commands commands, MessageReader<game::SpawnNpc> spawns,
             mind = engine::str(std::get<ClassicMind>(shared->mind).def.skills.size(), " skills");
         std::string route;
         if (q.route != 0)
-            route = engine::str(", ", game::debug_text(game::Team{static_cast<game::Team::Kind>(
-                                                                       std::min<std::uint8_t>(shared->team, 2)),
-                                                                   shared->group}),
-                                " route ", q.route);
-        engine::info("npc", "spawned ", log_text(shared->name), " (", log_text(shared->key), ") at ",
-                     position_text(q.pos), ": hp ", whole(shared->max_hp), " ap ",
+            route = engine::str(
+                ", ",
+                game::debug_text(game::Team{
+                    static_cast<game::Team::Kind>(std::min<std::uint8_t>(shared->team, 2)),
+                    shared->group}),
+                " route ", q.route);
+        engine::info("npc", "spawned ", log_text(shared->name), " (", log_text(shared->key),
+                     ") at ", position_text(q.pos), ": hp ", whole(shared->max_hp), " ap ",
                      whole(shared->max_ap), ", scale ", shared->scale, ", ", mind, route);
     }
 }

@@ -59,8 +59,8 @@ std::optional<float> parse_untrimmed(std::string_view s) {
     if (ec == std::errc::result_out_of_range) {
         // Too large gives infinity, too small zero, each with its sign.
         const bool negative = s.front() == '-';
-        const bool tiny = s.find("e-") != std::string_view::npos ||
-                          s.find("E-") != std::string_view::npos;
+        const bool tiny =
+            s.find("e-") != std::string_view::npos || s.find("E-") != std::string_view::npos;
         const float mag = tiny ? 0.0f : std::numeric_limits<float>::infinity();
         return negative ? -mag : mag;
     }
@@ -286,8 +286,9 @@ bool inside_data_set(std::string_view key) {
 
 }  // namespace
 
-engine::Result<ModelDesc> load_model_desc(const std::unordered_map<std::string, std::string>& models,
-                                          const pex::Index& index, std::string_view mesh) {
+engine::Result<ModelDesc> load_model_desc(
+    const std::unordered_map<std::string, std::string>& models, const pex::Index& index,
+    std::string_view mesh) {
     const auto it = models.find(std::string(mesh));
     if (it == models.end())
         return bad(engine::str("model ", mesh, " not in model/npc.xml or npc2.xml"));
@@ -312,7 +313,8 @@ engine::Result<ModelDesc> load_model_desc(const std::unordered_map<std::string, 
         if (!file) continue;
         std::string anim = d.folder + pex::normalize_path(file.value());
         if (!inside_data_set(anim) || !pex::index_contains(index, anim)) continue;
-        d.anims.push_back({text_attr(e, "name"), std::move(anim), text_attr(e, "motion_loop_type")});
+        d.anims.push_back(
+            {text_attr(e, "name"), std::move(anim), text_attr(e, "motion_loop_type")});
     }
     return d;
 }

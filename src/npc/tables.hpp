@@ -128,8 +128,9 @@ struct ModelDesc {
     std::vector<ModelAnim> anims;
 };
 // The description of a mesh name, its files checked against the archive index.
-engine::Result<ModelDesc> load_model_desc(const std::unordered_map<std::string, std::string>& models,
-                                          const pex::Index& index, std::string_view mesh);
+engine::Result<ModelDesc> load_model_desc(
+    const std::unordered_map<std::string, std::string>& models, const pex::Index& index,
+    std::string_view mesh);
 
 // ---- system/strings.xml ----
 

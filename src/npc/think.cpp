@@ -59,13 +59,15 @@ void start_state_action(Brain& brain, anim::Animator* animator, const ThinkConte
 void run_function(Brain& brain, const FsmFunc& f, ThinkContext& ctx, glm::vec3 pos) {
     const Candidate* target = present_target(brain, ctx);
     switch (f.kind) {
-        case Func::Dice: draw_random(brain); break;
+        case Func::Dice:
+            draw_random(brain);
+            break;
         case Func::FaceToTarget:
             if (target) face(brain, pos, target->pos);
             break;
         case Func::FaceToLastestAttacker:
-            if (const Candidate* a = brain.attacker ? find_candidate(ctx.candidates, *brain.attacker)
-                                                    : nullptr)
+            if (const Candidate* a =
+                    brain.attacker ? find_candidate(ctx.candidates, *brain.attacker) : nullptr)
                 face(brain, pos, a->pos);
             else if (target)
                 face(brain, pos, target->pos);
@@ -81,9 +83,14 @@ void run_function(Brain& brain, const FsmFunc& f, ThinkContext& ctx, glm::vec3 p
             brain.path_index = 0;
             brain.no_path = false;
             break;
-        case Func::TurnOrbitalDirection: brain.orbit_sign = -brain.orbit_sign; break;
-        case Func::ReduceGroggy: brain.groggy = std::max(brain.groggy - f.arg, 0.0f); break;
-        default: break;
+        case Func::TurnOrbitalDirection:
+            brain.orbit_sign = -brain.orbit_sign;
+            break;
+        case Func::ReduceGroggy:
+            brain.groggy = std::max(brain.groggy - f.arg, 0.0f);
+            break;
+        default:
+            break;
     }
 }
 
@@ -131,8 +138,7 @@ Senses sense(const Brain& brain, const ThinkContext& ctx, glm::vec3 pos, float h
     return s;
 }
 
-void think_fsm(Brain& brain, anim::Animator* animator, ThinkContext& ctx, glm::vec3 pos,
-               float hp) {
+void think_fsm(Brain& brain, anim::Animator* animator, ThinkContext& ctx, glm::vec3 pos, float hp) {
     const Fsm& fsm = *fsm_of(brain)->fsm;
     if (!brain.started) {
         brain.started = true;
@@ -232,16 +238,17 @@ void carry_out(Brain& brain, const ActionEvent& event, ThinkContext& ctx, glm::v
     if (const auto* e = std::get_if<EffectEvent>(&event.kind)) {
         glm::vec3 base = pos;
         if (!e->posparts.empty()) {
-            const int bone = e->posparts == "lhand" ? 0 : e->posparts == "rhand" ? 1
-                                                      : e->posparts == "head"    ? 2
-                                                                                 : -1;
+            const int bone = e->posparts == "lhand"   ? 0
+                             : e->posparts == "rhand" ? 1
+                             : e->posparts == "head"  ? 2
+                                                      : -1;
             const glm::vec3 body = pos + glm::vec3(0.0f, 0.6f * stats.height, 0.0f);
             base = bone >= 0 ? (brain.bones[bone].valid ? brain.bones[bone].pos : body)
                              : body + stats.radius * forward;
         }
-        const glm::vec3 offset = glm::angleAxis(brain.yaw, glm::vec3(0.0f, 1.0f, 0.0f)) *
-                                 (glm::vec3(e->posmod.y, e->posmod.z, -e->posmod.x) * 0.01f *
-                                  stats.scale);
+        const glm::vec3 offset =
+            glm::angleAxis(brain.yaw, glm::vec3(0.0f, 1.0f, 0.0f)) *
+            (glm::vec3(e->posmod.y, e->posmod.z, -e->posmod.x) * 0.01f * stats.scale);
         engine::Transform t = engine::Transform::from_translation(base + offset);
         t.rotation = glm::angleAxis(brain.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
         t.scale = glm::vec3(std::max(stats.scale, 1.0f) * e->scale);
@@ -249,11 +256,10 @@ void carry_out(Brain& brain, const ActionEvent& event, ThinkContext& ctx, glm::v
     } else if (const auto* s = std::get_if<SoundEvent>(&event.kind)) {
         ctx.out.sound_at(s->sound, pos + glm::vec3(0.0f, 1.0f, 0.0f));
     } else if (const auto* m = std::get_if<SummonEvent>(&event.kind)) {
-        ctx.out.summon.write(Summon{m->name, m->drop,
-                                    pos + forward_of(brain.yaw - m->angle * kPi / 180.0f) *
-                                              (m->range * 0.01f),
-                                    brain.yaw, 1.0f, m->route, stats.team, stats.group, false,
-                                    ctx.self});
+        ctx.out.summon.write(
+            Summon{m->name, m->drop,
+                   pos + forward_of(brain.yaw - m->angle * kPi / 180.0f) * (m->range * 0.01f),
+                   brain.yaw, 1.0f, m->route, stats.team, stats.group, false, ctx.self});
     }
     // Blows, shots and grenades are carried out by the attack code.
 }
@@ -318,8 +324,9 @@ void start_death(Brain& brain, anim::Animator* animator, ThinkContext& ctx, glm:
     }
     play_animation(brain, animator, ctx.roster, clip, 0.05f, true);
     if (fsm_of(brain)) ctx.out.sound_at(brain.def->die_sound, pos + glm::vec3(0.0f, 1.0f, 0.0f));
-    engine::info("", "t=", time_text(ctx.now), " npc: ",
-                 log_text(brain.def ? brain.def->name : std::string()), " dies (", clip, ")");
+    engine::info("", "t=", time_text(ctx.now),
+                 " npc: ", log_text(brain.def ? brain.def->name : std::string()), " dies (", clip,
+                 ")");
 }
 
 void think(Brain& brain, anim::Animator* animator, ThinkContext& ctx, glm::vec3 pos,
@@ -348,12 +355,17 @@ void frame_functions(Brain& brain, ThinkContext& ctx, glm::vec3 pos) {
             case Func::RunWaypoints:
                 if (target) run_to(brain, ctx.world, pos, target->pos, brain.def->speed);
                 break;
-            case Func::RunWaypointsAlongRoute: follow_route(brain, ctx.world, pos); break;
+            case Func::RunWaypointsAlongRoute:
+                follow_route(brain, ctx.world, pos);
+                break;
             case Func::RunAlongTargetOrbital:
                 if (target) orbit(brain, pos, target->pos, f.arg * 0.01f);
                 break;
-            case Func::SpeedAccel: brain.accel = f.arg * 0.01f; break;
-            default: break;
+            case Func::SpeedAccel:
+                brain.accel = f.arg * 0.01f;
+                break;
+            default:
+                break;
         }
     }
 }

@@ -83,11 +83,13 @@ TEST(StateMachineTable, BadRows) {
          "aifsm.xml: distTarget:300: want min;max"},
         {fsm_text(R"(<STATE name="a"><TRANS next="a" cond="distTarget:near;300"/></STATE>)"),
          "distTarget:near;300"},
-        {fsm_text(R"(<STATE name="a" func="findTarget,jump"/>)"), "aifsm.xml: unknown function jump"},
+        {fsm_text(R"(<STATE name="a" func="findTarget,jump"/>)"),
+         "aifsm.xml: unknown function jump"},
         {fsm_text(R"(<STATE name="a" exitfunc="reduceGroggy"/>)"),
          "aifsm.xml: reduceGroggy: want a number"},
         {"<XML><FSM name=\"m\" entrystate=\"a\"><STATE name=\"a\"/></FSM>"
-         "<G><FSM name=\"m\" entrystate=\"b\"><STATE name=\"b\"><TRANS next=\"c\"/></STATE></FSM></G></XML>",
+         "<G><FSM name=\"m\" entrystate=\"b\"><STATE name=\"b\"><TRANS "
+         "next=\"c\"/></STATE></FSM></G></XML>",
          "aifsm.xml: m/b: no state c"},
         {"<XML><FSM name=\"m\" entrystate=\"a\"><STATE name=\"a\"/></FSM>"
          "<G><FSM name=\"m\" entrystate=\"b\"><STATE name=\"b\"/></FSM></G></XML>",
@@ -154,7 +156,8 @@ TEST(StateMachineStep, DiceSharesChooseAtMostOneTransition) {
     EXPECT_EQ(step(dice_then_default, s, [](std::size_t i) { return i == 1 ? 10.0f : INFINITY; }),
               "2");
 
-    const Fsm gated = machine({{cond(Cond::HasTarget), cond(Cond::Dice, 50)}, {cond(Cond::Dice, 50)}});
+    const Fsm gated =
+        machine({{cond(Cond::HasTarget), cond(Cond::Dice, 50)}, {cond(Cond::Dice, 50)}});
     s.roll = 0.25f;
     EXPECT_EQ(step(gated, s), "stay");
     s.roll = 0.75f;
@@ -204,10 +207,12 @@ TEST(StateMachineStep, Conditions) {
         {"dist inside", cond(Cond::DistTarget, 0, 250), with_target, true},
         {"dist no target", cond(Cond::DistTarget, 0, 300), none, false},
         {"see", cond(Cond::CanSeeTarget), with_target, true},
-        {"see no target", cond(Cond::CanSeeTarget), at([](Senses& s) { s.sees_target = true; }), false},
+        {"see no target", cond(Cond::CanSeeTarget), at([](Senses& s) { s.sees_target = true; }),
+         false},
         {"cannot see no target", cond(Cond::CannotSeeTarget), none, false},
         {"hasNoTarget", cond(Cond::HasNoTarget), none, true},
-        {"failed path", cond(Cond::FailedBuildWayPoints), at([](Senses& s) { s.path_failed = true; }), true},
+        {"failed path", cond(Cond::FailedBuildWayPoints),
+         at([](Senses& s) { s.path_failed = true; }), true},
         {"pitch", cond(Cond::AngleTargetHeight, -5, 10), with_target, true},
         {"pitch no target", cond(Cond::AngleTargetHeight, -5, 10), none, false},
         {"look", cond(Cond::LookAtTarget, 20), with_target, true},
@@ -218,7 +223,8 @@ TEST(StateMachineStep, Conditions) {
         {"summon 1 of 2", cond(Cond::SummonLess, 2), at([](Senses& s) { s.summons = 1; }), true},
         {"summon 2 of 2", cond(Cond::SummonLess, 2), at([](Senses& s) { s.summons = 2; }), false},
         {"space", cond(Cond::IsEmptySpace, 90, 300),
-         at([](Senses& s) { s.probe = [](float a, float d) { return a == 90 && d == 300; }; }), true},
+         at([](Senses& s) { s.probe = [](float a, float d) { return a == 90 && d == 300; }; }),
+         true},
     };
     for (const auto& row : rows) {
         const Fsm m = machine({{row.c}});

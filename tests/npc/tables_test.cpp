@@ -126,7 +126,8 @@ TEST(NpcTable, BadRows) {
         {R"(<AI_VALUE><INTELLIGENCE><TIME step="2"/></INTELLIGENCE></AI_VALUE>)",
          "npc.xml: bad AI_VALUE step 2"},
     };
-    for (const auto& row : rows) EXPECT_EQ(outcome(read_npc_xml(wrap(row.body))), row.error) << row.body;
+    for (const auto& row : rows)
+        EXPECT_EQ(outcome(read_npc_xml(wrap(row.body))), row.error) << row.body;
     EXPECT_EQ(outcome(read_npc_xml("<XML>")).rfind("npc.xml: ", 0), 0u);
 }
 
@@ -146,8 +147,8 @@ TEST(ActorTable, RecordsAndBadRows) {
     EXPECT_EQ((*t)[1].kind, "radar");
     EXPECT_FALSE(read_npc2_xml(wrap(R"(<ACTOR name="b" boss="1" model="m"/>)"))->front().boss);
 
-    for (const char* body : {R"(<ACTOR name="a"/>)", R"(<ACTOR name="" model="m"/>)",
-                             R"(<ACTOR model="m"/>)"})
+    for (const char* body :
+         {R"(<ACTOR name="a"/>)", R"(<ACTOR name="" model="m"/>)", R"(<ACTOR model="m"/>)"})
         EXPECT_EQ(outcome(read_npc2_xml(wrap(body))), "npc2.xml: <ACTOR> without name/model")
             << body;
 }
@@ -155,8 +156,9 @@ TEST(ActorTable, RecordsAndBadRows) {
 pex::Index files(std::vector<std::pair<std::string, std::string>> list) {
     std::vector<std::pair<std::string, pex::OverlayEntry>> entries;
     for (auto& [path, text] : list)
-        entries.push_back({path, {pex::OverlayKind::Contents,
-                                  std::make_shared<pex::Bytes>(text.begin(), text.end())}});
+        entries.push_back(
+            {path,
+             {pex::OverlayKind::Contents, std::make_shared<pex::Bytes>(text.begin(), text.end())}});
     return pex::with_overlay(pex::Index{}, std::move(entries));
 }
 
@@ -165,14 +167,15 @@ TEST(ModelDescription, NameMapsNormaliseTheirFilesAndTheLaterEntryWins) {
     ASSERT_TRUE(read_model_map(wrap(R"(<AddXml name="Orc" filename="Model\NPC\Orc.XML"/>
         <AddXml name="x"/><AddXml name="y" filename="a.xml"/>)"),
                                "model/npc.xml", models));
-    ASSERT_TRUE(read_model_map(wrap(R"(<AddXml name="y" filename="b.xml"/>)"), "model/npc2.xml",
-                               models));
+    ASSERT_TRUE(
+        read_model_map(wrap(R"(<AddXml name="y" filename="b.xml"/>)"), "model/npc2.xml", models));
     EXPECT_EQ(models.at("Orc"), "model/npc/orc.xml");
     EXPECT_EQ(models.count("orc"), 0u);
     EXPECT_EQ(models.count("x"), 0u);
     EXPECT_EQ(models.at("y"), "b.xml");
-    EXPECT_EQ(read_model_map("<XML", "model/npc2.xml", models).error().text.rfind("model/npc2.xml: ", 0),
-              0u);
+    EXPECT_EQ(
+        read_model_map("<XML", "model/npc2.xml", models).error().text.rfind("model/npc2.xml: ", 0),
+        0u);
 }
 
 TEST(ModelDescription, BaseFolderAndAnimations) {
@@ -194,10 +197,13 @@ TEST(ModelDescription, BaseFolderAndAnimations) {
         {"../flat.elu", "x"},
         {"/abs.xml", wrap(R"(<AddBaseModel filename="flat.elu"/>)")},
     });
-    const std::unordered_map<std::string, std::string> models = {
-        {"orc", "model/npc/orc/orc.xml"}, {"flat", "flat.xml"}, {"nobase", "nobase.xml"},
-        {"lost", "lost.xml"},             {"gone", "gone.xml"}, {"up", "up.xml"},
-        {"abs", "/abs.xml"}};
+    const std::unordered_map<std::string, std::string> models = {{"orc", "model/npc/orc/orc.xml"},
+                                                                 {"flat", "flat.xml"},
+                                                                 {"nobase", "nobase.xml"},
+                                                                 {"lost", "lost.xml"},
+                                                                 {"gone", "gone.xml"},
+                                                                 {"up", "up.xml"},
+                                                                 {"abs", "/abs.xml"}};
     auto orc = load_model_desc(models, index, "orc");
     ASSERT_TRUE(orc) << orc.error().text;
     EXPECT_EQ(orc->folder, "model/npc/orc/");
@@ -214,7 +220,8 @@ TEST(ModelDescription, BaseFolderAndAnimations) {
     EXPECT_EQ(outcome(load_model_desc(models, index, "Orc")),
               "model Orc not in model/npc.xml or npc2.xml");
     EXPECT_EQ(outcome(load_model_desc(models, index, "nobase")), "nobase.xml: no AddBaseModel");
-    EXPECT_EQ(outcome(load_model_desc(models, index, "lost")), "lost.xml: lost.elu not in archives");
+    EXPECT_EQ(outcome(load_model_desc(models, index, "lost")),
+              "lost.xml: lost.elu not in archives");
     EXPECT_EQ(outcome(load_model_desc(models, index, "up")), "up.xml: ../flat.elu not in archives");
     EXPECT_EQ(outcome(load_model_desc(models, index, "abs")), "/abs.xml: not in archives");
     EXPECT_EQ(outcome(load_model_desc(models, index, "gone")), "gone.xml");

@@ -27,11 +27,13 @@ const pex::Index& sample_index() {
     return test_support::sample().index;
 }
 
-pex::Index with_files(const pex::Index& base, std::vector<std::pair<std::string, std::string>> list) {
+pex::Index with_files(const pex::Index& base,
+                      std::vector<std::pair<std::string, std::string>> list) {
     std::vector<std::pair<std::string, pex::OverlayEntry>> entries;
     for (auto& [path, text] : list)
-        entries.push_back({path, {pex::OverlayKind::Contents,
-                                  std::make_shared<pex::Bytes>(text.begin(), text.end())}});
+        entries.push_back(
+            {path,
+             {pex::OverlayKind::Contents, std::make_shared<pex::Bytes>(text.begin(), text.end())}});
     return pex::with_overlay(base, std::move(entries));
 }
 
@@ -61,8 +63,8 @@ TEST(Roster, TheSampleLoadsEveryTable) {
 
 TEST(Roster, AMissingTableFailsTheLoadWithItsReadError) {
     for (const char* file : {"system/npc.xml", "model/npc2.xml", "system/aifsm.xml"}) {
-        const pex::Index index = pex::with_overlay(
-            sample_index(), {{file, {pex::OverlayKind::NotInPacks, nullptr}}});
+        const pex::Index index =
+            pex::with_overlay(sample_index(), {{file, {pex::OverlayKind::NotInPacks, nullptr}}});
         auto t = load_npc_xml(index);
         ASSERT_FALSE(t) << file;
         EXPECT_EQ(t.error().text, std::string(file) + " is not in the downloaded packs");
@@ -124,7 +126,9 @@ struct NpcWorld {
         w.insert_resource(std::move(roster));
     }
     Roster& roster() { return *w.resource_mut<Roster>(); }
-    void request(game::SpawnNpc s) { w.resource_mut<engine::Messages<game::SpawnNpc>>()->write(std::move(s)); }
+    void request(game::SpawnNpc s) {
+        w.resource_mut<engine::Messages<game::SpawnNpc>>()->write(std::move(s));
+    }
     void run_spawn() { add_system(w, &spawn).run(); }
 
     std::vector<std::tuple<Entity, const game::Npc*, const Brain*>> npcs() {
@@ -176,7 +180,8 @@ TEST(Spawn, TableAndActorRequestsBecomeNpcs) {
         } else if (npc->key == "radar_red") {
             EXPECT_EQ(npc->kind, "radar");
             EXPECT_EQ(m.w.get<game::Team>(e)->kind, game::Team::Kind::Red);
-            EXPECT_EQ(brain->state_entered.size(), std::get<FsmMind>(brain->def->mind).fsm->states.size());
+            EXPECT_EQ(brain->state_entered.size(),
+                      std::get<FsmMind>(brain->def->mind).fsm->states.size());
             EXPECT_EQ(brain->def->never_blasted_sound, "fx/bullethit_mt_met");
             EXPECT_EQ(brain->def->dying_time, 4.0f);
         }
@@ -404,7 +409,8 @@ TEST(Movement, WaypointsTurnsSpeedAndFalls) {
         EXPECT_NEAR(frames / 60.0f, 0.5f, 0.02f) << rate;
     }
     // Acceleration: 3 m/s after 1 s at 3 m/s2; a negative or NaN one acts at once, never backwards.
-    for (const auto& [accel, after] : {std::pair{3.0f, 1.0f}, {-3.0f, 1.0f / 60.0f}, {NAN, 1.0f / 60.0f}}) {
+    for (const auto& [accel, after] :
+         {std::pair{3.0f, 1.0f}, {-3.0f, 1.0f / 60.0f}, {NAN, 1.0f / 60.0f}}) {
         Brain s;
         s.def = std::make_shared<NpcStats>();
         s.accel = accel;
@@ -442,7 +448,7 @@ TEST(Corpses, RemovedOnceTheirDyingTimeIsOver) {
         float dying_time;
         float dead;
         bool removed;
-    } rows[] = {{0.0f, 0.49f, false}, {0.0f, 0.5f, true}, {0.2f, 0.5f, true}, {3.0f, 2.9f, false},
+    } rows[] = {{0.0f, 0.49f, false}, {0.0f, 0.5f, true}, {0.2f, 0.5f, true},  {3.0f, 2.9f, false},
                 {3.0f, 3.0f, true},   {NAN, 0.5f, true},  {4.0f, -1.0f, false}};
     std::vector<Entity> bodies;
     for (const auto& row : rows) {
@@ -465,8 +471,8 @@ TEST(Demonstration, ARowInFrontOfThePlayerOnce) {
     w.insert_resource(col::build(floor_faces(30)));
     w.insert_resource(DemoDone{});
     w.insert_resource(NpcDemo{demo_names("a,,b"), 8.0f});
-    const Entity player = w.spawn(game::Player{}, Transform::from_translation({1, 0, 2}),
-                                  game::Motor{});
+    const Entity player =
+        w.spawn(game::Player{}, Transform::from_translation({1, 0, 2}), game::Motor{});
     auto sys = add_system(w, &demo);
     sys.run();  // in the air: waits
     EXPECT_FALSE(w.resource<DemoDone>()->done);
@@ -493,7 +499,8 @@ TEST(Demonstration, ARowInFrontOfThePlayerOnce) {
 }
 
 TEST(Output, SoundNamesAndLogText) {
-    EXPECT_EQ(sound_name("quest\\lab_chaser_summon"), "challenge_quest/researchlab/lab_tower_summon");
+    EXPECT_EQ(sound_name("quest\\lab_chaser_summon"),
+              "challenge_quest/researchlab/lab_tower_summon");
     EXPECT_EQ(sound_name("a\\b"), "a/b");
     EXPECT_EQ(log_text("ok\x1b[2Jx\n"), "ok\\x1b[2Jx\\x0a");
     EXPECT_EQ(demo_names("11,12"), (std::vector<std::string>{"11", "12"}));

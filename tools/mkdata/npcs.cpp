@@ -109,8 +109,8 @@ std::vector<std::uint8_t> radar() {
     Figure f;
     f.tube(0, {0, 0, 0}, {0, 150, 0}, 22, 10, 10, "Bip01");
     f.box(1, joint(kStructure, "Bip01 Head") + glm::vec3(0, 10, 0), {45, 22, 4}, "Bip01 Head");
-    f.tube(1, joint(kStructure, "Bip01 Head"), joint(kStructure, "Bip01 Head") + glm::vec3(0, 10, 30),
-           3, 2, 6, "Bip01 Head");
+    f.tube(1, joint(kStructure, "Bip01 Head"),
+           joint(kStructure, "Bip01 Head") + glm::vec3(0, 10, 30), 3, 2, 6, "Bip01 Head");
     m.nodes.push_back(f.node("radar_body"));
     return elu::write(m);
 }
@@ -121,8 +121,7 @@ std::vector<std::uint8_t> barricade() {
     m.materials = {tinted("barricade_wood", "pole.png", {0.6f, 0.45f, 0.3f}),
                    tinted("barricade_steel", "fan_metal.dds", {0.5f, 0.5f, 0.5f})};
     Figure f;
-    for (int i = -2; i <= 2; ++i)
-        f.box(0, {i * 40.0f, 60, 0}, {18, 60, 8}, "Bip01");
+    for (int i = -2; i <= 2; ++i) f.box(0, {i * 40.0f, 60, 0}, {18, 60, 8}, "Bip01");
     f.box(1, {0, 100, 10}, {110, 6, 4}, "Bip01");
     f.box(1, {0, 40, 10}, {110, 6, 4}, "Bip01");
     f.box(1, joint(kStructure, "Bip01 Head"), {4, 4, 4}, "Bip01 Head");
@@ -132,7 +131,8 @@ std::vector<std::uint8_t> barricade() {
 
 // ---- clips ----
 
-elu::Track turns(const std::string& node, std::initializer_list<std::pair<std::uint32_t, glm::vec3>> keys) {
+elu::Track turns(const std::string& node,
+                 std::initializer_list<std::pair<std::uint32_t, glm::vec3>> keys) {
     elu::Track t;
     t.node = node;
     for (const auto& [frame, e] : keys)
@@ -143,7 +143,8 @@ elu::Track turns(const std::string& node, std::initializer_list<std::pair<std::u
 }
 
 template <std::size_t N>
-elu::Track root(const BoneDef (&bones)[N], std::initializer_list<std::pair<std::uint32_t, glm::vec3>> keys) {
+elu::Track root(const BoneDef (&bones)[N],
+                std::initializer_list<std::pair<std::uint32_t, glm::vec3>> keys) {
     elu::Track t;
     t.node = "Bip01";
     for (const auto& [frame, offset] : keys) t.position.push_back({frame, bones[0].at + offset});
@@ -168,37 +169,66 @@ std::vector<ClipFile> biped_clips() {
     const float swing = 0.7f;
     return {
         {"idle", "idle.ani", "loop",
-         clip(60, {root(kBiped, {{0, {0, 0, 0}}, {30, {0, -1.5f, 0}}, {60, {0, 0, 0}}}),
-                   turns("Bip01 Head", {{0, {0, 0.25f, 0}}, {30, {0, -0.25f, 0}}, {60, {0, 0.25f, 0}}}),
-                   turns("Bip01 Spine", {{0, {0.04f, 0, 0}}, {30, {0.1f, 0, 0}}, {60, {0.04f, 0, 0}}})})},
+         clip(60,
+              {root(kBiped, {{0, {0, 0, 0}}, {30, {0, -1.5f, 0}}, {60, {0, 0, 0}}}),
+               turns("Bip01 Head", {{0, {0, 0.25f, 0}}, {30, {0, -0.25f, 0}}, {60, {0, 0.25f, 0}}}),
+               turns("Bip01 Spine",
+                     {{0, {0.04f, 0, 0}}, {30, {0.1f, 0, 0}}, {60, {0.04f, 0, 0}}})})},
         {"run", "run.ani", "loop",
-         clip(20, {turns("Bip01 L Thigh", {{0, {-swing, 0, 0}}, {10, {swing, 0, 0}}, {20, {-swing, 0, 0}}}),
-                   turns("Bip01 R Thigh", {{0, {swing, 0, 0}}, {10, {-swing, 0, 0}}, {20, {swing, 0, 0}}}),
-                   turns("Bip01 Spine", {{0, {0.25f, 0.1f, 0}}, {10, {0.25f, -0.1f, 0}}, {20, {0.25f, 0.1f, 0}}}),
-                   root(kBiped, {{0, {0, 0, 0}}, {5, {0, 4, 0}}, {10, {0, 0, 0}}, {15, {0, 4, 0}}, {20, {0, 0, 0}}})})},
+         clip(20, {turns("Bip01 L Thigh",
+                         {{0, {-swing, 0, 0}}, {10, {swing, 0, 0}}, {20, {-swing, 0, 0}}}),
+                   turns("Bip01 R Thigh",
+                         {{0, {swing, 0, 0}}, {10, {-swing, 0, 0}}, {20, {swing, 0, 0}}}),
+                   turns("Bip01 Spine",
+                         {{0, {0.25f, 0.1f, 0}}, {10, {0.25f, -0.1f, 0}}, {20, {0.25f, 0.1f, 0}}}),
+                   root(kBiped, {{0, {0, 0, 0}},
+                                 {5, {0, 4, 0}},
+                                 {10, {0, 0, 0}},
+                                 {15, {0, 4, 0}},
+                                 {20, {0, 0, 0}}})})},
         {"walk", "walk.ani", "loop",
-         clip(30, {turns("Bip01 L Thigh", {{0, {-0.35f, 0, 0}}, {15, {0.35f, 0, 0}}, {30, {-0.35f, 0, 0}}}),
-                   turns("Bip01 R Thigh", {{0, {0.35f, 0, 0}}, {15, {-0.35f, 0, 0}}, {30, {0.35f, 0, 0}}}),
+         clip(30, {turns("Bip01 L Thigh",
+                         {{0, {-0.35f, 0, 0}}, {15, {0.35f, 0, 0}}, {30, {-0.35f, 0, 0}}}),
+                   turns("Bip01 R Thigh",
+                         {{0, {0.35f, 0, 0}}, {15, {-0.35f, 0, 0}}, {30, {0.35f, 0, 0}}}),
                    root(kBiped, {{0, {0, 0, 0}}, {15, {0, 0, 60}}, {30, {0, 0, 120}}})})},
         {"die", "die.ani", "once",
          clip(30, {[] {
-                       elu::Track t = root(kBiped, {{0, {0, 0, 0}}, {12, {0, -30, -10}}, {24, {0, -75, -40}}, {30, {0, -75, -40}}});
-                       t.rotation = turns("Bip01", {{0, {0, 0, 0}}, {12, {-0.6f, 0, 0}}, {24, {-1.5f, 0, 0}}}).rotation;
+                       elu::Track t = root(kBiped, {{0, {0, 0, 0}},
+                                                    {12, {0, -30, -10}},
+                                                    {24, {0, -75, -40}},
+                                                    {30, {0, -75, -40}}});
+                       t.rotation =
+                           turns("Bip01",
+                                 {{0, {0, 0, 0}}, {12, {-0.6f, 0, 0}}, {24, {-1.5f, 0, 0}}})
+                               .rotation;
                        return t;
                    }(),
                    turns("Bip01 Head", {{0, {0, 0, 0}}, {24, {-0.4f, 0.5f, 0}}})})},
         {"die2", "die2.ani", "once",
          clip(30, {[] {
-                       elu::Track t = root(kBiped, {{0, {0, 0, 0}}, {15, {20, -40, 0}}, {26, {40, -75, 0}}, {30, {40, -75, 0}}});
-                       t.rotation = turns("Bip01", {{0, {0, 0, 0}}, {15, {0, 0, -0.7f}}, {26, {0, 0, -1.5f}}}).rotation;
-                       return t;
-                   }()})},
+                  elu::Track t = root(
+                      kBiped,
+                      {{0, {0, 0, 0}}, {15, {20, -40, 0}}, {26, {40, -75, 0}}, {30, {40, -75, 0}}});
+                  t.rotation =
+                      turns("Bip01", {{0, {0, 0, 0}}, {15, {0, 0, -0.7f}}, {26, {0, 0, -1.5f}}})
+                          .rotation;
+                  return t;
+              }()})},
         {"neglect1", "neglect.ani", "onceidle",
-         clip(45, {turns("Bip01 Head", {{0, {0, 0, 0}}, {15, {0, 0.8f, 0}}, {30, {0, -0.8f, 0}}, {45, {0, 0, 0}}}),
-                   turns("Bip01 Spine", {{0, {0, 0, 0}}, {22, {-0.2f, 0, 0}}, {45, {0, 0, 0}}})})},
+         clip(45,
+              {turns("Bip01 Head",
+                     {{0, {0, 0, 0}}, {15, {0, 0.8f, 0}}, {30, {0, -0.8f, 0}}, {45, {0, 0, 0}}}),
+               turns("Bip01 Spine", {{0, {0, 0, 0}}, {22, {-0.2f, 0, 0}}, {45, {0, 0, 0}}})})},
         {"melee_attack", "attack.ani", "once",
-         clip(27, {turns("Bip01 R Hand", {{0, {0, 0, 0}}, {9, {-2.2f, 0, 0.4f}}, {14, {0.8f, 0, -0.3f}}, {27, {0, 0, 0}}}),
-                   turns("Bip01 Spine", {{0, {0, 0, 0}}, {9, {0, 0.4f, 0}}, {14, {0.3f, -0.4f, 0}}, {27, {0, 0, 0}}})})},
+         clip(
+             27,
+             {turns(
+                  "Bip01 R Hand",
+                  {{0, {0, 0, 0}}, {9, {-2.2f, 0, 0.4f}}, {14, {0.8f, 0, -0.3f}}, {27, {0, 0, 0}}}),
+              turns(
+                  "Bip01 Spine",
+                  {{0, {0, 0, 0}}, {9, {0, 0.4f, 0}}, {14, {0.3f, -0.4f, 0}}, {27, {0, 0, 0}}})})},
         {"melee_attacked1", "hit1.ani", "once",
          clip(12, {turns("Bip01 Spine", {{0, {0, 0, 0}}, {4, {-0.4f, 0, 0}}, {12, {0, 0, 0}}})})},
         {"melee_attacked2", "hit2.ani", "once",
@@ -224,10 +254,10 @@ std::vector<ClipFile> barricade_clips() {
          clip(30, {turns("Bip01 Head", {{0, {0, 0, 0}}, {30, {0, 0, 0}}})})},
         {"die", "die.ani", "once",
          clip(24, {[] {
-                       elu::Track t = root(kStructure, {{0, {0, 0, 0}}, {24, {0, -20, -30}}});
-                       t.rotation = turns("Bip01", {{0, {0, 0, 0}}, {24, {-1.45f, 0, 0}}}).rotation;
-                       return t;
-                   }()})},
+                  elu::Track t = root(kStructure, {{0, {0, 0, 0}}, {24, {0, -20, -30}}});
+                  t.rotation = turns("Bip01", {{0, {0, 0, 0}}, {24, {-1.45f, 0, 0}}}).rotation;
+                  return t;
+              }()})},
     };
 }
 
@@ -464,18 +494,16 @@ void add_npcs(mkdata::Tree& tree) {
     tree.add_text("system/zskill.xml", kSkills);
     tree.add_text("system/zactoraction.xml", kActions);
 
-    const std::string lizard =
-        add_npc_model(tree, "model/npc/lizard/", "lizard",
-                      biped("lizard", {0.35f, 0.6f, 0.3f}, {0.5f, 0.35f, 0.2f}, 1.0f, false),
-                      biped_clips());
+    const std::string lizard = add_npc_model(
+        tree, "model/npc/lizard/", "lizard",
+        biped("lizard", {0.35f, 0.6f, 0.3f}, {0.5f, 0.35f, 0.2f}, 1.0f, false), biped_clips());
     const std::string mage =
         add_npc_model(tree, "model/npc/skeleton/", "skeleton_mage",
                       biped("skeleton_mage", {0.9f, 0.88f, 0.8f}, {0.3f, 0.2f, 0.5f}, 0.8f, false),
                       biped_clips());
-    const std::string golem =
-        add_npc_model(tree, "model/npc/golem/", "golem",
-                      biped("golem", {0.45f, 0.42f, 0.4f}, {0.3f, 0.3f, 0.32f}, 1.4f, true),
-                      biped_clips());
+    const std::string golem = add_npc_model(
+        tree, "model/npc/golem/", "golem",
+        biped("golem", {0.45f, 0.42f, 0.4f}, {0.3f, 0.3f, 0.32f}, 1.4f, true), biped_clips());
     const std::string radar_desc =
         add_npc_model(tree, "model/npc/radar/", "radar", radar(), radar_clips());
     const std::string barricade_desc =
@@ -484,22 +512,34 @@ void add_npcs(mkdata::Tree& tree) {
     // The first map names its files in capitals and with backslashes, as the data set does.
     auto dos = [](std::string path) {
         for (char& c : path) {
-            if (c == '/') c = '\\';
-            else c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (c == '/')
+                c = '\\';
+            else
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
         return path;
     };
     tree.add_text("model/npc.xml",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML>\n"
-                  "  <AddXml name=\"lizard\" filename=\"" + dos(lizard) + "\"/>\n"
-                  "  <AddXml name=\"skeleton_mage\" filename=\"" + dos(mage) + "\"/>\n"
-                  "  <AddXml name=\"golem\" filename=\"" + dos(golem) + "\"/>\n"
-                  "</XML>\n");
+                  "  <AddXml name=\"lizard\" filename=\"" +
+                      dos(lizard) +
+                      "\"/>\n"
+                      "  <AddXml name=\"skeleton_mage\" filename=\"" +
+                      dos(mage) +
+                      "\"/>\n"
+                      "  <AddXml name=\"golem\" filename=\"" +
+                      dos(golem) +
+                      "\"/>\n"
+                      "</XML>\n");
     tree.add_text("model/npc2.xml",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML>\n"
-                  "  <AddXml name=\"radar\" filename=\"" + radar_desc + "\"/>\n"
-                  "  <AddXml name=\"barricade\" filename=\"" + barricade_desc + "\"/>\n"
-                  "</XML>\n");
+                  "  <AddXml name=\"radar\" filename=\"" +
+                      radar_desc +
+                      "\"/>\n"
+                      "  <AddXml name=\"barricade\" filename=\"" +
+                      barricade_desc +
+                      "\"/>\n"
+                      "</XML>\n");
 }
 
 mkdata::Register r("npcs", add_npcs);

@@ -95,17 +95,16 @@ std::string log_text(std::string_view text);
 // ---- systems ----
 
 void init(Commands commands, Res<level::Level> level, ResMut<engine::Assets<Mesh>> meshes,
-          ResMut<engine::Assets<StandardMaterial>> materials,
-          MessageWriter<engine::AppExit> exit);
+          ResMut<engine::Assets<StandardMaterial>> materials, MessageWriter<engine::AppExit> exit);
 
 void demo(OptRes<NpcDemo> demo, ResMut<DemoDone> done,
           Query<const Transform&, const game::Motor&, With<game::Player>> player,
           Res<col::MapCollision> collision, MessageWriter<game::SpawnNpc> spawns);
 
-void spawn(Commands commands, MessageReader<game::SpawnNpc> spawns,
-           MessageReader<Summon> summons, ResMut<Roster> roster, Res<level::Level> level,
-           Res<col::MapCollision> collision, OptRes<nav::Nav> nav, Res<engine::Time<>> time,
-           Res<game::Routes> routes, ResMut<engine::Assets<Mesh>> meshes,
+void spawn(Commands commands, MessageReader<game::SpawnNpc> spawns, MessageReader<Summon> summons,
+           ResMut<Roster> roster, Res<level::Level> level, Res<col::MapCollision> collision,
+           OptRes<nav::Nav> nav, Res<engine::Time<>> time, Res<game::Routes> routes,
+           ResMut<engine::Assets<Mesh>> meshes,
            ResMut<engine::Assets<SkinnedMeshInverseBindposes>> bindposes,
            ResMut<engine::Assets<Image>> images,
            ResMut<engine::Assets<StandardMaterial>> materials);
@@ -114,8 +113,8 @@ void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> dat
          Res<col::MapCollision> collision, OptRes<nav::Nav> nav, Out out, Commands commands,
          Query<Entity, Brain&, Transform&, game::Vitals&, Has<game::Dead>, With<game::Npc>> npcs,
          Query<Entity, const GlobalTransform&, const game::Team*, Has<game::Guarding>,
-               Has<game::Protected>, const game::HitShape*, const game::Npc*,
-               With<game::Vitals>, Without<game::Dead>>
+               Has<game::Protected>, const game::HitShape*, const game::Npc*, With<game::Vitals>,
+               Without<game::Dead>>
              targets,
          Query<const GlobalTransform&> bones, Query<anim::Animator&> animators,
          Query<const Summoned&, Without<game::Dead>> summoned);

@@ -161,7 +161,8 @@ engine::Result<FsmRef> read_fsm(const pugi::xml_node& e) {
     for (std::size_t i = 0; i < states.size(); ++i)
         if (const pugi::xml_attribute n = states[i].attribute("name")) index[n.value()] = i;
     const auto entry = index.find(text_attr(e, "entrystate"));
-    if (entry == index.end()) return bad(engine::str("aifsm.xml: FSM ", fsm->name, ": bad entrystate"));
+    if (entry == index.end())
+        return bad(engine::str("aifsm.xml: FSM ", fsm->name, ": bad entrystate"));
     fsm->entry = entry->second;
 
     for (const pugi::xml_node& s : states) {
@@ -187,8 +188,9 @@ engine::Result<FsmRef> read_fsm(const pugi::xml_node& e) {
         }
         st.cooltime = number_attr(s, "cooltime");
         if (const pugi::xml_attribute a = s.attribute("action")) st.action = a.value();
-        for (auto [list, name] : {std::pair{&st.func, "func"}, std::pair{&st.enterfunc, "enterfunc"},
-                                  std::pair{&st.exitfunc, "exitfunc"}}) {
+        for (auto [list, name] :
+             {std::pair{&st.func, "func"}, std::pair{&st.enterfunc, "enterfunc"},
+              std::pair{&st.exitfunc, "exitfunc"}}) {
             auto funcs = read_funcs(s, name);
             if (!funcs) return funcs.error();
             *list = std::move(*funcs);

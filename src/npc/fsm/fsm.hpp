@@ -107,9 +107,9 @@ struct Senses {
     float elapsed_ms = 0.0f;
     float hp = 0.0f;
     float groggy = 0.0f;
-    float target_dist = 0.0f;   // cm
-    float target_angle = 0.0f;  // degrees between facing and the direction to the target
-    float target_pitch = 0.0f;  // degrees of elevation to the target
+    float target_dist = 0.0f;    // cm
+    float target_angle = 0.0f;   // degrees between facing and the direction to the target
+    float target_pitch = 0.0f;   // degrees of elevation to the target
     float target_height = 0.0f;  // cm of the target above the NPC
     std::uint32_t summons = 0;
     float roll = 0.0f;  // the last dice roll, [0, 1)

@@ -18,25 +18,40 @@ float dice_weights(const FsmTrans& t) {
 // Every comparison with NaN is false, as the plain operators give.
 bool holds(const FsmCond& c, const Senses& s, float k, float h) {
     switch (c.kind) {
-        case Cond::GroggyGreater: return s.groggy > c.a;
-        case Cond::HpEqual: return std::fabs(s.hp - c.a) < 0.5f;
-        case Cond::Dice: return k <= h && h < k + c.a;
-        case Cond::TimeElapsedSinceEntered: return s.elapsed_ms >= c.a;
-        case Cond::EndAction: return s.action_done;
+        case Cond::GroggyGreater:
+            return s.groggy > c.a;
+        case Cond::HpEqual:
+            return std::fabs(s.hp - c.a) < 0.5f;
+        case Cond::Dice:
+            return k <= h && h < k + c.a;
+        case Cond::TimeElapsedSinceEntered:
+            return s.elapsed_ms >= c.a;
+        case Cond::EndAction:
+            return s.action_done;
         case Cond::DistTarget:
             return s.has_target && c.a <= s.target_dist && s.target_dist <= c.b;
-        case Cond::CanSeeTarget: return s.has_target && s.sees_target;
-        case Cond::CannotSeeTarget: return s.has_target && !s.sees_target;
-        case Cond::HasTarget: return s.has_target;
-        case Cond::HasNoTarget: return !s.has_target;
-        case Cond::Default: return true;
-        case Cond::FailedBuildWayPoints: return s.path_failed;
-        case Cond::IsEmptySpace: return s.probe && s.probe(c.a, c.b);
+        case Cond::CanSeeTarget:
+            return s.has_target && s.sees_target;
+        case Cond::CannotSeeTarget:
+            return s.has_target && !s.sees_target;
+        case Cond::HasTarget:
+            return s.has_target;
+        case Cond::HasNoTarget:
+            return !s.has_target;
+        case Cond::Default:
+            return true;
+        case Cond::FailedBuildWayPoints:
+            return s.path_failed;
+        case Cond::IsEmptySpace:
+            return s.probe && s.probe(c.a, c.b);
         case Cond::AngleTargetHeight:
             return s.has_target && c.a <= s.target_pitch && s.target_pitch <= c.b;
-        case Cond::LookAtTarget: return s.has_target && s.target_angle <= c.a;
-        case Cond::SummonLess: return s.summons < c.count;
-        case Cond::TargetHeightHigher: return s.has_target && s.target_height > c.a;
+        case Cond::LookAtTarget:
+            return s.has_target && s.target_angle <= c.a;
+        case Cond::SummonLess:
+            return s.summons < c.count;
+        case Cond::TargetHeightHigher:
+            return s.has_target && s.target_height > c.a;
     }
     return false;
 }
