@@ -24,6 +24,8 @@ void NpcPlugin::build(App& app) {
     if (!app.world().contains_resource<Messages<Summon>>()) app.add_message<Summon>();
     phase::MatchApp::init_match_resource<DemoDone>(app);
     phase::MatchApp::match_resource<NpcDemo>(app);
+    // Built anew at every match start; removed with the match so that its models go with it.
+    phase::MatchApp::match_resource<Roster>(app);
     phase::on_enter_match(app, &insert_demo);
     // The roster only adds assets and a resource, as the scene's builders do.
     app.add_systems(phase::MatchStart{}, SystemConfigs(&init).in_set(level::SceneSystems{}));
