@@ -55,6 +55,7 @@ struct NpcMatch {
     engine::App app;
     engine::World& w = app.world();
     engine::SystemId demo_id, spawn_id, run_id, corpses_id;
+    std::string error;  // of the last system that could not run
 
     NpcMatch() {
         app.init_asset<render::Mesh>();
@@ -76,11 +77,12 @@ struct NpcMatch {
         w.insert_resource(actor::ActorData{});
         w.insert_resource(npc::DemoDone{});
         game::Routes routes;
-        // Thirty loops round the arena's plaza, each its own route.
+        // Thirty routes round and round the arena's plaza, long enough for every frame the
+        // benchmark runs.
         for (std::uint32_t r = 1; r <= 30; ++r) {
             std::vector<glm::vec3> loop;
             const float radius = 4.0f + 0.5f * static_cast<float>(r % 10);
-            for (int k = 0; k < 64; ++k) {
+            for (int k = 0; k < 20000; ++k) {
                 const float a = static_cast<float>(r) + static_cast<float>(k) * 0.8f;
                 loop.push_back({radius * std::cos(a), 0.0f, radius * std::sin(a)});
             }
@@ -108,7 +110,7 @@ struct NpcMatch {
     void frame() {
         w.resource_mut<engine::Time<>>()->advance_by(16'666'667);
         for (const engine::SystemId id : {demo_id, spawn_id, run_id, corpses_id})
-            (void)w.run_system(id);
+            if (auto r = w.run_system(id); !r) error = r.error().text;
     }
 };
 
@@ -141,6 +143,7 @@ void BM_NpcChain30Walking(benchmark::State& state) {
     NpcMatch m;
     m.request_walkers();
     for (int i = 0; i < 120; ++i) m.frame();  // spawned, thinking and on their way
+    if (!m.error.empty()) return state.SkipWithError(m.error.c_str());
     for (auto _ : state) m.frame();
     std::size_t walking = 0;
     for (const npc::Brain& brain : engine::Query<const npc::Brain&>(m.w)) walking += brain.speed > 0.3f;

@@ -200,17 +200,8 @@ bool action_finished(const Brain& brain);
 
 // ---- summons ----
 
-// Message: an NPC calls another NPC; the fields of game::SpawnNpc, then the summoner.
-struct Summon {
-    std::string npc;
-    std::string drop_table;
-    glm::vec3 pos{0.0f};
-    float yaw = 0.0f;
-    float hp_scale = 1.0f;
-    std::uint32_t route = 0;
-    std::uint8_t team = 255;
-    std::uint8_t group = 0;
-    bool boss = false;
+// Message: an NPC calls another NPC: the fields of game::SpawnNpc, then the summoner.
+struct Summon : game::SpawnNpc {
     Entity summoner;
 };
 

@@ -19,11 +19,6 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 engine::Error bad(std::string text) {
     return engine::invalid_data(std::move(text));
@@ -45,6 +40,12 @@ std::optional<float> attr_number(const pugi::xml_node& e, std::string_view name)
 }  // namespace
 
 // ---- value rules ----
+
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+    return s;
+}
 
 std::optional<float> parse_untrimmed(std::string_view s) {
     // One leading "+" is allowed where the parser takes only "-".
@@ -69,7 +70,7 @@ std::optional<float> parse_untrimmed(std::string_view s) {
 }
 
 std::optional<float> parse_number(std::string_view text) {
-    return parse_untrimmed(trim(text));
+    return parse_untrimmed(trim_blanks(text));
 }
 
 std::uint32_t to_unsigned(float v) {
@@ -145,7 +146,7 @@ engine::Result<NpcDef> read_npc(const pugi::xml_node& e) {
     d.name = std::string(name);
 
     // The first word of the scale, at least 0.01 (NaN too).
-    std::string_view scale = trim(e.attribute("scale").value());
+    std::string_view scale = trim_blanks(e.attribute("scale").value());
     std::size_t word = 0;
     while (word < scale.size() && !is_space(scale[word])) ++word;
     const float s = parse_untrimmed(scale.substr(0, word)).value_or(0.0f);

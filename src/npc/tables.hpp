@@ -30,6 +30,9 @@ namespace vorl::npc {
 
 // ---- value rules shared by the tables ----
 
+// Without leading and trailing ASCII white space.
+std::string_view trim_blanks(std::string_view text);
+
 // A decimal number (sign, fraction, exponent, infinity and NaN words) after trimming white
 // space; absent or unparsable: none.
 std::optional<float> parse_number(std::string_view text);

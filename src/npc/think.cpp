@@ -256,10 +256,18 @@ void carry_out(Brain& brain, const ActionEvent& event, ThinkContext& ctx, glm::v
     } else if (const auto* s = std::get_if<SoundEvent>(&event.kind)) {
         ctx.out.sound_at(s->sound, pos + glm::vec3(0.0f, 1.0f, 0.0f));
     } else if (const auto* m = std::get_if<SummonEvent>(&event.kind)) {
-        ctx.out.summon.write(
-            Summon{m->name, m->drop,
-                   pos + forward_of(brain.yaw - m->angle * kPi / 180.0f) * (m->range * 0.01f),
-                   brain.yaw, 1.0f, m->route, stats.team, stats.group, false, ctx.self});
+        Summon s;
+        s.npc = m->name;
+        s.drop_table = m->drop;
+        s.pos = pos + forward_of(brain.yaw - m->angle * kPi / 180.0f) * (m->range * 0.01f);
+        s.yaw = brain.yaw;
+        s.hp_scale = 1.0f;
+        s.route = m->route;
+        s.team = stats.team;
+        s.group = stats.group;
+        s.boss = false;
+        s.summoner = ctx.self;
+        ctx.out.summon.write(std::move(s));
     }
     // Blows, shots and grenades are carried out by the attack code.
 }

@@ -64,21 +64,12 @@ engine::Error bad(std::string text) {
     return engine::invalid_data(std::move(text));
 }
 
-std::string_view trim(std::string_view s) {
-    auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // The pieces of a comma list, each trimmed.
 std::vector<std::string_view> pieces(std::string_view text) {
     std::vector<std::string_view> out;
     while (true) {
         const std::size_t comma = text.find(',');
-        out.push_back(trim(text.substr(0, comma)));
+        out.push_back(trim_blanks(text.substr(0, comma)));
         if (comma == std::string_view::npos) return out;
         text.remove_prefix(comma + 1);
     }
