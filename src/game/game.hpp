@@ -161,11 +161,13 @@ struct SpawnAt {
     glm::vec3 facing{0.0f, 0.0f, -1.0f};
 };
 
+// Every NPC: the NPC text of its spawn request, its drop set (empty when none), its type text
+// ("radar", "guardian", "barricade" and "honor_item" mark structures) and whether it is a boss.
 struct Npc {
-    std::string name;
-    std::string drop;  // empty: the quest uses "G11"
-    std::string kind;  // "radar", "guardian", "barricade", "honor_item", ...
-    std::uint8_t flag = 0;
+    std::string key;
+    std::string drop_table;
+    std::string kind;
+    bool boss = false;
 };
 
 // ---- resources ------------------------------------------------------------------------------
@@ -197,9 +199,12 @@ struct TouchScreen {};
 struct Arsenal {
     std::vector<std::uint32_t> items;
 };
-// Blitzkrieg NPC routes; the layout of key and list is the blitzkrieg set-up's.
+// Patrol routes of NPCs by route number (points in metres), and the NPC bonus that the
+// blitzkrieg mode raises during a match (0 at the start): NPCs spawned on a route get
+// (1 + bonus) times their health and armour.
 struct Routes {
-    std::unordered_map<std::string, std::vector<glm::vec3>> routes;
+    std::unordered_map<std::uint32_t, std::vector<glm::vec3>> routes;
+    float npc_bonus = 0.0f;
 };
 
 // ---- messages -------------------------------------------------------------------------------
@@ -332,12 +337,19 @@ struct PlaySound {
     std::optional<glm::vec3> position;  // none: not positional
 };
 
+// A request to spawn one NPC. `npc` is a decimal NPC id or an actor name; `team` is the tag of
+// game::Team (0 Red, 1 Blue, 2 Duel) or 255 to leave the side to spawning, `group` its duel
+// number. An `hp_scale` of 0 or less means 1; `route` 0 means none.
 struct SpawnNpc {
-    std::string name;
-    glm::vec3 position{0.0f};
+    std::string npc;
+    std::string drop_table;
+    glm::vec3 pos{0.0f};
     float yaw = 0.0f;
-    float scale = 1.0f;
-    std::optional<Team> team;
+    float hp_scale = 1.0f;
+    std::uint32_t route = 0;
+    std::uint8_t team = 255;
+    std::uint8_t group = 0;
+    bool boss = false;
 };
 
 struct NpcState {

@@ -14,11 +14,13 @@
 #include "hud/hud.hpp"
 #include "hud/plugin.hpp"
 #include "killcam/killcam.hpp"
+#include "level/level.hpp"
 #include "light/light.hpp"
 #include "melee/melee.hpp"
 #include "modes/modes.hpp"
 #include "music/music.hpp"
 #include "nav/nav.hpp"
+#include "npc/npc.hpp"
 #include "perf/perf.hpp"
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
@@ -63,6 +65,23 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(hud::HudPlugin{});
     app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{}, gore::GorePlugin{},
                     boom::BoomPlugin{});
+    app.add_plugins(npc::NpcPlugin{});
+    // The NPCs act on the frame as the characters, blades, shots, modes and session left it, and
+    // before the graphics, lights, HUD and effects show it; the props' cloth and the
+    // NPC models only add assets.
+    app.configure_sets(engine::Update, engine::SetConfigs(npc::NpcSystems{})
+                                           .after(actor::ActorSet::Camera)
+                                           .after(melee::MeleeSystems{})
+                                           .after(combat::CombatSystems{})
+                                           .after(pickup::PickupSystems{})
+                                           .after(modes::ModeSystems{})
+                                           .after(session::SessionSystems{})
+                                           .after(profile::ProfileSystems{})
+                                           .either_order_with(spy::SpySystems{})
+                                           .before(gfx::GfxSystems{})
+                                           .before(light::LightSystems{})
+                                           .before(hud::HudSystems{})
+                                           .either_order_with(level::PropSystems{}));
     // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
     // profile's settings; among themselves the model effects first, then dashes, blades, blood
     // and explosions.

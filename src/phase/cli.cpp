@@ -120,7 +120,6 @@ struct Waiting {
     const char* why;
 };
 constexpr Waiting kWaiting[] = {
-    {"--npc", "there are no NPCs"},
     {"--host", "there is no LAN play"},
     {"--join", "there is no LAN play"},
     {"--scenario", "there is no quest mode"},

@@ -83,7 +83,7 @@ struct CommandLine {
     std::optional<std::filesystem::path> game_folder;
     bool help = false;
     // One line for each option given that waits for a part of the game not built yet:
-    // "--npc has no effect yet: there are no NPCs".
+    // "--host has no effect yet: there is no LAN play".
     std::vector<std::string> no_effect_yet;
     bool loadout_given = false;  // --loadout is on the line (checked against the catalogue)
 };

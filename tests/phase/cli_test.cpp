@@ -200,7 +200,6 @@ TEST(CommandLine, OptionsWaitingForLaterPartsSayThatOnceEach) {
         "--menu-page shop --time 2 --hp 5");
     ASSERT_TRUE(r) << r.error().text;
     EXPECT_EQ(r->no_effect_yet, (std::vector<std::string>{
-                                    "--npc has no effect yet: there are no NPCs",
                                     "--join has no effect yet: there is no LAN play",
                                     "--scenario has no effect yet: there is no quest mode",
                                     "--sacrifice has no effect yet: there is no quest mode",
@@ -210,6 +209,7 @@ TEST(CommandLine, OptionsWaitingForLaterPartsSayThatOnceEach) {
               (std::vector<std::string>{"--host has no effect yet: there is no LAN play"}));
     EXPECT_TRUE(parse("arena --time 1 --shot x.png")->no_effect_yet.empty());
     EXPECT_TRUE(parse("--bots 4 --skill 0.8 --bots-ahead 5")->no_effect_yet.empty());
+    EXPECT_EQ(r->launch.npc, std::optional<std::string>("a"));
 }
 
 TEST(CommandLine, PositionalArgumentsAndShotTime) {

@@ -20,6 +20,20 @@ constexpr const char* kEvents = R"(<?xml version="1.0" encoding="UTF-8"?>
       <AddAnimEvent type="sound" filename="npc_lizard_die" beginframe="480"/>
     </Animation>
   </NPC>
+  <NPC id="11">
+    <Animation name="run">
+      <AddAnimEvent type="sound" filename="npc_step" beginframe="0"/>
+      <AddAnimEvent type="sound" filename="npc_step" beginframe="1600"/>
+    </Animation>
+    <Animation name="die">
+      <AddAnimEvent type="sound" filename="npc_lizard_die" beginframe="480"/>
+    </Animation>
+  </NPC>
+  <NPC id="13">
+    <Animation name="run">
+      <AddAnimEvent type="sound" filename="npc_golem_step" beginframe="0"/>
+    </Animation>
+  </NPC>
   <NPC id="31">
     <Animation name="die">
       <AddAnimEvent type="sound" filename="npc_skeleton_die" beginframe="0"/>
