@@ -243,8 +243,10 @@ void walk_to_item(engine::Res<engine::Time<>> time, engine::Res<Script> script,
     }
 }
 
-void watch_walk(engine::ResMut<Walk> walk, engine::MessageReader<pickup::Picked> picked,
-                engine::Query<const game::Vitals&, engine::With<game::Player>> players) {
+void watch_walk(
+    engine::ResMut<Walk> walk, engine::MessageReader<pickup::Picked> picked,
+    engine::Query<const game::Vitals&, engine::With<game::Player>, engine::Without<game::Npc>>
+        players) {
     for (const game::Vitals& vitals : players) {
         if (!walk->hp_before) walk->hp_before = vitals.hp;
         for (const pickup::Picked& p : picked.read()) {
