@@ -162,6 +162,30 @@ TEST(Burst, SurfacePiecesLieOnTheNearestSurface) {
     EXPECT_FLOAT_EQ(shakes[0].radius, 28.0f);
 }
 
+TEST(Burst, TheFlashIsPulledTowardTheCamera) {
+    struct Case {
+        float distance;
+        float pull;  // min(0.4 r, half the distance)
+    };
+    const Case cases[] = {{10.0f, 1.6f}, {2.0f, 1.0f}};
+    Blasts b;
+    b.amount(1.0f);
+    const glm::vec3 P(-10, 30, 0);
+    for (const Case& c : cases) {
+        b.clear();
+        b.w.spawn(
+            engine::GlobalTransform{
+                engine::Transform::from_translation(P + glm::vec3(0, 0, c.distance)).matrix()},
+            engine::render::Camera3d{});
+        b.boom(P, true, 4.0f);
+        b.burst_sys.run();
+        for (auto [t, p] : engine::Query<const engine::Transform&, const Puff&>(b.w))
+            if (p.style == kGlow)
+                EXPECT_NEAR(glm::length(t.translation - (P + glm::vec3(0, 0, c.pull))), 0.0f, 1e-4f)
+                    << c.distance;
+    }
+}
+
 TEST(Burst, RadiusIsClampedAndTheFlashShrinksWithoutFire) {
     struct Case {
         float radius;

@@ -162,6 +162,24 @@ TEST(PieceMotion, ChunksTrailSmokeOnlyEarlyAndBelowThePuffCap) {
     EXPECT_EQ(styles, (std::vector<std::uint64_t>{kSoot, kSoot + 1}));
 }
 
+TEST(PieceMotion, ChunksComeToRestOnTheFloorAndKeepTheirTurnWithoutSpin) {
+    Blasts b;
+    const glm::quat turn = glm::angleAxis(1.0f, glm::vec3(0, 1, 0));
+    const Entity slow =
+        b.w.spawn(Chunk{{0, -1, 0}, {}, 1, 0.0f, 5, 1}, engine::Transform::from_xyz(0, 0.1f, 0));
+    const Entity fast =
+        b.w.spawn(Chunk{{0, -8, 0}, {}, 1, 0.0f, 5, 1}, engine::Transform::from_xyz(3, 0.1f, 0));
+    b.w.get_mut<engine::Transform>(slow)->rotation = turn;
+    b.advance(0.05f);
+    b.chunks_sys.run();
+    EXPECT_TRUE(b.w.get<Chunk>(slow)->resting);
+    EXPECT_EQ(b.w.get<Chunk>(slow)->velocity, glm::vec3(0.0f));
+    EXPECT_EQ(transform(b, slow).rotation, turn);
+    EXPECT_GE(transform(b, slow).translation.y, 0.059f);  // 6 cm short of the floor
+    EXPECT_FALSE(b.w.get<Chunk>(fast)->resting);
+    EXPECT_GT(b.w.get<Chunk>(fast)->velocity.y, 0.0f);  // bounced
+}
+
 TEST(PieceMotion, ChunksShrinkInTheirLastHalfSecondAndPiecesWithoutLifeGoAtOnce) {
     Blasts b;
     const Entity c = b.w.spawn(Chunk{{}, {}, 0.8f, 2.7f, 3.0f, 1, true},
