@@ -5,7 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "bot/probes.hpp"
-#include "npc/detail/systems.hpp"
+#include "npc/detail/think.hpp"
 
 namespace vorl::npc {
 

@@ -440,6 +440,44 @@ TEST(Movement, WaypointsTurnsSpeedAndFalls) {
     EXPECT_NEAR(p.translation.z, 0.0f, 1e-4f);
 }
 
+TEST(Movement, SideStepsAndRootMotion) {
+    // A wall across the way at x = 1, wide enough to block but with room to slide along.
+    std::vector<col::Face> faces = floor_faces(20);
+    col::test::box(faces, col::test::V(1.0f, 0.0f, -3.0f), col::test::V(1.6f, 4.0f, 3.0f));
+    const col::MapCollision collision = col::build(faces);
+    const auto walker = [&](float want_speed, glm::vec3 push) {
+        Brain b;
+        b.def = std::make_shared<NpcStats>();
+        b.grounded = true;
+        b.want_speed = want_speed;
+        b.move_dir = {1, 0, 0};
+        b.push = push;
+        return b;
+    };
+    // Walking head-on into the wall: the side-step slides the NPC along it.
+    Brain w = walker(3.0f, glm::vec3(0.0f));
+    Transform p = Transform::from_translation({0.69f, 0.0f, 0.0f});
+    move(w, p, collision, 0.1f, false, glm::vec3(0.0f));
+    EXPECT_GT(std::fabs(p.translation.z), 0.05f);
+    // Pushed into the wall without a speed goal: no side-step.
+    Brain still = walker(0.0f, {3.0f, 0.0f, 0.0f});
+    Transform q = Transform::from_translation({0.69f, 0.0f, 0.0f});
+    move(still, q, collision, 0.1f, false, glm::vec3(0.0f));
+    EXPECT_NEAR(q.translation.z, 0.0f, 1e-4f);
+
+    // Root motion moves only an NPC whose action has a moving animation, turned by its yaw.
+    for (const bool moving : {false, true}) {
+        Brain r = walker(0.0f, glm::vec3(0.0f));
+        auto def = std::make_shared<ActionDef>();
+        def->movinganimation = moving;
+        r.action = ActionRun{def, 0, 0.0f, 1.0f, false};
+        r.yaw = glm::half_pi<float>();  // facing -X
+        Transform t = Transform::from_translation({-5.0f, 0.0f, 0.0f});
+        move(r, t, collision, 1.0f / 60.0f, false, glm::vec3(0.0f, 0.0f, -0.5f));
+        EXPECT_NEAR(t.translation.x, moving ? -5.5f : -5.0f, 1e-3f) << moving;
+    }
+}
+
 // ---- corpses and the demonstration ----
 
 TEST(Corpses, RemovedOnceTheirDyingTimeIsOver) {
