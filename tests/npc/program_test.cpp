@@ -50,8 +50,7 @@ TEST_F(NpcProgram, ABadTableEndsTheMatchStart) {
     const auto r = run(play("arena --npc 11 --shot " + (sample_ / "bad.png").string()));
     fs::remove(sample_ / "system" / "npc2.xml");
     EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_NE(r.err.find("quest monsters: npc2.xml: <ACTOR> without name/model"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("quest monsters: npc2.xml: <ACTOR> without name/model"), std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("npc: spawned"), std::string::npos) << r.err;
 }
