@@ -146,7 +146,8 @@ void BM_NpcChain30Walking(benchmark::State& state) {
     if (!m.error.empty()) return state.SkipWithError(m.error.c_str());
     for (auto _ : state) m.frame();
     std::size_t walking = 0;
-    for (const npc::Brain& brain : engine::Query<const npc::Brain&>(m.w)) walking += brain.speed > 0.3f;
+    for (const npc::Brain& brain : engine::Query<const npc::Brain&>(m.w))
+        walking += brain.speed > 0.3f;
     state.counters["walking"] = static_cast<double>(walking);
 }
 BENCHMARK(BM_NpcChain30Walking)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "bot/probes.hpp"
-#include "npc/detail/systems.hpp"
+#include "npc/detail/think.hpp"
 
 namespace vorl::npc {
 
@@ -64,7 +64,7 @@ void run_to(Brain& brain, const MoveWorld& world, glm::vec3 pos, glm::vec3 goal,
         brain.repath_timer = 0.6f;
         brain.no_path = brain.path.empty();
         if (brain.path.empty()) {
-            engine::debug("", "t=", engine::str(std::round(world.now * 100.0f) / 100.0f),
+            engine::debug("", "t=", time_text(world.now),
                           " npc: ", log_text(brain.def ? brain.def->name : std::string()),
                           " no route ", point_text(pos), " -> ", point_text(goal));
             return aim_at(brain, pos, goal, speed);

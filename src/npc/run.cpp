@@ -26,10 +26,7 @@ std::string time_text(float seconds) {
     return buf;
 }
 
-std::vector<Candidate> collect_candidates(
-    Query<Entity, const GlobalTransform&, const game::Team*, Has<game::Guarding>,
-          Has<game::Protected>, const game::HitShape*, const game::Npc*, With<game::Vitals>,
-          Without<game::Dead>>& targets) {
+std::vector<Candidate> collect_candidates(TargetQuery& targets) {
     std::vector<Candidate> out;
     for (auto [e, place, team, guarding, prot, shape, npc] : targets) {
         Candidate c;
@@ -53,13 +50,8 @@ std::vector<Candidate> collect_candidates(
 
 void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> data,
          Res<col::MapCollision> collision, OptRes<nav::Nav> nav, Out out, Commands commands,
-         Query<Entity, Brain&, Transform&, game::Vitals&, Has<game::Dead>, With<game::Npc>> npcs,
-         Query<Entity, const GlobalTransform&, const game::Team*, Has<game::Guarding>,
-               Has<game::Protected>, const game::HitShape*, const game::Npc*, With<game::Vitals>,
-               Without<game::Dead>>
-             targets,
-         Query<const GlobalTransform&> bones, Query<anim::Animator&> animators,
-         Query<const Summoned&, Without<game::Dead>> summoned) {
+         NpcQuery npcs, TargetQuery targets, Query<const GlobalTransform&> bones,
+         Query<anim::Animator&> animators, Query<const Summoned&, Without<game::Dead>> summoned) {
     (void)data;
     const float dt = std::min(time->delta_secs(), 0.05f);
     const float now = time->elapsed_secs();

@@ -19,7 +19,6 @@ bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-
 engine::Error bad(std::string text) {
     return engine::invalid_data(std::move(text));
 }

@@ -26,7 +26,11 @@ TEST(StateMachineTable, ResolvesNamesWordsAndArguments) {
         <TRANS next="__die"/>
         <TRANS next="dup" cond="SummonLess:-4"/>
       </STATE>
-      <STATE name="b" cooltime="soon"><TRANS next="a" cond="isEmptySpace:90;300"/></STATE>
+      <STATE name="b" cooltime="soon" func="findTargetInHeight:300,findTargetInDist:500,runAlongTargetOrbital:200"
+             enterfunc="rotateToTarget,faceToTarget,faceToLastestAttacker,buildWaypointsToTarget,clearWaypoints"
+             exitfunc="runWaypoints,runWaypointsAlongRoute,turnOrbitalDirection,dice:ignored,reduceGroggy:5">
+        <TRANS next="a" cond="isEmptySpace:90;300"/>
+      </STATE>
       <STATE name="dup"/><STATE name="dup" action="x"/>
       <STATE name="__die"/>)"));
     ASSERT_TRUE(r) << r.error().text;
@@ -58,6 +62,15 @@ TEST(StateMachineTable, ResolvesNamesWordsAndArguments) {
     EXPECT_EQ(a.transitions[2].conds[0].count, 0u);
     EXPECT_EQ(m.states[1].cooltime, 0.0f);
     EXPECT_FALSE(m.states[1].action);
+    // Every function word, with and without its number.
+    const FsmState& b = m.states[1];
+    ASSERT_EQ(b.func.size() + b.enterfunc.size() + b.exitfunc.size(), 13u);
+    EXPECT_EQ(b.func[0].kind, Func::FindTargetInHeight);
+    EXPECT_EQ(b.func[2].arg, 200.0f);
+    EXPECT_EQ(b.enterfunc[4].kind, Func::ClearWaypoints);
+    EXPECT_EQ(b.exitfunc[3].kind, Func::Dice);
+    EXPECT_EQ(b.exitfunc[3].arg, 0.0f);
+    EXPECT_EQ(b.exitfunc[4].arg, 5.0f);
 }
 
 TEST(StateMachineTable, BadRows) {

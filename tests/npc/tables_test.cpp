@@ -59,6 +59,7 @@ TEST(NpcTable, FieldsAndChildren) {
     auto t = read_npc_xml(wrap(R"(
       <NPC id="7" name="STR:STR:NPC_NAME_7" meshname="m" scale="2 3 4" int="3.9" agility="-2" dc="1e12">
         <COLLISION/>
+        <ATTACK range="120" weaponitem_id="7.9"/><ATTACK range="5"/>
         <SPEED default="250" rotate=" 90"/>
         <FLAG never_pushed="TRUE" never_blasted="yes"/>
         <DROP table="first"/><DROP table="second"/>
@@ -77,6 +78,8 @@ TEST(NpcTable, FieldsAndChildren) {
     EXPECT_EQ(d.dc, 4294967295u);
     EXPECT_EQ(d.radius, 0.0f);
     EXPECT_EQ(d.height, 0.0f);
+    EXPECT_EQ(d.range, 120.0f);
+    EXPECT_EQ(d.weaponitem_id, 7u);
     EXPECT_EQ(d.speed, 250.0f);
     EXPECT_FALSE(d.rotate);
     EXPECT_TRUE(d.never_pushed);

@@ -73,6 +73,46 @@ TEST(Roster, AMissingTableFailsTheLoadWithItsReadError) {
     EXPECT_EQ(load_npc_xml(bad).error().text, "npc2.xml: <ACTOR> without name/model");
 }
 
+TEST(Roster, InitInsertsTheRosterOrEndsTheProgram) {
+    for (const bool bad : {false, true}) {
+        engine::App app;
+        engine::World& w = app.world();
+        app.init_asset<render::Mesh>();
+        app.init_asset<render::StandardMaterial>();
+        app.add_message<engine::AppExit>();
+        level::Level level;
+        level.data =
+            bad ? with_files(sample_index(), {{"system/zskill.xml", "<XML><SKILL/><SKILL/></XML>"}})
+                : sample_index();
+        w.insert_resource(std::move(level));
+        add_system(w, &init).run();
+        std::vector<int> exits;
+        std::uint64_t cursor = 0;
+        w.resource<engine::Messages<engine::AppExit>>()->read_from(
+            cursor, [&](const engine::AppExit& e) { exits.push_back(e.code); });
+        if (bad) {
+            EXPECT_EQ(exits, std::vector<int>{1});
+            EXPECT_FALSE(w.contains_resource<Roster>());
+            continue;
+        }
+        EXPECT_TRUE(exits.empty());
+        const Roster* r = w.resource<Roster>();
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->glows.size(), 6u);
+        const render::StandardMaterial* orange =
+            w.resource<engine::Assets<render::StandardMaterial>>()->get(r->glows[1]);
+        ASSERT_TRUE(orange);
+        EXPECT_FLOAT_EQ(orange->base_color.r, 1.0f);
+        EXPECT_NEAR(orange->base_color.g, 0.1706f, 1e-3f);  // 0.45 in sRGB
+        EXPECT_EQ(orange->emissive, glm::vec4(4.0f, 1.8f, 0.4f, 1.0f));
+        const render::Mesh* orb = w.resource<engine::Assets<render::Mesh>>()->get(r->orb);
+        ASSERT_TRUE(orb);
+        EXPECT_NEAR(glm::length(orb->positions.front()), 0.12f, 1e-5f);
+        EXPECT_EQ(r->die_sounds.at(11), 11u);  // the sample's lizard has "die" events
+        EXPECT_TRUE(r->model_cache.empty());
+    }
+}
+
 TEST(Roster, DieSoundDonors) {
     anim::NpcEvents events;
     events.table[{5, "die"}] = {{"a", 0.1f}};
@@ -167,6 +207,10 @@ TEST(Spawn, TableAndActorRequestsBecomeNpcs) {
         EXPECT_GE(brain->think_clock, 0.0f);
         EXPECT_LT(brain->think_clock, 0.1f);
         for (const auto& bone : brain->bone_entities) EXPECT_TRUE(bone);
+        EXPECT_EQ(brain->next_melee, 1.0f);  // the time is 0
+        EXPECT_EQ(brain->state_since, 0.0f);
+        EXPECT_EQ(brain->accel, INFINITY);
+        EXPECT_EQ(brain->orbit_sign, 1.0f);
         if (npc->key == "+11") {
             EXPECT_EQ(v.max_hp, 240.0f);
             EXPECT_EQ(brain->def->name, "lizard");  // no display name in the string table
@@ -440,6 +484,44 @@ TEST(Movement, WaypointsTurnsSpeedAndFalls) {
     EXPECT_NEAR(p.translation.z, 0.0f, 1e-4f);
 }
 
+TEST(Movement, SideStepsAndRootMotion) {
+    // A wall across the way at x = 1, wide enough to block but with room to slide along.
+    std::vector<col::Face> faces = floor_faces(20);
+    col::test::box(faces, col::test::V(1.0f, 0.0f, -3.0f), col::test::V(1.6f, 4.0f, 3.0f));
+    const col::MapCollision collision = col::build(faces);
+    const auto walker = [&](float want_speed, glm::vec3 push) {
+        Brain b;
+        b.def = std::make_shared<NpcStats>();
+        b.grounded = true;
+        b.want_speed = want_speed;
+        b.move_dir = {1, 0, 0};
+        b.push = push;
+        return b;
+    };
+    // Walking head-on into the wall: the side-step slides the NPC along it.
+    Brain w = walker(3.0f, glm::vec3(0.0f));
+    Transform p = Transform::from_translation({0.69f, 0.0f, 0.0f});
+    move(w, p, collision, 0.1f, false, glm::vec3(0.0f));
+    EXPECT_GT(std::fabs(p.translation.z), 0.05f);
+    // Pushed into the wall without a speed goal: no side-step.
+    Brain still = walker(0.0f, {3.0f, 0.0f, 0.0f});
+    Transform q = Transform::from_translation({0.69f, 0.0f, 0.0f});
+    move(still, q, collision, 0.1f, false, glm::vec3(0.0f));
+    EXPECT_NEAR(q.translation.z, 0.0f, 1e-4f);
+
+    // Root motion moves only an NPC whose action has a moving animation, turned by its yaw.
+    for (const bool moving : {false, true}) {
+        Brain r = walker(0.0f, glm::vec3(0.0f));
+        auto def = std::make_shared<ActionDef>();
+        def->movinganimation = moving;
+        r.action = ActionRun{def, 0, 0.0f, 1.0f, false};
+        r.yaw = glm::half_pi<float>();  // facing -X
+        Transform t = Transform::from_translation({-5.0f, 0.0f, 0.0f});
+        move(r, t, collision, 1.0f / 60.0f, false, glm::vec3(0.0f, 0.0f, -0.5f));
+        EXPECT_NEAR(t.translation.x, moving ? -5.5f : -5.0f, 1e-3f) << moving;
+    }
+}
+
 // ---- corpses and the demonstration ----
 
 TEST(Corpses, RemovedOnceTheirDyingTimeIsOver) {
@@ -496,6 +578,63 @@ TEST(Demonstration, ARowInFrontOfThePlayerOnce) {
         EXPECT_NEAR(glm::dot(f, to), 1.0f, 1e-4f);
     }
     EXPECT_EQ(out[1].npc, "");
+}
+
+TEST(Output, HitsWriteTheDamageItsEffectAndThePush) {
+    engine::App app;
+    engine::World& w = app.world();
+    app.add_message<game::Damage>();
+    app.add_message<game::Afflict>();
+    app.add_message<game::Blocked>();
+    app.add_message<combat::Vfx>();
+    app.add_message<game::PlaySound>();
+    app.add_message<Summon>();
+    app.add_message<game::CameraShake>();
+    const Entity npc = w.spawn(game::Vitals{});
+    const Entity wall = w.spawn(game::Vitals{});
+    const Entity tall = w.spawn(game::Vitals{});
+    add_system(w, [npc, wall, tall](Out out, Commands commands) {
+        Candidate barricade;
+        barricade.entity = wall;
+        barricade.pos = {0, 0, -5};
+        barricade.hit_height = 1.5f;
+        barricade.structure = true;
+        out.hit(commands, npc, barricade, 12.0f, 7, 0.5f, {0, 1.005f, 0}, glm::vec3(0.0f));
+        Candidate player;
+        player.entity = tall;
+        player.pos = {3, 0, 0};
+        player.hit_height = 2.0f;
+        out.hit(commands, npc, player, 20.0f, 0, std::nullopt, {0, 1.2f, 0}, {6, 0, 0});
+        out.sound_at("hitsound", glm::vec3(0.0f));
+        out.sound_at("", glm::vec3(0.0f));
+        out.sound_at("npc\\roar", glm::vec3(1.0f));
+    }).run();
+    std::vector<game::Damage> damage;
+    std::vector<combat::Vfx> vfx;
+    std::vector<game::PlaySound> sounds;
+    std::uint64_t c1 = 0, c2 = 0, c3 = 0;
+    w.resource<engine::Messages<game::Damage>>()->read_from(
+        c1, [&](const auto& m) { damage.push_back(m); });
+    w.resource<engine::Messages<combat::Vfx>>()->read_from(
+        c2, [&](const auto& m) { vfx.push_back(m); });
+    w.resource<engine::Messages<game::PlaySound>>()->read_from(
+        c3, [&](const auto& m) { sounds.push_back(m); });
+    ASSERT_EQ(damage.size(), 2u);
+    EXPECT_EQ(damage[0].to_health, 0.5f);
+    EXPECT_EQ(damage[0].weapon, 7u);
+    EXPECT_NEAR(damage[0].point.y, 1.005f, 1e-5f);  // 0.67 of 1.5 m
+    EXPECT_NEAR(damage[0].direction.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(damage[1].point.y, 1.2f, 1e-5f);  // at most 1.2 m up
+    ASSERT_EQ(vfx.size(), 2u);
+    ASSERT_TRUE(std::holds_alternative<combat::Spark>(vfx[0]));
+    EXPECT_NEAR(std::get<combat::Spark>(vfx[0]).normal.z, 1.0f, 1e-5f);  // back at the attacker
+    ASSERT_TRUE(std::holds_alternative<combat::Blood>(vfx[1]));
+    EXPECT_EQ(std::get<combat::Blood>(vfx[1]).amount, 20.0f);
+    EXPECT_FALSE(w.get<game::Push>(wall));
+    ASSERT_TRUE(w.get<game::Push>(tall));
+    EXPECT_EQ(w.get<game::Push>(tall)->impulse, glm::vec3(6, 0, 0));
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].name, "npc/roar");
 }
 
 TEST(Output, SoundNamesAndLogText) {

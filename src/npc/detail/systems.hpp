@@ -94,6 +94,12 @@ std::string log_text(std::string_view text);
 
 // ---- systems ----
 
+// The possible targets of NPCs: every living entity with vitals.
+using TargetQuery = Query<Entity, const GlobalTransform&, const game::Team*, Has<game::Guarding>,
+                          Has<game::Protected>, const game::HitShape*, const game::Npc*,
+                          With<game::Vitals>, Without<game::Dead>>;
+using NpcQuery = Query<Entity, Brain&, Transform&, game::Vitals&, Has<game::Dead>, With<game::Npc>>;
+
 void init(Commands commands, Res<level::Level> level, ResMut<engine::Assets<Mesh>> meshes,
           ResMut<engine::Assets<StandardMaterial>> materials, MessageWriter<engine::AppExit> exit);
 
@@ -111,13 +117,8 @@ void spawn(Commands commands, MessageReader<game::SpawnNpc> spawns, MessageReade
 
 void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> data,
          Res<col::MapCollision> collision, OptRes<nav::Nav> nav, Out out, Commands commands,
-         Query<Entity, Brain&, Transform&, game::Vitals&, Has<game::Dead>, With<game::Npc>> npcs,
-         Query<Entity, const GlobalTransform&, const game::Team*, Has<game::Guarding>,
-               Has<game::Protected>, const game::HitShape*, const game::Npc*, With<game::Vitals>,
-               Without<game::Dead>>
-             targets,
-         Query<const GlobalTransform&> bones, Query<anim::Animator&> animators,
-         Query<const Summoned&, Without<game::Dead>> summoned);
+         NpcQuery npcs, TargetQuery targets, Query<const GlobalTransform&> bones,
+         Query<anim::Animator&> animators, Query<const Summoned&, Without<game::Dead>> summoned);
 
 void corpses(Commands commands, Query<Entity, const Brain&> brains);
 

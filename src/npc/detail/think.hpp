@@ -24,10 +24,7 @@ struct ThinkContext {
 
 std::string time_text(float seconds);
 
-std::vector<Candidate> collect_candidates(
-    Query<Entity, const GlobalTransform&, const game::Team*, Has<game::Guarding>,
-          Has<game::Protected>, const game::HitShape*, const game::Npc*, With<game::Vitals>,
-          Without<game::Dead>>& targets);
+std::vector<Candidate> collect_candidates(TargetQuery& targets);
 
 const Candidate* find_candidate(const std::vector<Candidate>& list, Entity e);
 bool is_hostile(const NpcStats& stats, const Candidate& c);
