@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -15,6 +16,7 @@
 
 #include "actor/actor.hpp"
 #include "actor/catalogue.hpp"
+#include "anim/anim.hpp"
 #include "clan/clan.hpp"
 #include "controls/controls.hpp"
 #include "engine/app.hpp"
@@ -217,9 +219,14 @@ struct Shown {
     std::optional<character::Look> look;
 };
 
-// The menu's animation clips by file, loaded once for the whole run.
+// The menu's animation clip cache for the whole run, by (motion type, sex, clip name): the clip
+// and its loop mode; a clip that could not be had stays with loop mode 255 and no clip.
+struct CachedClip {
+    anim::ClipRef clip;
+    std::uint8_t looping = 255;
+};
 struct Clips {
-    std::map<std::string, actor::Clip> by_file;
+    std::map<std::tuple<std::uint32_t, std::uint8_t, std::string>, CachedClip> cache;
 };
 
 // A one-line notice of the menu.

@@ -156,13 +156,14 @@ TEST(ItemCatalogue, MergesTheTablesIntoItemsAndTheShopOrder) {
         arms_of({arms_item(1, "equip"), high, arms_item(3, "equip"), arms_item(4, "equip"),
                  arms_item(5, "melee", "Blade", "BLADE01"), arms_item(6, "melee", "Lost", "gone01"),
                  arms_item(7, "range"), arms_item(8, "equip", ""), arms_item(9, "ammo"),
-                 arms_item(200005, "equip")}));
+                 arms_item(10, "range", "Gun", "blade01"),
+                 arms_item(11, "custom", "Bomb", "blade01"), arms_item(200005, "equip")}));
     ASSERT_TRUE(r) << r.error().text;
     std::vector<std::uint32_t> ids;
     for (const auto& [id, item] : r->items) ids.push_back(id);
     // A weapon without a loadable model, a weapon without a model name, an item without a name
     // and a type the shop has no use for are left out.
-    EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 200005}));
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 10, 11, 200005}));
     // Level first, then price, then id; the quest item is never for sale.
     EXPECT_EQ(r->for_sale, (std::vector<std::uint32_t>{3, 4, 1, 2}));
     const shop::Item& one = r->items.at(1);

@@ -2,6 +2,7 @@
 #include "menu/texts.hpp"
 #include "character/look.hpp"
 #include "fixture.hpp"
+#include "menu/helpers.hpp"
 #include "menu/rivals.hpp"
 
 namespace menu_test {
@@ -244,6 +245,27 @@ TEST(TextHelpers, HueStops) {
     EXPECT_FLOAT_EQ(all[6].percent, 100.0f);
     EXPECT_FLOAT_EQ(all[6].hue, 360.0f);
     EXPECT_TRUE(menu::hue_stops(4, 3).empty());
+}
+
+TEST(TextHelpers, ArrowGlyphsGrowMoreOpaqueInOrder) {
+    engine::World w;
+    engine::Commands commands(w);
+    const engine::Entity button = commands.spawn(engine::ui::Node{})
+                                      .with_children([](engine::ChildBuilder& b) {
+                                          menu::arrow_glyphs(b, {0.35f, 0.65f, 1.0f});
+                                      })
+                                      .id();
+    w.flush_commands();
+    const auto* children = w.get<engine::Children>(button);
+    ASSERT_TRUE(children);
+    std::vector<float> alphas;
+    for (engine::Entity c : children->list) {
+        EXPECT_EQ(w.get<engine::ui::Text>(c)->text, ">");
+        alphas.push_back(w.get<engine::ui::TextColor>(c)->color.a);
+    }
+    EXPECT_EQ(alphas, (std::vector<float>{0.35f, 0.65f, 1.0f}));
+    EXPECT_EQ(menu::key_cap("ESC").caption.text.text, "ESC");
+    EXPECT_EQ(menu::label_text("TIME LIMIT", 130).node.width, engine::ui::px(130));
 }
 
 TEST(RivalRoster, DealsEmblemsBackgroundsMembersAndPoints) {

@@ -201,6 +201,10 @@ std::vector<Posed> posed_clips() {
                   {"R Forearm", {-1.4f, 0, 0}},
                   {"L Forearm", {-1.4f, 0, 0}}})},
 
+        // The menu preview's idle: the katana pose, breathing.
+        {"login_idle", "login_idle",
+         breathe({{"R UpperArm", {-0.9f, 0, -0.2f}}, {"R Forearm", {-0.8f, 0, 0}}})},
+
         // Dashes and wall moves.
         {"tumbleF", "tumble_f", roll({1, 0, 0}, forward * 300.0f)},
         {"tumbleB", "tumble_b", roll({-1, 0, 0}, -forward * 260.0f)},
@@ -557,7 +561,7 @@ std::vector<std::uint32_t> motions_of(const std::string& file, const std::string
     if (file == "idle_dual") return {3, 11};
     if (file == "idle_rifle") return {4, 5, 9, 10};
     if (file == "idle_throw") return {6};
-    if (file == "idle_item") return {8};
+    if (file == "idle_item" || file == "login_idle") return {8};
     if (file == "shot") return kShooters;
     if (file == "stab" || file == "slash" || file == "charged_slash" || file == "cancel" ||
         file == "charge" || name.starts_with("attack") || name.starts_with("jump_slash") ||
@@ -567,8 +571,9 @@ std::vector<std::uint32_t> motions_of(const std::string& file, const std::string
 }
 
 std::string loop_of(const std::string& name) {
-    for (const char* looping : {"idle", "run", "runB", "runL", "runR", "runLW", "runRW", "runW",
-                                "guard_idle", "stun", "blast_fall", "blast_airmove"})
+    for (const char* looping :
+         {"idle", "login_idle", "run", "runB", "runL", "runR", "runLW", "runRW", "runW",
+          "guard_idle", "stun", "blast_fall", "blast_airmove"})
         if (name == looping) return "loop";
     for (const char* idle_after : {"bow", "wave", "laugh", "cry", "dance", "taunt"})
         if (name == idle_after) return "onceidle";

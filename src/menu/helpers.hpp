@@ -1,0 +1,33 @@
+#pragma once
+// Small builders the menu's page builders share: the key-cap caption, the label text of the rule
+// rows and the row of arrow glyphs on the start button.
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/commands.hpp"
+#include "ui/builders.hpp"
+
+namespace vorl::menu {
+
+// A caption in a small bordered box ("ESC", "ENTER").
+struct KeyCapBundle {
+    engine::ui::Node node;
+    engine::ui::BorderColor border;
+    engine::ui::BorderRadius radius;
+    ui::TextBundle caption;
+    auto parts() const { return std::tuple(node, border, radius); }
+    template <class Builder>
+    void children(Builder& b) const {
+        std::apply([&](auto... c) { b.spawn(std::move(c)...); }, caption.parts());
+    }
+};
+KeyCapBundle key_cap(std::string caption);
+
+// A grey label of the given width, 24 px high.
+ui::TextBundle label_text(std::string text, float width);
+
+// One ">" child of the button per opacity, in order.
+void arrow_glyphs(engine::ChildBuilder& button, const std::vector<float>& opacities);
+
+}  // namespace vorl::menu
