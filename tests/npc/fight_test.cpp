@@ -395,6 +395,42 @@ TEST(Missiles, GrenadesBounceOffWallsAndWallsShieldFromTheBurst) {
     for (const auto& d : read_all<game::Damage>(f.w)) EXPECT_NE(d.target, hidden);
 }
 
+TEST(Death, TheMachinesOwnDeathKillsTheNpcOnce) {
+    auto fsms = load_aifsm(
+        R"(<XML><FSM name="m" entrystate="a"><STATE name="a"><TRANS next="__die"/></STATE>)"
+        R"(</FSM></XML>)");
+    ASSERT_TRUE(fsms) << fsms.error().text;
+    for (const bool marked : {false, true}) {
+        Fight f;
+        auto stats = std::make_shared<NpcStats>();
+        stats->name = "imp";
+        stats->mind = FsmMind{fsms->at("m"), 0.0f};
+        Brain b;
+        b.def = stats;
+        b.state_entered.assign(1, 0.0f);
+        const Entity npc = f.w.spawn();
+        const Entity hunter = f.w.spawn();
+        b.attacker = hunter;
+        game::Vitals vitals;
+        vitals.hp = 30.0f;
+        f.act(npc, [&](ThinkContext& ctx) {
+            ctx.has_dead = marked;
+            think(b, nullptr, ctx, glm::vec3(0.0f), vitals);
+        });
+        EXPECT_TRUE(b.dead) << marked;
+        const auto hits = read_all<game::Damage>(f.w);
+        if (marked) {
+            EXPECT_TRUE(hits.empty());  // the damage rules counted it already
+        } else {
+            ASSERT_EQ(hits.size(), 1u);
+            EXPECT_EQ(hits[0].target, npc);
+            EXPECT_EQ(hits[0].attacker, hunter);
+            EXPECT_EQ(hits[0].to_health, 1.0f);
+            EXPECT_GT(hits[0].amount, 30.0f * 1000.0f);
+        }
+    }
+}
+
 TEST(Intake, HitsPushesAndCommandsReachTheBrain) {
     Fight f;
     f.app.add_message<game::Damage>();
