@@ -312,12 +312,14 @@ void build(engine::World& world);
 std::optional<engine::Handle<engine::image::Image>> load_interface_image(
     const pex::Index& data, engine::Assets<engine::image::Image>& images, std::string_view file);
 
+// The seven page roots under the menu root, in the order 0, 1, 4, 5, 6, 2, 3.
+void page_roots(engine::ChildBuilder& root);
+
 // Keeps the built screen in step with the menu state: value texts, chosen markers, the page of
 // the tab and the quest-only or non-quest variants.
 void refresh(engine::Res<State> state, engine::Res<profile::Profile> profile,
              engine::Res<Catalog> catalog, engine::Res<Orbit> orbit, engine::Res<Fx> fx,
-             engine::Commands commands,
-             engine::Query<const Value&, engine::ui::Text&> values,
+             engine::Commands commands, engine::Query<const Value&, engine::ui::Text&> values,
              engine::Query<engine::Entity, const Act&, engine::Has<ui::Chosen>> buttons,
              engine::Query<const PageRoot&, engine::ui::Node&, engine::Without<ModeShow>> pages,
              engine::Query<const ModeShow&, engine::ui::Node&> variants);

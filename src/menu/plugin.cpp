@@ -19,8 +19,8 @@ void MenuPlugin::build(App& app) {
     app.add_systems(OnEnter(phase::Screen::Menu), systems(&prepare, &menu::build).chain());
     // The menu's frame: what the phases decided first, then the presses and their changes to the
     // profile and the launch record, then whatever paints, plays, saves or photographs them.
-    app.add_systems(Update, systems(&auto_start, &act, &refresh, &chrome::tab_look, &chrome::quiet_look,
-                                    &chrome::mark, &chrome::toast, &fit)
+    app.add_systems(Update, systems(&auto_start, &act, &refresh, &chrome::tab_look,
+                                    &chrome::quiet_look, &chrome::mark, &chrome::toast, &fit)
                                 .chain()
                                 .in_set(phase::MenuSystems{})
                                 .either_order_with(phase::MatchSystems{})

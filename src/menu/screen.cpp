@@ -88,6 +88,22 @@ void refresh(Res<State> state, Res<profile::Profile> profile, Res<Catalog> catal
         node->display = variant.quest == quest ? Display::Flex : Display::None;
 }
 
+void page_roots(ChildBuilder& root) {
+    // Spawn order, which is also the drawing order; the tab numbers are those of the state.
+    static constexpr std::uint8_t kOrder[7] = {0, 1, 4, 5, 6, 2, 3};
+    for (const std::uint8_t tab : kOrder) {
+        engine::ui::Node node;
+        node.position_type = engine::ui::PositionType::Absolute;
+        node.left = engine::ui::px(40);
+        node.right = engine::ui::px(40);
+        node.top = engine::ui::px(136);
+        node.flex_direction = engine::ui::FlexDirection::Row;
+        node.align_items = engine::ui::AlignItems::Start;
+        node.column_gap = engine::ui::px(tab == 1 ? 20.0f : 24.0f);
+        root.spawn(node, PageRoot{tab});
+    }
+}
+
 void build(World& w) {
     Commands commands(w);
     auto& images = w.init_resource<Assets<render::Image>>();
@@ -125,7 +141,7 @@ void build(World& w) {
     commands.spawn(root, engine::ui::UiTargetCamera{camera}, chrome::Root{})
         .with_children([&](ChildBuilder& b) {
             chrome::frame(b, logo_id, player, here.tab);
-            // The pages follow here.
+            page_roots(b);
             chrome::deploy_container(b, here, player);
         });
     w.flush_commands();

@@ -2,6 +2,8 @@
 // and the refresh that keeps the screen in step with the menu state.
 #include <gtest/gtest.h>
 
+#include "engine/image/image.hpp"
+#include "fixture.hpp"
 #include "menu/chrome/chrome.hpp"
 #include "menu/menu.hpp"
 #include "support/systems.hpp"
@@ -148,17 +150,15 @@ TEST(MenuQuietLook, LightsTheLastChildOnHover) {
     engine::World w;
     const Entity cap = w.spawn(engine::ui::TextColor{});
     const Entity label = w.spawn(engine::ui::TextColor{});
-    const Entity quit = w.spawn(menu::chrome::Quiet{}, Interaction::Hovered,
-                                engine::Children{{cap, label}});
+    const Entity quit =
+        w.spawn(menu::chrome::Quiet{}, Interaction::Hovered, engine::Children{{cap, label}});
     auto sys = add_system(w, &menu::chrome::quiet_look);
     sys.run();
-    EXPECT_EQ(w.get<engine::ui::TextColor>(label)->color,
-              glm::vec4(0.914f, 0.906f, 0.886f, 1.0f));
+    EXPECT_EQ(w.get<engine::ui::TextColor>(label)->color, glm::vec4(0.914f, 0.906f, 0.886f, 1.0f));
     EXPECT_EQ(w.get<engine::ui::TextColor>(cap)->color, glm::vec4(1.0f));
     *w.get_mut<Interaction>(quit) = Interaction::None;
     sys.run();
-    EXPECT_EQ(w.get<engine::ui::TextColor>(label)->color,
-              glm::vec4(0.545f, 0.561f, 0.592f, 1.0f));
+    EXPECT_EQ(w.get<engine::ui::TextColor>(label)->color, glm::vec4(0.545f, 0.561f, 0.592f, 1.0f));
 }
 
 TEST(MenuMark, ShowsOnlyTheWordOfTheCurrentTab) {
@@ -225,8 +225,8 @@ TEST(MenuRefresh, MarksTheCurrentChoicesShowsTheTabsPageAndTheModesVariant) {
     const Entity page1 = s.w.spawn(menu::PageRoot{1}, engine::ui::Node{});
     const Entity quest = s.w.spawn(menu::ModeShow{true}, engine::ui::Node{});
     const Entity other = s.w.spawn(menu::ModeShow{false}, engine::ui::Node{});
-    const Entity value = s.w.spawn(menu::Value{menu::Knob{menu::Knob::MapName}},
-                                   engine::ui::Text{"old"});
+    const Entity value =
+        s.w.spawn(menu::Value{menu::Knob{menu::Knob::MapName}}, engine::ui::Text{"old"});
     s.frame();
     auto chosen = [&](Entity e) { return s.w.has<ui::Chosen>(e); };
     EXPECT_TRUE(chosen(tab0));
@@ -264,8 +264,8 @@ TEST(MenuRefresh, MarksTheCurrentChoicesShowsTheTabsPageAndTheModesVariant) {
 
 TEST(MenuRefresh, LeavesTheScreenAloneWhileNothingChanged) {
     ScreenWorld s;
-    const Entity value = s.w.spawn(menu::Value{menu::Knob{menu::Knob::MapName}},
-                                   engine::ui::Text{"old"});
+    const Entity value =
+        s.w.spawn(menu::Value{menu::Knob{menu::Knob::MapName}}, engine::ui::Text{"old"});
     s.frame();
     const std::string first = s.w.get<engine::ui::Text>(value)->text;
     s.w.get_mut<engine::ui::Text>(value)->text = "stale";
@@ -274,6 +274,48 @@ TEST(MenuRefresh, LeavesTheScreenAloneWhileNothingChanged) {
     s.state().setup.map = "arena";
     s.frame();
     EXPECT_NE(s.w.get<engine::ui::Text>(value)->text, first);
+}
+
+TEST(MenuPages, SevenRootsBelowTheTopBarInTheirDrawingOrder) {
+    engine::World w;
+    engine::Commands commands(w);
+    const Entity root = commands.spawn(engine::ui::Node{})
+                            .with_children([](engine::ChildBuilder& b) { menu::page_roots(b); })
+                            .id();
+    w.flush_commands();
+    std::vector<int> tabs;
+    for (const Entity page : w.get<engine::Children>(root)->list) {
+        tabs.push_back(w.get<menu::PageRoot>(page)->tab);
+        const auto& node = *w.get<engine::ui::Node>(page);
+        EXPECT_EQ(node.position_type, engine::ui::PositionType::Absolute);
+        EXPECT_EQ(node.top, engine::ui::px(136));
+        EXPECT_EQ(node.left, engine::ui::px(40));
+        EXPECT_EQ(node.right, engine::ui::px(40));
+        EXPECT_EQ(node.column_gap, engine::ui::px(tabs.back() == 1 ? 20 : 24));
+    }
+    EXPECT_EQ(tabs, (std::vector<int>{0, 1, 4, 5, 6, 2, 3}));
+}
+
+TEST(MenuInterfaceImage, ReadsFromTheInterfaceFolderByAnyCaseAndRefusesWhatDoesNotDecode) {
+    auto png = engine::image::encode_png_rgb(engine::image::solid(4, 2, 255, 106, 31));
+    ASSERT_TRUE(png.ok());
+    Tables t;
+    t.set("interface/default/vorl_logo_hq.png", std::string(png->begin(), png->end()));
+    t.set("interface/default/broken.png", "not a picture");
+    t.set("vorl_logo_hq.png", std::string(png->begin(), png->end()));
+    const pex::Index data = t.index();
+    engine::Assets<engine::image::Image> images;
+
+    const auto logo = menu::load_interface_image(data, images, "Vorl_Logo_HQ.PNG");
+    ASSERT_TRUE(logo.has_value());
+    ASSERT_NE(images.get(logo->id()), nullptr);
+    EXPECT_EQ(images.get(logo->id())->width, 4u);
+    EXPECT_TRUE(images.get(logo->id())->srgb);
+    EXPECT_FALSE(menu::load_interface_image(data, images, "broken.png"));
+    EXPECT_FALSE(menu::load_interface_image(data, images, "missing.png"));
+    // Only from the interface folder.
+    EXPECT_FALSE(menu::load_interface_image(Tables{}.set("vorl_logo_hq.png", "x").index(), images,
+                                            "vorl_logo_hq.png"));
 }
 
 }  // namespace

@@ -170,8 +170,7 @@ void frame(ChildBuilder& root, ImageId logo, const profile::Profile& profile, st
     header.column_gap = px(24);
     header.align_items = AlignItems::Center;
     const Level level = level_of(profile.xp);
-    root.spawn(header).with_children(
-        [&](ChildBuilder& b) { header_bar(b, profile, level); });
+    root.spawn(header).with_children([&](ChildBuilder& b) { header_bar(b, profile, level); });
 }
 
 void deploy_container(ChildBuilder& root, const State& state, const profile::Profile& profile) {
@@ -187,8 +186,8 @@ void deploy_container(ChildBuilder& root, const State& state, const profile::Pro
 }
 
 void tab_strip(ChildBuilder& strip) {
-    static constexpr const char* kNames[7] = {"MATCH",    "PLAYER",           "SHOP", "INVENTORY",
-                                              "CLAN",     "CONTROLS", "GRAPHICS & SOUND"};
+    static constexpr const char* kNames[7] = {
+        "MATCH", "PLAYER", "SHOP", "INVENTORY", "CLAN", "CONTROLS", "GRAPHICS & SOUND"};
     for (std::uint8_t t = 0; t < 7; ++t) {
         Node node;
         node.flex_direction = FlexDirection::Column;
@@ -246,9 +245,9 @@ void header_bar(ChildBuilder& header, const profile::Profile& profile, const Lev
                 const auto lit = static_cast<std::uint64_t>(std::lround(level.progress * 10.0f));
                 ui::spawn(h, ui::segs(10, lit, cells));
             });
-            ui::spawn(row, text(std::to_string(level.within) + "/" +
-                                    std::to_string(level.needed) + " XP",
-                                ui::FONT_MONO, 13, kLabel));
+            ui::spawn(
+                row, text(std::to_string(level.within) + "/" + std::to_string(level.needed) + " XP",
+                          ui::FONT_MONO, 13, kLabel));
         });
     });
     ui::spawn(header, text(profile.name, ui::FONT_DISPLAY, 38, kLight, 1.52f));
@@ -333,8 +332,8 @@ void deploy_bar(ChildBuilder& bar, const State& state, const profile::Profile& p
                     marks.column_gap = px(2);
                     r.spawn(marks).with_children([](ChildBuilder& m) {
                         for (const float a : {0.35f, 0.65f, 1.0f})
-                            ui::spawn(m, text(">", ui::FONT_DISPLAY, 44,
-                                              kDarkOnAccent.with_alpha(a)));
+                            ui::spawn(m,
+                                      text(">", ui::FONT_DISPLAY, 44, kDarkOnAccent.with_alpha(a)));
                     });
                 });
             });
@@ -386,8 +385,7 @@ void toast(engine::Commands commands, engine::Res<engine::Time<>> time,
             .with_children([&](ChildBuilder& b) {
                 b.spawn(box, BorderColor::all(kAccent), BackgroundColor{kPanelDark})
                     .with_children([&](ChildBuilder& inner) {
-                        ui::spawn(inner,
-                                  text(message, ui::FONT_DISPLAY, 28, kLight, 2.8f));
+                        ui::spawn(inner, text(message, ui::FONT_DISPLAY, 28, kLight, 2.8f));
                     });
             })
             .id();
@@ -420,9 +418,9 @@ void tab_look(engine::Query<const Interaction&, engine::Has<ui::Chosen>, const e
     }
 }
 
-void quiet_look(engine::Query<const Interaction&, const engine::Children&, engine::With<Quiet>>
-                    buttons,
-                engine::Query<TextColor&> texts) {
+void quiet_look(
+    engine::Query<const Interaction&, const engine::Children&, engine::With<Quiet>> buttons,
+    engine::Query<TextColor&> texts) {
     for (auto [interaction, children] : buttons) {
         if (children.list.empty()) continue;
         const glm::vec4 want = vec(interaction == Interaction::None ? kIdle : kLight);

@@ -56,8 +56,8 @@ struct WatermarkWord {
     const char* word;
     std::uint8_t tab;
 };
-inline constexpr WatermarkWord kWatermarks[7] = {{"DUEL", 0},     {"ARMORY", 2},   {"PLAYER", 1},
-                                                 {"INVENTORY", 3}, {"CLAN", 4},     {"CONTROLS", 5},
+inline constexpr WatermarkWord kWatermarks[7] = {{"DUEL", 0},      {"ARMORY", 2}, {"PLAYER", 1},
+                                                 {"INVENTORY", 3}, {"CLAN", 4},   {"CONTROLS", 5},
                                                  {"GRAPHICS", 6}};
 
 // The frame beneath the pages, under the menu root: items 1 to 8 (the tab strip and the header
@@ -83,16 +83,15 @@ void toast(engine::Commands commands, engine::Res<engine::Time<>> time,
            engine::Query<engine::Entity, ToastView&, engine::ui::UiTransform&> views);
 
 void tab_look(engine::Query<const engine::ui::Interaction&, engine::Has<ui::Chosen>,
-                            const engine::Children&, engine::ui::ImageNode&,
-                            engine::With<NavTab>>
+                            const engine::Children&, engine::ui::ImageNode&, engine::With<NavTab>>
                   tabs,
               engine::Query<engine::ui::TextColor&> texts,
               engine::Query<engine::ui::BackgroundColor&> backgrounds);
 
-void quiet_look(engine::Query<const engine::ui::Interaction&, const engine::Children&,
-                              engine::With<Quiet>>
-                    buttons,
-                engine::Query<engine::ui::TextColor&> texts);
+void quiet_look(
+    engine::Query<const engine::ui::Interaction&, const engine::Children&, engine::With<Quiet>>
+        buttons,
+    engine::Query<engine::ui::TextColor&> texts);
 
 void mark(engine::Res<State> state, engine::Query<const Watermark&, engine::ui::Node&> marks);
 
