@@ -95,7 +95,7 @@ TEST(SliceImage, IdsAreDistinctAndStoredUnderThem) {
     EXPECT_EQ(slice_image(SliceShape::TwoCorners, 18) & 0xffff, 0x0212u);
     engine::Assets<Image> images;
     insert_images(images);
-    EXPECT_EQ(images.size(), 29u);
+    EXPECT_EQ(images.size(), 30u);  // 27 slices and three patterns
     for (SliceShape shape : {SliceShape::Notch, SliceShape::TwoCorners, SliceShape::Slant})
         for (std::uint8_t size : SLICE_SIZES) {
             const Image* im = images.get(engine::AssetId<Image>{slice_image(shape, size)});
