@@ -137,7 +137,7 @@ void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> dat
             if (brain.def->team != h.team || (h.team == 2 && brain.def->group != h.group)) continue;
             if (glm::distance(place_mut.get().translation, h.centre) > h.radius) continue;
             game::Vitals& v = vitals_mut.get_mut();
-            if (v.hp < brain.def->max_hp) v.hp = std::min(v.hp + h.amount, brain.def->max_hp);
+            if (v.hp < v.max_hp) v.hp = std::min(v.hp + h.amount, v.max_hp);
         }
     }
 }
