@@ -6,6 +6,7 @@
 #include "fixture.hpp"
 #include "menu/chrome/chrome.hpp"
 #include "menu/menu.hpp"
+#include "menu/texts.hpp"
 #include "support/systems.hpp"
 
 namespace menu_test {
@@ -273,7 +274,11 @@ TEST(MenuRefresh, LeavesTheScreenAloneWhileNothingChanged) {
     EXPECT_EQ(s.w.get<engine::ui::Text>(value)->text, "stale");
     s.state().setup.map = "arena";
     s.frame();
-    EXPECT_NE(s.w.get<engine::ui::Text>(value)->text, first);
+    const auto& w = s.w;
+    EXPECT_EQ(w.get<engine::ui::Text>(value)->text,
+              menu::rule_labels(w.resource<menu::State>()->setup, *w.resource<menu::Catalog>(),
+                                *w.resource<profile::Profile>(), menu::Knob{menu::Knob::MapName}));
+    EXPECT_NE(w.get<engine::ui::Text>(value)->text, first);
 }
 
 TEST(MenuPages, SevenRootsBelowTheTopBarInTheirDrawingOrder) {
@@ -316,6 +321,44 @@ TEST(MenuInterfaceImage, ReadsFromTheInterfaceFolderByAnyCaseAndRefusesWhatDoesN
     // Only from the interface folder.
     EXPECT_FALSE(menu::load_interface_image(Tables{}.set("vorl_logo_hq.png", "x").index(), images,
                                             "vorl_logo_hq.png"));
+}
+
+TEST(MenuRefresh, ChoosesTheLookAndTrailButtonsOfTheProfileAndTheOrbit) {
+    using A = menu::Act;
+    menu::State state;
+    state.setup.sex = 1;
+    profile::Profile p;
+    p.dash.style = 2;
+    p.slash.style = 3;
+    p.dash.color = 4;
+    p.slash.color = 5;
+    menu::Orbit orbit;
+    orbit.framing = 2;
+    const menu::Catalog catalog;
+    const menu::Fx fx{false};
+    struct Case {
+        A action;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {{A::Sex{1}}, true},
+        {{A::Sex{0}}, false},
+        {{A::Frame{2}}, true},
+        {{A::Frame{0}}, false},
+        {{A::DashStyle{2}}, true},
+        {{A::DashStyle{3}}, false},
+        {{A::SlashStyle{3}}, true},
+        {{A::SlashStyle{2}}, false},
+        {{A::TrailColour{4, 0}}, true},
+        {{A::TrailColour{4, 1}}, false},
+        {{A::TrailColour{5, 1}}, true},
+        {{A::TrailColour{5, 0}}, false},
+        {{A::TrailTab{0}}, true},
+        {{A::Replay{}}, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(menu::is_chosen(cases[i].action, state, p, catalog, orbit, fx), cases[i].chosen)
+            << "case " << i;
 }
 
 }  // namespace
