@@ -3,6 +3,7 @@
 // in the match, the aim memory reset when it is left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -163,7 +164,7 @@ TEST(SpawnPlayer, ACharacterThatCannotBeBuiltEndsTheRun) {
 TEST(SpawnPlayer, ADamagedFileOfTheCharacterIsNamedAndEndsTheRun) {
     namespace d = test_support::damage;
     const std::string base = "model/man/heroman1.elu", katana = "model/weapon/katana01.elu",
-                      idle = "model/man/ani/idle.ani";
+                      idle = "model/man/ani/idle.ani", head = "model/man/heroman1-head03.elu";
     const auto count_max = [](d::Bytes b) { return d::patched(std::move(b), 12, 0xffffffff); };
     const struct {
         std::string file;
@@ -182,6 +183,10 @@ TEST(SpawnPlayer, ADamagedFileOfTheCharacterIsNamedAndEndsTheRun) {
         // The idle clip is read with the character data: its warning says why, the end names it.
         {idle, d::cut, "no idle clip for motion type 1: " + idle + " could not be loaded"},
         {idle, count_max, idle + ": ani: "},
+        // A part file the look chooses (the head): named, and the character wears the default
+        // look instead.
+        {head, d::cut, "Player's clothes: " + head + ": elu: truncated"},
+        {head, d::nan_place, "is not at a finite place"},
     };
     for (const auto& c : cases) {
         auto original = pex::read(actor_test::sample(), c.file);
@@ -197,10 +202,21 @@ TEST(SpawnPlayer, ADamagedFileOfTheCharacterIsNamedAndEndsTheRun) {
         PlayerWorld p({});
         p.w.insert_resource(std::move(level));
         p.w.insert_resource(std::move(*data));
-        p.w.insert_resource(PlayerSetup{});
+        PlayerSetup setup;
+        const auto& parts = sample_data().characters[0].parts;
+        if (c.file == head)
+            setup.look.parts[0] = static_cast<std::uint16_t>(
+                std::find(parts.begin(), parts.end(), head) - parts.begin());
+        p.w.insert_resource(std::move(setup));
         test_support::add_system(p.w, &spawn_player).run();
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(p.exit_codes(), std::vector<int>{1}) << c.file << "\n" << log;
+        EXPECT_EQ(p.exit_codes(), c.file == head ? std::vector<int>{} : std::vector<int>{1})
+            << c.file << "\n" << log;
+        if (c.file == head) {
+            auto one = engine::Query<Entity, engine::With<game::Player>>(p.w).single();
+            ASSERT_TRUE(one) << log;
+            EXPECT_EQ(p.w.get<Actor>(*one)->look, Look{});
+        }
         bool named = false;
         std::istringstream lines(log);
         for (std::string line; std::getline(lines, line);)
