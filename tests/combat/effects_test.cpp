@@ -112,5 +112,27 @@ TEST(FacingModel, TurnsItsFrontToTheCameraOrStandsOnTheSurface) {
     EXPECT_NEAR(glm::length(head_on), 1.0f, 1e-5f);
 }
 
+// The sample's effect models are placed at unit scale (a hit, a dust cloud) or twice that (the
+// berserker's aura), so their vertices lie within a few metres of their origin; a model made in
+// another unit shows as a ring around the whole arena.
+TEST(EffectModels, EveryModelOfTheSampleIsOfAnEffectsSize) {
+    const pex::Index& data = actor_test::sample();
+    auto list = effect::read_effect_list(data);
+    ASSERT_TRUE(list) << list.error().text;
+    ASSERT_FALSE(list->empty());
+    for (const effect::EffectEntry& entry : *list) {
+        auto bytes = pex::read(data, entry.model);
+        ASSERT_TRUE(bytes) << entry.model;
+        auto model = elu::parse(*bytes);
+        ASSERT_TRUE(model) << entry.model << ": " << model.error().text;
+        float reach = 0.0f;
+        for (const elu::Node& node : (*model)->nodes)
+            for (const glm::vec3& p : node.positions)
+                reach =
+                    std::max(reach, glm::length(glm::vec3(node.transform * glm::vec4(p, 1.0f))));
+        EXPECT_LT(reach, 3.0f) << entry.name << " (" << entry.model << ")";
+    }
+}
+
 }  // namespace
 }  // namespace vorl::combat

@@ -99,19 +99,20 @@ mkdata::Bytes machine_gun() {
         {mkdata::material("frame", "rifle.jpg"), mkdata::material("metal", "pistol.dds")}, f);
 }
 
-// A red ring of spikes around the berserker, turning.
+// A red ring of spikes around the berserker, turning: lit by itself and opaque, so that it shows
+// on the light floor of the sample arena too.
 mkdata::Bytes berserker_aura() {
     mkdata::Figure f;
-    f.tube(0, {0, 0, 0}, {0, 4, 0}, 45, 42, 20, {}, false);
+    // In metres, as the other effect models.
+    f.tube(0, {0, 0, 0}, {0, 0.06f, 0}, 0.45f, 0.42f, 20, {}, false);
     for (int i = 0; i < 8; ++i) {
         const float a = 6.2831853f * static_cast<float>(i) / 8.0f;
-        const glm::vec3 at(std::cos(a) * 44, 0, std::sin(a) * 44);
-        f.tube(0, at, at + glm::vec3(0, 22, 0), 4, 0.5f, 6);
+        const glm::vec3 at(std::cos(a) * 0.44f, 0, std::sin(a) * 0.44f);
+        f.tube(0, at, at + glm::vec3(0, 0.22f, 0), 0.04f, 0.005f, 6);
     }
-    elu::Material m = mkdata::material("ef_berserker", "stungrenade.bmp");
+    elu::Material m = mkdata::material("ef_berserker", "ef_fire.tga");
     m.two_sided = true;
-    m.additive = true;
-    m.emissive = glm::vec3(1.0f, 0.25f, 0.1f);
+    m.emissive = glm::vec3(1.0f, 0.2f, 0.08f);
     return mkdata::one_mesh("ef_berserker", {m}, f);
 }
 
