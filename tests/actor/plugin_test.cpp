@@ -211,7 +211,8 @@ TEST(SpawnPlayer, ADamagedFileOfTheCharacterIsNamedAndEndsTheRun) {
         test_support::add_system(p.w, &spawn_player).run();
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(p.exit_codes(), c.file == head ? std::vector<int>{} : std::vector<int>{1})
-            << c.file << "\n" << log;
+            << c.file << "\n"
+            << log;
         if (c.file == head) {
             auto one = engine::Query<Entity, engine::With<game::Player>>(p.w).single();
             ASSERT_TRUE(one) << log;
