@@ -1,5 +1,6 @@
 #include "controls/controls.hpp"
 
+#include "engine/ui/ui_plugin.hpp"
 #include "phase/phase.hpp"
 #include "profile/tables.hpp"
 
@@ -112,6 +113,11 @@ const std::array<profile::BindingPair, 25>& default_bindings() {
 
 void ControlsPlugin::build(engine::App& app) {
     phase::MatchApp::init_match_resource<Pad>(app);
+    app.init_resource<Panel>();
+    // An input taken for a binding is gone before the buttons, the pause panel or play see it.
+    app.add_systems(engine::PreUpdate,
+                    engine::SystemConfigs(&capture).before(engine::ui::UiSystems::Focus));
+    app.add_systems(engine::Update, &persist);
 }
 
 }  // namespace vorl::controls

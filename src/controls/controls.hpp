@@ -5,10 +5,14 @@
 // overlay's marker.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/app.hpp"
+#include "engine/ecs.hpp"
 #include "engine/input.hpp"
+#include "engine/time.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::controls {
@@ -73,11 +77,58 @@ std::string binding_label(const profile::Binding& binding);
 // The bindings when there is no profile: the defaults, built once.
 const std::array<profile::BindingPair, 25>& default_bindings();
 
+// Present while the in-match controls overlay is asked for.
+struct Overlay {};
+
+// The help line when nothing is in progress.
+inline constexpr std::string_view kHelpText =
+    "Click a binding, then press a key, mouse button or wheel. Esc cancels, Delete clears.";
+inline constexpr std::uint8_t kNotWaiting = 255;
+
+// The state of the controls panel, for the whole run: the help or status line, the binding that
+// waits for input (action and slot), the slider being dragged and the mouse-speed meter (counts
+// per millisecond, decaying).
+struct Panel {
+    std::string text{kHelpText};
+    std::uint8_t waiting = kNotWaiting;
+    std::uint64_t slot = 0;
+    std::optional<engine::Entity> dragging;
+    float meter = 0.0f;
+
+    // Back to no wait with the help line.
+    void cancel_wait() {
+        waiting = kNotWaiting;
+        slot = 0;
+        text = kHelpText;
+    }
+};
+
+// Stores the binding (or nothing) in the slot of the action, emptying every other slot that held
+// the same input first. Returns the other action that lost the input, if any.
+std::optional<std::uint8_t> assign_binding(std::array<profile::BindingPair, 25>& bindings,
+                                           std::uint8_t action, std::uint64_t slot,
+                                           std::optional<profile::Binding> binding);
+
+// Takes the next key, mouse button or wheel step for the waiting binding and consumes it; Esc
+// cancels the wait (or closes the in-match overlay), Delete and Backspace empty the slot. Keeps
+// the mouse-speed meter.
+void capture(engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys,
+             engine::ResMut<engine::ButtonInput<engine::MouseButton>> mouse,
+             engine::Res<engine::AccumulatedMouseScroll> scroll,
+             engine::Res<engine::AccumulatedMouseMotion> motion,
+             engine::Res<engine::Time<engine::Real>> time, engine::OptRes<Overlay> overlay,
+             engine::ResMut<Panel> panel, engine::OptResMut<profile::Profile> profile,
+             engine::Commands commands);
+
+// Saves the profile when its controls record differs from the one saved last, but not while the
+// left mouse button is held. The first frame with a profile only remembers the record.
+void persist(engine::OptRes<engine::ButtonInput<engine::MouseButton>> mouse,
+             engine::OptRes<profile::Profile> profile,
+             engine::Local<std::optional<profile::Controls>> saved);
+
 // Present while the controls page waits for the key or button to bind: the keyboard is its.
 struct Capture {};
 
-// Present while the in-match controls overlay is asked for.
-struct Overlay {};
 // Present once this page is built. Until then a request for it is dropped at once and the pause
 // panel stays.
 struct Page {};
