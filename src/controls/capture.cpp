@@ -55,6 +55,8 @@ void capture(engine::ResMut<engine::ButtonInput<KeyCode>> keys,
              engine::Res<engine::AccumulatedMouseMotion> motion,
              engine::Res<engine::Time<engine::Real>> time, engine::OptRes<Overlay> overlay,
              engine::ResMut<Panel> panel, engine::OptResMut<profile::Profile> profile,
+             engine::Query<const engine::ui::Interaction&, engine::With<Ctl>> cells,
+             engine::Query<const engine::ui::Interaction&, engine::With<Slider>> tracks,
              engine::Commands commands) {
     // The meter follows the mouse speed at once and falls 30 counts/ms per second.
     const float dt = time->delta_secs();
@@ -104,7 +106,15 @@ void capture(engine::ResMut<engine::ButtonInput<KeyCode>> keys,
         }
     }
     const engine::ButtonInput<MouseButton>& buttons = mouse.get();
-    for (std::uint16_t b = 0; b < static_cast<std::uint16_t>(MouseButton::Count) && !taken; ++b) {
+    // A left click on one of the panel's own controls (the waiting cell, another cell, a slider,
+    // RESET, DONE) is that control's click, not an input to bind.
+    bool on_control = false;
+    for (const engine::ui::Interaction& i : cells)
+        if (i != engine::ui::Interaction::None) on_control = true;
+    for (const engine::ui::Interaction& i : tracks)
+        if (i != engine::ui::Interaction::None) on_control = true;
+    for (std::uint16_t b = on_control ? 1 : 0;
+         b < static_cast<std::uint16_t>(MouseButton::Count) && !taken; ++b) {
         const auto button = static_cast<MouseButton>(b);
         if (buttons.just_pressed(button)) {
             mouse->consume(button);

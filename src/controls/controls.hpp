@@ -12,8 +12,13 @@
 #include "engine/app.hpp"
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
+#include "engine/render/render.hpp"
 #include "engine/time.hpp"
+#include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "game/game.hpp"
 #include "profile/profile.hpp"
+#include "ui/components.hpp"
 
 namespace vorl::controls {
 
@@ -109,6 +114,97 @@ std::optional<std::uint8_t> assign_binding(std::array<profile::BindingPair, 25>&
                                            std::uint8_t action, std::uint64_t slot,
                                            std::optional<profile::Binding> binding);
 
+// ---- the controls panel -----------------------------------------------------------------------
+
+// A clickable element of the panel: a binding cell, a MOUSE page step button or toggle, RESET
+// DEFAULTS, DONE.
+struct Ctl {
+    enum class Kind : std::uint8_t { Bind, Step, Toggle, Reset, Done };
+    Kind kind = Kind::Bind;
+    std::uint8_t action = 0;  // Bind
+    std::uint64_t slot = 0;   // Bind: 0 primary, 1 secondary
+    std::int8_t step = 0;     // Step: -1 or +1
+    std::uint8_t number = 0;  // Step: the slider; Toggle: the toggle (0 invert vertical look)
+
+    static Ctl bind(std::uint8_t a, std::uint64_t s) { return {Kind::Bind, a, s, 0, 0}; }
+    static Ctl step_of(std::int8_t d, std::uint8_t slider) { return {Kind::Step, 0, 0, d, slider}; }
+    static Ctl toggle(std::uint8_t n) { return {Kind::Toggle, 0, 0, 0, n}; }
+    static Ctl reset() { return {Kind::Reset}; }
+    static Ctl done() { return {Kind::Done}; }
+};
+// A text the refresh rewrites: 0-3 the slider readouts, 4 the turning-distance line, 5 the help
+// line.
+struct Show {
+    std::uint8_t value = 0;
+};
+inline constexpr std::uint8_t kShowHelp = 5;
+// A bar of the speed curve: the mouse speed in counts per millisecond it stands for.
+struct Bar {
+    std::uint64_t index = 0;
+};
+inline constexpr std::size_t kBars = 40;
+// A MOUSE page slider track: 0 sensitivity, 1 vertical, 2 acceleration, 3 limit.
+struct Slider {
+    std::uint8_t number = 0;
+};
+// The root node of the in-match overlay.
+struct OverlayRoot {};
+
+// The MOUSE page's sliders: label, range, step of the step buttons.
+struct SliderRow {
+    std::string_view label;
+    float min, max, step;
+};
+inline constexpr std::array<SliderRow, 4> kSliders = {{
+    {"Sensitivity", 0.1f, 5.0f, 0.05f},
+    {"Vertical", 0.5f, 2.0f, 0.05f},
+    {"Acceleration", 0.0f, 1.0f, 0.05f},
+    {"Accel. limit", 1.0f, 4.0f, 0.1f},
+}};
+float& slider_value(profile::Controls& c, std::uint8_t slider);
+float slider_value(const profile::Controls& c, std::uint8_t slider);
+// The value at t (0 to 1) along the track, rounded to two decimals.
+float track_value(std::uint8_t slider, float t);
+// The lit segments of 24 for a value.
+std::uint64_t lit_segments(std::uint8_t slider, float value);
+// The readout text of a slider value: "x1.00", "OFF", "50%", "x2.0".
+std::string readout(std::uint8_t slider, float value);
+// "8.0 cm/360 @ 800 DPI, 4.0 @ 1600" for a sensitivity.
+std::string turn_line(float sens);
+// The height in pixels of curve bar i.
+float bar_height(const profile::Controls& c, std::size_t i);
+
+// Builds the MOUSE panel and the keys panel as children of `parent`, with DONE when asked.
+void build_panel(engine::EntityCommands& parent, bool done);
+
+// The panel's clicks: binding cells start or cancel a wait, step buttons and the toggle change the
+// mouse settings, RESET DEFAULTS restores the record, DONE closes the overlay.
+void clicks(engine::Query<const Ctl&, const engine::ui::Interaction&,
+                          engine::Changed<engine::ui::Interaction>>
+                pressed,
+            engine::ResMut<Panel> panel, engine::OptResMut<profile::Profile> profile,
+            engine::Commands commands);
+// Keeps the panel's captions, colours, readouts, segment fills and curve bars in step.
+void refresh(
+    engine::OptRes<profile::Profile> profile, engine::Res<Panel> panel,
+    engine::Query<engine::Entity, const Ctl&, const engine::Children&> elements,
+    engine::Query<engine::ui::Text*, engine::ui::TextColor*, engine::Without<Show>> captions,
+    engine::Query<const Show&, engine::ui::Text&> shows,
+    engine::Query<const Slider&, const engine::Children&> tracks, engine::Query<ui::Segs&> segs,
+    engine::Query<const Bar&, engine::ui::Node&, engine::ui::BackgroundColor&> bars,
+    engine::Query<engine::Entity, engine::With<ui::Chosen>> chosen, engine::Commands commands);
+// Opens the in-match overlay while asked for and the match is paused; closes it otherwise.
+void overlay(engine::OptRes<Overlay> asked, engine::HasRes<game::Frozen> frozen,
+             engine::Query<engine::Entity, engine::With<engine::render::Camera3d>> cameras,
+             engine::Query<engine::Entity, engine::With<OverlayRoot>> roots,
+             engine::ResMut<Panel> panel, engine::Commands commands);
+// Drags a MOUSE page slider with the left button.
+void drag(engine::OptRes<engine::ButtonInput<engine::MouseButton>> mouse,
+          engine::Query<engine::Entity, const engine::ui::Interaction&, const Slider&,
+                        const engine::ui::RelativeCursorPosition&>
+              tracks,
+          engine::ResMut<Panel> panel, engine::OptResMut<profile::Profile> profile);
+
 // Takes the next key, mouse button or wheel step for the waiting binding and consumes it; Esc
 // cancels the wait (or closes the in-match overlay), Delete and Backspace empty the slot. Keeps
 // the mouse-speed meter.
@@ -118,6 +214,8 @@ void capture(engine::ResMut<engine::ButtonInput<engine::KeyCode>> keys,
              engine::Res<engine::AccumulatedMouseMotion> motion,
              engine::Res<engine::Time<engine::Real>> time, engine::OptRes<Overlay> overlay,
              engine::ResMut<Panel> panel, engine::OptResMut<profile::Profile> profile,
+             engine::Query<const engine::ui::Interaction&, engine::With<Ctl>> cells,
+             engine::Query<const engine::ui::Interaction&, engine::With<Slider>> tracks,
              engine::Commands commands);
 
 // Saves the profile when its controls record differs from the one saved last, but not while the

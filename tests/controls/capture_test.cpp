@@ -10,7 +10,9 @@
 #include "support/systems.hpp"
 
 using namespace vorl;
+using controls::Ctl;
 using controls::Panel;
+using engine::Entity;
 using engine::KeyCode;
 using engine::MouseButton;
 using profile::Binding;
@@ -311,4 +313,25 @@ TEST(ControlsPersist, SavesOnceAfterTheButtonIsLetGoAndNotOnTheFirstFrame) {
     sys.run();
     EXPECT_FALSE(std::filesystem::exists(*p.path));
     std::filesystem::remove_all(dir);
+}
+
+TEST(Capture, ALeftClickOnAControlOfThePageIsNotTaken) {
+    for (bool slider : {false, true}) {
+        Capture t;
+        const Entity control =
+            slider ? t.w.spawn(controls::Slider{0}, engine::ui::Interaction::Hovered)
+                   : t.w.spawn(Ctl::reset(), engine::ui::Interaction::Hovered);
+        t.wait(controls::Jump, 0);
+        t.frame({}, {engine::MouseButton::Left});
+        EXPECT_EQ(t.panel().waiting, controls::Jump);
+        EXPECT_TRUE(t.mouse().just_pressed(engine::MouseButton::Left));  // for the control
+        // Another button over the control, or the left button away from it, is taken.
+        t.frame({}, {engine::MouseButton::Right});
+        EXPECT_EQ(t.pair(controls::Jump).primary, Binding::mouse(1));
+        t.next_frame();
+        *t.w.get_mut<engine::ui::Interaction>(control) = engine::ui::Interaction::None;
+        t.wait(controls::Jump, 1);
+        t.frame({}, {engine::MouseButton::Left});
+        EXPECT_EQ(t.pair(controls::Jump).secondary, Binding::mouse(0));
+    }
 }
