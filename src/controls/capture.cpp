@@ -12,17 +12,6 @@ using engine::MouseButton;
 
 namespace {
 
-// The window layer's key for each bindable key, in capture order.
-const std::array<std::optional<KeyCode>, profile::kKeyNames.size()>& bindable_keys() {
-    static const auto keys = [] {
-        std::array<std::optional<KeyCode>, profile::kKeyNames.size()> out;
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = engine::key_from_name(profile::kKeyNames[i]);
-        return out;
-    }();
-    return keys;
-}
-
 std::string label_of(std::uint8_t action) {
     return std::string(profile::kBindingRows[action].label);
 }
