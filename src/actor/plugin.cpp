@@ -6,6 +6,7 @@
 #include "actor/detail/input.hpp"
 #include "actor/detail/systems.hpp"
 #include "controls/controls.hpp"
+#include "game/order.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
 #include "session/rules.hpp"
@@ -95,6 +96,9 @@ std::ostream& operator<<(std::ostream& s, ActorSet set) {
 }
 
 void ActorPlugin::build(App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(ActorSet::Camera).in_set(game::GameplaySystems{}));
     app.init_resource<PlayerSetup>();
     phase::MatchApp::match_resource<ActorData>(app);  // loaded again for each match's level
     phase::MatchApp::init_match_resource<AimLast>(app);

@@ -1,6 +1,7 @@
 #include "actor/stage.hpp"
 #include "combat/detail/fx_systems.hpp"
 #include "combat/detail/systems.hpp"
+#include "game/order.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
 
@@ -9,6 +10,9 @@ namespace vorl::combat {
 using namespace engine;
 
 void CombatPlugin::build(App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(CombatSystems{}).in_set(game::GameplaySystems{}));
     app.add_message<Vfx>();
     app.add_message<Wounded>();
     app.add_systems(phase::MatchStart{}, SystemConfigs(&init_fx).in_set(level::SceneSystems{}));

@@ -9,6 +9,7 @@
 #include "dashfx/dashfx.hpp"
 #include "effect/effect.hpp"
 #include "game/game.hpp"
+#include "game/order.hpp"
 #include "gfx/gfx.hpp"
 #include "gore/gore.hpp"
 #include "hud/hud.hpp"
@@ -93,17 +94,9 @@ void GamePlugin::build(engine::App& app) {
          {engine::SetLabel(effect::FxSystems{}), engine::SetLabel(dashfx::DashFxSystems{}),
           engine::SetLabel(slashfx::SlashFxSystems{}), engine::SetLabel(gore::GoreSystems{}),
           engine::SetLabel(boom::BoomSystems{})})
-        app.configure_sets(engine::Update, engine::SetConfigs(effects)
-                                               .after(hud::HudSystems{})
-                                               .after(actor::ActorSet::Camera)
-                                               .after(combat::CombatSystems{})
-                                               .after(pickup::PickupSystems{})
-                                               .after(melee::MeleeSystems{})
-                                               .after(modes::ModeSystems{})
-                                               .after(session::SessionSystems{})
-                                               .after(light::LightSystems{})
-                                               .after(killcam::KillcamSystems{})
-                                               .after(profile::SaveSystems{}));
+        app.configure_sets(
+            engine::Update,
+            engine::SetConfigs(effects).after(game::GameplaySystems{}).after(hud::HudSystems{}));
     app.add_plugins(audio::AudioPlugin{}, music::MusicPlugin{});
 }
 

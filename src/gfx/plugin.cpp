@@ -1,4 +1,5 @@
 #include "game/game.hpp"
+#include "game/order.hpp"
 #include "gfx/systems.hpp"
 #include "light/light.hpp"
 #include "phase/launch.hpp"
@@ -11,6 +12,9 @@ namespace vorl::gfx {
 using namespace engine;
 
 void GfxPlugin::build(App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(GfxSystems{}).in_set(game::GameplaySystems{}));
     app.add_message<game::Notice>();
     app.init_resource<RenderFailures>();
     // apply and filtering only in a match (while game::Settings exists), persist always.

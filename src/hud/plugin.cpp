@@ -6,10 +6,8 @@
 #include "hud/plugin.hpp"
 
 #include "actor/actor.hpp"
-#include "actor/stage.hpp"
-#include "combat/combat.hpp"
 #include "engine/ui/ui_plugin.hpp"
-#include "gfx/gfx.hpp"
+#include "game/order.hpp"
 #include "hud/combo/combo.hpp"
 #include "hud/core.hpp"
 #include "hud/death/death.hpp"
@@ -20,17 +18,11 @@
 #include "hud/top/top.hpp"
 #include "hud/vitals/vitals.hpp"
 #include "hud/weapon/weapon.hpp"
-#include "killcam/killcam.hpp"
 #include "level/level.hpp"
-#include "light/light.hpp"
-#include "melee/melee.hpp"
 #include "menu/fit.hpp"
-#include "modes/modes.hpp"
 #include "phase/phase.hpp"
-#include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "session/rules.hpp"
-#include "spy/spy.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::hud {
@@ -93,22 +85,11 @@ void HudPlugin::build(App& app) {
           SetLabel(TopSystems{}), SetLabel(ReticleSystems{}), SetLabel(WeaponSystems{}),
           SetLabel(FeedSystems{}), SetLabel(ComboSystems{})})
         app.configure_sets(Update, SetConfigs(part).in_set(HudSystems{}));
-    // The HUD shows the frame as the gameplay left it; its nodes and the characters' shown state
-    // are written by no one after it.
-    app.configure_sets(Update, SetConfigs(HudSystems{})
-                                   .after(actor::ActorSet::Camera)
-                                   .after(combat::CombatSystems{})
-                                   .after(pickup::PickupSystems{})
-                                   .after(melee::MeleeSystems{})
-                                   .after(modes::ModeSystems{})
-                                   .after(session::SessionSystems{})
-                                   .after(gfx::GfxSystems{})
-                                   .after(light::LightSystems{})
-                                   .after(spy::SpySystems{})
-                                   .after(killcam::KillcamSystems{})
-                                   .after(level::PropSystems{})
-                                   .after(profile::SaveSystems{})
-                                   .after(::vorl::ui::PaintSystems{}));
+    // The HUD shows the frame as the gameplay and the UI painters left it; its nodes and the
+    // characters' shown state are written by no one after it.
+    app.configure_sets(
+        Update,
+        SetConfigs(HudSystems{}).after(game::GameplaySystems{}).after(::vorl::ui::PaintSystems{}));
 
     app.add_systems(PostUpdate, SystemConfigs(&shake_camera)
                                     .after(TransformSystems{})

@@ -8,6 +8,7 @@
 
 #include "actor/stage.hpp"
 #include "game/angles.hpp"
+#include "game/order.hpp"
 #include "game/random.hpp"
 #include "phase/phase.hpp"
 #include "session/rules.hpp"
@@ -126,6 +127,9 @@ void killcam(Res<Time<>> time, OptRes<game::Settings> settings, OptRes<game::Spe
 }
 
 void KillcamPlugin::build(App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(KillcamSystems{}).in_set(game::GameplaySystems{}));
     phase::MatchApp::init_match_resource<Active>(app);
     app.add_message<game::Killed>();
     app.add_message<combat::Vfx>();

@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "actor/stage.hpp"
+#include "game/order.hpp"
 #include "phase/phase.hpp"
 #include "session/rules.hpp"
 
@@ -137,6 +138,9 @@ void actor_materials(
 }
 
 void LightPlugin::build(engine::App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(LightSystems{}).in_set(game::GameplaySystems{}));
     // The messages that make flashes belong to other modules; registering them twice is harmless.
     app.add_message<combat::Vfx>();
     app.add_message<game::Blast>();

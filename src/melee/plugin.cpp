@@ -1,5 +1,6 @@
 #include "actor/stage.hpp"
 #include "combat/combat.hpp"
+#include "game/order.hpp"
 #include "melee/detail/systems.hpp"
 #include "phase/phase.hpp"
 
@@ -8,6 +9,9 @@ namespace vorl::melee {
 using namespace engine;
 
 void MeleePlugin::build(App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(MeleeSystems{}).in_set(game::GameplaySystems{}));
     app.add_message<Strike>();
     // What the strikes write, for readers that may not be built.
     app.add_message<slashfx::Hit>();

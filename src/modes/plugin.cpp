@@ -1,6 +1,7 @@
 // The mode plugin: the match-scoped mode state, the new-round message, the systems run once at
 // match start and the chain of mode systems in every frame of a match.
 #include "combat/combat.hpp"
+#include "game/order.hpp"
 #include "level/level.hpp"
 #include "melee/melee.hpp"
 #include "modes/detail/systems.hpp"
@@ -53,6 +54,9 @@ void insert_mode_resources(World& w, const phase::Launch& launch) {
 }
 
 void ModesPlugin::build(App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(ModeSystems{}).in_set(game::GameplaySystems{}));
     phase::MatchApp::init_match_resource<Round>(app);
     phase::MatchApp::init_match_resource<game::Spectate>(app);
     phase::MatchApp::init_match_resource<GunmanSeed>(app);

@@ -1,5 +1,6 @@
 #include "actor/stage.hpp"
 #include "combat/combat.hpp"
+#include "game/order.hpp"
 #include "melee/melee.hpp"
 #include "phase/phase.hpp"
 #include "pickup/detail/systems.hpp"
@@ -8,6 +9,9 @@
 namespace vorl::pickup {
 
 void PickupPlugin::build(engine::App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(PickupSystems{}).in_set(game::GameplaySystems{}));
     app.add_message<Picked>();
     app.add_systems(phase::MatchPostStart{},
                     engine::SystemConfigs(&spawn_items).in_set(PickupSystems{}));

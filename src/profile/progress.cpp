@@ -9,6 +9,7 @@
 
 #include "engine/exit.hpp"
 #include "engine/number.hpp"
+#include "game/order.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
 #include "profile/detail/systems.hpp"
@@ -210,6 +211,9 @@ void save(Res<Profile> profile) {
 }
 
 void ProfilePlugin::build(App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(SaveSystems{}).in_set(game::GameplaySystems{}));
     // The entry loads the profile once and inserts it before the plugins; without it, it is
     // loaded here.
     if (!app.world().contains_resource<Profile>()) {

@@ -9,6 +9,7 @@
 
 #include "game/angles.hpp"
 #include "game/game.hpp"
+#include "game/order.hpp"
 #include "glue/glue.hpp"
 #include "model/model.hpp"
 #include "phase/phase.hpp"
@@ -251,6 +252,9 @@ void flutter(engine::OptRes<effect::Clock> clock, engine::Res<engine::Time<>> ti
 }
 
 void PropsPlugin::build(engine::App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(level::PropSystems{}).in_set(game::GameplaySystems{}));
     // The map and its props only add assets and entities: they may come in either order.
     app.add_systems(schedule, engine::SystemConfigs(&spawn_props).in_set(level::SceneSystems{}));
     app.add_systems(

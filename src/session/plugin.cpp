@@ -2,6 +2,7 @@
 // systems in their fixed order, the match resources made from the launch record, and the match
 // modes.
 #include "combat/combat.hpp"
+#include "game/order.hpp"
 #include "gfx/gfx.hpp"
 #include "profile/profile.hpp"
 #include "session/detail/systems.hpp"
@@ -49,6 +50,9 @@ void leave_match(ResMut<Time<Virtual>> virtual_time) {
 }  // namespace
 
 void SessionPlugin::build(App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(SessionSystems{}).in_set(game::GameplaySystems{}));
     phase::MatchApp::init_match_resource<Clock>(app);
     // What the match's entry and its pause bring goes with it.
     phase::MatchApp::match_resource<Rules>(app);

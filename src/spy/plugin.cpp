@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "actor/stage.hpp"
+#include "game/order.hpp"
 #include "gfx/gfx.hpp"
 #include "light/light.hpp"
 #include "phase/phase.hpp"
@@ -81,6 +82,9 @@ void test_afflict(Res<Time<>> time, ResMut<AfflictTodo> todo,
 }
 
 void SpyPlugin::build(App& app) {
+    // The HUD and the effects show what this does in a frame: it is gameplay.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(SpySystems{}).in_set(game::GameplaySystems{}));
     phase::MatchApp::init_match_resource<AfflictTodo>(app);
     phase::MatchApp::init_match_resource<Seen>(app);
     app.add_systems(Update, systems(&trigger,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/audio.hpp"
 #include "hud/combo/combo.hpp"
 #include "support/systems.hpp"
 
@@ -288,13 +289,14 @@ TEST(ComboPlay, PlaysAFlatClipOutsideScreenshots) {
         play_chime(clips, commands, 1.0f, false, 9, 1.0f);  // no such chime
     }
     w.flush_commands();
-    auto players =
-        engine::Query<const engine::audio::AudioPlayer&, const engine::audio::PlaybackSettings&>(w);
+    auto players = engine::Query<const engine::audio::AudioPlayer&,
+                                 const engine::audio::PlaybackSettings&, const audio::Expires&>(w);
     ASSERT_EQ(players.count(), 1u);
-    auto [player, settings] = *players.single();
+    auto [player, settings, expires] = *players.single();
     EXPECT_EQ(settings.mode, engine::audio::PlaybackMode::Despawn);
     EXPECT_FLOAT_EQ(settings.speed, 1.5f);
     EXPECT_FALSE(settings.spatial);
+    EXPECT_FLOAT_EQ(expires.at, 11.0f);  // counted among the live sounds, gone ten seconds on
     (void)player;
 }
 

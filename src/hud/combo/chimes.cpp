@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio/audio.hpp"
 #include "engine/log.hpp"
 #include "hud/combo/combo.hpp"
 
@@ -234,7 +235,6 @@ std::vector<std::uint8_t> synth_stings(std::uint32_t k) {
 void play_chime(const std::vector<engine::Handle<engine::audio::AudioClip>>& chimes,
                 engine::Commands& commands, float now, bool screenshot, std::size_t index,
                 float speed) {
-    (void)now;  // the sound entity despawns itself when its clip ends
     if (index >= kChimeKeys.size()) return;
     if (screenshot) {
         if (engine::log_level() > engine::LogLevel::Info) return;
@@ -246,7 +246,9 @@ void play_chime(const std::vector<engine::Handle<engine::audio::AudioClip>>& chi
     if (index >= chimes.size()) return;
     engine::audio::PlaybackSettings settings = engine::audio::PlaybackSettings::despawn();
     settings.speed = speed;
-    commands.spawn(engine::audio::AudioPlayer{chimes[index]}, settings);
+    // Despawned when its clip ends, and at the latest ten seconds on; a live sound for the cap.
+    commands.spawn(engine::audio::AudioPlayer{chimes[index]}, settings,
+                   audio::Expires{now + 10.0f});
 }
 
 engine::ui::Color heat_color(float x) {
