@@ -18,7 +18,6 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "game/game.hpp"
 #include "profile/profile.hpp"
-#include "ui/components.hpp"
 
 namespace vorl::controls {
 
@@ -177,9 +176,6 @@ std::string turn_line(float sens);
 // The height in pixels of curve bar i.
 float bar_height(const profile::Controls& c, std::size_t i);
 
-// Builds the MOUSE panel and the keys panel as children of `parent`, with DONE when asked.
-void build_panel(engine::EntityCommands& parent, bool done);
-
 // The panel's clicks: binding cells start or cancel a wait, step buttons and the toggle change the
 // mouse settings, RESET DEFAULTS restores the record, DONE closes the overlay.
 void clicks(engine::Query<const Ctl&, const engine::ui::Interaction&,
@@ -187,20 +183,6 @@ void clicks(engine::Query<const Ctl&, const engine::ui::Interaction&,
                 pressed,
             engine::ResMut<Panel> panel, engine::OptResMut<profile::Profile> profile,
             engine::Commands commands);
-// Keeps the panel's captions, colours, readouts, segment fills and curve bars in step.
-void refresh(
-    engine::OptRes<profile::Profile> profile, engine::Res<Panel> panel,
-    engine::Query<engine::Entity, const Ctl&, const engine::Children&> elements,
-    engine::Query<engine::ui::Text*, engine::ui::TextColor*, engine::Without<Show>> captions,
-    engine::Query<const Show&, engine::ui::Text&> shows,
-    engine::Query<const Slider&, const engine::Children&> tracks, engine::Query<ui::Segs&> segs,
-    engine::Query<const Bar&, engine::ui::Node&, engine::ui::BackgroundColor&> bars,
-    engine::Query<engine::Entity, engine::With<ui::Chosen>> chosen, engine::Commands commands);
-// Opens the in-match overlay while asked for and the match is paused; closes it otherwise.
-void overlay(engine::OptRes<Overlay> asked, engine::HasRes<game::Frozen> frozen,
-             engine::Query<engine::Entity, engine::With<engine::render::Camera3d>> cameras,
-             engine::Query<engine::Entity, engine::With<OverlayRoot>> roots,
-             engine::ResMut<Panel> panel, engine::Commands commands);
 // Drags a MOUSE page slider with the left button.
 void drag(engine::OptRes<engine::ButtonInput<engine::MouseButton>> mouse,
           engine::Query<engine::Entity, const engine::ui::Interaction&, const Slider&,

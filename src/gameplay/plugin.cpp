@@ -6,6 +6,7 @@
 #include "boom/boom.hpp"
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
+#include "controls_panel/panel.hpp"
 #include "dashfx/dashfx.hpp"
 #include "effect/effect.hpp"
 #include "game/game.hpp"
@@ -57,6 +58,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(controls::ControlsPlugin{});
+    app.add_plugins(controls::PanelPlugin{});
     app.add_plugins(profile::ProfilePlugin{});
     app.add_plugins(killcam::KillcamPlugin{});
     app.add_plugins(spy::SpyPlugin{});
