@@ -116,7 +116,6 @@ void ControlsPlugin::build(engine::App& app) {
     // An input taken for a binding is gone before the buttons, the pause panel or play see it.
     app.add_systems(engine::PreUpdate,
                     engine::SystemConfigs(&capture).before(engine::ui::UiSystems::Focus));
-    app.add_systems(engine::Update, engine::systems(&clicks, &drag, &persist));
 }
 
 }  // namespace vorl::controls

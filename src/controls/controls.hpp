@@ -216,6 +216,10 @@ struct Capture {};
 // panel stays.
 struct Page {};
 
+// The update-schedule systems of the controls panel and its save; the program orders this set
+// before the frame's gameplay, so a binding or mouse setting changed here acts in the same frame.
+struct ControlsSystems {};
+
 struct ControlsPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };

@@ -9,6 +9,7 @@
 #include "profile/tables.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"
+#include "ui/ui.hpp"
 
 namespace vorl::controls {
 
@@ -326,7 +327,11 @@ void overlay(engine::OptRes<Overlay> asked, engine::HasRes<game::Frozen> frozen,
 }
 
 void PanelPlugin::build(engine::App& app) {
-    app.add_systems(engine::Update, engine::systems(&overlay, &refresh));
+    app.add_systems(engine::Update,
+                    engine::systems(&overlay, &clicks, &drag,
+                                    engine::SystemConfigs(&refresh).after(&ui::hover), &persist)
+                        .chain()
+                        .in_set(ControlsSystems{}));
     app.init_resource<Page>();
 }
 

@@ -85,6 +85,15 @@ void GamePlugin::build(engine::App& app) {
                                            .before(light::LightSystems{})
                                            .before(hud::HudSystems{})
                                            .either_order_with(level::PropSystems{}));
+    // The controls panel's clicks, drags and save come before the frame's play and its other
+    // users of the profile, so a new binding or mouse setting acts in the same frame.
+    app.configure_sets(engine::Update, engine::SetConfigs(controls::ControlsSystems{})
+                                           .before(game::GameplaySystems{})
+                                           .before(actor::ActorSet::Input)
+                                           .before(profile::ProfileSystems{})
+                                           .before(profile::SaveSystems{})
+                                           .before(gfx::GfxSystems{})
+                                           .before(hud::HudSystems{}));
     // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
     // profile's settings; among themselves the model effects first, then dashes, blades, blood
     // and explosions.
