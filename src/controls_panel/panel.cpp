@@ -327,11 +327,13 @@ void overlay(engine::OptRes<Overlay> asked, engine::HasRes<game::Frozen> frozen,
 }
 
 void PanelPlugin::build(engine::App& app) {
-    app.add_systems(engine::Update,
-                    engine::systems(&overlay, &clicks, &drag,
-                                    engine::SystemConfigs(&refresh).after(&ui::hover), &persist)
-                        .chain()
-                        .in_set(ControlsSystems{}));
+    app.add_systems(
+        engine::Update,
+        engine::systems(&overlay, &clicks, &drag,
+                        engine::SystemConfigs(&refresh).either_order_with(ui::PaintSystems{}),
+                        &persist)
+            .chain()
+            .in_set(ControlsSystems{}));
     app.init_resource<Page>();
 }
 
