@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,7 +23,7 @@ struct ProgramMatch {
     std::unique_ptr<engine::App> app;
     bool started = false;  // the match began and ran its first three seconds
 
-    explicit ProgramMatch(std::size_t bots) {
+    explicit ProgramMatch(std::size_t bots, std::optional<std::string> npc = std::nullopt) {
         app = view::app_plain("vorl-play", std::string("unused.png"));
         app->world().resource_mut<view::Shot>()->shot_frame = view::kUndecided;
         const auto& game = sample_game();
@@ -30,6 +31,7 @@ struct ProgramMatch {
         phase::Launch launch;
         launch.setup.map = "arena";
         launch.setup.bots = bots;
+        launch.npc = std::move(npc);
         app->insert_resource(std::move(launch));
         add_program_plugins(*app);
         app->finish_plugins();

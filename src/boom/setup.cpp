@@ -4,6 +4,7 @@
 #include <map>
 
 #include "boom/boom.hpp"
+#include "game/random.hpp"
 #include "gfx/settings.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
@@ -31,12 +32,8 @@ constexpr std::uint32_t kRockSubdivisions = 2;
 }  // namespace
 
 float rand_unit(std::uint32_t& state) {
-    std::uint32_t x = state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    state = x;
-    return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
+    state = game::xorshift(state);
+    return game::unit_of(state);
 }
 
 float amount(const profile::Profile* profile) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/random.hpp"
 #include "gore/gore.hpp"
 
 namespace vorl::gore {
@@ -57,12 +58,8 @@ float strip_v(std::uint32_t row) {
 }  // namespace
 
 float rand_unit(std::uint32_t& state) {
-    std::uint32_t x = state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    state = x;
-    return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
+    state = game::xorshift(state);
+    return game::unit_of(state);
 }
 
 Image splat_texture(std::uint32_t seed) {

@@ -25,6 +25,7 @@
 #include "engine/input.hpp"
 #include "engine/state.hpp"
 #include "engine/time.hpp"
+#include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/window/window.hpp"
 #include "phase/phase.hpp"
@@ -234,6 +235,36 @@ struct Toast {
     std::string text;
 };
 
+// ---- the screen's components ----------------------------------------------------------------
+
+// The root node of a page, by tab.
+struct PageRoot {
+    std::uint8_t tab = 0;
+};
+// A node of two variants: shown only in the quest mode (true) or only in the others.
+struct ModeShow {
+    bool quest = false;
+};
+// A text showing the current value of a knob.
+struct Value {
+    Knob knob;
+};
+
+// The anchor the preview's character model hangs under.
+struct Preview {};
+
+// Pictures the screen holds while it lasts: the logo.
+struct ScreenArt {
+    engine::Handle<engine::image::Image> logo;
+};
+
+namespace matchpage {
+// One optional preview picture per map of the catalogue, in its order; built once per run.
+struct Previews {
+    std::vector<std::optional<engine::Handle<engine::image::Image>>> images;
+};
+}  // namespace matchpage
+
 // ---- tables
 // --------------------------------------------------------------------------------------
 
@@ -273,8 +304,29 @@ const std::vector<std::uint32_t>& kill_steps(std::uint8_t mode);
 // Builds the menu's data on the first entry and the menu state on every entry (exclusive).
 void prepare(engine::World& world);
 
-// The menu screen; until its pages are built, the name of the tab shown and a start button.
+// The menu screen: camera, preview anchor and the root with the frame and the pages (exclusive).
 void build(engine::World& world);
+
+// A picture of the data set's folder interface/default/, decoded as sRGB; none when the file
+// cannot be read or decoded (the latter logs a warning).
+std::optional<engine::Handle<engine::image::Image>> load_interface_image(
+    const pex::Index& data, engine::Assets<engine::image::Image>& images, std::string_view file);
+
+// The seven page roots under the menu root, in the order 0, 1, 4, 5, 6, 2, 3.
+void page_roots(engine::ChildBuilder& root);
+
+// Keeps the built screen in step with the menu state: value texts, chosen markers, the page of
+// the tab and the quest-only or non-quest variants.
+void refresh(engine::Res<State> state, engine::Res<profile::Profile> profile,
+             engine::Res<Catalog> catalog, engine::Res<Orbit> orbit, engine::Res<Fx> fx,
+             engine::Commands commands, engine::Query<const Value&, engine::ui::Text&> values,
+             engine::Query<engine::Entity, const Act&, engine::Has<ui::Chosen>> buttons,
+             engine::Query<const PageRoot&, engine::ui::Node&, engine::Without<ModeShow>> pages,
+             engine::Query<const ModeShow&, engine::ui::Node&> variants);
+
+// Whether a button's choice is the current one.
+bool is_chosen(const Act& action, const State& state, const profile::Profile& profile,
+               const Catalog& catalog, const Orbit& orbit, const Fx& fx);
 
 // The map names of the data set, ascending, once each; names that would lead a read out of the
 // maps folder are left out.

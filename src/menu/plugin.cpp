@@ -1,5 +1,6 @@
 #include "dashfx/dashfx.hpp"
 #include "gfx/gfx.hpp"
+#include "menu/chrome/chrome.hpp"
 #include "menu/menu.hpp"
 #include "music/music.hpp"
 #include "slashfx/slashfx.hpp"
@@ -18,7 +19,8 @@ void MenuPlugin::build(App& app) {
     app.add_systems(OnEnter(phase::Screen::Menu), systems(&prepare, &menu::build).chain());
     // The menu's frame: what the phases decided first, then the presses and their changes to the
     // profile and the launch record, then whatever paints, plays, saves or photographs them.
-    app.add_systems(Update, systems(&auto_start, &act, &fit)
+    app.add_systems(Update, systems(&auto_start, &act, &refresh, &chrome::tab_look,
+                                    &chrome::quiet_look, &chrome::mark, &chrome::toast, &fit)
                                 .chain()
                                 .in_set(phase::MenuSystems{})
                                 .either_order_with(phase::MatchSystems{})

@@ -158,32 +158,6 @@ void prepare(World& w) {
     if (phase::Hooks* h = w.resource_mut<phase::Hooks>()) h->menu_entered = shot->frame;
 }
 
-void build(World& w) {
-    Commands commands(w);
-    auto& images = w.init_resource<Assets<render::Image>>();
-    const Entity camera = view::camera_bundle(commands, images, w.contains_resource<view::Shot>(),
-                                              {0, 0, 0}, {0, 0, -1})
-                              .id();
-    static constexpr const char* kTabs[7] = {
-        "MATCH", "PLAYER", "SHOP", "INVENTORY", "CLAN", "CONTROLS", "GRAPHICS & SOUND"};
-    const State* state = w.resource<State>();
-    const std::string tab = state && state->tab < 7 ? kTabs[state->tab] : kTabs[0];
-    engine::ui::Node root;
-    root.width = engine::ui::percent(100);
-    root.height = engine::ui::percent(100);
-    root.justify_content = engine::ui::JustifyContent::Center;
-    root.align_items = engine::ui::AlignItems::Center;
-    commands.spawn(root, engine::ui::UiTargetCamera{camera}).with_children([&](ChildBuilder& b) {
-        engine::ui::TextFont font;
-        font.font_size = 22;
-        b.spawn(engine::ui::Node{}, engine::ui::Text{tab}, font,
-                engine::ui::TextColor{{0.82f, 0.84f, 0.88f, 1.0f}});
-        // The start button that Enter and the screenshot runs' presses stand for.
-        b.spawn(engine::ui::Node{}, engine::ui::Interaction::None, Act{Act::Start{}});
-    });
-    w.flush_commands();
-}
-
 void auto_start(OptResMut<phase::Hooks> hooks, OptRes<view::Shot> shot,
                 Query<const Act&, engine::ui::Interaction&> buttons) {
     if (!hooks || !shot || hooks.get().menu_start.empty()) return;

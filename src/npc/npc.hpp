@@ -214,6 +214,43 @@ struct Summoned {
 std::unordered_map<Entity, std::uint32_t, engine::EntityHash> count_summons(
     engine::Query<const Summoned&, engine::Without<game::Dead>>& summoned);
 
+// ---- missiles ----
+
+// A status effect a missile gives the target it hits directly.
+struct MissileAfflict {
+    Entity source;
+    float duration = 1.0f;  // s
+    float slow = 1.0f;      // speed ratio
+    float dot = 0.0f;       // damage over time
+    bool stun = false;
+    bool root = false;
+};
+
+// One flying NPC missile: a skill projectile, a shot or a grenade.
+struct Missile {
+    std::string owner_name;
+    std::string trail;
+    std::string burst_sound;
+    std::optional<float> pierce;
+    std::optional<MissileAfflict> afflict;
+    Entity owner;
+    std::optional<Entity> homing;
+    glm::vec3 velocity{0.0f};  // m/s
+    float damage = 0.0f;
+    float radius = 0.1f;  // m
+    float life = 6.0f;    // s
+    float trail_scale = 1.0f;
+    float trail_timer = 0.0f;
+    float knockback = 0.0f;  // m/s
+    float gravity = 0.0f;    // m/s2
+    float fuse = INFINITY;   // s
+    float splash = 0.0f;     // m
+    float crit = 0.0f;
+    std::uint8_t team = 1;
+    std::uint8_t group = 0;
+    bool burst_on_contact = true;
+};
+
 // ---- the demonstration ----
 
 // Inserted at match entry when --npc was given.

@@ -29,7 +29,7 @@ void NpcPlugin::build(App& app) {
     phase::on_enter_match(app, &insert_demo);
     // The roster only adds assets and a resource, as the scene's builders do.
     app.add_systems(phase::MatchStart{}, SystemConfigs(&init).in_set(level::SceneSystems{}));
-    app.add_systems(Update, systems(&demo, &spawn, &run, &corpses)
+    app.add_systems(Update, systems(&demo, &spawn, &command, &intake, &run, &fly, &corpses)
                                 .chain()
                                 .in_set(NpcSystems{})
                                 .in_set(phase::MatchSystems{}));

@@ -52,12 +52,12 @@ void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> dat
          Res<col::MapCollision> collision, OptRes<nav::Nav> nav, Out out, Commands commands,
          NpcQuery npcs, TargetQuery targets, Query<const GlobalTransform&> bones,
          Query<anim::Animator&> animators, Query<const Summoned&, Without<game::Dead>> summoned) {
-    (void)data;
     const float dt = std::min(time->delta_secs(), 0.05f);
     const float now = time->elapsed_secs();
     const auto summons = count_summons(summoned);
     const std::vector<Candidate> candidates = collect_candidates(targets);
     const MoveWorld world{*collision, nav ? nav.get() : nullptr, now};
+    std::vector<HealRequest> heals;
 
     for (auto [entity, brain_mut, place_mut, vitals_mut, has_dead] : npcs) {
         Brain& brain = brain_mut.get_mut();
@@ -81,7 +81,8 @@ void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> dat
                 brain.bones[i] = Bone{true, g->translation()};
         }
 
-        ThinkContext ctx{*roster, world, candidates, summons, out, commands, entity, now, dt};
+        ThinkContext ctx{*roster, world, candidates, summons, out,    commands,
+                         entity,  now,   dt,         &heals,  &*data, has_dead};
         const bool classic = brain.def && std::holds_alternative<ClassicMind>(brain.def->mind);
         if (has_dead && !brain.dead) {
             brain.dead_seen_time += dt;
@@ -124,6 +125,20 @@ void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> dat
         if (!brain.dead && !has_dead && !brain.action)
             play_animation(brain, animator, *roster, brain.speed > 0.3f ? "run" : "idle", 0.15f,
                            false);
+    }
+
+    // Heals of the frame: NPCs only, of the healer's side, within the radius; the healer too.
+    if (heals.empty()) return;
+    for (auto [entity, brain_mut, place_mut, vitals_mut, has_dead] : npcs) {
+        (void)entity;
+        const Brain& brain = brain_mut.get();
+        if (has_dead || !brain.def) continue;
+        for (const HealRequest& h : heals) {
+            if (brain.def->team != h.team || (h.team == 2 && brain.def->group != h.group)) continue;
+            if (glm::distance(place_mut.get().translation, h.centre) > h.radius) continue;
+            game::Vitals& v = vitals_mut.get_mut();
+            if (v.hp < v.max_hp) v.hp = std::min(v.hp + h.amount, v.max_hp);
+        }
     }
 }
 

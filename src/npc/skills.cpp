@@ -1,6 +1,8 @@
-// The readers of system/zskill.xml (lenient: only a repeated id is an error) and of
-// system/zactoraction.xml (an unknown event element or a repeated name is an error).
+// The readers of system/zskill.xml (lenient but for a repeated id and a missile that cannot
+// fly) and of system/zactoraction.xml (an unknown event element, a repeated name or a shot that
+// cannot fly is an error).
 #include <algorithm>
+#include <cmath>
 #include <compare>
 
 #include <pugixml.hpp>
@@ -16,6 +18,11 @@ float untrimmed_attr(const pugi::xml_node& e, const char* name, float fallback) 
     const pugi::xml_attribute a = e.attribute(name);
     if (!a) return fallback;
     return parse_untrimmed(a.value()).value_or(fallback);
+}
+
+// A speed or a radius from data a missile can fly with.
+bool usable_size(float v) {
+    return std::isfinite(v) && v > 0.0f;
 }
 
 SkillDef read_skill(const pugi::xml_node& e) {
@@ -112,6 +119,12 @@ engine::Result<std::unordered_map<std::uint32_t, SkillDef>> load_zskill(std::str
     for (const pugi::xml_node& e : pex::elements_named(doc->doc->root(), "SKILL")) {
         SkillDef s = read_skill(e);
         const std::uint32_t id = s.id;
+        // A missile skill that cannot move or cannot touch anything would hang in the air or
+        // pass through every target.
+        if (s.hitcheck && !(usable_size(s.velocity) && usable_size(s.colradius)))
+            return engine::invalid_data(engine::str("zskill.xml: skill ", id,
+                                                    ": missile velocity and colradius must be "
+                                                    "finite and above 0"));
         if (!out.emplace(id, std::move(s)).second)
             return engine::invalid_data(engine::str("zskill.xml: duplicate skill ", id));
     }
@@ -133,6 +146,11 @@ engine::Result<std::unordered_map<std::string, ActionRef>> load_zactoraction(
             if (!kind)
                 return engine::invalid_data(
                     engine::str("zactoraction.xml: ", a->name, ": unknown <", c.name(), ">"));
+            if (const auto* shot = std::get_if<RangeShot>(&*kind);
+                shot && !(usable_size(shot->speed) && usable_size(shot->collradius)))
+                return engine::invalid_data(
+                    engine::str("zactoraction.xml: ", a->name,
+                                ": <RANGESHOT> speed and collradius must be finite and above 0"));
             if (std::holds_alternative<SummonEvent>(*kind) && ++summons > kMaxSummons) continue;
             a->events.push_back({number_attr(c, "delay") / 1000.0f, std::move(*kind)});
         }

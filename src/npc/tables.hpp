@@ -247,8 +247,19 @@ struct SummonEvent {
     std::uint32_t route = 0;
     std::string drop;
 };
-using EventKind =
-    std::variant<EffectEvent, SoundEvent, MeleeShot, RangeShot, GrenadeShot, SummonEvent>;
+// Built by table NPCs from their skills.
+struct SkillShot {
+    std::uint32_t skill = 0;
+    float angle = 0.0f;  // radians
+};
+struct SkillCast {
+    std::uint32_t skill = 0;
+};
+struct HealEvent {
+    std::uint32_t skill = 0;
+};
+using EventKind = std::variant<EffectEvent, SoundEvent, MeleeShot, RangeShot, GrenadeShot,
+                               SummonEvent, SkillShot, SkillCast, HealEvent>;
 
 struct ActionEvent {
     float time = 0.0f;  // seconds from the start of the action

@@ -1,7 +1,9 @@
 // The think of both kinds of NPC, the state machines' functions, targets and sight, and the
 // action runner with the events that show, sound and summon.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -148,11 +150,12 @@ void think_fsm(Brain& brain, anim::Animator* animator, ThinkContext& ctx, glm::v
     for (const FsmFunc& f : fsm.states[brain.state].func) {
         const Candidate* found = nullptr;
         if (f.kind == Func::FindTarget)
-            found = nearest_hostile(ctx.candidates, *brain.def, pos, INFINITY);
+            found = nearest_hostile(ctx.candidates, *brain.def, ctx.self, pos, INFINITY);
         else if (f.kind == Func::FindTargetInDist)
-            found = nearest_hostile(ctx.candidates, *brain.def, pos, f.arg * 0.01f);
+            found = nearest_hostile(ctx.candidates, *brain.def, ctx.self, pos, f.arg * 0.01f);
         else if (f.kind == Func::FindTargetInHeight)
-            found = nearest_hostile(ctx.candidates, *brain.def, pos, INFINITY, f.arg * 0.01f);
+            found =
+                nearest_hostile(ctx.candidates, *brain.def, ctx.self, pos, INFINITY, f.arg * 0.01f);
         else if (f.kind == Func::Dice)
             draw_random(brain);
         else
@@ -173,10 +176,66 @@ void think_fsm(Brain& brain, anim::Animator* animator, ThinkContext& ctx, glm::v
             return i < brain.state_entered.size() ? (ctx.now - brain.state_entered[i]) * 1000.0f
                                                   : INFINITY;
         });
-        if (std::holds_alternative<FsmDieStep>(step)) return start_death(brain, animator, ctx, pos);
+        if (std::holds_alternative<FsmDieStep>(step)) {
+            // The machine's own death must also end the NPC for the rest of the game: a hit
+            // that takes all its health, so the damage rules mark it dead and count the kill
+            // once. Already marked dead, it has been counted.
+            if (!ctx.has_dead) {
+                const Entity by = brain.attacker ? *brain.attacker : ctx.self;
+                ctx.out.damage.write(game::Damage{1.0f, ctx.self, by, std::max(hp, 1.0f) * 1.0e4f,
+                                                  0, pos + glm::vec3(0.0f, 1.0f, 0.0f),
+                                                  glm::vec3(0.0f, -1.0f, 0.0f)});
+            }
+            return start_death(brain, animator, ctx, pos);
+        }
         if (const auto* go = std::get_if<FsmGo>(&step)) next = go->state;
     }
     if (next) enter_state(brain, animator, ctx, pos, *next);
+}
+
+// The built action of a skill: its shows, then its missiles, cast or heal.
+ActionRef skill_action(const Brain& brain, const SkillDef& skill) {
+    auto a = std::make_shared<ActionDef>();
+    a->name = "skill " + std::to_string(skill.id);
+    const std::string special = "special_attack" + std::to_string(skill.castinganimation);
+    a->animation = skill.castinganimation != 0 && brain.anims && brain.anims->anims.count(special)
+                       ? special
+                       : "melee_attack";
+    const float start = skill.effectstarttime * 0.001f;
+    if (!skill.castingpreeffect.empty())
+        a->events.push_back({0.0f, EffectEvent{skill.castingpreeffect, "", glm::vec3(0.0f), 1.0f}});
+    if (!skill.castingeffect.empty())
+        a->events.push_back(
+            {start, EffectEvent{skill.castingeffect, "", skill.castingeffectAddPos, 1.0f}});
+    if (!skill.effectsound.empty()) a->events.push_back({start, SoundEvent{skill.effectsound}});
+    if (skill.hitcheck) {
+        a->events.push_back({start, SkillShot{skill.id, 0.0f}});
+        float at = start;
+        for (const SkillRepeat& r : skill.repeats) {
+            at += r.delay;
+            a->events.push_back({at, SkillShot{skill.id, r.angle}});
+        }
+    } else if (skill.effecttype == 6) {
+        a->events.push_back({start, HealEvent{skill.id}});
+    } else {
+        a->events.push_back({start, SkillCast{skill.id}});
+    }
+    std::stable_sort(a->events.begin(), a->events.end(),
+                     [](const ActionEvent& x, const ActionEvent& y) { return x.time < y.time; });
+    return a;
+}
+
+bool skill_applies(const SkillDef& s, float d, float a_deg, bool near, bool can_shoot,
+                   float health_share) {
+    if (s.hitcheck) return can_shoot;
+    if (s.effecttype == 6) return health_share < 0.7f;
+    if (s.mod.damage <= 0.0f)
+        return near &&
+               (s.castingpreeffect == "ef_stun" || std::min(s.mod.speed / 100.0f, 1.0f) < 1.0f ||
+                s.mod.dot > 0.0f || s.mod.root);
+    if (s.effecttype == 2) return near;
+    return s.effectareamin <= d && d <= s.effectarea &&
+           (s.effectangle >= 360.0f || a_deg <= s.effectangle / 2.0f);
 }
 
 void think_classic(Brain& brain, anim::Animator* animator, ThinkContext& ctx, glm::vec3 pos,
@@ -186,18 +245,18 @@ void think_classic(Brain& brain, anim::Animator* animator, ThinkContext& ctx, gl
     const Candidate* target = present_target(brain, ctx);
     if (target && glm::distance(target->pos, pos) >= 67.5f) {
         target = nullptr;
-    } else if (!target && brain.attacker) {
+    } else if (!target && brain.attacker && *brain.attacker != ctx.self) {
         const Candidate* a = find_candidate(ctx.candidates, *brain.attacker);
         if (a && glm::distance(a->pos, pos) < 67.5f) target = a;
     }
     if (!target) {
-        const Candidate* near = nearest_hostile(ctx.candidates, *brain.def, pos, 45.0f);
+        const Candidate* near = nearest_hostile(ctx.candidates, *brain.def, ctx.self, pos, 45.0f);
         if (near && (glm::distance(near->pos, pos) < 12.0f ||
                      line_of_sight(ctx.world.collision, pos + glm::vec3(0.0f, 1.2f, 0.0f), *near)))
             target = near;
     }
     brain.target = target ? std::optional<Entity>(target->entity) : std::nullopt;
-    brain.hurt = 0.0f;
+    const float hurt = std::exchange(brain.hurt, 0.0f);
     if (brain.action && !brain.action->endless && brain.action->time >= brain.action->length)
         drop_action(brain);
     const bool busy = brain.action && brain.action->def && brain.action->def->name != "flinch";
@@ -220,10 +279,84 @@ void think_classic(Brain& brain, anim::Animator* animator, ThinkContext& ctx, gl
     }
     brain.idle_time = 0.0f;
     const float d = ground_distance(target->pos, pos);
+    const float a_deg = facing_angle(brain.yaw, pos, target->pos);
+
+    if (hurt > 0.0f && !busy && !brain.def->boss && ctx.now >= brain.next_flinch) {
+        draw_random(brain);
+        const char* clip = brain.roll < 0.5f ? "melee_attacked1" : "melee_attacked2";
+        if (brain.anims && brain.anims->anims.count(clip)) {
+            brain.next_flinch = ctx.now + 1.5f;
+            auto flinch = std::make_shared<ActionDef>();
+            flinch->name = "flinch";
+            flinch->animation = clip;
+            start_action(brain, animator, ctx.roster, std::move(flinch));
+            brain.want_speed = 0.0f;
+            return;
+        }
+    }
+
     turn_toward(brain, pos, target->pos);
     if (busy) {
         brain.want_speed = 0.0f;
         return;
+    }
+
+    const bool clear =
+        line_of_sight(ctx.world.collision, pos + glm::vec3(0.0f, 1.2f, 0.0f), *target);
+    const bool near = d <= 12.0f && clear;
+    const bool can_shoot = d >= 2.0f && d <= 30.0f && a_deg < 0.5f * 180.0f / kPi && clear;
+    const float health_share = hp / std::max(brain.def->max_hp, 1.0f);
+    for (const std::uint32_t id : def.skills) {
+        const auto it = ctx.roster.tables.skills.find(id);
+        if (it == ctx.roster.tables.skills.end()) continue;
+        if (const auto cd = brain.cooldowns.find(id);
+            cd != brain.cooldowns.end() && ctx.now < cd->second)
+            continue;
+        const SkillDef& skill = it->second;
+        if (!skill_applies(skill, d, a_deg, near, can_shoot, health_share)) continue;
+        brain.cooldowns[id] = ctx.now + skill.delay * 0.001f;
+        start_action(brain, animator, ctx.roster, skill_action(brain, skill));
+        brain.want_speed = 0.0f;
+        return;
+    }
+
+    if (d <= def.range * 0.01f + 0.35f && a_deg <= std::max(def.view_angle, 25.0f) &&
+        ctx.now >= brain.next_melee) {
+        const std::uint32_t step = def.agility;
+        brain.next_melee =
+            ctx.now + (step >= 1 && step <= 5 ? ctx.roster.tables.ai_agility[step - 1] : 1.0f);
+        const auto clip = brain.anims ? brain.anims->anims.find("melee_attack")
+                                      : decltype(brain.anims->anims.end()){};
+        const bool has_clip = brain.anims && clip != brain.anims->anims.end();
+        MeleeShot blow;
+        blow.damage = 10.0f;
+        blow.angle = 90.0f;
+        blow.range = def.range;
+        const actor::ItemDef* item =
+            ctx.data ? ctx.data->catalogue.item(def.weaponitem_id) : nullptr;
+        if (item && item->weapon) {
+            blow.damage = static_cast<float>(item->weapon->damage);
+            if (item->weapon->angle) blow.angle = static_cast<float>(*item->weapon->angle);
+        }
+        auto action = std::make_shared<ActionDef>();
+        action->name = "melee_attack";
+        action->animation = "melee_attack";
+        action->events.push_back({0.45f * (has_clip ? clip->second.length : 1.0f), blow});
+        start_action(brain, animator, ctx.roster, std::move(action));
+        brain.want_speed = 0.0f;
+        return;
+    }
+
+    if (!def.skills.empty() && def.offensetype == 2) {
+        for (const std::uint32_t id : def.skills) {
+            const auto it = ctx.roster.tables.skills.find(id);
+            if (it == ctx.roster.tables.skills.end() || !it->second.hitcheck) continue;
+            if (d > 7.0f)
+                run_to(brain, ctx.world, pos, target->pos, brain.def->speed);
+            else
+                brain.want_speed = 0.0f;
+            return;
+        }
     }
     if (d <= 0.8f * def.range * 0.01f) {
         brain.want_speed = 0.0f;
@@ -268,8 +401,9 @@ void carry_out(Brain& brain, const ActionEvent& event, ThinkContext& ctx, glm::v
         s.boss = false;
         s.summoner = ctx.self;
         ctx.out.summon.write(std::move(s));
+    } else {
+        carry_out_attack(brain, event, ctx, pos);
     }
-    // Blows, shots and grenades are carried out by the attack code.
 }
 
 }  // namespace
@@ -288,11 +422,13 @@ bool is_hostile(const NpcStats& stats, const Candidate& c) {
 }
 
 const Candidate* nearest_hostile(const std::vector<Candidate>& list, const NpcStats& stats,
-                                 glm::vec3 pos, float range, std::optional<float> height) {
+                                 Entity self, glm::vec3 pos, float range,
+                                 std::optional<float> height) {
     const Candidate* best = nullptr;
     float best_d = 0.0f;
     for (const Candidate& c : list) {
-        if (!is_hostile(stats, c)) continue;
+        // A Duel NPC counts its own team as hostile: it must still never pick itself.
+        if (c.entity == self || !is_hostile(stats, c)) continue;
         if (height && std::fabs(c.pos.y - pos.y) > *height) continue;
         const float d = glm::distance(c.pos, pos);
         if (d > range) continue;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "col/col.hpp"
+#include "engine/file.hpp"
 #include "engine/number.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -270,10 +271,11 @@ std::optional<engine::Handle<engine::image::Image>> load_preview_image(
         return std::nullopt;  // a map name never leaves the previews folder
     std::filesystem::path file =
         profile_path->parent_path() / "previews" / (std::string(map) + ".png");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto decoded = engine::image::decode(bytes, file.string());
+    // Only a regular file of a picture's size: a folder, a device or a pipe of that name is
+    // not read, nor a file larger than the cap.
+    auto bytes = engine::read_file(file, kPreviewCap);
+    if (!bytes) return std::nullopt;
+    auto decoded = engine::image::decode(*bytes, file.string());
     if (!decoded) return std::nullopt;
     return images.add(std::move(*decoded));
 }

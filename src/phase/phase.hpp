@@ -167,7 +167,8 @@ std::uint32_t seed();
 
 namespace vorl::phase {
 // The menu's preview of a map: <profile folder>/previews/<map>.png, when there is a profile path
-// and the file is there and decodes; nothing otherwise.
+// and the file is a regular file of at most kPreviewCap bytes and decodes; nothing otherwise.
+inline constexpr std::uint64_t kPreviewCap = 16ull * 1024 * 1024;
 std::optional<engine::Handle<engine::image::Image>> load_preview_image(
     const std::optional<std::filesystem::path>& profile_path, std::string_view map,
     engine::Assets<engine::image::Image>& images);

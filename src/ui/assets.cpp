@@ -80,6 +80,21 @@ Image make_hatch() {
     return im;
 }
 
+Image make_dither() {
+    static constexpr int kBayer[8][8] = {
+        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+        {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+        {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+    Image im = blank(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const auto v = static_cast<std::uint8_t>(kBayer[y][x] * 4 + 2);
+            put(im, x, y, v, v, v, 255);
+        }
+    return im;
+}
+
 Image make_stripes() {
     Image im = blank(28, 28);
     for (int y = 0; y < 28; ++y)
@@ -99,6 +114,7 @@ void insert_images(engine::Assets<Image>& images) {
                           make_slice_image(shape, size));
     images.insert(engine::AssetId<Image>{HATCH}, make_hatch());
     images.insert(engine::AssetId<Image>{STRIPES}, make_stripes());
+    images.insert(engine::AssetId<Image>{DITHER}, make_dither());
 }
 
 }  // namespace vorl::ui

@@ -67,6 +67,7 @@ constexpr ImageId slice_image(SliceShape shape, std::uint8_t size) {
 
 inline constexpr ImageId HATCH = fixed_image(0x2b8e5a0c7d41ull);
 inline constexpr ImageId STRIPES = fixed_image(0x8d3f6c215e9aull);
+inline constexpr ImageId DITHER = fixed_image(0x4e1b9d07a3c6ull);
 
 // Image width and height in pixels, and the cut in image pixels (4 × size). Drawn as a
 // nine-slice whose corners are scaled by at most 0.25, the cut shows as `size` logical pixels.
@@ -79,10 +80,12 @@ SliceGeometry slice_geometry(SliceShape shape, std::uint32_t size);
 Image make_slice_image(SliceShape shape, std::uint32_t size);
 // 8 × 8: white where (column - row) mod 8 < 4, else transparent.
 Image make_hatch();
+// 8 × 8 ordered dither: grey levels of the Bayer matrix, opaque.
+Image make_dither();
 // 28 × 28: accent orange where (column - row) mod 28 < 14, else near-black.
 Image make_stripes();
 
-// Stores the 27 slice images and the two patterns under their fixed ids.
+// Stores the 27 slice images and the three patterns under their fixed ids.
 void insert_images(engine::Assets<Image>& images);
 
 }  // namespace vorl::ui

@@ -245,7 +245,7 @@ TEST(StringTable, TableTextsAndBuiltInNames) {
 TEST(SkillTable, LenientValues) {
     auto t = load_zskill(wrap(R"(
       <SKILL id="12.7" mod.speed=" 50 " mod.criticalrate="25" hitcheck="TRUE" guidable="yes"
-             castingeffectAddPos="1 2">
+             castingeffectAddPos="1 2" velocity="1000" colradius="10">
         <REPEAT delay="0.5" angle="0 0 30"/><REPEAT angle="45"/>
       </SKILL>
       <SKILL id="-3" mod.speed="50" traileffectscale="x" castingeffectAddPos="1 2 3 4"/>
@@ -272,6 +272,38 @@ TEST(SkillTable, LenientValues) {
               "zskill.xml: duplicate skill 0");
 }
 
+TEST(SkillTable, MissilesThatCannotFlyAreRefusedWithTheirRow) {
+    const std::string skill_error =
+        "zskill.xml: skill 4: missile velocity and colradius must be finite and above 0";
+    const std::string shot_error =
+        "zactoraction.xml: fire: <RANGESHOT> speed and collradius must be finite and above 0";
+    const std::vector<std::pair<std::string, std::string>> skills = {
+        {R"(velocity="0" colradius="10")", skill_error},
+        {R"(velocity="1000" colradius="0")", skill_error},
+        {R"(velocity="nan" colradius="10")", skill_error},
+        {R"(velocity="inf" colradius="10")", skill_error},
+        {R"(velocity="-5" colradius="10")", skill_error},
+        {R"(velocity="1000" colradius="10")", "ok"},
+    };
+    for (const auto& [attrs, want] : skills)
+        EXPECT_EQ(outcome(load_zskill(wrap("<SKILL id=\"4\" hitcheck=\"true\" " + attrs + "/>"))),
+                  want)
+            << attrs;
+    // A skill that is cast, not shot, needs neither.
+    EXPECT_EQ(outcome(load_zskill(wrap(R"(<SKILL id="5" velocity="0"/>)"))), "ok");
+    const std::vector<std::pair<std::string, std::string>> shots = {
+        {R"(speed="0" collradius="5")", shot_error},
+        {R"(speed="100" collradius="nan")", shot_error},
+        {R"(collradius="5")", shot_error},
+        {R"(speed="100" collradius="5")", "ok"},
+    };
+    for (const auto& [attrs, want] : shots)
+        EXPECT_EQ(outcome(load_zactoraction(
+                      wrap("<ACTION name=\"fire\"><RANGESHOT " + attrs + "/></ACTION>"))),
+                  want)
+            << attrs;
+}
+
 TEST(SkillTable, RepeatsAreCapped) {
     std::string body = "<SKILL id=\"1\">";
     for (int i = 0; i < 1000; ++i) body += "<REPEAT delay=\"0.01\"/>";
@@ -287,7 +319,7 @@ TEST(ActionTable, EventsSortedByTimeWithTheirFields) {
         <EFFECT delay="100" mesh="e1" scale=" 2"/>
         <MELEESHOT delay="100" damage="5" pierce="50"/>
         <GRENADESHOT grenadetype="3.0"/>
-        <RANGESHOT pierce="much"/>
+        <RANGESHOT pierce="much" speed="100" collradius="5"/>
         <SUMMON route="2.5" name="imp"/>
         <SUMMON route="-1"/>
         <GRENADESHOT grenadetype="2"/>

@@ -1,5 +1,6 @@
 // The computed slice images and patterns, checked at the pixels where their cuts fall.
 #include <gtest/gtest.h>
+#include <set>
 
 #include "ui/assets.hpp"
 
@@ -95,7 +96,14 @@ TEST(SliceImage, IdsAreDistinctAndStoredUnderThem) {
     EXPECT_EQ(slice_image(SliceShape::TwoCorners, 18) & 0xffff, 0x0212u);
     engine::Assets<Image> images;
     insert_images(images);
-    EXPECT_EQ(images.size(), 29u);
+    EXPECT_EQ(images.size(), 30u);  // 27 slices, hatch, stripes, dither
+    ASSERT_NE(images.get(engine::AssetId<Image>{DITHER}), nullptr);
+    const Image& dither = *images.get(engine::AssetId<Image>{DITHER});
+    ASSERT_EQ(dither.width, 8u);
+    // The ordered levels: 64 distinct greys, one a cell.
+    std::set<std::uint8_t> levels;
+    for (std::size_t i = 0; i < dither.pixels.size(); i += 4) levels.insert(dither.pixels[i]);
+    EXPECT_EQ(levels.size(), 64u);
     for (SliceShape shape : {SliceShape::Notch, SliceShape::TwoCorners, SliceShape::Slant})
         for (std::uint8_t size : SLICE_SIZES) {
             const Image* im = images.get(engine::AssetId<Image>{slice_image(shape, size)});

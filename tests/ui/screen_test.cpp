@@ -295,7 +295,7 @@ TEST(Plugin, StoresTheFontsImagesAndShader) {
     for (const FontHandle& f : {FONT_BOLD, FONT_SEMIBOLD, FONT_DISPLAY, FONT_MONO})
         EXPECT_NE(fonts->get(f.id()), nullptr);
 
-    EXPECT_EQ(w.resource<engine::Assets<Image>>()->size(), 29u);
+    EXPECT_EQ(w.resource<engine::Assets<Image>>()->size(), 30u);
     EXPECT_FALSE(engine::embedded::find_text(METAL_SHADER_PATH).empty());
     EXPECT_TRUE(w.contains_resource<engine::Messages<UiSound>>());
     EXPECT_TRUE(app.is_plugin_added<engine::ui::UiPlugin>());

@@ -229,6 +229,15 @@ std::vector<Texture> all_textures() {
                    rgb(0.6f, 0.15f, 0.3f), rgb(0.9f, 0.8f, 0.85f), rgb(0.2f, 0.2f, 0.35f),
                    rgb(0.1f, 0.55f, 0.6f)},
                   true);
+    // The menu's logo: an orange slash mark on a transparent ground, a bar under it.
+    t.push_back({"interface/default/vorl_logo_hq.png", 360, 150, [](float u, float v, int, int) {
+                     const bool mark =
+                         v > 0.12f && v < 0.72f && std::abs(u - 0.4f * v - 0.1f) < 0.06f;
+                     const bool bar = v > 0.8f && v < 0.88f && u < 0.9f;
+                     if (mark) return Color(1.0f, 0.416f, 0.122f, 1.0f);
+                     if (bar) return Color(0.914f, 0.906f, 0.886f, 1.0f);
+                     return Color(0.0f);
+                 }});
     t.push_back({"model/weapon/katana_blade.png", 32, 128, brushed(rgb(0.8f, 0.82f, 0.85f))});
     t.push_back({"model/weapon/katana_handle.tga", 32, 32,
                  wrap(rgb(0.1f, 0.1f, 0.1f), rgb(0.6f, 0.1f, 0.1f))});

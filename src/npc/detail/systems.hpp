@@ -120,6 +120,17 @@ void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> dat
          NpcQuery npcs, TargetQuery targets, Query<const GlobalTransform&> bones,
          Query<anim::Animator&> animators, Query<const Summoned&, Without<game::Dead>> summoned);
 
+void command(MessageReader<game::NpcState> states, Query<Brain&> brains);
+
+void intake(Commands commands, MessageReader<game::Damage> hits, Query<Brain&> brains,
+            Query<const game::Mods&> mods, Query<Entity, With<game::Player>> players,
+            Query<Entity, With<game::Bot>> bots,
+            Query<Entity, const game::Push&, With<game::Npc>> pushes,
+            MessageWriter<game::PlaySound> sounds);
+
+void fly(Res<engine::Time<>> time, Res<col::MapCollision> collision, Commands commands, Out out,
+         Query<Entity, Transform&, Missile&> missiles, TargetQuery targets);
+
 void corpses(Commands commands, Query<Entity, const Brain&> brains);
 
 }  // namespace vorl::npc

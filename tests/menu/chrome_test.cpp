@@ -1,0 +1,365 @@
+// The menu screen's dressing: level figures, the toast, the tab and quiet looks, the watermark,
+// and the refresh that keeps the screen in step with the menu state.
+#include <gtest/gtest.h>
+
+#include "engine/image/image.hpp"
+#include "fixture.hpp"
+#include "menu/chrome/chrome.hpp"
+#include "menu/menu.hpp"
+#include "menu/texts.hpp"
+#include "support/systems.hpp"
+
+namespace menu_test {
+namespace {
+
+using namespace vorl;
+using engine::Entity;
+using engine::ui::Color;
+using engine::ui::Interaction;
+using test_support::add_system;
+
+TEST(MenuLevel, FiguresFollowTheHundredPerLevelRule) {
+    struct Case {
+        std::uint64_t xp;
+        std::uint32_t level;
+        std::uint64_t within, needed;
+        float progress;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 100, 0.0f},
+        {99, 1, 99, 100, 0.99f},
+        {100, 2, 0, 200, 0.0f},
+        {350, 3, 50, 300, 50.0f / 300.0f},
+        {485'099, 98, 9'799, 9'800, 9799.0f / 9800.0f},
+        {485'100, 99, 0, 0, 1.0f},
+        {485'100 + 12'345, 99, 12'345, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const menu::chrome::Level l = menu::chrome::level_of(c.xp);
+        EXPECT_EQ(l.level, c.level) << c.xp;
+        EXPECT_EQ(l.within, c.within) << c.xp;
+        EXPECT_EQ(l.needed, c.needed) << c.xp;
+        EXPECT_FLOAT_EQ(l.progress, c.progress) << c.xp;
+    }
+}
+
+TEST(MenuToast, RisesAndGrowsOverItsFirstMoment) {
+    EXPECT_FLOAT_EQ(menu::chrome::toast_pose(0.0f).drop, 14.0f);
+    EXPECT_FLOAT_EQ(menu::chrome::toast_pose(0.0f).scale, 0.92f);
+    EXPECT_NEAR(menu::chrome::toast_pose(0.075f).drop, 1.75f, 1e-4f);
+    EXPECT_NEAR(menu::chrome::toast_pose(0.075f).scale, 0.99f, 1e-5f);
+    EXPECT_FLOAT_EQ(menu::chrome::toast_pose(0.15f).drop, 0.0f);
+    EXPECT_FLOAT_EQ(menu::chrome::toast_pose(1.0f).scale, 1.0f);
+}
+
+struct ToastWorld {
+    engine::World w;
+    test_support::Sys sys;
+    Entity root;
+    ToastWorld() {
+        w.insert_resource(engine::Time<>{});
+        w.insert_resource(engine::Messages<menu::Toast>{});
+        root = w.spawn(menu::chrome::Root{}, engine::ui::Node{});
+        sys = add_system(w, &menu::chrome::toast);
+    }
+    void send(std::string text) {
+        w.resource_mut<engine::Messages<menu::Toast>>()->write({std::move(text)});
+    }
+    void frame(float dt) {
+        w.resource_mut<engine::Time<>>()->advance_by(static_cast<std::int64_t>(dt * 1e9));
+        sys.run();
+        w.flush_commands();
+    }
+    // The texts of the toasts on screen.
+    std::vector<std::string> shown() {
+        std::vector<std::string> out;
+        add_system(w, [&](engine::Query<Entity, const menu::chrome::ToastView&> views) {
+            for (auto [e, view] : views) {
+                (void)view;
+                const Entity box = w.get<engine::Children>(e)->list.at(0);
+                const Entity text = w.get<engine::Children>(box)->list.at(0);
+                out.push_back(w.get<engine::ui::Text>(text)->text);
+                EXPECT_EQ(w.get<engine::Parent>(e)->entity, root);
+            }
+        }).run();
+        return out;
+    }
+};
+
+TEST(MenuToast, OnlyTheLastNoticeStaysAndItGoesAfterItsLife) {
+    ToastWorld t;
+    t.send("first");
+    t.send("second");
+    t.frame(0.016f);
+    EXPECT_EQ(t.shown(), std::vector<std::string>{"second"});
+    t.frame(1.0f);
+    t.send("third");
+    t.frame(0.016f);
+    EXPECT_EQ(t.shown(), std::vector<std::string>{"third"});
+    t.frame(2.1f);
+    EXPECT_EQ(t.shown(), std::vector<std::string>{"third"});
+    t.frame(0.2f);
+    EXPECT_TRUE(t.shown().empty());
+}
+
+TEST(MenuToast, IsDroppedWithoutExactlyOneRoot) {
+    ToastWorld t;
+    t.w.spawn(menu::chrome::Root{}, engine::ui::Node{});
+    t.send("lost");
+    t.frame(0.016f);
+    EXPECT_TRUE(t.shown().empty());
+}
+
+glm::vec4 vec(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+TEST(MenuTabLook, ColoursByChoiceAndHover) {
+    const Color orange = Color::srgb(1.0f, 0.416f, 0.122f);
+    const Color slate = Color::srgb(0.298f, 0.314f, 0.345f);
+    const Color idle = Color::srgb(0.545f, 0.561f, 0.592f);
+    struct Case {
+        Interaction interaction;
+        bool chosen;
+        float tint;
+        Color key, name, line;
+    };
+    const Case cases[] = {
+        {Interaction::None, false, 0.0f, slate, idle, engine::ui::kTransparent},
+        {Interaction::Hovered, false, 0.025f, slate, engine::ui::kWhite, engine::ui::kTransparent},
+        {Interaction::Pressed, false, 0.025f, slate, engine::ui::kWhite, engine::ui::kTransparent},
+        {Interaction::Hovered, true, 0.05f, orange, engine::ui::kWhite, orange},
+        {Interaction::None, true, 0.05f, orange, engine::ui::kWhite, orange},
+    };
+    for (const Case& c : cases) {
+        engine::World w;
+        const Entity key = w.spawn(engine::ui::TextColor{});
+        const Entity name = w.spawn(engine::ui::TextColor{});
+        const Entity line = w.spawn(engine::ui::BackgroundColor{});
+        const Entity tab = w.spawn(menu::chrome::NavTab{}, c.interaction, engine::ui::ImageNode{},
+                                   engine::Children{{key, name, line}});
+        if (c.chosen) w.insert(tab, ui::Chosen{});
+        add_system(w, &menu::chrome::tab_look).run();
+        EXPECT_FLOAT_EQ(w.get<engine::ui::ImageNode>(tab)->color.a, c.tint);
+        EXPECT_EQ(w.get<engine::ui::TextColor>(key)->color, vec(c.key));
+        EXPECT_EQ(w.get<engine::ui::TextColor>(name)->color, vec(c.name));
+        EXPECT_EQ(w.get<engine::ui::BackgroundColor>(line)->color, c.line);
+    }
+}
+
+TEST(MenuQuietLook, LightsTheLastChildOnHover) {
+    engine::World w;
+    const Entity cap = w.spawn(engine::ui::TextColor{});
+    const Entity label = w.spawn(engine::ui::TextColor{});
+    const Entity quit =
+        w.spawn(menu::chrome::Quiet{}, Interaction::Hovered, engine::Children{{cap, label}});
+    auto sys = add_system(w, &menu::chrome::quiet_look);
+    sys.run();
+    EXPECT_EQ(w.get<engine::ui::TextColor>(label)->color, glm::vec4(0.914f, 0.906f, 0.886f, 1.0f));
+    EXPECT_EQ(w.get<engine::ui::TextColor>(cap)->color, glm::vec4(1.0f));
+    *w.get_mut<Interaction>(quit) = Interaction::None;
+    sys.run();
+    EXPECT_EQ(w.get<engine::ui::TextColor>(label)->color, glm::vec4(0.545f, 0.561f, 0.592f, 1.0f));
+}
+
+TEST(MenuMark, ShowsOnlyTheWordOfTheCurrentTab) {
+    engine::World w;
+    w.insert_resource(menu::State{});
+    std::vector<Entity> marks;
+    for (const auto& m : menu::chrome::kWatermarks)
+        marks.push_back(w.spawn(menu::chrome::Watermark{m.tab}, engine::ui::Node{}));
+    auto sys = add_system(w, &menu::chrome::mark);
+    auto displayed = [&] {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (w.get<engine::ui::Node>(marks[i])->display == engine::ui::Display::Flex)
+                out.push_back(menu::chrome::kWatermarks[i].word);
+        return out;
+    };
+    sys.run();
+    EXPECT_EQ(displayed(), std::vector<std::string>{"DUEL"});
+    w.increment_change_tick();
+    w.resource_mut<menu::State>()->tab = 2;
+    sys.run();
+    EXPECT_EQ(displayed(), std::vector<std::string>{"ARMORY"});
+}
+
+struct ScreenWorld {
+    engine::World w;
+    test_support::Sys sys;
+    ScreenWorld() {
+        menu::Catalog c;
+        c.maps = {"arena", "yard"};
+        w.insert_resource(std::move(c));
+        menu::State s;
+        s.setup.map = "yard";
+        s.setup.mode = 1;
+        w.insert_resource(std::move(s));
+        w.insert_resource(profile::Profile{});
+        w.insert_resource(menu::Orbit{});
+        w.insert_resource(menu::Fx{});
+        sys = add_system(w, &menu::refresh);
+    }
+    // Written as another system would: newer than the refresh's last run.
+    menu::State& state() {
+        w.increment_change_tick();
+        return *w.resource_mut<menu::State>();
+    }
+    void frame() {
+        sys.run();
+        w.flush_commands();
+    }
+};
+
+TEST(MenuRefresh, MarksTheCurrentChoicesShowsTheTabsPageAndTheModesVariant) {
+    ScreenWorld s;
+    using A = menu::Act;
+    const Entity tab0 = s.w.spawn(A{A::Tab{0}});
+    const Entity tab1 = s.w.spawn(A{A::Tab{1}}, ui::Chosen{});
+    const Entity yard = s.w.spawn(A{A::Map{1}});
+    const Entity arena = s.w.spawn(A{A::Map{0}});
+    const Entity beyond = s.w.spawn(A{A::Map{7}});
+    const Entity team = s.w.spawn(A{A::Mode{1}});
+    const Entity slash = s.w.spawn(A{A::TrailTab{1}});
+    const Entity start = s.w.spawn(A{A::Start{}});
+    const Entity page0 = s.w.spawn(menu::PageRoot{0}, engine::ui::Node{});
+    const Entity page1 = s.w.spawn(menu::PageRoot{1}, engine::ui::Node{});
+    const Entity quest = s.w.spawn(menu::ModeShow{true}, engine::ui::Node{});
+    const Entity other = s.w.spawn(menu::ModeShow{false}, engine::ui::Node{});
+    const Entity value =
+        s.w.spawn(menu::Value{menu::Knob{menu::Knob::MapName}}, engine::ui::Text{"old"});
+    s.frame();
+    auto chosen = [&](Entity e) { return s.w.has<ui::Chosen>(e); };
+    EXPECT_TRUE(chosen(tab0));
+    EXPECT_FALSE(chosen(tab1));
+    EXPECT_TRUE(chosen(yard));
+    EXPECT_FALSE(chosen(arena));
+    EXPECT_FALSE(chosen(beyond));
+    EXPECT_TRUE(chosen(team));
+    EXPECT_FALSE(chosen(slash));
+    EXPECT_FALSE(chosen(start));
+    using engine::ui::Display;
+    auto display = [&](Entity e) { return s.w.get<engine::ui::Node>(e)->display; };
+    EXPECT_EQ(display(page0), Display::Flex);
+    EXPECT_EQ(display(page1), Display::None);
+    EXPECT_EQ(display(quest), Display::None);
+    EXPECT_EQ(display(other), Display::Flex);
+    EXPECT_NE(s.w.get<engine::ui::Text>(value)->text, "old");
+
+    s.state().tab = 1;
+    s.state().setup.mode = 8;
+    s.state().setup.map.reset();
+    s.w.increment_change_tick();
+    s.w.resource_mut<menu::Fx>()->slash = true;
+    s.frame();
+    EXPECT_FALSE(chosen(tab0));
+    EXPECT_TRUE(chosen(tab1));
+    EXPECT_FALSE(chosen(yard));
+    EXPECT_FALSE(chosen(team));
+    EXPECT_TRUE(chosen(slash));
+    EXPECT_EQ(display(page0), Display::None);
+    EXPECT_EQ(display(page1), Display::Flex);
+    EXPECT_EQ(display(quest), Display::Flex);
+    EXPECT_EQ(display(other), Display::None);
+}
+
+TEST(MenuRefresh, LeavesTheScreenAloneWhileNothingChanged) {
+    ScreenWorld s;
+    const Entity value =
+        s.w.spawn(menu::Value{menu::Knob{menu::Knob::MapName}}, engine::ui::Text{"old"});
+    s.frame();
+    const std::string first = s.w.get<engine::ui::Text>(value)->text;
+    s.w.get_mut<engine::ui::Text>(value)->text = "stale";
+    s.frame();
+    EXPECT_EQ(s.w.get<engine::ui::Text>(value)->text, "stale");
+    s.state().setup.map = "arena";
+    s.frame();
+    const auto& w = s.w;
+    EXPECT_EQ(w.get<engine::ui::Text>(value)->text,
+              menu::rule_labels(w.resource<menu::State>()->setup, *w.resource<menu::Catalog>(),
+                                *w.resource<profile::Profile>(), menu::Knob{menu::Knob::MapName}));
+    EXPECT_NE(w.get<engine::ui::Text>(value)->text, first);
+}
+
+TEST(MenuPages, SevenRootsBelowTheTopBarInTheirDrawingOrder) {
+    engine::World w;
+    engine::Commands commands(w);
+    const Entity root = commands.spawn(engine::ui::Node{})
+                            .with_children([](engine::ChildBuilder& b) { menu::page_roots(b); })
+                            .id();
+    w.flush_commands();
+    std::vector<int> tabs;
+    for (const Entity page : w.get<engine::Children>(root)->list) {
+        tabs.push_back(w.get<menu::PageRoot>(page)->tab);
+        const auto& node = *w.get<engine::ui::Node>(page);
+        EXPECT_EQ(node.position_type, engine::ui::PositionType::Absolute);
+        EXPECT_EQ(node.top, engine::ui::px(136));
+        EXPECT_EQ(node.left, engine::ui::px(40));
+        EXPECT_EQ(node.right, engine::ui::px(40));
+        EXPECT_EQ(node.column_gap, engine::ui::px(tabs.back() == 1 ? 20 : 24));
+    }
+    EXPECT_EQ(tabs, (std::vector<int>{0, 1, 4, 5, 6, 2, 3}));
+}
+
+TEST(MenuInterfaceImage, ReadsFromTheInterfaceFolderByAnyCaseAndRefusesWhatDoesNotDecode) {
+    auto png = engine::image::encode_png_rgb(engine::image::solid(4, 2, 255, 106, 31));
+    ASSERT_TRUE(png.ok());
+    Tables t;
+    t.set("interface/default/vorl_logo_hq.png", std::string(png->begin(), png->end()));
+    t.set("interface/default/broken.png", "not a picture");
+    t.set("vorl_logo_hq.png", std::string(png->begin(), png->end()));
+    const pex::Index data = t.index();
+    engine::Assets<engine::image::Image> images;
+
+    const auto logo = menu::load_interface_image(data, images, "Vorl_Logo_HQ.PNG");
+    ASSERT_TRUE(logo.has_value());
+    ASSERT_NE(images.get(logo->id()), nullptr);
+    EXPECT_EQ(images.get(logo->id())->width, 4u);
+    EXPECT_TRUE(images.get(logo->id())->srgb);
+    EXPECT_FALSE(menu::load_interface_image(data, images, "broken.png"));
+    EXPECT_FALSE(menu::load_interface_image(data, images, "missing.png"));
+    // Only from the interface folder.
+    EXPECT_FALSE(menu::load_interface_image(Tables{}.set("vorl_logo_hq.png", "x").index(), images,
+                                            "vorl_logo_hq.png"));
+}
+
+TEST(MenuRefresh, ChoosesTheLookAndTrailButtonsOfTheProfileAndTheOrbit) {
+    using A = menu::Act;
+    menu::State state;
+    state.setup.sex = 1;
+    profile::Profile p;
+    p.dash.style = 2;
+    p.slash.style = 3;
+    p.dash.color = 4;
+    p.slash.color = 5;
+    menu::Orbit orbit;
+    orbit.framing = 2;
+    const menu::Catalog catalog;
+    const menu::Fx fx{false};
+    struct Case {
+        A action;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {{A::Sex{1}}, true},
+        {{A::Sex{0}}, false},
+        {{A::Frame{2}}, true},
+        {{A::Frame{0}}, false},
+        {{A::DashStyle{2}}, true},
+        {{A::DashStyle{3}}, false},
+        {{A::SlashStyle{3}}, true},
+        {{A::SlashStyle{2}}, false},
+        {{A::TrailColour{4, 0}}, true},
+        {{A::TrailColour{4, 1}}, false},
+        {{A::TrailColour{5, 1}}, true},
+        {{A::TrailColour{5, 0}}, false},
+        {{A::TrailTab{0}}, true},
+        {{A::Replay{}}, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(menu::is_chosen(cases[i].action, state, p, catalog, orbit, fx), cases[i].chosen)
+            << "case " << i;
+}
+
+}  // namespace
+}  // namespace menu_test

@@ -1,0 +1,469 @@
+// NPCs fighting on bare worlds: target choice and sight, blows, shots, grenades and skill casts
+// against worked-out outcomes, missiles in flight, hits and pushes reaching the brains, and the
+// state machine's own death.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "col/shapes.hpp"
+#include "npc/detail/systems.hpp"
+#include "npc/detail/think.hpp"
+#include "support/systems.hpp"
+
+namespace vorl::npc {
+namespace {
+
+using test_support::add_system;
+
+std::vector<col::Face> floor_faces() {
+    std::vector<col::Face> f;
+    col::test::floor_at(f, 0.0f, -40.0f, -40.0f, 40.0f, 40.0f);
+    return f;
+}
+
+// A wall across x from -5 to 5 at z = -5, 4 m high.
+std::vector<col::Face> walled() {
+    std::vector<col::Face> f = floor_faces();
+    col::test::box(f, col::test::V(-5.0f, 0.0f, -5.2f), col::test::V(5.0f, 4.0f, -4.8f));
+    return f;
+}
+
+template <class T>
+std::vector<T> read_all(engine::World& w) {
+    std::vector<T> out;
+    std::uint64_t cursor = 0;
+    w.resource<engine::Messages<T>>()->read_from(cursor, [&](const T& m) { out.push_back(m); });
+    return out;
+}
+
+struct Fight {
+    engine::App app;
+    engine::World& w = app.world();
+    Roster roster;
+    std::vector<Candidate> candidates;
+    std::unordered_map<Entity, std::uint32_t, engine::EntityHash> summons;
+    std::vector<HealRequest> heals;
+
+    explicit Fight(std::vector<col::Face> faces = floor_faces()) {
+        app.add_message<game::Damage>();
+        app.add_message<game::Afflict>();
+        app.add_message<game::Blocked>();
+        app.add_message<combat::Vfx>();
+        app.add_message<game::PlaySound>();
+        app.add_message<Summon>();
+        app.add_message<game::CameraShake>();
+        app.add_message<game::NpcState>();
+        w.insert_resource(col::build(faces));
+        w.insert_resource(engine::Time<>{});
+        candidates.reserve(64);  // add() hands out references
+    }
+    // Runs `body` with a think context for the NPC `self`.
+    void act(Entity self, std::function<void(ThinkContext&)> body, float now = 1.0f) {
+        add_system(w, [&, self, body](Out out, Commands commands,
+                                      Res<col::MapCollision> collision) {
+            const MoveWorld world{*collision, nullptr, now};
+            ThinkContext ctx{roster, world, candidates, summons, out,    commands,
+                             self,   now,   0.05f,      &heals,  nullptr};
+            body(ctx);
+        }).run();
+    }
+    Candidate& add(glm::vec3 pos, std::uint8_t team, std::uint8_t group = 0) {
+        Candidate c;
+        c.entity = w.spawn(game::Vitals{});
+        c.pos = pos;
+        c.team = team;
+        c.group = group;
+        candidates.push_back(c);
+        return candidates.back();
+    }
+};
+
+Brain brain_of(std::uint8_t team, std::uint8_t group = 0, float yaw = 0.0f) {
+    auto stats = std::make_shared<NpcStats>();
+    stats->name = "tester";
+    stats->team = team;
+    stats->group = group;
+    stats->height = 1.8f;
+    stats->mind = ClassicMind{};
+    Brain b;
+    b.def = stats;
+    b.yaw = yaw;
+    return b;
+}
+
+TEST(Targets, NearestHostileOverTeamsAndPlaces) {
+    // Teams: 0 Red, 1 Blue, 2 Duel with its group; 255 none.
+    struct Case {
+        const char* what;
+        std::uint8_t team, group;
+        std::vector<std::tuple<glm::vec3, std::uint8_t, std::uint8_t>> others;
+        float range;
+        int expect;  // index into others, -1 none
+    };
+    const std::vector<Case> cases = {
+        {"the nearer enemy", 1, 0, {{{0, 0, -9}, 0, 0}, {{0, 0, -4}, 0, 0}}, 45.0f, 1},
+        {"friends are passed over", 1, 0, {{{0, 0, -2}, 1, 0}, {{0, 0, -6}, 0, 0}}, 45.0f, 1},
+        {"out of range", 1, 0, {{{0, 0, -50}, 0, 0}}, 45.0f, -1},
+        {"teamless characters are hostile", 1, 0, {{{3, 0, 0}, 255, 0}}, 45.0f, 0},
+        {"duel: its own group is hostile", 2, 3, {{{0, 0, -3}, 2, 3}}, 45.0f, 0},
+        {"duel: another group is not", 2, 3, {{{0, 0, -3}, 2, 5}}, 45.0f, -1},
+    };
+    for (const Case& c : cases) {
+        Fight f;
+        for (auto [pos, team, group] : c.others) f.add(pos, team, group);
+        // The NPC itself is a candidate too, standing at the origin.
+        Candidate& self = f.add(glm::vec3(0.0f), c.team, c.group);
+        const Brain b = brain_of(c.team, c.group);
+        const Candidate* got =
+            nearest_hostile(f.candidates, *b.def, self.entity, glm::vec3(0.0f), c.range);
+        if (c.expect < 0)
+            EXPECT_EQ(got, nullptr) << c.what;
+        else
+            EXPECT_TRUE(got && got->entity == f.candidates[c.expect].entity) << c.what;
+    }
+}
+
+TEST(Targets, SightStopsAtWalls) {
+    Fight f(walled());
+    const auto& collision = *f.w.resource<col::MapCollision>();
+    Candidate behind = f.add({0, 0, -10}, 0);
+    Candidate beside = f.add({20, 0, -10}, 0);
+    const glm::vec3 eye(0, 1.2f, 0);
+    EXPECT_FALSE(line_of_sight(collision, eye, behind));
+    EXPECT_TRUE(line_of_sight(collision, eye, beside));
+}
+
+TEST(Attacks, BlowsStrikeWithinTheArcReachAndHeight) {
+    Fight f;
+    // Facing -Z. Range 150 cm, angle 10 (half arc 8 degrees).
+    Candidate& ahead = f.add({0, 0, -1.5f}, 0);
+    Candidate& aside = f.add({1.0f, 0, -1.4f}, 0);  // 35 degrees off
+    Candidate& inside = f.add({0.2f, 0, 0.1f}, 0);  // within its own hit radius
+    Candidate& above = f.add({0, 2.1f, -1.0f}, 0);  // 2.1 m up, the NPC is 1.8 m
+    Candidate& far = f.add({0, 0, -2.0f}, 0);       // 2.0 - 0.35 > 1.5
+    Candidate& friend_ = f.add({0, 0, -1.0f}, 1);
+    Candidate& guard = f.add({-0.1f, 0, -1.2f}, 0);  // guarding, facing the NPC
+    guard.guarding = true;
+    guard.facing = {0, 0, 1};
+    Candidate& turned = f.add({0.1f, 0, -1.2f}, 0);  // guarding but turned away
+    turned.guarding = true;
+    turned.facing = {1, 0, 0};
+    const Entity npc = f.w.spawn();
+    Brain b = brain_of(1);
+    MeleeShot blow;
+    blow.damage = 25.0f;
+    blow.range = 150.0f;
+    blow.angle = 10.0f;
+    blow.thrust = true;
+    f.act(npc, [&](ThinkContext& ctx) {
+        carry_out_attack(b, ActionEvent{0.0f, blow}, ctx, glm::vec3(0.0f));
+    });
+    std::vector<Entity> struck;
+    for (const game::Damage& d : read_all<game::Damage>(f.w)) {
+        struck.push_back(d.target);
+        EXPECT_EQ(d.amount, 25.0f);
+        EXPECT_EQ(d.attacker, npc);
+    }
+    EXPECT_EQ(struck, (std::vector<Entity>{ahead.entity, inside.entity, turned.entity}));
+    const auto blocked = read_all<game::Blocked>(f.w);
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_EQ(blocked[0].defender, guard.entity);
+    // Thrust: 6 m/s along the ground toward the victim.
+    const auto* push = f.w.get<game::Push>(ahead.entity);
+    ASSERT_TRUE(push);
+    EXPECT_NEAR(push->impulse.z, -6.0f, 1e-4f);
+    for (const Entity e : {aside.entity, above.entity, far.entity, friend_.entity})
+        EXPECT_EQ(std::count(struck.begin(), struck.end(), e), 0);
+
+    // An angle of 400 strikes all round.
+    Fight g;
+    Candidate& back = g.add({0, 0, 1.0f}, 0);
+    blow.angle = 400.0f;
+    g.act(npc, [&](ThinkContext& ctx) {
+        carry_out_attack(b, ActionEvent{0.0f, blow}, ctx, glm::vec3(0.0f));
+    });
+    const auto all = read_all<game::Damage>(g.w);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].target, back.entity);
+}
+
+std::vector<std::pair<Entity, Missile>> missiles(engine::World& w) {
+    std::vector<std::pair<Entity, Missile>> out;
+    for (auto [e, m] : engine::Query<Entity, const Missile&>(w)) out.push_back({e, m});
+    return out;
+}
+
+TEST(Attacks, ShotsAndGrenadesLeaveAsWorkedOut) {
+    Fight f;
+    const Entity npc = f.w.spawn();
+    Brain b = brain_of(1);
+    Candidate& target = f.add({0, 0, -10}, 0);
+    b.target = target.entity;
+    RangeShot shot;
+    shot.damage = 12.0f;
+    shot.speed = 2500.0f;
+    shot.collradius = 5.0f;
+    shot.thrust = true;
+    GrenadeShot grenade;
+    grenade.damage = 40.0f;
+    grenade.force = 1000.0f;
+    grenade.yaxis = 45.0f;
+    f.act(npc, [&](ThinkContext& ctx) {
+        carry_out_attack(b, ActionEvent{0.0f, shot}, ctx, glm::vec3(0.0f));
+        carry_out_attack(b, ActionEvent{0.0f, grenade}, ctx, glm::vec3(0.0f));
+    });
+    const auto list = missiles(f.w);
+    ASSERT_EQ(list.size(), 2u);
+    const Missile& arrow = list[0].second;
+    EXPECT_NEAR(glm::length(arrow.velocity), 25.0f, 1e-3f);
+    EXPECT_LT(arrow.velocity.z, -24.0f);  // at the target's aim point
+    EXPECT_EQ(arrow.radius, 0.1f);        // at least 10 cm
+    EXPECT_EQ(arrow.knockback, 6.0f);
+    EXPECT_EQ(arrow.owner, npc);
+    const Missile& g = list[1].second;
+    EXPECT_NEAR(std::hypot(g.velocity.x, g.velocity.z), 7.071f, 1e-3f);
+    EXPECT_NEAR(g.velocity.y, 7.071f, 1e-3f);
+    EXPECT_EQ(g.fuse, 1.5f);
+    EXPECT_EQ(g.splash, 3.5f);
+    EXPECT_FALSE(g.burst_on_contact);
+}
+
+TEST(Attacks, SkillCastsHitTheirAreaAndHealsTheirSide) {
+    Fight f;
+    SkillDef area;
+    area.id = 7;
+    area.effectarea = 5.0f;
+    area.effectareamin = 2.0f;
+    area.effectangle = 360.0f;
+    area.knockback = 300.0f;
+    area.mod.damage = 30.0f;
+    area.mod.speed = 50.0f;
+    area.effecttime = 2000.0f;
+    area.camera = {4.5f, 0.5f, 1000.0f};
+    SkillDef own = area;
+    own.id = 8;
+    own.effectarea = 0.0f;
+    own.camera = {};
+    SkillDef heal;
+    heal.id = 9;
+    heal.effecttype = 6;
+    heal.effectarea = 0.2f;
+    heal.mod.heal = 15.0f;
+    f.roster.tables.skills = {{7, area}, {8, own}, {9, heal}};
+    Candidate& ring = f.add({0, 0, -3}, 0);
+    Candidate& close = f.add({1, 0, 0}, 0);  // inside effectareamin
+    Candidate& outside = f.add({0, 0, 6}, 0);
+    Candidate& far_target = f.add({0, 0, -13}, 0);
+    const Entity npc = f.w.spawn();
+    Brain b = brain_of(1);
+    b.target = far_target.entity;
+    f.act(npc, [&](ThinkContext& ctx) {
+        carry_out_attack(b, ActionEvent{0.0f, SkillCast{7}}, ctx, glm::vec3(0.0f));
+        carry_out_attack(b, ActionEvent{0.0f, SkillCast{8}}, ctx, glm::vec3(0.0f));   // 13 m away
+        carry_out_attack(b, ActionEvent{0.0f, SkillCast{99}}, ctx, glm::vec3(0.0f));  // unknown
+        carry_out_attack(b, ActionEvent{0.0f, HealEvent{9}}, ctx, glm::vec3(0.0f));
+    });
+    const auto hits = read_all<game::Damage>(f.w);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].target, ring.entity);
+    EXPECT_TRUE(hits[0].amount == 30.0f || hits[0].amount == 45.0f);
+    const auto* push = f.w.get<game::Push>(ring.entity);
+    ASSERT_TRUE(push);
+    EXPECT_NEAR(push->impulse.z, -3.0f, 1e-4f);
+    const auto afflict = read_all<game::Afflict>(f.w);
+    ASSERT_EQ(afflict.size(), 1u);
+    EXPECT_EQ(afflict[0].slow, 0.5f);
+    EXPECT_EQ(afflict[0].duration, 2.0f);
+    const auto shakes = read_all<game::CameraShake>(f.w);
+    ASSERT_EQ(shakes.size(), 1u);
+    EXPECT_NEAR(shakes[0].strength, 0.5f, 1e-5f);
+    EXPECT_NEAR(shakes[0].radius, 10.0f, 1e-5f);
+    (void)close;
+    (void)outside;
+    ASSERT_EQ(f.heals.size(), 1u);
+    EXPECT_EQ(f.heals[0].radius, 0.5f);
+    EXPECT_EQ(f.heals[0].amount, 15.0f);
+}
+
+TEST(Attacks, TheCriticalRollIsFixedWithinAMillisecond) {
+    const Entity e{42, 0};
+    EXPECT_EQ(critical_roll(e, 1.2341), critical_roll(e, 1.2349));
+    EXPECT_NE(critical_roll(e, 1.234), critical_roll(e, 1.236));
+    EXPECT_GE(critical_roll(e, -5.0), 0.0f);
+    EXPECT_LT(critical_roll(e, 1e12), 1.0f);
+}
+
+// A missile world: one flight step of `dt` seconds per call.
+struct Flight : Fight {
+    using Fight::Fight;
+    void step(float dt) {
+        auto& time = *w.resource_mut<engine::Time<>>();
+        time.advance_by(static_cast<std::int64_t>(dt * 1e9f));
+        add_system(w, &fly).run();
+    }
+    Entity target(glm::vec3 pos, std::uint8_t team) {
+        return w.spawn(game::Vitals{},
+                       engine::GlobalTransform{engine::Transform::from_translation(pos).matrix()},
+                       game::Team{static_cast<game::Team::Kind>(team), 0});
+    }
+    Entity launch(Missile m, glm::vec3 at) {
+        return w.spawn(std::move(m), engine::Transform::from_translation(at));
+    }
+};
+
+Missile bolt(Entity owner, glm::vec3 velocity, float damage) {
+    Missile m;
+    m.owner = owner;
+    m.velocity = velocity;
+    m.damage = damage;
+    m.radius = 0.1f;
+    m.team = 1;
+    return m;
+}
+
+TEST(Missiles, DirectHitsSplashAndExpiry) {
+    {  // A straight bolt through its owner to a Red target; crit 1 always does 1.5 times.
+        Flight f;
+        const Entity owner = f.target({0, 0, -1}, 2);  // a Duel NPC: it may not hit itself
+        const Entity red = f.target({0, 0, -3}, 0);
+        Missile m = bolt(owner, {0, 0, -20}, 10.0f);
+        m.crit = 1.0f;
+        f.launch(m, {0, 1.0f, 0});
+        for (int i = 0; i < 10; ++i) f.step(0.05f);
+        const auto hits = read_all<game::Damage>(f.w);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].target, red);
+        EXPECT_EQ(hits[0].attacker, owner);
+        EXPECT_EQ(hits[0].amount, 15.0f);
+        EXPECT_TRUE(missiles(f.w).empty());
+    }
+    {  // Friends are passed through; life 0.5 s ends it with no effect.
+        Flight f;
+        f.target({0, 0, -3}, 1);
+        Missile m = bolt(f.w.spawn(), {0, 0, -2}, 10.0f);
+        m.life = 0.52f;
+        f.launch(m, {0, 1.0f, 0});
+        for (int i = 0; i < 8; ++i) f.step(0.05f);
+        f.step(0.2f);  // a long frame counts 0.05 s
+        f.step(0.05f);
+        EXPECT_EQ(missiles(f.w).size(), 1u);
+        f.step(0.05f);
+        EXPECT_TRUE(missiles(f.w).empty());
+        EXPECT_TRUE(read_all<game::Damage>(f.w).empty());
+        EXPECT_TRUE(read_all<combat::Vfx>(f.w).empty());
+        EXPECT_TRUE(read_all<game::PlaySound>(f.w).empty());
+    }
+    {  // A fuse burst: full damage at the point, half at 1.75 m from the capsule, none beyond.
+        Flight f;
+        const Entity at = f.target({0, 0, 0}, 0);
+        const Entity half = f.target({2.1f, 0, 0}, 0);  // 2.1 - 0.35 hit radius
+        const Entity out = f.target({5.0f, 0, 0}, 0);
+        Missile m = bolt(f.w.spawn(), glm::vec3(0.0f), 40.0f);
+        m.splash = 3.5f;
+        m.fuse = 0.01f;
+        m.burst_sound = "boom";
+        f.launch(m, {0, 0.9f, 0});
+        f.step(0.05f);
+        std::unordered_map<Entity, float, engine::EntityHash> got;
+        for (const auto& d : read_all<game::Damage>(f.w)) got[d.target] = d.amount;
+        EXPECT_NEAR(got[at], 40.0f, 1e-3f);
+        EXPECT_NEAR(got[half], 20.0f, 1e-3f);
+        EXPECT_EQ(got.count(out), 0u);
+        EXPECT_EQ(read_all<game::PlaySound>(f.w).size(), 1u);
+    }
+}
+
+TEST(Missiles, GrenadesBounceOffWallsAndWallsShieldFromTheBurst) {
+    Flight f(walled());
+    Missile m = bolt(f.w.spawn(), {0, 0, -10}, 40.0f);
+    m.burst_on_contact = false;
+    m.fuse = 1.5f;
+    m.splash = 3.5f;
+    const Entity e = f.launch(m, {0, 2.0f, -4.0f});
+    f.step(0.05f);
+    f.step(0.05f);
+    const Missile* after = f.w.get<Missile>(e);
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->velocity.z, 4.5f, 1e-3f);  // 45 % of 10 m/s, turned back
+    // A target behind the wall is shielded.
+    const Entity hidden = f.target({0, 0, -6.5f}, 0);
+    for (int i = 0; i < 40 && f.w.get<Missile>(e); ++i) f.step(0.05f);
+    EXPECT_FALSE(f.w.get<Missile>(e));
+    for (const auto& d : read_all<game::Damage>(f.w)) EXPECT_NE(d.target, hidden);
+}
+
+TEST(Death, TheMachinesOwnDeathKillsTheNpcOnce) {
+    auto fsms = load_aifsm(
+        R"(<XML><FSM name="m" entrystate="a"><STATE name="a"><TRANS next="__die"/></STATE>)"
+        R"(</FSM></XML>)");
+    ASSERT_TRUE(fsms) << fsms.error().text;
+    for (const bool marked : {false, true}) {
+        Fight f;
+        auto stats = std::make_shared<NpcStats>();
+        stats->name = "imp";
+        stats->mind = FsmMind{fsms->at("m"), 0.0f};
+        Brain b;
+        b.def = stats;
+        b.state_entered.assign(1, 0.0f);
+        const Entity npc = f.w.spawn();
+        const Entity hunter = f.w.spawn();
+        b.attacker = hunter;
+        game::Vitals vitals;
+        vitals.hp = 30.0f;
+        f.act(npc, [&](ThinkContext& ctx) {
+            ctx.has_dead = marked;
+            think(b, nullptr, ctx, glm::vec3(0.0f), vitals);
+        });
+        EXPECT_TRUE(b.dead) << marked;
+        const auto hits = read_all<game::Damage>(f.w);
+        if (marked) {
+            EXPECT_TRUE(hits.empty());  // the damage rules counted it already
+        } else {
+            ASSERT_EQ(hits.size(), 1u);
+            EXPECT_EQ(hits[0].target, npc);
+            EXPECT_EQ(hits[0].attacker, hunter);
+            EXPECT_EQ(hits[0].to_health, 1.0f);
+            EXPECT_GT(hits[0].amount, 30.0f * 1000.0f);
+        }
+    }
+}
+
+TEST(Intake, HitsPushesAndCommandsReachTheBrain) {
+    Fight f;
+    f.app.add_message<game::Damage>();
+    auto stats = std::make_shared<NpcStats>();
+    stats->never_blasted_sound = "clang";
+    stats->never_pushed = true;
+    Brain b;
+    b.def = stats;
+    const Entity npc =
+        f.w.spawn(b, game::Npc{}, game::Mods{1.0f, 0.5f, 0.2f}, game::Push{{3, 8, 4}});
+    const Entity player = f.w.spawn(game::Player{});
+    const Entity other = f.w.spawn();
+    auto& hits = *f.w.resource_mut<engine::Messages<game::Damage>>();
+    hits.write(game::Damage{std::nullopt, npc, player, 10.0f, 0, {1, 1, 1}, {}});
+    hits.write(game::Damage{std::nullopt, npc, other, 4.0f, 0, {2, 2, 2}, {}});
+    hits.write(game::Damage{std::nullopt, other, player, 99.0f, 0, {}, {}});
+    auto& states = *f.w.resource_mut<engine::Messages<game::NpcState>>();
+    states.write({"flee", npc});
+    states.write({"fight", npc});
+    add_system(f.w, &intake).run();
+    add_system(f.w, &command).run();
+    const Brain& got = *f.w.get<Brain>(npc);
+    EXPECT_EQ(got.hurt, 14.0f);
+    EXPECT_NEAR(got.groggy, 10.0f * 0.5f * 0.2f + 4.0f * 0.5f, 1e-5f);
+    EXPECT_EQ(got.attacker, other);
+    EXPECT_EQ(got.push, glm::vec3(0.0f));  // never pushed
+    EXPECT_NEAR(got.fall_speed, 4.8f, 1e-5f);
+    EXPECT_FALSE(f.w.get<game::Push>(npc));
+    EXPECT_EQ(got.forced_state, "fight");
+    const auto sounds = read_all<game::PlaySound>(f.w);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].position, glm::vec3(1, 1, 1));
+}
+
+}  // namespace
+}  // namespace vorl::npc
