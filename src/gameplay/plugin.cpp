@@ -24,6 +24,7 @@
 #include "nav/nav.hpp"
 #include "npc/npc.hpp"
 #include "perf/perf.hpp"
+#include "phase/phase.hpp"
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
@@ -86,8 +87,10 @@ void GamePlugin::build(engine::App& app) {
                                            .before(hud::HudSystems{})
                                            .either_order_with(level::PropSystems{}));
     // The controls panel's clicks, drags and save come before the frame's play and its other
-    // users of the profile, so a new binding or mouse setting acts in the same frame.
+    // users of the profile, so a new binding or mouse setting acts in the same frame; in the
+    // menu they follow the menu's own presses, which may change the profile or the page first.
     app.configure_sets(engine::Update, engine::SetConfigs(controls::ControlsSystems{})
+                                           .after(phase::MenuSystems{})
                                            .before(game::GameplaySystems{})
                                            .before(actor::ActorSet::Input)
                                            .before(profile::ProfileSystems{})

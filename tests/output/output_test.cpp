@@ -48,3 +48,53 @@ TEST(OutputList, AMissingOrFailingToolGivesNothing) {
     if (text) GTEST_SKIP() << "a sound server answers here";
     EXPECT_TRUE(output::list().empty());
 }
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+// A stand-in tool first on the search path: the words reach it as they stand (no shell reads
+// them), LC_ALL is "C", a failing exit gives nothing, and a tool that hangs is given up on.
+class FakeTool : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ =
+            std::filesystem::temp_directory_path() / ("vorl-output-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        if (const char* p = std::getenv("PATH")) path_ = p;
+        ::setenv("PATH", (dir_.string() + ":" + path_).c_str(), 1);
+        ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", path_.c_str(), 1);
+        ::unsetenv("LC_ALL");
+        std::filesystem::remove_all(dir_);
+    }
+    void tool(const std::string& body) {
+        const auto file = dir_ / "pactl";
+        std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    }
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
+TEST_F(FakeTool, WordsReachTheToolUnchangedWithTheCLocale) {
+    tool(R"(printf '%s|' "$@"; printf 'LC_ALL=%s' "$LC_ALL")");
+    const auto text = output::run_pactl({"list", "a b", "$(echo x)", "'q'; exit 3"});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "list|a b|$(echo x)|'q'; exit 3|LC_ALL=C");
+}
+
+TEST_F(FakeTool, AFailingOrHangingToolGivesNothing) {
+    tool("echo 'Sink #0'; echo '\tName: a'; exit 1");
+    EXPECT_FALSE(output::run_pactl({"list", "sinks"}));
+    tool("exec sleep 120");
+    EXPECT_FALSE(output::run_pactl({"list", "sinks"}, std::chrono::milliseconds(100)));
+    tool("printf 'Sink #0\\n\\tName: a\\n\\tDescription: A\\n'");
+    EXPECT_EQ(output::list(), (std::vector<Output>{{"a", "A"}}));
+}
+#endif
