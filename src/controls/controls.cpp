@@ -114,8 +114,9 @@ void ControlsPlugin::build(engine::App& app) {
     phase::MatchApp::init_match_resource<Pad>(app);
     app.init_resource<Panel>();
     // An input taken for a binding is gone before the buttons, the pause panel or play see it.
-    app.add_systems(engine::PreUpdate,
-                    engine::SystemConfigs(&capture).before(engine::ui::UiSystems::Focus));
+    app.add_systems(engine::PreUpdate, engine::SystemConfigs(&capture)
+                                           .in_set(ControlsSystems{})
+                                           .before(engine::ui::UiSystems::Focus));
 }
 
 }  // namespace vorl::controls

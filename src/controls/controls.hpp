@@ -216,8 +216,9 @@ struct Capture {};
 // panel stays.
 struct Page {};
 
-// The update-schedule systems of the controls panel and its save; the program orders this set
-// before the frame's gameplay, so a binding or mouse setting changed here acts in the same frame.
+// The systems of the controls panel: capture in PreUpdate; clicks, drags, refresh and the save in
+// Update, where the program orders this set before the frame's gameplay, so a binding or mouse
+// setting changed here acts in the same frame.
 struct ControlsSystems {};
 
 struct ControlsPlugin : engine::Plugin {

@@ -36,13 +36,7 @@ glm::vec4 rgba(Color c) {
 
 ui::TextBundle text(std::string s, const ui::FontHandle& font, float size, Color color,
                     float spacing = 0.0f) {
-    ui::TextBundle b;
-    b.text.text = std::move(s);
-    b.font.font = font;
-    b.font.font_size = size;
-    b.color.color = rgba(color);
-    b.spacing.px = spacing;
-    return b;
+    return ui::text_node(std::move(s), font, size, color, spacing);
 }
 ui::TextBundle row_label(std::string_view label) {
     std::string s(label);

@@ -12,6 +12,7 @@
 #include "game/game.hpp"
 #include "game/order.hpp"
 #include "gfx/gfx.hpp"
+#include "gfx_panel/panel.hpp"
 #include "gore/gore.hpp"
 #include "hud/hud.hpp"
 #include "hud/plugin.hpp"
@@ -64,7 +65,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(killcam::KillcamPlugin{});
     app.add_plugins(spy::SpyPlugin{});
     app.add_plugins(pickup::PickupPlugin{});
-    app.add_plugins(gfx::GfxPlugin{});
+    app.add_plugins(gfx::GfxPlugin{}, gfx::PanelPlugin{});
     app.add_plugins(perf::PerfPlugin{});
     app.add_plugins(hud::HudPlugin{});
     app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{}, gore::GorePlugin{},
@@ -97,6 +98,15 @@ void GamePlugin::build(engine::App& app) {
                                            .before(profile::SaveSystems{})
                                            .before(gfx::GfxSystems{})
                                            .before(hud::HudSystems{}));
+    // Binding capture and the graphics overlay's Escape both take keys from the frame's presses;
+    // only one of their overlays is ever open.
+    app.configure_sets(engine::PreUpdate,
+                       engine::SetConfigs(controls::ControlsSystems{}).before(gfx::GfxSystems{}));
+    // The graphics and sound panel's changes to the volumes are heard in the same frame.
+    app.configure_sets(engine::Update, engine::SetConfigs(gfx::PanelSystems{})
+                                           .before(music::MusicSystems{})
+                                           .before(audio::SoundLoad{})
+                                           .before(audio::SoundSystems{}));
     // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
     // profile's settings; among themselves the model effects first, then dashes, blades, blood
     // and explosions.
