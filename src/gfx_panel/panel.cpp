@@ -118,6 +118,26 @@ void option_row(ChildBuilder& p, std::uint8_t row) {
     });
 }
 
+// The audio output: its steps round the system's devices and the chosen one's name.
+void output_row(ChildBuilder& p) {
+    p.spawn(full_row(10)).with_children([](ChildBuilder& b) {
+        caption_cell(b, "Output");
+        for (std::int8_t d : {-1, 1}) {
+            if (d > 0) {
+                Node name;
+                name.flex_grow = 1;
+                name.flex_basis = px(0);
+                b.spawn(name).with_children([](ChildBuilder& n) {
+                    ui::spawn(n, text("", ui::FONT_DEFAULT, 16, ui::TEXT_LIGHT), Show{kShowOutput});
+                });
+            }
+            auto label = text(d < 0 ? "-" : "+", ui::FONT_BOLD, 16, ui::TEXT_DIM, 0.96f);
+            ui::spawn(b, ui::card_node(30, 30, 2, 8), Ctl::output(d))
+                .with_children([&](ChildBuilder& c) { ui::spawn(c, label, ui::OnFill{}); });
+        }
+    });
+}
+
 void sub_heading(ChildBuilder& p, std::string_view label) {
     Node spacer;
     spacer.height = px(8);
@@ -197,6 +217,7 @@ void effects_page(ChildBuilder& p) {
                   "HUD is never touched. The dash trail has its own settings on the PLAYER page.");
         sub_heading(s, "Sound");
         for (std::uint8_t r : {kMusic, kEffects, kAnnouncer}) option_row(s, r);
+        output_row(s);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/audio/audio.hpp"
 #include "engine/commands.hpp"
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
@@ -109,6 +110,28 @@ void overlay(engine::Commands commands, engine::OptRes<Overlay> asked,
              engine::HasRes<game::Frozen> frozen,
              engine::Query<engine::Entity, engine::With<engine::render::Camera3d>> cameras,
              engine::Query<engine::Entity, engine::With<OverlayRoot>> roots);
+
+// Takes a reading of the audio outputs once it has arrived (the first one starts by itself) and
+// the step asked for with it.
+void take_outputs(engine::OptResMut<profile::Profile> profile,
+                  engine::OptResMut<output::Outputs> outputs);
+// The audio system's device for a stored output: the one named by the output's description,
+// else one whose name ends with it, else one holding the output's own name; none when the
+// system offers no such device.
+std::optional<std::string> device_for(const std::vector<std::string>& devices,
+                                      const std::vector<output::Output>& list,
+                                      std::string_view output);
+// What the routing last asked of the audio device.
+struct Routed {
+    std::optional<std::string> applied;  // the record's output it acted on
+    std::optional<std::string> waiting;  // the device asked for, until it has been re-opened
+};
+// Re-opens the audio device when the record's output changes (and at start-up): with the
+// device the audio system offers for it. When it offers none, or the device does not open,
+// it says so in the log and as a HUD notice and the sound stays where it plays.
+void route_audio(engine::OptRes<profile::Profile> profile, engine::OptRes<output::Outputs> outputs,
+                 engine::OptResMut<engine::audio::AudioDevice> device,
+                 engine::MessageWriter<game::Notice> notices, engine::Local<Routed> routed);
 
 // The panel's systems in the graphics chain (after the settings are applied, before they are
 // saved), the drag state, and the mark that the graphics page is built.

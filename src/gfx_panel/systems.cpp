@@ -1,6 +1,9 @@
 // The graphics and sound panel's systems: clicks, slider drags, the refresh of what it shows and
 // the in-match overlay.
+#include <chrono>
+
 #include "engine/hierarchy.hpp"
+#include "engine/log.hpp"
 #include "gfx/gfx.hpp"
 #include "gfx_panel/panel.hpp"
 #include "ui/ui.hpp"
@@ -52,9 +55,10 @@ void clicks(engine::Query<const Interaction&, const Ctl&, engine::Changed<Intera
                 s.vsync = static_cast<std::uint8_t>(ctl.value);
                 break;
             case Ctl::Kind::Output:
+                // The fresh list comes from a worker; the step is taken when it arrives.
                 if (outputs) {
-                    outputs->list = output::list();
-                    s.audio_out = output::next(outputs->list, s.audio_out, ctl.direction);
+                    if (!outputs.get().reading.valid()) outputs->reading = output::read_later();
+                    outputs->step = ctl.direction;
                 }
                 break;
             case Ctl::Kind::Done:
@@ -62,6 +66,85 @@ void clicks(engine::Query<const Interaction&, const Ctl&, engine::Changed<Intera
                 break;
         }
     }
+}
+
+void take_outputs(engine::OptResMut<profile::Profile> profile,
+                  engine::OptResMut<output::Outputs> outputs) {
+    if (!outputs) return;
+    const output::Outputs& o = outputs.get();
+    if (!o.reading.valid()) {
+        if (!o.read) outputs->reading = output::read_later();
+        return;
+    }
+    if (o.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    outputs->list = o.reading.get();
+    outputs->reading = {};
+    outputs->read = true;
+    if (o.step != 0 && profile) {
+        std::string& current = profile->graphics.audio_out;
+        std::string chosen = output::next(o.list, current, o.step);
+        if (chosen != current) current = std::move(chosen);
+    }
+    outputs->step = 0;
+}
+
+std::optional<std::string> device_for(const std::vector<std::string>& devices,
+                                      const std::vector<output::Output>& list,
+                                      std::string_view output) {
+    std::string_view description;
+    for (const output::Output& o : list)
+        if (o.name == output) description = o.description;
+    if (!description.empty()) {
+        for (const std::string& d : devices)
+            if (d == description) return d;
+        for (const std::string& d : devices)
+            if (d.ends_with(description)) return d;
+    }
+    for (const std::string& d : devices)
+        if (d.find(output) != std::string::npos) return d;
+    return std::nullopt;
+}
+
+void route_audio(engine::OptRes<profile::Profile> profile, engine::OptRes<output::Outputs> outputs,
+                 engine::OptResMut<engine::audio::AudioDevice> device,
+                 engine::MessageWriter<game::Notice> notices, engine::Local<Routed> routed) {
+    if (!profile || !device) return;
+    const std::string& want = profile->graphics.audio_out;
+    static const std::vector<output::Output> none;
+    const std::vector<output::Output>& list = outputs ? outputs->list : none;
+    const auto say = [&](const std::string& text) {
+        engine::warn("audio", text);
+        notices.write(game::Notice{text});
+    };
+    // The re-open asked for last has run: did the device open?
+    if (routed->waiting && !device.get().reopen) {
+        if (device.get().opened != *routed->waiting)
+            say("Audio output " + output::label(list, want) + " could not be opened; " +
+                (device.get().opened.empty() ? std::string("no sound plays")
+                                             : "playing on " + device.get().opened));
+        routed->waiting.reset();
+    }
+    if (routed->applied == want) return;
+    // A stored output is found by its description, which the first reading brings.
+    if (!want.empty() && outputs && !outputs->read) return;
+    routed->applied = want;
+    std::optional<std::string> wanted = std::string();
+    if (!want.empty()) {
+        wanted = device_for(device.get().names, list, want);
+        if (!wanted) {
+            device->refresh();
+            wanted = device_for(device.get().names, list, want);
+        }
+        if (!wanted) {
+            say("Audio output " + output::label(list, want) +
+                " is not offered by the audio system; the sound stays where it plays");
+            return;
+        }
+    }
+    if (device.get().chosen == *wanted) return;
+    device->chosen = *wanted;
+    device->reopen = true;
+    routed->waiting = *wanted;
 }
 
 void drag(engine::OptRes<engine::ButtonInput<engine::MouseButton>> mouse,
@@ -194,9 +277,11 @@ void overlay(engine::Commands commands, engine::OptRes<Overlay> asked,
 
 void PanelPlugin::build(engine::App& app) {
     app.init_resource<Panel>();
-    app.add_systems(
-        engine::Update,
-        engine::systems(&overlay, &clicks, &drag, &refresh).chain().in_set(PanelSystems{}));
+    app.init_resource<output::Outputs>();
+    app.add_systems(engine::Update,
+                    engine::systems(&overlay, &clicks, &take_outputs, &drag, &refresh, &route_audio)
+                        .chain()
+                        .in_set(PanelSystems{}));
     // The toolkit paints the marks and texts the refresh left.
     app.configure_sets(engine::Update,
                        engine::SetConfigs(PanelSystems{}).before(ui::PaintSystems{}));

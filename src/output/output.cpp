@@ -1,5 +1,8 @@
 #include "output/output.hpp"
 
+#include <memory>
+#include <thread>
+
 namespace vorl::output {
 
 namespace {
@@ -36,6 +39,13 @@ std::vector<Output> parse(std::string_view text) {
 std::vector<Output> list() {
     const auto text = run_pactl({"list", "sinks"});
     return text ? parse(*text) : std::vector<Output>{};
+}
+
+std::shared_future<std::vector<Output>> read_later() {
+    auto result = std::make_shared<std::promise<std::vector<Output>>>();
+    std::shared_future<std::vector<Output>> done = result->get_future().share();
+    std::thread([result] { result->set_value(list()); }).detach();
+    return done;
 }
 
 std::string next(const std::vector<Output>& list, std::string_view current, std::int8_t d) {

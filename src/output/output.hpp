@@ -4,6 +4,7 @@
 // a stored name.
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,13 @@ struct Output {
     friend bool operator==(const Output&, const Output&) = default;
 };
 
-// The list as last read (a resource).
+// The list as last read (a resource), and a reading on its way: the step (-1, +1, or 0 for none)
+// to take from the stored output once it arrives.
 struct Outputs {
     std::vector<Output> list;
+    std::shared_future<std::vector<Output>> reading;
+    std::int8_t step = 0;
+    bool read = false;  // a reading has arrived at least once
 };
 
 // How long a reading of the tool may take before it counts as failed.
@@ -34,6 +39,9 @@ std::optional<std::string> run_pactl(const std::vector<std::string>& args,
 std::vector<Output> parse(std::string_view text);
 // The outputs of this machine; empty when the tool gives nothing.
 std::vector<Output> list();
+// The list read on a worker: the caller polls the result and never waits for it; a tool that
+// hangs is given up on after the time-out, so the result comes within it.
+std::shared_future<std::vector<Output>> read_later();
 // One step forwards (+1) or backwards (-1) from `current`, wrapping round the system default.
 std::string next(const std::vector<Output>& list, std::string_view current, std::int8_t d);
 // "System default", the device's description, or the name and " (not connected)".

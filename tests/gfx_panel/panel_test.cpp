@@ -2,6 +2,8 @@
 // shows after a preset or a step, and the in-match overlay with its Escape.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "engine/hierarchy.hpp"
 #include "gfx/systems.hpp"
 #include "gfx_panel/panel.hpp"
@@ -315,4 +317,86 @@ TEST(GfxOverlay, OpensWhilePausedAndClosesByDoneEscapeOrTheMatchRunning) {
     EXPECT_FALSE(p.w.contains_resource<Overlay>());
     p.overlay_sys.run();
     EXPECT_EQ(roots(), 0);
+}
+
+TEST(GfxOutputs, AStepTakesTheFreshListOnceItArrivesWithoutWaitingForIt) {
+    PanelWorld p;
+    output::Outputs outputs;
+    outputs.read = true;
+    std::promise<std::vector<output::Output>> reading;
+    outputs.reading = reading.get_future().share();
+    p.w.insert_resource(std::move(outputs));
+    auto take = test_support::add_system(p.w, &take_outputs);
+    p.refresh_sys.run();
+    EXPECT_EQ(p.show(kShowOutput), "System default");
+    p.click(Ctl::output(1));
+    take.run();
+    EXPECT_EQ(p.settings().audio_out, "");  // the list is not here yet
+    reading.set_value({{"a", "Speakers"}, {"b", "Headset"}});
+    take.run();
+    p.refresh_sys.run();
+    EXPECT_EQ(p.settings().audio_out, "a");
+    EXPECT_EQ(p.show(kShowOutput), "Speakers");
+    EXPECT_FALSE(p.w.resource<output::Outputs>()->reading.valid());
+    EXPECT_EQ(p.w.resource<output::Outputs>()->step, 0);
+    // Nothing more happens until the next press.
+    take.run();
+    EXPECT_EQ(p.settings().audio_out, "a");
+}
+
+TEST(GfxOutputs, TheDeviceFollowsTheChosenOutputOrANoticeSaysWhyNot) {
+    const std::vector<std::string> devices = {"OpenAL Soft on Speakers", "Headset", "hdmi.1 out"};
+    const std::vector<output::Output> list = {
+        {"a", "Speakers"}, {"b", "Headset"}, {"hdmi.1", "HDMI"}, {"c", "Gone"}};
+    struct Case {
+        const char* output;
+        std::optional<std::string> device;
+    } cases[] = {{"a", "OpenAL Soft on Speakers"},
+                 {"b", "Headset"},
+                 {"hdmi.1", "hdmi.1 out"},
+                 {"c", std::nullopt},
+                 {"nowhere", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(device_for(devices, list, c.output), c.device) << c.output;
+
+    engine::World w;
+    w.insert_resource(profile::default_profile());
+    w.insert_resource(output::Outputs{list, {}, 0, true});
+    w.insert_resource(engine::audio::AudioDevice{"", "Default", devices, false});
+    w.insert_resource(engine::Messages<game::Notice>{});
+    auto route = test_support::add_system(w, &route_audio);
+    auto notices = [&] {
+        std::vector<std::string> out;
+        std::uint64_t cursor = 0;
+        w.resource<engine::Messages<game::Notice>>()->read_from(
+            cursor, [&](const game::Notice& n) { out.push_back(n.text); });
+        return out;
+    };
+    auto& device = *w.resource_mut<engine::audio::AudioDevice>();
+    route.run();  // the system default at start: nothing to re-open
+    EXPECT_FALSE(device.reopen);
+    w.resource_mut<profile::Profile>()->graphics.audio_out = "b";
+    route.run();
+    EXPECT_TRUE(device.reopen);
+    EXPECT_EQ(device.chosen, "Headset");
+    // The audio system re-opens it, but it does not open.
+    device.reopen = false;
+    device.opened = "";
+    route.run();
+    EXPECT_EQ(
+        notices(),
+        (std::vector<std::string>{"Audio output Headset could not be opened; no sound plays"}));
+    // An output the audio system does not offer: said, and the device is left alone.
+    w.resource_mut<profile::Profile>()->graphics.audio_out = "c";
+    route.run();
+    EXPECT_FALSE(device.reopen);
+    EXPECT_EQ(device.chosen, "Headset");
+    EXPECT_EQ(notices().back(),
+              "Audio output Gone is not offered by the audio system; the sound stays where it "
+              "plays");
+    // Back to the system default.
+    w.resource_mut<profile::Profile>()->graphics.audio_out = "";
+    route.run();
+    EXPECT_TRUE(device.reopen);
+    EXPECT_EQ(device.chosen, "");
 }

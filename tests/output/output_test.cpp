@@ -96,5 +96,6 @@ TEST_F(FakeTool, AFailingOrHangingToolGivesNothing) {
     EXPECT_FALSE(output::run_pactl({"list", "sinks"}, std::chrono::milliseconds(100)));
     tool("printf 'Sink #0\\n\\tName: a\\n\\tDescription: A\\n'");
     EXPECT_EQ(output::list(), (std::vector<Output>{{"a", "A"}}));
+    EXPECT_EQ(output::read_later().get(), (std::vector<Output>{{"a", "A"}}));
 }
 #endif
