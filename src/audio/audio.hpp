@@ -239,8 +239,10 @@ inline constexpr std::string_view kCustomHitsoundKey = "custom/hitsound";
 
 // ---- systems --------------------------------------------------------------------------------
 
-// The set of every sound system of the match (Update, inside phase::MatchSystems).
+// The set of every sound system of the match (Update, inside phase::MatchSystems), and the set
+// of the match's sound load before them.
 struct SoundSystems {};
+struct SoundLoad {};
 
 // Registers the delayed-cue queue and the sound systems.
 struct AudioPlugin : engine::Plugin {

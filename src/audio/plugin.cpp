@@ -25,6 +25,7 @@ void AudioPlugin::build(engine::App& app) {
                                            .after(profile::ProfileSystems{}));
     app.add_systems(engine::Update, engine::SystemConfigs(&load)
                                         .in_set(phase::MatchSystems{})
+                                        .in_set(SoundLoad{})
                                         .run_if(engine::resource_exists<level::Level>())
                                         .run_if(engine::resource_exists<actor::ActorData>())
                                         .run_if(engine::resource_absent<Sounds>())

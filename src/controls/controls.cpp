@@ -1,22 +1,12 @@
 #include "controls/controls.hpp"
 
+#include "engine/ui/ui_plugin.hpp"
 #include "phase/phase.hpp"
 #include "profile/tables.hpp"
 
 namespace vorl::controls {
 
 namespace {
-
-// The window layer's key for each bindable key of the profile, by the profile's key index.
-const std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()>& key_codes() {
-    static const auto codes = [] {
-        std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()> out;
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = engine::key_from_name(profile::kKeyNames[i]);
-        return out;
-    }();
-    return codes;
-}
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -63,8 +53,8 @@ bool slot_active(const BindingContext& c, const profile::Binding& b, bool just) 
         case Kind::None:
             return false;
         case Kind::Key: {
-            if (b.code >= key_codes().size() || !key_codes()[b.code]) return false;
-            const engine::KeyCode key = *key_codes()[b.code];
+            if (b.code >= bindable_keys().size() || !bindable_keys()[b.code]) return false;
+            const engine::KeyCode key = *bindable_keys()[b.code];
             return just ? c.keys.just_pressed(key) : c.keys.pressed(key);
         }
         case Kind::Mouse: {
@@ -81,6 +71,16 @@ bool slot_active(const BindingContext& c, const profile::Binding& b, bool just) 
 }
 
 }  // namespace
+
+const std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()>& bindable_keys() {
+    static const auto codes = [] {
+        std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()> out;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = engine::key_from_name(profile::kKeyNames[i]);
+        return out;
+    }();
+    return codes;
+}
 
 bool binding_active(const BindingContext& context, Action action, bool just) {
     if (action >= kActions) return false;
@@ -112,6 +112,11 @@ const std::array<profile::BindingPair, 25>& default_bindings() {
 
 void ControlsPlugin::build(engine::App& app) {
     phase::MatchApp::init_match_resource<Pad>(app);
+    app.init_resource<Panel>();
+    // An input taken for a binding is gone before the buttons, the pause panel or play see it.
+    app.add_systems(engine::PreUpdate, engine::SystemConfigs(&capture)
+                                           .in_set(ControlsSystems{})
+                                           .before(engine::ui::UiSystems::Focus));
 }
 
 }  // namespace vorl::controls

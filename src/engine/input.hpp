@@ -196,6 +196,8 @@ public:
             if (just_pressed_[i]) out.push_back(static_cast<T>(i));
         return out;
     }
+    // Takes the button out of this frame's presses; it stays held.
+    void consume(T b) { just_pressed_[idx(b)] = false; }
     // Forgets this frame's edges; held buttons stay held.
     void clear() {
         just_pressed_.fill(false);

@@ -6,11 +6,13 @@
 #include "boom/boom.hpp"
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
+#include "controls_panel/panel.hpp"
 #include "dashfx/dashfx.hpp"
 #include "effect/effect.hpp"
 #include "game/game.hpp"
 #include "game/order.hpp"
 #include "gfx/gfx.hpp"
+#include "gfx_panel/panel.hpp"
 #include "gore/gore.hpp"
 #include "hud/hud.hpp"
 #include "hud/plugin.hpp"
@@ -23,6 +25,7 @@
 #include "nav/nav.hpp"
 #include "npc/npc.hpp"
 #include "perf/perf.hpp"
+#include "phase/phase.hpp"
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
@@ -57,11 +60,12 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(session::SessionPlugin{});
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(controls::ControlsPlugin{});
+    app.add_plugins(controls::PanelPlugin{});
     app.add_plugins(profile::ProfilePlugin{});
     app.add_plugins(killcam::KillcamPlugin{});
     app.add_plugins(spy::SpyPlugin{});
     app.add_plugins(pickup::PickupPlugin{});
-    app.add_plugins(gfx::GfxPlugin{});
+    app.add_plugins(gfx::GfxPlugin{}, gfx::PanelPlugin{});
     app.add_plugins(perf::PerfPlugin{});
     app.add_plugins(hud::HudPlugin{});
     app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{}, gore::GorePlugin{},
@@ -83,6 +87,26 @@ void GamePlugin::build(engine::App& app) {
                                            .before(light::LightSystems{})
                                            .before(hud::HudSystems{})
                                            .either_order_with(level::PropSystems{}));
+    // The controls panel's clicks, drags and save come before the frame's play and its other
+    // users of the profile, so a new binding or mouse setting acts in the same frame; in the
+    // menu they follow the menu's own presses, which may change the profile or the page first.
+    app.configure_sets(engine::Update, engine::SetConfigs(controls::ControlsSystems{})
+                                           .after(phase::MenuSystems{})
+                                           .before(game::GameplaySystems{})
+                                           .before(actor::ActorSet::Input)
+                                           .before(profile::ProfileSystems{})
+                                           .before(profile::SaveSystems{})
+                                           .before(gfx::GfxSystems{})
+                                           .before(hud::HudSystems{}));
+    // Binding capture and the graphics overlay's Escape both take keys from the frame's presses;
+    // only one of their overlays is ever open.
+    app.configure_sets(engine::PreUpdate,
+                       engine::SetConfigs(controls::ControlsSystems{}).before(gfx::GfxSystems{}));
+    // The graphics and sound panel's changes to the volumes are heard in the same frame.
+    app.configure_sets(engine::Update, engine::SetConfigs(gfx::PanelSystems{})
+                                           .before(music::MusicSystems{})
+                                           .before(audio::SoundLoad{})
+                                           .before(audio::SoundSystems{}));
     // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
     // profile's settings; among themselves the model effects first, then dashes, blades, blood
     // and explosions.

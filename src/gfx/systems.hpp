@@ -4,11 +4,13 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
 #include "engine/render/render.hpp"
 #include "engine/window/window.hpp"
+#include "game/game.hpp"
 #include "gfx/gfx.hpp"
 #include "level/map_material.hpp"
 #include "profile/profile.hpp"
@@ -70,6 +72,50 @@ std::chrono::nanoseconds frame_period(std::uint16_t fps);
 void persist(engine::OptRes<engine::ButtonInput<engine::MouseButton>> mouse,
              engine::OptRes<profile::Profile> profile,
              engine::Local<std::optional<Settings>> saved);
+
+// What the screen effects read of a frame besides the settings.
+struct FxPlayer {
+    float health = 100.0f, max_health = 100.0f;
+    std::optional<game::Motor> motor;
+    bool dead = false;
+};
+struct FxInputs {
+    float dt = 0.0f;                 // virtual seconds of the frame
+    float time = 0.0f;               // real seconds since start-up
+    std::optional<FxPlayer> player;  // none: no player, or more than one
+    std::vector<float> hits;         // the damage amounts aimed at the player this frame
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // the camera's
+    // The camera's perspective projection (its vertical angle is updated) and aspect; none for
+    // another projection.
+    engine::render::Perspective* perspective = nullptr;
+    float aspect = 16.0f / 9.0f;
+};
+// Eases the levels of `live` by a frame and returns the pass's values, or nothing when every
+// effect is idle.
+std::optional<Fx> effects(Live& live, const Settings& settings, const FxInputs& in);
+// Width over height of what the camera draws into; 16:9 when unknown.
+float camera_aspect(const engine::render::Camera& camera,
+                    const engine::Assets<engine::render::Image>* images,
+                    const engine::window::Window* window);
+// The screen effects of the frame on the one 3-D camera: the pass's values (inserted while some
+// effect is active, removed when all are idle), the field of view and the aberration.
+void drive(engine::OptRes<profile::Profile> profile,
+           engine::Res<engine::Time<engine::Virtual>> time,
+           engine::Res<engine::Time<engine::Real>> real, engine::MessageReader<game::Damage> hits,
+           engine::Query<engine::Entity, const game::Vitals&, const game::Motor*,
+                         engine::Has<game::Dead>, engine::With<game::Player>>
+               players,
+           engine::Query<engine::Entity, const engine::Transform&, const engine::render::Camera&,
+                         engine::render::Projection&, Fx*, engine::render::ChromaticAberration*,
+                         engine::With<engine::render::Camera3d>>
+               cameras,
+           engine::OptRes<engine::Assets<engine::render::Image>> images,
+           engine::OptRes<engine::window::Window> window, engine::Commands commands,
+           engine::ResMut<Live> live);
+// Escape closes the in-match graphics overlay and is taken from the frame's presses, so the
+// pause panel does not see it.
+void close(engine::OptResMut<engine::ButtonInput<engine::KeyCode>> keys,
+           engine::OptRes<Overlay> overlay, engine::Commands commands);
 
 // The device fallback: switches off the feature a render error names; true when handled.
 bool handle_render_error(engine::World& world, const std::string& text);

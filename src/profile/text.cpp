@@ -126,6 +126,16 @@ std::optional<float> parse_finite_f32(std::string_view s) {
     return v;
 }
 
+// "nan", "inf" or "infinity" in any case, with an optional sign: a number the settings refuse,
+// keeping what they held, rather than a damaged line.
+bool non_finite_word(std::string_view s) {
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+    std::string lower(s);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
 std::string format_f32(float v) {
     if (!std::isfinite(v)) v = 0.0f;  // the reader refuses "nan" and "inf": the file would not load
     if (v == 0.0f) v = 0.0f;          // no "-0"
@@ -299,6 +309,7 @@ Result<bool> read_controls(const Line& l, Controls& c) {
                   {"mouse_accel_cap", &c.mouse_accel_cap, 1.0f, 4.0f}};
     for (const Ranged& r : ranged) {
         if (k != r.key) continue;
+        if (non_finite_word(v)) return true;  // the value held stays
         auto f = parse_finite_f32(v);
         if (!f) return bad_value(k, l.raw_value);
         *r.field = std::clamp(*f, r.min, r.max);
@@ -351,6 +362,7 @@ Result<bool> read_graphics(const Line& l, gfx::Settings& g) {
     } else {
         for (std::size_t i = 0; i < gfx::SLIDERS.size(); ++i) {
             if (name != gfx::SLIDERS[i].key) continue;
+            if (non_finite_word(v)) return true;  // the value held stays
             auto f = parse_finite_f32(v);
             if (!f) return fail();
             g.sliders[i] = snap_slider(*f, gfx::SLIDERS[i]);

@@ -150,4 +150,15 @@ SegsBundle segs(std::uint32_t cells, std::uint64_t lit, Node node) {
     return b;
 }
 
+TextBundle text_node(std::string text, const FontHandle& font, float size, Color color,
+                     float spacing) {
+    TextBundle b;
+    b.text.text = std::move(text);
+    b.font.font = font;
+    b.font.font_size = size;
+    b.color.color = {color.r, color.g, color.b, color.a};
+    b.spacing.px = spacing;
+    return b;
+}
+
 }  // namespace vorl::ui

@@ -108,6 +108,9 @@ engine::ui::TextFont font_tabular(float size);
 StripBundle wide_node();
 // A bar of `cells` cells in `node` (the caller's size, gap and direction), `lit` of them lit.
 SegsBundle segs(std::uint32_t cells, std::uint64_t lit, Node node);
+// A text node in a font, size and colour, with letter spacing in pixels.
+TextBundle text_node(std::string text, const FontHandle& font, float size, Color color,
+                     float spacing = 0.0f);
 
 // Of 4, 6, ..., 20 the nearest to `size`; a tie takes the smaller step.
 std::uint8_t nearest_step(std::uint8_t size);
