@@ -1,6 +1,7 @@
 #include "dashfx/dashfx.hpp"
 #include "gfx/gfx.hpp"
 #include "menu/chrome/chrome.hpp"
+#include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
 #include "music/music.hpp"
 #include "slashfx/slashfx.hpp"
@@ -20,7 +21,8 @@ void MenuPlugin::build(App& app) {
     // The menu's frame: what the phases decided first, then the presses and their changes to the
     // profile and the launch record, then whatever paints, plays, saves or photographs them.
     app.add_systems(Update, systems(&auto_start, &act, &refresh, &chrome::tab_look,
-                                    &chrome::quiet_look, &chrome::mark, &chrome::toast, &fit)
+                                    &chrome::quiet_look, &chrome::mark, &matchpage::bars,
+                                    &matchpage::art_look, &matchpage::hero, &chrome::toast, &fit)
                                 .chain()
                                 .in_set(phase::MenuSystems{})
                                 .either_order_with(phase::MatchSystems{})
@@ -33,6 +35,11 @@ void MenuPlugin::build(App& app) {
                                 .before(slashfx::SlashFxSystems{})
                                 .before(ui::CueSystems{})
                                 .before(view::ShotSystems{}));
+    // The flat buttons' hover and chosen looks, as the match has them.
+    app.add_systems(Update, SystemConfigs(&ui::hover)
+                                .in_set(ui::PaintSystems{})
+                                .in_set(phase::MenuSystems{})
+                                .either_order_with(phase::MatchSystems{}));
 }
 
 }  // namespace vorl::menu

@@ -138,6 +138,21 @@ std::string sacrifice_text(const MatchSetup& setup, const Catalog& catalog,
 
 }  // namespace
 
+std::string map_display_name(std::string_view name) {
+    std::string out;
+    bool gap = false;
+    for (const char c : name) {
+        if (c == '_' || c == ' ') {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.empty()) out += ' ';
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
 std::string title_words(std::string_view text) {
     std::string out;
     bool word_start = true;

@@ -18,6 +18,10 @@ using util::upper_case;
 // Old Factory; the blanks keep their number and places.
 std::string title_words(std::string_view text);
 
+// "_" becomes a blank and the words are joined by single blanks: "old__factory " gives
+// "old factory".
+std::string map_display_name(std::string_view name);
+
 // The quest item's name, or "item <id>".
 std::string item_name(const QuestItems& items, std::uint32_t id);
 std::vector<std::string> collect_item_labels(const std::vector<std::uint32_t>& ids,
