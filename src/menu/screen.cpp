@@ -6,6 +6,7 @@
 #include "menu/chrome/chrome.hpp"
 #include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
+#include "menu/player.hpp"
 #include "menu/texts.hpp"
 #include "view/camera.hpp"
 
@@ -24,6 +25,9 @@ void fill_page(ChildBuilder& page, std::uint8_t tab, const PageContext& context)
         case 0:
             matchpage::quest_panel(page, context);
             matchpage::page(page, context);
+            break;
+        case 1:
+            character_page(page, context);
             break;
         default:
             // SHOP (2) and INVENTORY (3) take the shop's page builder with the tab as its mode;
@@ -150,6 +154,9 @@ void build(World& w) {
                                               {0.0f, 1.05f, 3.6f}, {0.0f, 0.0f, -1.0f})
                               .id();
     commands.spawn(Preview{}, Transform{}, Visibility::Hidden);
+    auto* meshes = w.resource_mut<Assets<render::Mesh>>();
+    auto* materials = w.resource_mut<Assets<render::StandardMaterial>>();
+    if (meshes && materials) spawn_floor(*meshes, *materials, commands);
 
     engine::ui::Node root;
     root.width = engine::ui::percent(100);

@@ -20,33 +20,9 @@ using Handle = engine::Handle<engine::image::Image>;
 using Previews = std::vector<std::optional<Handle>>;
 namespace mp = menu::matchpage;
 
-template <class C>
-std::vector<Entity> having(engine::World& w) {
-    std::vector<Entity> out;
-    add_system(w, [&](engine::Query<Entity, engine::With<C>> q) {
-        for (Entity e : q) out.push_back(e);
-    }).run();
-    return out;
-}
-
-std::vector<std::string> texts_under(engine::World& w, Entity e) {
-    std::vector<std::string> out;
-    if (const auto* t = w.get<engine::ui::Text>(e)) out.push_back(t->text);
-    if (const auto* c = w.get<engine::Children>(e))
-        for (const Entity child : c->list)
-            for (std::string& s : texts_under(w, child)) out.push_back(std::move(s));
-    return out;
-}
-
 // A built MATCH page over maps with or without previews.
-struct Page {
-    engine::World w;
+struct Page : BuiltPage {
     engine::Assets<engine::image::Image> images;
-    menu::Catalog catalog;
-    menu::State state;
-    profile::Profile profile;
-    Previews previews;
-    Entity root;
     explicit Page(std::vector<std::string> maps, std::vector<bool> art = {}) {
         catalog.maps = std::move(maps);
         for (std::size_t i = 0; i < catalog.maps.size(); ++i)
@@ -54,21 +30,7 @@ struct Page {
                                    ? std::optional(images.add(engine::image::solid(4, 4, 9, 9, 9)))
                                    : std::nullopt);
         if (!catalog.maps.empty()) state.setup.map = catalog.maps.front();
-        engine::Commands commands(w);
-        const menu::PageContext context{state, catalog, profile, previews};
-        root = commands.spawn(engine::ui::Node{})
-                   .with_children([&](engine::ChildBuilder& b) { menu::fill_page(b, 0, context); })
-                   .id();
-        w.flush_commands();
-    }
-    template <class A>
-    std::vector<std::pair<Entity, A>> buttons() {
-        std::vector<std::pair<Entity, A>> out;
-        add_system(w, [&](engine::Query<Entity, const menu::Act&> q) {
-            for (auto [e, act] : q)
-                if (const A* a = std::get_if<A>(&act.what)) out.push_back({e, *a});
-        }).run();
-        return out;
+        build(0);
     }
 };
 
