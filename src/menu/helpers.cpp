@@ -27,6 +27,25 @@ KeyCapBundle key_cap(std::string caption) {
     return b;
 }
 
+ui::TextBundle text_node(std::string text, const ui::FontHandle& face, float size, Color colour,
+                         float spacing) {
+    ui::TextBundle t;
+    t.text.text = std::move(text);
+    t.font.font = face;
+    t.font.font_size = size;
+    t.font.line_height = engine::ui::LineHeight::relative(1.0f);
+    t.color.color = {colour.r, colour.g, colour.b, colour.a};
+    t.spacing.px = spacing;
+    return t;
+}
+
+ui::TextBundle tabular_node(std::string text, float size, Color colour) {
+    ui::TextBundle t = text_node(std::move(text), ui::FONT_MONO, size, colour);
+    t.font = ui::font_tabular(size);
+    t.font.line_height = engine::ui::LineHeight::relative(1.0f);
+    return t;
+}
+
 ui::TextBundle label_text(std::string text, float width) {
     ui::TextBundle b;
     b.node.width = px(width);

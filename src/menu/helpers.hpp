@@ -24,6 +24,12 @@ struct KeyCapBundle {
 };
 KeyCapBundle key_cap(std::string caption);
 
+// A text in one of the toolkit's faces, weight 400, line height 1.0 of its size.
+ui::TextBundle text_node(std::string text, const ui::FontHandle& face, float size,
+                         engine::ui::Color colour, float spacing = 0.0f);
+// Monospaced figures of equal width (tabular digits), line height 1.0.
+ui::TextBundle tabular_node(std::string text, float size, engine::ui::Color colour);
+
 // A grey label of the given width, 24 px high.
 ui::TextBundle label_text(std::string text, float width);
 

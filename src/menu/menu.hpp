@@ -312,8 +312,12 @@ void build(engine::World& world);
 std::optional<engine::Handle<engine::image::Image>> load_interface_image(
     const pex::Index& data, engine::Assets<engine::image::Image>& images, std::string_view file);
 
-// The seven page roots under the menu root, in the order 0, 1, 4, 5, 6, 2, 3.
-void page_roots(engine::ChildBuilder& root);
+struct PageContext;
+// The seven page roots under the menu root, in the order 0, 1, 4, 5, 6, 2, 3, each filled by
+// fill_page.
+void page_roots(engine::ChildBuilder& root, const PageContext& context);
+// The content of the page root of a tab.
+void fill_page(engine::ChildBuilder& page, std::uint8_t tab, const PageContext& context);
 
 // Keeps the built screen in step with the menu state: value texts, chosen markers, the page of
 // the tab and the quest-only or non-quest variants.

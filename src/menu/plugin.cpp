@@ -1,7 +1,9 @@
 #include "dashfx/dashfx.hpp"
 #include "gfx/gfx.hpp"
 #include "menu/chrome/chrome.hpp"
+#include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
+#include "menu/player.hpp"
 #include "music/music.hpp"
 #include "slashfx/slashfx.hpp"
 #include "ui/ui.hpp"
@@ -19,20 +21,27 @@ void MenuPlugin::build(App& app) {
     app.add_systems(OnEnter(phase::Screen::Menu), systems(&prepare, &menu::build).chain());
     // The menu's frame: what the phases decided first, then the presses and their changes to the
     // profile and the launch record, then whatever paints, plays, saves or photographs them.
-    app.add_systems(Update, systems(&auto_start, &act, &refresh, &chrome::tab_look,
-                                    &chrome::quiet_look, &chrome::mark, &chrome::toast, &fit)
-                                .chain()
+    app.add_systems(Update,
+                    systems(&auto_start, &act, &refresh, &chrome::tab_look, &chrome::quiet_look,
+                            &chrome::mark, &matchpage::bars, &matchpage::art_look, &matchpage::hero,
+                            &player::look, &player::fx_panel, &chrome::toast, &fit)
+                        .chain()
+                        .in_set(phase::MenuSystems{})
+                        .either_order_with(phase::MatchSystems{})
+                        .after(phase::PhaseSystems{})
+                        .before(ui::PaintSystems{})
+                        .before(profile::SaveSystems{})
+                        .before(music::MusicSystems{})
+                        .before(gfx::GfxSystems{})
+                        .before(dashfx::DashFxSystems{})
+                        .before(slashfx::SlashFxSystems{})
+                        .before(ui::CueSystems{})
+                        .before(view::ShotSystems{}));
+    // The flat buttons' hover and chosen looks, as the match has them.
+    app.add_systems(Update, SystemConfigs(&ui::hover)
+                                .in_set(ui::PaintSystems{})
                                 .in_set(phase::MenuSystems{})
-                                .either_order_with(phase::MatchSystems{})
-                                .after(phase::PhaseSystems{})
-                                .before(ui::PaintSystems{})
-                                .before(profile::SaveSystems{})
-                                .before(music::MusicSystems{})
-                                .before(gfx::GfxSystems{})
-                                .before(dashfx::DashFxSystems{})
-                                .before(slashfx::SlashFxSystems{})
-                                .before(ui::CueSystems{})
-                                .before(view::ShotSystems{}));
+                                .either_order_with(phase::MatchSystems{}));
 }
 
 }  // namespace vorl::menu

@@ -4,7 +4,9 @@
 #include "engine/transform.hpp"
 #include "glue/image.hpp"
 #include "menu/chrome/chrome.hpp"
+#include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
+#include "menu/player.hpp"
 #include "menu/texts.hpp"
 #include "view/camera.hpp"
 
@@ -17,6 +19,22 @@ namespace {
 constexpr const char* kLogo = "vorl_logo_hq.png";
 
 }  // namespace
+
+void fill_page(ChildBuilder& page, std::uint8_t tab, const PageContext& context) {
+    switch (tab) {
+        case 0:
+            matchpage::quest_panel(page, context);
+            matchpage::page(page, context);
+            break;
+        case 1:
+            character_page(page, context);
+            break;
+        default:
+            // SHOP (2) and INVENTORY (3) take the shop's page builder with the tab as its mode;
+            // CLAN, CONTROLS and GRAPHICS & SOUND take their modules' panels.
+            break;
+    }
+}
 
 std::optional<Handle<image::Image>> load_interface_image(const pex::Index& data,
                                                          Assets<image::Image>& images,
@@ -88,7 +106,7 @@ void refresh(Res<State> state, Res<profile::Profile> profile, Res<Catalog> catal
         node->display = variant.quest == quest ? Display::Flex : Display::None;
 }
 
-void page_roots(ChildBuilder& root) {
+void page_roots(ChildBuilder& root, const PageContext& context) {
     // Spawn order, which is also the drawing order; the tab numbers are those of the state.
     static constexpr std::uint8_t kOrder[7] = {0, 1, 4, 5, 6, 2, 3};
     for (const std::uint8_t tab : kOrder) {
@@ -100,7 +118,9 @@ void page_roots(ChildBuilder& root) {
         node.flex_direction = engine::ui::FlexDirection::Row;
         node.align_items = engine::ui::AlignItems::Start;
         node.column_gap = engine::ui::px(tab == 1 ? 20.0f : 24.0f);
-        root.spawn(node, PageRoot{tab});
+        root.spawn(node, PageRoot{tab}).with_children([&](ChildBuilder& page) {
+            fill_page(page, tab, context);
+        });
     }
 }
 
@@ -113,11 +133,13 @@ void build(World& w) {
     if (!catalog || !state || !profile) return;
 
     // Map previews, once per run.
-    if (!w.contains_resource<matchpage::Previews>()) {
-        matchpage::Previews previews;
+    std::vector<std::optional<Handle<image::Image>>> previews;
+    if (const auto* stored = w.resource<matchpage::Previews>()) {
+        previews = stored->images;
+    } else {
         for (const std::string& map : catalog->maps)
-            previews.images.push_back(phase::load_preview_image(profile->path, map, images));
-        commands.insert_resource(std::move(previews));
+            previews.push_back(phase::load_preview_image(profile->path, map, images));
+        commands.insert_resource(matchpage::Previews{previews});
     }
 
     auto logo = load_interface_image(catalog->data, images, kLogo);
@@ -132,6 +154,9 @@ void build(World& w) {
                                               {0.0f, 1.05f, 3.6f}, {0.0f, 0.0f, -1.0f})
                               .id();
     commands.spawn(Preview{}, Transform{}, Visibility::Hidden);
+    auto* meshes = w.resource_mut<Assets<render::Mesh>>();
+    auto* materials = w.resource_mut<Assets<render::StandardMaterial>>();
+    if (meshes && materials) spawn_floor(*meshes, *materials, commands);
 
     engine::ui::Node root;
     root.width = engine::ui::percent(100);
@@ -141,7 +166,7 @@ void build(World& w) {
     commands.spawn(root, engine::ui::UiTargetCamera{camera}, chrome::Root{})
         .with_children([&](ChildBuilder& b) {
             chrome::frame(b, logo_id, player, here.tab);
-            page_roots(b);
+            page_roots(b, PageContext{here, *catalog, player, previews});
             chrome::deploy_container(b, here, player);
         });
     w.flush_commands();

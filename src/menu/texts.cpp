@@ -138,6 +138,21 @@ std::string sacrifice_text(const MatchSetup& setup, const Catalog& catalog,
 
 }  // namespace
 
+std::string map_display_name(std::string_view name) {
+    std::string out;
+    bool gap = false;
+    for (const char c : name) {
+        if (c == '_' || c == ' ') {
+            gap = true;
+            continue;
+        }
+        if (gap && !out.empty()) out += ' ';
+        gap = false;
+        out += c;
+    }
+    return out;
+}
+
 std::string title_words(std::string_view text) {
     std::string out;
     bool word_start = true;
@@ -217,6 +232,12 @@ std::vector<HueStop> hue_stops(int a, int b) {
     return out;
 }
 
+PartPlace part_place(const MatchSetup& setup, const Catalog& catalog, std::size_t slot) {
+    const auto& list = part_list(catalog, setup.sex, slot);
+    const auto at = part_position(list, setup.look.parts[std::min<std::size_t>(slot, 5)]);
+    return {at ? *at + 2 : 1, list.size() + 1};
+}
+
 std::string rule_labels(const MatchSetup& setup, const Catalog& catalog,
                         const profile::Profile& profile, const Knob& knob) {
     const bool quest = setup.mode == 8;
@@ -284,10 +305,8 @@ std::string rule_labels(const MatchSetup& setup, const Catalog& catalog,
         case Knob::Dye:
             return dye_of(setup.look.tints[std::min<std::size_t>(knob.slot, 5)]).name;
         case Knob::PartIndex: {
-            const auto& list = part_list(catalog, setup.sex, knob.slot);
-            const auto at =
-                part_position(list, setup.look.parts[std::min<std::size_t>(knob.slot, 5)]);
-            return std::to_string(at ? *at + 2 : 1) + "/" + std::to_string(list.size() + 1);
+            const PartPlace place = part_place(setup, catalog, knob.slot);
+            return std::to_string(place.position) + "/" + std::to_string(place.count);
         }
         case Knob::Scenario:
             if (setup.scenario) return *setup.scenario;

@@ -18,10 +18,22 @@ using util::upper_case;
 // Old Factory; the blanks keep their number and places.
 std::string title_words(std::string_view text);
 
+// "_" becomes a blank and the words are joined by single blanks: "old__factory " gives
+// "old factory".
+std::string map_display_name(std::string_view name);
+
 // The quest item's name, or "item <id>".
 std::string item_name(const QuestItems& items, std::uint32_t id);
 std::vector<std::string> collect_item_labels(const std::vector<std::uint32_t>& ids,
                                              const std::optional<QuestTables>& quest);
+
+// A part's place among its choices: 1 for no option or one not in the list, i + 2 for option i;
+// the count of choices is the number of options + 1.
+struct PartPlace {
+    std::size_t position = 1;
+    std::size_t count = 1;
+};
+PartPlace part_place(const MatchSetup& setup, const Catalog& catalog, std::size_t slot);
 
 // The text a value node of that knob shows.
 std::string rule_labels(const MatchSetup& setup, const Catalog& catalog,

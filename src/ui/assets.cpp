@@ -89,8 +89,7 @@ Image make_dither() {
     Image im = blank(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            const auto v = static_cast<std::uint8_t>(kBayer[y][x] * 4 + 2);
-            put(im, x, y, v, v, v, 255);
+            put(im, x, y, 255, 255, 255, static_cast<std::uint8_t>(kBayer[y][x] / 4));
         }
     return im;
 }

@@ -80,7 +80,9 @@ SliceGeometry slice_geometry(SliceShape shape, std::uint32_t size);
 Image make_slice_image(SliceShape shape, std::uint32_t size);
 // 8 × 8: white where (column - row) mod 8 < 4, else transparent.
 Image make_hatch();
-// 8 × 8 ordered dither: grey levels of the Bayer matrix, opaque.
+// 8 × 8 ordered dither: white, its alpha the Bayer level in 16 steps (0 to 15 of 255), a faint
+// grain that lets what lies beneath show through (blended in linear light it shows brighter
+// than its alpha suggests).
 Image make_dither();
 // 28 × 28: accent orange where (column - row) mod 28 < 14, else near-black.
 Image make_stripes();

@@ -5,6 +5,7 @@
 #include "engine/image/image.hpp"
 #include "fixture.hpp"
 #include "menu/chrome/chrome.hpp"
+#include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
 #include "menu/texts.hpp"
 #include "support/systems.hpp"
@@ -284,9 +285,15 @@ TEST(MenuRefresh, LeavesTheScreenAloneWhileNothingChanged) {
 TEST(MenuPages, SevenRootsBelowTheTopBarInTheirDrawingOrder) {
     engine::World w;
     engine::Commands commands(w);
-    const Entity root = commands.spawn(engine::ui::Node{})
-                            .with_children([](engine::ChildBuilder& b) { menu::page_roots(b); })
-                            .id();
+    const menu::State state;
+    const menu::Catalog catalog;
+    const profile::Profile profile;
+    const std::vector<std::optional<engine::Handle<engine::image::Image>>> previews;
+    const menu::PageContext context{state, catalog, profile, previews};
+    const Entity root =
+        commands.spawn(engine::ui::Node{})
+            .with_children([&](engine::ChildBuilder& b) { menu::page_roots(b, context); })
+            .id();
     w.flush_commands();
     std::vector<int> tabs;
     for (const Entity page : w.get<engine::Children>(root)->list) {

@@ -100,10 +100,14 @@ TEST(SliceImage, IdsAreDistinctAndStoredUnderThem) {
     ASSERT_NE(images.get(engine::AssetId<Image>{DITHER}), nullptr);
     const Image& dither = *images.get(engine::AssetId<Image>{DITHER});
     ASSERT_EQ(dither.width, 8u);
-    // The ordered levels: 64 distinct greys, one a cell.
+    // The ordered levels: 16 alphas of white, four cells each, faint enough to see through.
     std::set<std::uint8_t> levels;
-    for (std::size_t i = 0; i < dither.pixels.size(); i += 4) levels.insert(dither.pixels[i]);
-    EXPECT_EQ(levels.size(), 64u);
+    for (std::size_t i = 0; i < dither.pixels.size(); i += 4) {
+        EXPECT_EQ(dither.pixels[i], 255);
+        levels.insert(dither.pixels[i + 3]);
+    }
+    EXPECT_EQ(levels.size(), 16u);
+    EXPECT_EQ(*levels.rbegin(), 15);
     for (SliceShape shape : {SliceShape::Notch, SliceShape::TwoCorners, SliceShape::Slant})
         for (std::uint8_t size : SLICE_SIZES) {
             const Image* im = images.get(engine::AssetId<Image>{slice_image(shape, size)});

@@ -23,6 +23,9 @@ vorl::elu::Material material(const std::string& name, const std::string& texture
 // Every model and clip file, and every texture they name.
 void add_models(Files& files);
 void add_textures(Files& files);
+// The menu's map cards, 960 x 540 PNG pictures by "previews/<map>.png", which the game reads
+// from beside the profile (a profile in the output folder finds them).
+Files map_cards();
 
 // What the character tables name.
 struct CharacterFiles {

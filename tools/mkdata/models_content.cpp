@@ -9,6 +9,8 @@ void add_model_content(mkdata::Tree& tree) {
     mkdata::add_models(files);
     mkdata::add_textures(files);
     for (auto& [path, bytes] : files) tree.add(path, std::move(bytes));
+    for (auto& [path, bytes] : mkdata::map_cards())
+        tree.add(path, std::move(bytes), mkdata::kLoose);
 }
 
 mkdata::Register r("models", add_model_content);

@@ -286,6 +286,28 @@ Bytes encode_image(const Image& img, const std::string& path) {
     return out;
 }
 
+Files map_cards() {
+    // Two of the four maps have a card; the others show the menu's stand-in.
+    struct Card {
+        const char* map;
+        Color sky, ground;
+    };
+    const Card cards[] = {{"arena", rgb(0.55f, 0.62f, 0.72f), rgb(0.42f, 0.34f, 0.24f)},
+                          {"yard", rgb(0.78f, 0.5f, 0.3f), rgb(0.25f, 0.28f, 0.22f)}};
+    Files out;
+    for (const Card& c : cards) {
+        const Image img = paint(960, 540, [&](float u, float v, int x, int y) {
+            const float horizon = 0.55f + 0.05f * std::sin(u * 9.0f);
+            const float n = 0.08f * (hash(x / 6, y / 6, 7) - 0.5f);
+            const Color base = v < horizon ? glm::mix(c.sky, c.sky * 0.6f, v / horizon)
+                                           : glm::mix(c.ground, c.ground * 0.5f, v);
+            return Color(glm::vec3(base) + n, 1.0f);
+        });
+        out[std::string("previews/") + c.map + ".png"] = encode_image(img, ".png");
+    }
+    return out;
+}
+
 void add_textures(Files& files) {
     for (const Texture& t : all_textures()) {
         const Image img = paint(t.width, t.height, t.shader);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "menu/helpers.hpp"
+#include "menu/palette.hpp"
 #include "menu/texts.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"
@@ -17,15 +18,12 @@ using namespace engine::ui;
 
 namespace {
 
-constexpr Color kAccent = Color::srgb(1.0f, 0.416f, 0.122f);
-constexpr Color kSlate = Color::srgb(0.298f, 0.314f, 0.345f);
-constexpr Color kIdle = Color::srgb(0.545f, 0.561f, 0.592f);
-constexpr Color kLight = Color::srgb(0.914f, 0.906f, 0.886f);
-constexpr Color kLabel = Color::srgb(0.839f, 0.843f, 0.855f);
-constexpr Color kGold = Color::srgb(1.0f, 0.702f, 0.278f);
-constexpr Color kDarkOnAccent = Color::srgb(0.078f, 0.031f, 0.012f);
-constexpr Color kBadge = Color::srgb(0.114f, 0.125f, 0.145f);
-constexpr Color kPanelDark = Color::srgb(0.086f, 0.094f, 0.11f, 0.94f);
+using namespace palette;
+constexpr Color kSlate = kFaint;
+constexpr Color kIdle = kDim;
+constexpr Color kLight = kBright;
+constexpr Color kBadge = kTile;
+const Color kPanelDark = kPanelTint.with_alpha(0.94f);
 
 glm::vec4 vec(Color c) {
     return {c.r, c.g, c.b, c.a};
@@ -44,24 +42,13 @@ Node full_absolute() {
     return n;
 }
 
-// A text in one of the toolkit's faces, weight 400, line height 1.0 of its size.
 ui::TextBundle text(std::string s, const ui::FontHandle& face, float size, Color colour,
                     float spacing = 0.0f) {
-    ui::TextBundle t;
-    t.text.text = std::move(s);
-    t.font.font = face;
-    t.font.font_size = size;
-    t.font.line_height = LineHeight::relative(1.0f);
-    t.color.color = vec(colour);
-    t.spacing.px = spacing;
-    return t;
+    return text_node(std::move(s), face, size, colour, spacing);
 }
 
 ui::TextBundle tabular(std::string s, float size, Color colour) {
-    ui::TextBundle t = text(std::move(s), ui::FONT_MONO, size, colour);
-    t.font = ui::font_tabular(size);
-    t.font.line_height = LineHeight::relative(1.0f);
-    return t;
+    return tabular_node(std::move(s), size, colour);
 }
 
 }  // namespace

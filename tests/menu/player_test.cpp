@@ -1,0 +1,247 @@
+// The PLAYER page: its part rows, trail sections and floor rings as built, the look system that
+// keeps its markers in step, and the trail sliders with their save after the release.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/image/image.hpp"
+#include "fixture.hpp"
+#include "menu/player.hpp"
+#include "menu/texts.hpp"
+#include "support/temp_dir.hpp"
+
+namespace menu_test {
+namespace {
+
+using namespace vorl;
+using engine::Entity;
+using engine::ui::Color;
+using engine::ui::Interaction;
+using test_support::add_system;
+namespace pl = menu::player;
+using A = menu::Act;
+using K = menu::Knob;
+
+// A built PLAYER page: hair has three options, the face none, the rest one each.
+struct Page : BuiltPage {
+    explicit Page(std::function<void(menu::State&)> setup = {}) {
+        catalog.parts[0][0] = {{"Cap", 11}, {"Helmet of the long name", 12}, {"Bandana", 13}};
+        for (std::size_t p = 2; p < 6; ++p) catalog.parts[0][p] = {{"Plain", 40}};
+        profile.dash.amount = 0.49f;
+        if (setup) setup(state);
+        build(1);
+    }
+    float prog(std::size_t part) {
+        for (const Entity e : having<pl::Prog>(w))
+            if (w.get<pl::Prog>(e)->part == part) {
+                const auto width = w.get<engine::ui::Node>(e)->width;
+                EXPECT_EQ(width.unit, engine::ui::Val::Unit::Percent);
+                return width.value;
+            }
+        ADD_FAILURE() << "no bar of part " << part;
+        return -1;
+    }
+};
+
+TEST(PlayerPageBuild, PartRowsStepTheirPartAndDyeAndSizeThePositionBar) {
+    Page p([](menu::State& s) {
+        s.setup.look.parts[0] = 12;  // option 1 of 3: position 3 of 4
+        s.setup.look.parts[2] = 99;  // not in the list: position 1 of 2
+    });
+    const auto all = texts_under(p.w, p.root);
+    for (const char* caption : {"Hair / hat", "Face", "Chest", "Hands", "Legs", "Feet", "SEX"})
+        EXPECT_NE(std::find(all.begin(), all.end(), caption), all.end()) << caption;
+    EXPECT_NE(std::find(all.begin(), all.end(), "Helmet of the l."), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), "3/4"), all.end());
+
+    std::map<std::pair<int, std::size_t>, std::vector<std::int32_t>> steps;
+    for (const auto& [e, step] : p.buttons<A::Step>())
+        steps[{step.knob.tag, step.knob.slot}].push_back(step.delta);
+    ASSERT_EQ(steps.size(), 12u);
+    for (std::size_t part = 0; part < 6; ++part) {
+        EXPECT_EQ((steps[{K::Part, part}]), (std::vector<std::int32_t>{-10, -1, 1, 10}));
+        EXPECT_EQ((steps[{K::Dye, part}]), (std::vector<std::int32_t>{-1, 1}));
+    }
+    EXPECT_FLOAT_EQ(p.prog(0), 75.0f);
+    EXPECT_FLOAT_EQ(p.prog(1), 100.0f);  // no options: 1/1
+    EXPECT_FLOAT_EQ(p.prog(2), 50.0f);
+    EXPECT_FLOAT_EQ(p.prog(3), 50.0f);
+
+    std::vector<std::size_t> views;
+    for (const auto& [e, view] : p.buttons<A::Frame>()) views.push_back(view.framing);
+    EXPECT_EQ(views, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(having<pl::Frame>(p.w).size(), 1u);
+    EXPECT_EQ(p.buttons<A::SaveLook>().size(), 1u);
+    EXPECT_EQ(p.buttons<A::Randomize>().size(), 2u);
+}
+
+TEST(PlayerPageBuild, TrailSectionsOfBothTabs) {
+    Page p;
+    const auto sections = having<pl::TabShow>(p.w);
+    ASSERT_EQ(sections.size(), 2u);
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> tiles;
+    for (const auto& [e, tile] : p.buttons<A::TrailColour>()) {
+        tiles.push_back({tile.slash, tile.colour});
+        EXPECT_TRUE(p.w.has<pl::HueTile>(e));
+    }
+    ASSERT_EQ(tiles.size(), 14u);
+    EXPECT_EQ(tiles[7], (std::pair<std::uint8_t, std::uint8_t>{1, 0}));
+    EXPECT_EQ(tiles[13], (std::pair<std::uint8_t, std::uint8_t>{1, 6}));
+    EXPECT_EQ(p.buttons<A::DashStyle>().size(), 4u);
+    EXPECT_EQ(p.buttons<A::SlashStyle>().size(), 4u);
+
+    // The team tile: two flat halves meeting at 50 %.
+    const Entity team = p.buttons<A::TrailColour>().front().first;
+    const Entity diamond = p.w.get<engine::Children>(team)->list.at(0);
+    const auto& stops =
+        p.w.get<engine::ui::BackgroundGradient>(diamond)->gradients.at(0).linear.stops;
+    ASSERT_EQ(stops.size(), 4u);
+    EXPECT_EQ(stops[0].color, stops[1].color);
+    EXPECT_EQ(stops[1].point, stops[2].point);
+    EXPECT_NE(stops[1].color, stops[2].color);
+
+    // The dash amount 0.49 fills round(9.8) cells of 20; the slash amount the default 0.5.
+    std::vector<std::uint64_t> fills;
+    for (const Entity slider : having<pl::Slider>(p.w)) {
+        const Entity bar = p.w.get<engine::Children>(slider)->list.at(0);
+        EXPECT_EQ(p.w.get<engine::Children>(bar)->list.size(), 20u);
+        fills.push_back(p.w.get<ui::Segs>(bar)->lit);
+    }
+    EXPECT_EQ(fills, (std::vector<std::uint64_t>{10, 10}));
+    EXPECT_EQ(menu::amount_cells(-0.2f), 0u);
+    EXPECT_EQ(menu::amount_cells(0.55f), 11u);
+}
+
+TEST(PlayerPageLook, FollowsTheStateTheViewAndTheTrailTab) {
+    Page p([](menu::State& s) { s.setup.look.tints[2] = 23; });
+    p.w.insert_resource(p.catalog);
+    p.w.insert_resource(p.state);
+    p.w.insert_resource(menu::Orbit{3, 1.0f});
+    p.w.insert_resource(menu::Fx{true});
+    auto sys = add_system(p.w, &pl::look);
+
+    const auto tiles = p.buttons<A::TrailColour>();
+    p.w.insert(tiles[0].first, ui::Chosen{});
+    *p.w.get_mut<Interaction>(tiles[0].first) = Interaction::Hovered;
+    *p.w.get_mut<Interaction>(tiles[1].first) = Interaction::Pressed;
+    const Entity ghost = having<pl::Ghost>(p.w).at(0);
+    *p.w.get_mut<Interaction>(ghost) = Interaction::Hovered;
+    sys.run();
+
+    using engine::ui::BorderColor;
+    const Color accent = Color::srgb(1.0f, 0.416f, 0.122f);
+    EXPECT_EQ(*p.w.get<BorderColor>(tiles[0].first), BorderColor::all(accent));
+    EXPECT_EQ(*p.w.get<BorderColor>(tiles[1].first),
+              BorderColor::all(Color::srgb(0.298f, 0.314f, 0.345f)));
+    EXPECT_EQ(*p.w.get<BorderColor>(tiles[2].first),
+              BorderColor::all(Color::srgb(0.165f, 0.176f, 0.2f)));
+    EXPECT_EQ(p.w.get<engine::ui::BackgroundColor>(ghost)->color, accent.with_alpha(0.15f));
+
+    for (const Entity e : having<pl::Swatch>(p.w)) {
+        const std::size_t part = p.w.get<pl::Swatch>(e)->part;
+        const menu::Dye& d = menu::dye_of(part == 2 ? 3 : 0);  // 23 reads as 3
+        EXPECT_EQ(p.w.get<engine::ui::BackgroundColor>(e)->color, Color::srgb(d.r, d.g, d.b))
+            << part;
+    }
+    std::vector<engine::ui::Display> shown;
+    for (const Entity e : having<pl::TabShow>(p.w))
+        shown.push_back(p.w.get<engine::ui::Node>(e)->display);
+    EXPECT_EQ(shown, (std::vector{engine::ui::Display::None, engine::ui::Display::Flex}));
+    std::vector<std::string> lives;
+    for (const Entity e : having<pl::Live>(p.w))
+        lives.push_back(p.w.get<engine::ui::Text>(e)->text);
+    EXPECT_EQ(lives, (std::vector<std::string>{"3D CHARACTER VIEWPORT · LEGS", "▶ PREVIEW SLASH"}));
+
+    // A new part choice moves its bar in the same frame.
+    p.w.increment_change_tick();
+    p.w.resource_mut<menu::State>()->setup.look.parts[0] = 13;
+    sys.run();
+    EXPECT_FLOAT_EQ(p.prog(0), 100.0f);
+}
+
+struct Sliders {
+    engine::World w;
+    test_support::TempDir dir{"menu-sliders"};
+    Entity slider, bar;
+    test_support::Sys sys;
+    Sliders() {
+        profile::Profile p;
+        p.path = dir.path / "profile.txt";
+        w.insert_resource(std::move(p));
+        w.insert_resource(engine::ButtonInput<engine::MouseButton>{});
+        bar = w.spawn(ui::Segs{0});
+        slider = w.spawn(Interaction::None, engine::ui::RelativeCursorPosition{}, pl::Slider{0},
+                         engine::Children{{bar}});
+        sys = add_system(w, &pl::fx_panel);
+    }
+    void frame(bool held, Interaction interaction, std::optional<float> x) {
+        auto& mouse = *w.resource_mut<engine::ButtonInput<engine::MouseButton>>();
+        if (held)
+            mouse.press(engine::MouseButton::Left);
+        else
+            mouse.release(engine::MouseButton::Left);
+        *w.get_mut<Interaction>(slider) = interaction;
+        w.get_mut<engine::ui::RelativeCursorPosition>(slider)->normalized =
+            x ? std::optional(glm::vec2(*x, 0.0f)) : std::nullopt;
+        w.increment_change_tick();
+        sys.run();
+    }
+    float amount() { return w.resource<profile::Profile>()->dash.amount; }
+    bool saved() { return std::filesystem::exists(*w.resource<profile::Profile>()->path); }
+};
+
+TEST(PlayerPageSliders, DragFollowsTheCursorAndSavesOnceAfterTheRelease) {
+    Sliders s;
+    s.frame(false, Interaction::None, std::nullopt);
+    EXPECT_FALSE(s.saved());  // the loaded settings are not written back
+    s.frame(true, Interaction::Pressed, -0.2f);
+    EXPECT_FLOAT_EQ(s.amount(), 0.3f);
+    EXPECT_EQ(s.w.get<ui::Segs>(s.bar)->lit, 6u);
+    // Off the slider, still held: the amount follows, clamped at the ends.
+    s.frame(true, Interaction::None, 0.9f);
+    EXPECT_FLOAT_EQ(s.amount(), 1.0f);
+    s.frame(true, Interaction::None, -3.0f);
+    EXPECT_FLOAT_EQ(s.amount(), 0.0f);
+    s.frame(true, Interaction::None, 0.05f);
+    EXPECT_FLOAT_EQ(s.amount(), 0.55f);
+    EXPECT_FALSE(s.saved());
+    s.frame(false, Interaction::None, 0.4f);
+    EXPECT_FLOAT_EQ(s.amount(), 0.55f);  // released: no longer dragging
+    ASSERT_TRUE(s.saved());
+    std::filesystem::remove(*s.w.resource<profile::Profile>()->path);
+    s.frame(false, Interaction::None, std::nullopt);
+    EXPECT_FALSE(s.saved());  // nothing changed since
+    EXPECT_FLOAT_EQ(menu::amount_at(-0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(menu::amount_at(0.5f), 1.0f);
+}
+
+TEST(PlayerPageFloor, TwoFlatRingsAboveTheGroundHiddenUnlitAndBlended) {
+    engine::World w;
+    engine::Assets<engine::render::Mesh> meshes;
+    engine::Assets<engine::render::StandardMaterial> materials;
+    engine::Commands commands(w);
+    menu::spawn_floor(meshes, materials, commands);
+    w.flush_commands();
+    const auto rings = having<pl::Floor>(w);
+    ASSERT_EQ(rings.size(), 2u);
+    const float alphas[2] = {0.9f, 0.03f};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& t = *w.get<engine::Transform>(rings[i]);
+        EXPECT_EQ(t.translation, glm::vec3(0.0f, 0.004f, 0.0f));
+        // The ring's normal (+Z) turns to face up.
+        const glm::vec3 up = t.rotation * glm::vec3(0, 0, 1);
+        EXPECT_NEAR(up.y, 1.0f, 1e-5f);
+        EXPECT_EQ(*w.get<engine::Visibility>(rings[i]), engine::Visibility::Hidden);
+        const auto* look = materials.get(
+            w.get<engine::render::MeshMaterial3d<engine::render::StandardMaterial>>(rings[i])
+                ->material.id());
+        ASSERT_NE(look, nullptr);
+        EXPECT_TRUE(look->unlit);
+        EXPECT_EQ(look->alpha_mode, engine::render::AlphaMode::Blend);
+        EXPECT_FLOAT_EQ(look->base_color.a, alphas[i]);
+    }
+    EXPECT_EQ(meshes.size(), 2u);
+}
+
+}  // namespace
+}  // namespace menu_test
