@@ -1,7 +1,11 @@
 #include <cstdlib>
 
+#include "dashfx/dashfx.hpp"
+#include "gfx/gfx.hpp"
+#include "music/music.hpp"
 #include "phase/phase.hpp"
 #include "shop/shop.hpp"
+#include "slashfx/slashfx.hpp"
 #include "ui/ui.hpp"
 #include "view/camera.hpp"
 #include "view/shot.hpp"
@@ -57,14 +61,20 @@ void ShopPlugin::build(App& app) {
     const std::size_t shop = shop_section_of(parse_env_index(env("VORL_SHOP_SLOT")));
     app.insert_resource(ShopState{Pane{0, shop, 0}, Pane{0, inventory, 0}});
     if (env("VORL_INV_SELL")) app.add_systems(Startup, SystemConfigs(&start_sale));
-    // A purchase, sale or equip reaches the profile file in the frame of the press.
+    // A purchase, sale or equip reaches the profile file in the frame of the press; the menu's
+    // own chain comes after it, so that the header and the toasts show it in that frame too.
     app.add_systems(Update, systems(&act)
                                 .chain()
                                 .in_set(phase::MenuSystems{})
                                 .either_order_with(phase::MatchSystems{})
                                 .after(phase::PhaseSystems{})
+                                .before(&menu::auto_start)
                                 .before(ui::PaintSystems{})
                                 .before(profile::SaveSystems{})
+                                .before(music::MusicSystems{})
+                                .before(gfx::GfxSystems{})
+                                .before(dashfx::DashFxSystems{})
+                                .before(slashfx::SlashFxSystems{})
                                 .before(ui::CueSystems{})
                                 .before(view::ShotSystems{}));
 }
