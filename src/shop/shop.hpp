@@ -16,6 +16,7 @@
 #include "engine/asset.hpp"
 #include "engine/commands.hpp"
 #include "engine/ecs.hpp"
+#include "engine/image/image.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "menu/items.hpp"
@@ -247,6 +248,27 @@ Detail detail(std::uint8_t tab, std::size_t section, std::optional<std::uint32_t
               const ShopData& data, const profile::Profile& profile, bool woman, std::uint64_t now);
 // The difference of two statistics, rounded half away from zero, with its sign: "+5", "-3".
 std::string signed_difference(float cur, float ref);
+
+// ---- item icons ------------------------------------------------------------------------------
+
+// The icon sheets the catalogue names that could be read, and the picture of items without one.
+struct Icons {
+    std::unordered_map<std::string, engine::Handle<engine::image::Image>> by_name;
+    engine::Handle<engine::image::Image> unknown;
+};
+
+// Reads each sheet once from interface/loadable/ through the data set's index (PNG, sRGB);
+// a sheet that is missing, does not decode or is no plain file name is left out.
+Icons load_icons(const pex::Index& data, const ShopData& shop,
+                 engine::Assets<engine::image::Image>& images);
+
+// The picture of an item: its sheet and cell, or the unknown picture whole.
+struct IconPick {
+    engine::ui::ImageId image = engine::ui::kWhiteImage;
+    std::optional<engine::ui::ImageRect> rect;
+    bool operator==(const IconPick&) const = default;
+};
+IconPick icon_of(const Icons& icons, const ShopData& shop, std::uint32_t id);
 
 // ---- colours ---------------------------------------------------------------------------------
 
