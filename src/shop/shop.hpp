@@ -16,6 +16,7 @@
 #include "engine/asset.hpp"
 #include "engine/commands.hpp"
 #include "engine/ecs.hpp"
+#include "engine/hierarchy.hpp"
 #include "engine/image/image.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -292,6 +293,46 @@ void act(engine::Query<const engine::ui::Interaction&, const ShopAct&,
          engine::Res<menu::State> menu, engine::Res<ShopData> data, engine::ResMut<ShopState> state,
          engine::ResMut<profile::Profile> profile, engine::MessageWriter<menu::Toast> toasts,
          engine::MessageWriter<ui::UiSound> sounds);
+
+// Rewrites the pages' role nodes after a change of the menu state, the shop state or the profile.
+void refresh(engine::Commands commands, engine::Res<menu::State> menu, engine::Res<ShopState> state,
+             engine::Res<profile::Profile> profile, engine::Res<ShopData> data,
+             engine::Res<Icons> icons,
+             engine::Query<const Txt&, engine::ui::Text&, engine::ui::TextColor&,
+                           engine::ui::BackgroundColor*>
+                 texts,
+             engine::Query<const Pic&, engine::ui::ImageNode&> pictures,
+             engine::Query<engine::Entity, const ShopAct&, engine::Has<ui::Chosen>> buttons,
+             engine::Query<const Vis&, engine::ui::Node&> shown,
+             engine::Query<const Marker&, engine::ui::Node&, engine::Without<Vis>> markers,
+             engine::Query<const Bar&, ui::Segs&> bars);
+
+// The tints of a row tile and of its inner node: chosen, idle, or under the pointer.
+std::pair<engine::ui::Color, engine::ui::Color> row_tints(bool chosen,
+                                                          engine::ui::Interaction interaction);
+// a mixed towards b (taken into a's colour space) by f, channel by channel.
+engine::ui::Color mix(engine::ui::Color a, engine::ui::Color b, float f);
+void paint_rows(engine::Query<const engine::ui::Interaction&, engine::Has<ui::Chosen>,
+                              engine::ui::ImageNode&, const engine::Children*, engine::With<Tile>>
+                    tiles,
+                engine::Query<engine::ui::ImageNode&, engine::Without<Tile>> inner);
+
+// ---- the pages -------------------------------------------------------------------------------
+
+// (section, caption) for each number of first..last; captions past 8 read "Quest items".
+std::vector<std::pair<std::size_t, std::string>> slot_sections(std::size_t first, std::size_t last);
+// One text child in the button label style, with the role when given.
+void button_label(engine::ChildBuilder& button, std::string caption, std::optional<Txt> role);
+// The three panels of a page: the section column, the item table and the detail panel.
+void section_column(engine::ChildBuilder& panel, std::uint8_t tab, bool armory);
+void item_table(engine::ChildBuilder& panel, std::uint8_t tab, bool armory);
+void item_detail(engine::ChildBuilder& panel, std::uint8_t tab, bool armory);
+void page_body(engine::ChildBuilder& page, std::uint8_t tab);
+// On entering the menu, after the menu's screen: the icons and the two pages under their roots.
+void build_pages(engine::Commands commands, engine::Res<menu::Catalog> catalog,
+                 engine::Res<ShopData> data,
+                 engine::ResMut<engine::Assets<engine::image::Image>> images,
+                 engine::Query<engine::Entity, const menu::PageRoot&> roots);
 
 // One pressed Sell button without a node: the automation's sale.
 void sell_on_start(engine::Commands commands);
