@@ -92,12 +92,18 @@ void act(
     Query<const engine::ui::Interaction&, const ShopAct&, Changed<engine::ui::Interaction>> buttons,
     Res<menu::State> menu, Res<ShopData> data, ResMut<ShopState> state,
     ResMut<profile::Profile> profile, MessageWriter<menu::Toast> toasts,
-    MessageWriter<ui::UiSound> sounds) {
+    MessageWriter<ui::UiSound> sounds, OptResMut<StartSale> start) {
     const bool woman = menu->setup.sex == 1;
     const std::uint8_t tab = menu->tab;
     Answer answer{toasts, sounds};
-    for (auto [interaction, action] : buttons) {
-        if (interaction != engine::ui::Interaction::Pressed) continue;
+    std::vector<ShopAct> pressed;
+    if (start && start.get().pending) {
+        start->pending = false;
+        pressed.push_back(ShopAct{ShopAct::Sell{}});
+    }
+    for (auto [interaction, action] : buttons)
+        if (interaction == engine::ui::Interaction::Pressed) pressed.push_back(action);
+    for (const ShopAct& action : pressed) {
         std::visit(
             [&](const auto& a) {
                 using A = std::decay_t<decltype(a)>;
@@ -121,8 +127,9 @@ void act(
     }
 }
 
-void sell_on_start(Commands commands) {
-    commands.spawn(ShopAct{ShopAct::Sell{}}, engine::ui::Interaction::Pressed);
+void sell_on_start(Commands commands, OptRes<view::Shot> shot) {
+    const auto named = profile::Env::current().vorl_profile;
+    if (shot && named && !named->empty()) commands.insert_resource(StartSale{});
 }
 
 }  // namespace vorl::shop

@@ -59,7 +59,9 @@ std::vector<StatRow> stat_rows(const Item& item, const Item* worn, const ShopDat
         return rows;
     }
     for (const auto& [label, value] : item.attrs) {
-        StatRow row{label, value};
+        StatRow row;
+        row.label = label;
+        row.value = value;
         const std::optional<float> cur = parse_amount(value);
         const std::string* theirs = worn ? stat_of(*worn, label) : nullptr;
         const std::optional<float> ref = theirs ? parse_amount(*theirs) : std::nullopt;

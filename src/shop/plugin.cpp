@@ -22,13 +22,6 @@ std::optional<std::string_view> env(const char* name) {
     return std::string_view(v);
 }
 
-// The automation's sale: only in a screenshot run on a profile named for it, never on the
-// player's own profile in a window.
-void start_sale(Commands commands, OptRes<view::Shot> shot) {
-    const auto named = profile::Env::current().vorl_profile;
-    if (shot && named && !named->empty()) sell_on_start(commands);
-}
-
 }  // namespace
 
 std::optional<std::size_t> parse_env_index(std::optional<std::string_view> text) {
@@ -60,7 +53,7 @@ void ShopPlugin::build(App& app) {
     const std::size_t inventory = inventory_section_of(parse_env_index(env("VORL_INV_SLOT")));
     const std::size_t shop = shop_section_of(parse_env_index(env("VORL_SHOP_SLOT")));
     app.insert_resource(ShopState{Pane{0, shop, 0}, Pane{0, inventory, 0}});
-    if (env("VORL_INV_SELL")) app.add_systems(Startup, SystemConfigs(&start_sale));
+    if (env("VORL_INV_SELL")) app.add_systems(Startup, SystemConfigs(&sell_on_start));
     // A purchase, sale or equip reaches the profile file in the frame of the press; the menu's
     // own chain comes after it, so that the header and the toasts show it in that frame too.
     // The toolkit's look of flat buttons (hover, press, chosen), which the match adds for its own

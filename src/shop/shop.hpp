@@ -25,6 +25,7 @@
 #include "pex/pex.hpp"
 #include "profile/profile.hpp"
 #include "ui/components.hpp"
+#include "view/shot.hpp"
 
 namespace vorl::shop {
 
@@ -286,13 +287,19 @@ inline constexpr Color kOrange = Color::srgb(1.000f, 0.416f, 0.122f);
 
 // ---- systems ---------------------------------------------------------------------------------
 
-// Carries out the pressed buttons of the two pages.
+// The automation's sale, waiting for the first run of the shop's actions.
+struct StartSale {
+    bool pending = true;
+};
+
+// Carries out the pressed buttons of the two pages, and a waiting start-up sale as a press of
+// Sell before them.
 void act(engine::Query<const engine::ui::Interaction&, const ShopAct&,
                        engine::Changed<engine::ui::Interaction>>
              buttons,
          engine::Res<menu::State> menu, engine::Res<ShopData> data, engine::ResMut<ShopState> state,
          engine::ResMut<profile::Profile> profile, engine::MessageWriter<menu::Toast> toasts,
-         engine::MessageWriter<ui::UiSound> sounds);
+         engine::MessageWriter<ui::UiSound> sounds, engine::OptResMut<StartSale> start);
 
 // Rewrites the pages' role nodes after a change of the menu state, the shop state or the profile.
 void refresh(engine::Commands commands, engine::Res<menu::State> menu, engine::Res<ShopState> state,
@@ -334,7 +341,8 @@ void build_pages(engine::Commands commands, engine::Res<menu::Catalog> catalog,
                  engine::ResMut<engine::Assets<engine::image::Image>> images,
                  engine::Query<engine::Entity, const menu::PageRoot&> roots);
 
-// One pressed Sell button without a node: the automation's sale.
-void sell_on_start(engine::Commands commands);
+// Queues the automation's sale (VORL_INV_SELL): only in a screenshot run on a profile named by
+// VORL_PROFILE, never on the player's own profile in a window.
+void sell_on_start(engine::Commands commands, engine::OptRes<view::Shot> shot);
 
 }  // namespace vorl::shop

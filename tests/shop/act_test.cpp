@@ -1,4 +1,6 @@
 // The page buttons on the shop state and the profile, with their notices and sounds.
+#include <cstdlib>
+
 #include "fixture.hpp"
 #include "support/systems.hpp"
 
@@ -187,15 +189,36 @@ TEST(ShopActions, AButtonActsOncePerPressAndTheStartUpSaleOnce) {
     ShopWorld s;
     s.profile().owned.insert(100);
     s.tab(0);  // the default tab: the inventory pane, section 0, row 0 is item 100
+
+    // Only a screenshot run queues the sale (VORL_PROFILE is set for the tests' runs).
     test_support::Sys start = add_system(s.w, &shop::sell_on_start);
     start.run();
+    EXPECT_FALSE(s.w.contains_resource<shop::StartSale>()) << "no screenshot run";
+    s.w.insert_resource(view::Shot{});
+    const char* named = std::getenv("VORL_PROFILE");
+    setenv("VORL_PROFILE", "/nonexistent/profile.txt", 1);
+    start.run();
+    if (named)
+        setenv("VORL_PROFILE", named, 1);
+    else
+        unsetenv("VORL_PROFILE");
+    ASSERT_TRUE(s.w.contains_resource<shop::StartSale>());
+
     s.act.run();
     EXPECT_FALSE(s.profile().owned.contains(100));
     EXPECT_EQ(s.profile().bounty, 1250u);
     s.act.run();
     s.act.run();
-    EXPECT_EQ(s.profile().bounty, 1250u) << "a held press does not repeat";
-    EXPECT_TRUE(s.profile().owned.contains(101));
+    EXPECT_EQ(s.profile().bounty, 1250u) << "it sells once";
+
+    // A button held down does not repeat.
+    s.w.increment_change_tick();
+    const engine::Entity held = s.w.spawn(engine::ui::Interaction::Pressed, A{A::Section{3, 1}});
+    s.act.run();
+    s.state().inventory.section = 4;
+    s.act.run();
+    EXPECT_EQ(s.state().inventory.section, 4u);
+    s.w.despawn(held);
 }
 
 }  // namespace

@@ -332,7 +332,9 @@ TEST(ShopPages, RowTints) {
                          Case{false, I::Pressed, shop::Color::srgb(0.298f, 0.314f, 0.345f)}}) {
         const auto [tile, inner] = shop::row_tints(c.chosen, c.interaction);
         EXPECT_EQ(tile, c.tile);
-        if (!c.chosen && c.interaction == I::None) EXPECT_EQ(inner, idle_inner);
+        if (!c.chosen && c.interaction == I::None) {
+            EXPECT_EQ(inner, idle_inner);
+        }
     }
     const auto [t, chosen_inner] = shop::row_tints(true, I::None);
     EXPECT_NEAR(chosen_inner.r, 0.2912f, 1e-4);
