@@ -301,12 +301,10 @@ Result<shop::ShopData> load_catalog(const pex::Index& data, const actor::ItemCat
 
     for (const auto& [id, item] : out.items)
         if (item.price) out.for_sale.push_back(id);
-    std::stable_sort(
-        out.for_sale.begin(), out.for_sale.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const shop::Item& x = out.items.at(a);
-            const shop::Item& y = out.items.at(b);
-            return std::tuple(x.level, x.price, x.id) < std::tuple(y.level, y.price, y.id);
-        });
+    std::stable_sort(out.for_sale.begin(), out.for_sale.end(),
+                     [&](std::uint32_t a, std::uint32_t b) {
+                         return shop::order_cmp(out.items.at(a), out.items.at(b));
+                     });
 
     auto icons = read_icons(data, out.items);
     if (!icons) return icons.error();

@@ -515,3 +515,28 @@ TEST_F(Program, TheMenuOpensOnTheRequestedPageAndStartsItsMatch) {
     // The match of the menu's first map was loaded and drawn.
     EXPECT_NE(r.err.find("Screenshot saved to " + shot.string()), std::string::npos) << r.err;
 }
+
+// VORL_INV_SELL sells the selected inventory row once, in a screenshot run on the named profile,
+// which then holds the new bounty and no longer the item; the shop and inventory pages open
+// without schedule conflicts.
+TEST_F(Program, TheStartUpSaleSellsFromTheNamedProfileAndSavesIt) {
+    const fs::path profile = out_ / "seller.txt";
+    write_fast_profile(profile);
+    std::ofstream(profile, std::ios::app) << "bounty=1000\nowned=2010000,2050000,2050001,2100001\n"
+                                             "equipped=2010000,2050001,2100001,0,0,0,0,0,0\n";
+    const fs::path shot = out_ / "sold.png", said = out_ / "sold.txt";
+    Outcome r =
+        run("(" +
+            play("VORL_INV_SELL= VORL_INV_SLOT=1 VORL_MENU_AT=0.2 VORL_PROFILE=" + profile.string(),
+                 sample_.string() + " --menu-page inventory --shot " + shot.string()) +
+            " >" + said.string() + ")");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string out = read_text(said);
+    EXPECT_NE(out.find("shop: sold Pistol (2050000) for 100 bounty -> bounty 1100\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(r.err.find("conflicting access"), std::string::npos) << r.err;
+    const std::string saved = read_text(profile);
+    EXPECT_NE(saved.find("bounty=1100\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("owned=2010000,2050001,2100001\n"), std::string::npos) << saved;
+}

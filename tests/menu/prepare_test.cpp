@@ -1,7 +1,7 @@
 // The menu's preparation on the sample data, the map list, and the screenshot runs' automation.
 #include "fixture.hpp"
+#include "menu/items.hpp"
 #include "menu/menu.hpp"
-#include "shop/data.hpp"
 #include "support/sample_data.hpp"
 #include "support/systems.hpp"
 

@@ -1,7 +1,9 @@
 // Content module: the menu's item tables. The shop table (system/gshop.xml) sells most sample
 // items, with rows that do not count (another sell group, an expiry date, hidden) beside them;
 // the quest item table (system/zquestitem.xml) holds a few sacrificeable items; the icon table
-// (interface/default/itemicon.xml) places the sample items on a 128 px sheet of 32 px cells.
+// (interface/default/itemicon.xml) places the sample items on a 128 px sheet of 32 px cells
+// (interface/loadable/icon_sheet01.png, painted with the textures), and two items on a sheet that
+// the data set lacks, so that they show the unknown-slot picture.
 #include "menu_tables.hpp"
 
 #include "mkdata.hpp"
@@ -19,7 +21,9 @@ const char* const kStringRows = R"(
 
 namespace {
 
-// The starter katana 2010000 is owned from the start and not sold.
+// The starter katana 2010000 is owned from the start and not sold. A new player (level 1, 20,000
+// bounty) can buy most items; the level limits and the heavy chest armour 3000008 (24,000) refuse
+// the rest.
 constexpr const char* kShop = R"(<?xml version="1.0" encoding="UTF-8"?>
 <XML>
   <SHOP_ITEM ITEM_ID="2010001" PRICE="1200" SELL_GROUP="1" EXPIRATION_DATE="0" VISIBLE="true"/>
@@ -44,7 +48,7 @@ constexpr const char* kShop = R"(<?xml version="1.0" encoding="UTF-8"?>
   <SHOP_ITEM ITEM_ID="3000005" PRICE="720" SELL_GROUP="1" EXPIRATION_DATE="0" VISIBLE="true"/>
   <SHOP_ITEM ITEM_ID="3000006" PRICE="320" SELL_GROUP="1" EXPIRATION_DATE="0" VISIBLE="true"/>
   <SHOP_ITEM ITEM_ID="3000007" PRICE="480" SELL_GROUP="1" EXPIRATION_DATE="0" VISIBLE="true"/>
-  <SHOP_ITEM ITEM_ID="3000008" PRICE="1800" SELL_GROUP="1" EXPIRATION_DATE="0" VISIBLE="true"/>
+  <SHOP_ITEM ITEM_ID="3000008" PRICE="24000" SELL_GROUP="1" EXPIRATION_DATE="0" VISIBLE="true"/>
   <SHOP_ITEM ITEM_ID="3000009" PRICE="360" SELL_GROUP="1" EXPIRATION_DATE="0" VISIBLE="true"/>
   <SHOP_ITEM ITEM_ID="3000010" PRICE="640" SELL_GROUP="1" EXPIRATION_DATE="0" VISIBLE="true"/>
   <SHOP_ITEM ITEM_ID="2300003" PRICE="240" SELL_GROUP="2" EXPIRATION_DATE="0" VISIBLE="true"/>
@@ -71,6 +75,8 @@ constexpr Icon kIcons[] = {
     {2070000, 6},  {2080000, 7},  {2090000, 8},  {2100001, 9},  {2110000, 10}, {2200001, 11},
     {3000001, 12}, {3000002, 13}, {3000003, 14}, {3000004, 15},
 };
+// Items whose icon sheet is missing.
+constexpr std::uint32_t kLostIcons[] = {3000005, 3000006};
 
 std::string icon_table() {
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XML>\n";
@@ -79,6 +85,10 @@ std::string icon_table() {
              "</ICONID><SOURCE>Icon_Sheet01.png</SOURCE><OFFSET>" + std::to_string(i.offset) +
              "</OFFSET><BOUNDS><W>32</W><H>32</H></BOUNDS><FILESIZE><W>128</W><H>128</H>"
              "</FILESIZE></ITEMICONS>\n";
+    for (const std::uint32_t id : kLostIcons)
+        x += "  <ITEMICONS><ICONID>S" + std::to_string(id) +
+             "</ICONID><SOURCE>icon_sheet09.png</SOURCE><OFFSET>0</OFFSET><BOUNDS><W>32</W>"
+             "<H>32</H></BOUNDS><FILESIZE><W>128</W><H>128</H></FILESIZE></ITEMICONS>\n";
     return x + "</XML>\n";
 }
 

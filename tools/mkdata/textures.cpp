@@ -261,6 +261,24 @@ std::vector<Texture> all_textures() {
                  stripes(rgb(0.85f, 0.85f, 0.85f), rgb(0.3f, 0.3f, 0.3f), 16)});
     t.push_back({"model/props/fan_metal.dds", 64, 64, plates(rgb(0.6f, 0.6f, 0.55f)),
                  DdsFormat::Dxt5, true});
+    // The shop's item icons: a 128 px sheet of sixteen 32 px cells, each a framed square of
+    // its own hue, and the picture of an item without an icon (a grey cell with a cross).
+    t.push_back({"interface/loadable/icon_sheet01.png", 128, 128, [](float, float, int x, int y) {
+                     const int cell = (y / 32) * 4 + x / 32;
+                     const int cx = x % 32, cy = y % 32;
+                     if (cx < 2 || cy < 2 || cx > 29 || cy > 29) return Color(0.0f);
+                     const float hue = static_cast<float>(cell) / 16.0f;
+                     const float inner = (cx > 8 && cx < 23 && cy > 8 && cy < 23) ? 1.0f : 0.55f;
+                     return Color(inner * (0.5f + 0.5f * std::cos(6.2832f * hue)),
+                                  inner * (0.5f + 0.5f * std::cos(6.2832f * (hue - 0.333f))),
+                                  inner * (0.5f + 0.5f * std::cos(6.2832f * (hue - 0.667f))), 1.0f);
+                 }});
+    t.push_back({"interface/default/slot_icon_unknown.tga", 64, 64, [](float, float, int x, int y) {
+                     const bool cross = std::abs(x - y) < 3 || std::abs(x + y - 63) < 3;
+                     const bool frame = x < 3 || y < 3 || x > 60 || y > 60;
+                     if (cross || frame) return Color(0.545f, 0.561f, 0.592f, 1.0f);
+                     return Color(0.165f, 0.176f, 0.2f, 1.0f);
+                 }});
     return t;
 }
 

@@ -8,6 +8,7 @@
 #include "phase/phase.hpp"
 #include "prewarm/prewarm.hpp"
 #include "props/props.hpp"
+#include "shop/shop.hpp"
 #include "ui/loading.hpp"
 #include "ui/ui.hpp"
 
@@ -24,6 +25,8 @@ void add_program_plugins(engine::App& app) {
     app.add_plugins(bot::BotPlugin{});
     app.add_plugins(effect::WarmFxPlugin{});
     app.add_plugins(menu::MenuPlugin{});
+    // The shop builds on the menu (its state, toasts and page roots), so it joins here.
+    app.add_plugins(shop::ShopPlugin{});
 }
 
 }  // namespace vorl

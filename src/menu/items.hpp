@@ -1,7 +1,9 @@
 #pragma once
 // The item catalogue: every item the player can own (the shop's and inventory's equipment and
 // the quest items), with what the shop shows of each, the items for sale in shop order and each
-// item's icon cell. Built whole by menu::load_catalog and never changed afterwards.
+// item's icon cell. Built whole by menu::load_catalog and never changed afterwards; the shop's
+// pages (src/shop) read it. It lives beside its builder so that the menu needs nothing of the
+// shop, which builds on the menu.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -32,6 +34,14 @@ struct ItemIcon {
     std::string source;           // the icon sheet's file name, ASCII lower case
     std::array<float, 4> rect{};  // pixels: min x, min y, max x, max y
 };
+
+// Shop order: the lower level first, then no price before a price and the lower price, then the
+// lower id.
+inline bool order_cmp(const Item& a, const Item& b) {
+    if (a.level != b.level) return a.level < b.level;
+    if (a.price != b.price) return !a.price || (b.price && *a.price < *b.price);
+    return a.id < b.id;
+}
 
 struct ShopData {
     std::vector<std::uint32_t> for_sale;  // by (level, price, id)
