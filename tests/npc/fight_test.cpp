@@ -288,6 +288,37 @@ TEST(Attacks, SkillCastsHitTheirAreaAndHealsTheirSide) {
     EXPECT_EQ(f.heals[0].amount, 15.0f);
 }
 
+TEST(Attacks, HealsOfTheFrameReachTheHealersSideWithinTheRadius) {
+    // Red heals at the origin, radius 0.5 m, 15 points; Duel group 3 heals at (10, 0, 0).
+    const std::vector<HealRequest> heals = {{glm::vec3(0.0f), 0.5f, 15.0f, 0, 0},
+                                            {{10, 0, 0}, 0.5f, 15.0f, 2, 3}};
+    const struct {
+        const char* what;
+        std::uint8_t team, group;
+        glm::vec3 pos;
+        float hp, max_hp, expect;
+    } cases[] = {
+        {"a friend within the radius", 0, 0, {0.4f, 0, 0}, 50, 100, 65},
+        {"just outside", 0, 0, {0.6f, 0, 0}, 50, 100, 50},
+        {"an enemy", 1, 0, {0, 0, 0}, 50, 100, 50},
+        {"stops at the maximum", 0, 0, {0, 0, 0}, 95, 100, 100},
+        {"above the maximum keeps its health", 0, 0, {0, 0, 0}, 130, 100, 130},
+        {"duel: the healer's group", 2, 3, {10, 0, 0.3f}, 20, 100, 35},
+        {"duel: another group", 2, 4, {10, 0, 0}, 20, 100, 20},
+    };
+    for (const auto& c : cases) {
+        const Brain b = brain_of(c.team, c.group);
+        game::Vitals v{c.hp, 0.0f, c.max_hp, 0.0f};
+        take_heals(*b.def, c.pos, v, heals);
+        EXPECT_EQ(v.hp, c.expect) << c.what;
+    }
+    // Two heals of the same side in one frame add up.
+    const Brain red = brain_of(0);
+    game::Vitals v{50.0f, 0.0f, 100.0f, 0.0f};
+    take_heals(*red.def, glm::vec3(0.0f), v, {heals[0], heals[0]});
+    EXPECT_EQ(v.hp, 80.0f);
+}
+
 TEST(Attacks, TheCriticalRollIsFixedWithinAMillisecond) {
     const Entity e{42, 0};
     EXPECT_EQ(critical_roll(e, 1.2341), critical_roll(e, 1.2349));
