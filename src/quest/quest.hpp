@@ -9,10 +9,13 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "engine/app.hpp"
 #include "engine/result.hpp"
+#include "game/game.hpp"
 #include "menu/menu.hpp"
 #include "pex/pex.hpp"
 
@@ -245,5 +248,115 @@ struct QuestPlan {
 // The sectors a named quest plays, or why the tables do not allow it.
 engine::Result<QuestPlan> check_tables(const QuestTables& tables, std::string_view name,
                                        std::optional<std::uint32_t> dice, std::uint32_t seed);
+
+// ---- world items and the drop table -------------------------------------------------------------
+
+// What a named world item gives: kind 0 health, 1 armour, 2 ammunition.
+struct WorldItemInfo {
+    std::uint8_t kind = 0;
+    std::uint32_t amount = 0;
+};
+using WorldItems = std::unordered_map<std::string, WorldItemInfo>;
+
+struct DropEntry {
+    std::string id;  // a world item's short name ("hp1") or a quest item's number
+    float rate = 0.0f;
+    std::uint32_t rent_period = 0;
+};
+// The item lists of a drop set by quest level (ordered, so "any list" is always the same one).
+using DropSet = std::map<std::uint32_t, std::vector<DropEntry>>;
+using DropTable = std::unordered_map<std::string, DropSet>;
+
+// The text of the first child element `tag` when that child's first child is text.
+std::optional<std::string> xml_child_text(const pugi::xml_node& element, const char* tag);
+// The WORLDITEM elements with a kind, a name and an amount; a later name replaces an earlier.
+void read_world_items(const pex::XmlDoc& doc, WorldItems& out);
+engine::Result<DropTable> read_drop_table(std::string_view text);
+
+struct Dropped {
+    std::string id;
+    std::uint32_t rent_period = 0;
+};
+// The entry of the set's list for the quest level (or the nearest level below it, else level 0,
+// else the first list) whose running sum of rates first exceeds r.
+std::optional<Dropped> roll_drop(const DropSet& set, std::uint32_t level, float r);
+
+// ---- the running quest -------------------------------------------------------------------------
+
+enum class QuestPhase : std::uint8_t { Banner = 0, Fight = 1, Portal = 2, Cleared = 3, Failed = 4 };
+
+inline constexpr std::uint8_t kNeverPlaced = 255;
+
+struct Quest {
+    QuestPlan plan;
+    std::vector<game::SpawnNpc> queue;                            // the last is sent first
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> loot;    // (item id, count)
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rented;  // (item id, rent period)
+    std::string banner;
+    // A pick-up's notice, shown over the fight for `notice_time` more seconds.
+    std::string notice;
+    float notice_time = 0.0f;
+    std::uint64_t placed_sector = 0;
+    std::uint8_t placed_phase = kNeverPlaced;
+    DropTable drop_table;
+    std::set<std::string> ranged_ids;
+    WorldItems world_items;
+    QuestItems items;
+    std::uint64_t sector = 0;
+    float phase_time = 0.0f;
+    float spawn_gap = 0.0f;
+    float wave_time = 0.0f;
+    std::uint32_t kills = 0;
+    std::uint32_t rng = 1;  // never 0
+    std::uint32_t party = 1;
+    float dead_time = 0.0f;
+    float elapsed = 0.0f;
+    bool change = false;
+    bool started = false;
+    QuestPhase phase = QuestPhase::Banner;
+
+    // One step of the generator: a draw below n (n > 0), or a fraction in [0, 1).
+    std::uint32_t draw_below(std::uint32_t n);
+    float fraction();
+    const SectorPlan& current() const { return plan.sectors[sector]; }
+};
+
+// The running quest of a plan: the world-item and drop tables read, every sector's map and
+// collision found; or the first error.
+engine::Result<Quest> load_item_tables(const pex::Index& data, const QuestTables& tables,
+                                       QuestPlan plan, std::uint32_t bots, std::uint32_t seed);
+
+// ---- components and the plugin
+// -------------------------------------------------------------------
+
+// The portal of a cleared sector.
+struct Portal {};
+
+// An item dropped by a killed NPC.
+struct Drop {
+    std::optional<std::uint32_t> quest_item;  // none for a world item
+    std::uint32_t rent_period = 0;
+    float rest_height = 0.0f;  // m; the drop bobs around it
+};
+
+// The banner text entity, and the seconds since its text last changed (held at 0.15).
+struct Banner {};
+struct BannerFade {
+    float seconds = 0.0f;
+};
+
+// The quest items the chosen scenario spends, kept with the loaded match.
+struct Spent {
+    std::vector<std::uint32_t> items;
+};
+
+// The set of the quest's frame systems.
+struct QuestSystems {};
+
+// The quest's start in the match's post-start set-up, and its group of frame systems; all gated
+// on the running quest. Also the quest step of the match loading.
+struct QuestPlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
 
 }  // namespace vorl::quest
