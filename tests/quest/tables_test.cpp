@@ -152,5 +152,41 @@ TEST(QuestTables, TheSampleLoadsAndEveryFailureNamesItsFile) {
               "system/strings.xml: system/strings.xml is not in the downloaded packs");
 }
 
+TEST(QuestTables, TheRunningQuestChecksEverySectorMapWhenItIsBuilt) {
+    const pex::Index& sample = test_support::sample().index;
+    auto t = load_quest_tables(sample);
+    ASSERT_TRUE(t) << t.error().text;
+    auto plan = check_tables(*t, "Ruins of the Gate", 1u, 9);
+    ASSERT_TRUE(plan) << plan.error().text;
+    auto q = load_item_tables(sample, *t, *plan, 2, 8);
+    ASSERT_TRUE(q) << q.error().text;
+    EXPECT_EQ(q->party, 3u);
+    EXPECT_EQ(q->rng, 9u);  // the seed with its lowest bit set
+    EXPECT_EQ(q->phase, QuestPhase::Banner);
+    EXPECT_EQ(q->placed_phase, kNeverPlaced);
+    EXPECT_EQ(q->world_items.at("hp01").amount, 25u);
+    EXPECT_EQ(q->drop_table.count("G11"), 1u);
+    EXPECT_EQ(q->ranged_ids, t->ranged_ids);
+
+    const auto error = [&](const pex::Index& index, QuestPlan p) {
+        auto r = load_item_tables(index, *t, std::move(p), 0, 1);
+        return r ? std::string("ok") : r.error().text;
+    };
+    // A missing map or collision fails the loading now, not the match at the sector change.
+    QuestPlan lost = *plan;
+    lost.sectors[1].map = "nowhere";
+    EXPECT_EQ(error(sample, lost), "Ruins of the Gate: sector 2: no map named nowhere");
+    const pex::Index no_col = pex::with_overlay(
+        sample, {{"maps/quest_crypt/quest_crypt.kt.col", {pex::OverlayKind::NotInPacks, nullptr}}});
+    EXPECT_EQ(error(no_col, *plan),
+              "Ruins of the Gate: sector 3: maps/quest_crypt/quest_crypt.kt has no collision");
+    const pex::Index no_items = pex::with_overlay(
+        sample, {{"system/worlditem.xml", {pex::OverlayKind::NotInPacks, nullptr}}});
+    EXPECT_EQ(error(no_items, *plan),
+              "system/worlditem.xml: system/worlditem.xml is not in the downloaded packs");
+    const auto bad = error(with_files(sample, {{"system/droptable.xml", "<XML"}}), *plan);
+    EXPECT_EQ(bad.rfind("quest data: ", 0), 0u) << bad;
+}
+
 }  // namespace
 }  // namespace vorl::quest
