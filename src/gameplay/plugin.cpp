@@ -29,9 +29,11 @@
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
+#include "quest/quest.hpp"
 #include "session/session.hpp"
 #include "slashfx/slashfx.hpp"
 #include "spy/spy.hpp"
+#include "ui/ui.hpp"
 
 namespace vorl::game {
 
@@ -107,6 +109,19 @@ void GamePlugin::build(engine::App& app) {
                                            .before(music::MusicSystems{})
                                            .before(audio::SoundLoad{})
                                            .before(audio::SoundSystems{}));
+    // The quest counts the frame's kills and NPCs once the NPCs have acted, and its banner and
+    // status line are written before the HUD shows them.
+    app.add_plugins(quest::QuestPlugin{});
+    app.configure_sets(engine::Update, engine::SetConfigs(quest::QuestSystems{})
+                                           .after(npc::NpcSystems{})
+                                           .either_order_with(spy::SpySystems{})
+                                           .before(gfx::GfxSystems{})
+                                           .before(light::LightSystems{})
+                                           .before(hud::HudSystems{})
+                                           .before(audio::SoundSystems{})
+                                           .before(music::MusicSystems{})
+                                           .before(ui::PaintSystems{})
+                                           .either_order_with(level::PropSystems{}));
     // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
     // profile's settings; among themselves the model effects first, then dashes, blades, blood
     // and explosions.

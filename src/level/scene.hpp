@@ -18,6 +18,12 @@
 
 namespace vorl::level {
 
+// Spawns the map's geometry. Run at the match start and again at each quest sector change.
+void spawn_level(engine::Res<Level> level,
+                 engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
+                 engine::ResMut<engine::Assets<engine::render::Image>> images,
+                 engine::ResMut<engine::Assets<MapMaterial>> materials, engine::Commands commands);
+
 // The polygons of one (material, lightmap) pair merged into one triangle list: metres, Y up.
 struct MeshGroup {
     std::uint32_t material = 0;

@@ -177,4 +177,8 @@ struct ModesPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
 
+// Builds the spawn table of the current map from its dummies; run at the match start and again
+// at each quest sector change.
+void spawn_table(engine::Commands commands, engine::Res<level::Level> level);
+
 }  // namespace vorl::modes

@@ -20,6 +20,15 @@ bool is_structure(const game::Npc* npc) {
 
 }  // namespace
 
+void take_heals(const NpcStats& stats, glm::vec3 pos, game::Vitals& vitals,
+                const std::vector<HealRequest>& heals) {
+    for (const HealRequest& h : heals) {
+        if (stats.team != h.team || (h.team == 2 && stats.group != h.group)) continue;
+        if (glm::distance(pos, h.centre) > h.radius) continue;
+        if (vitals.hp < vitals.max_hp) vitals.hp = std::min(vitals.hp + h.amount, vitals.max_hp);
+    }
+}
+
 std::string time_text(float seconds) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", seconds);
@@ -133,12 +142,9 @@ void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> dat
         (void)entity;
         const Brain& brain = brain_mut.get();
         if (has_dead || !brain.def) continue;
-        for (const HealRequest& h : heals) {
-            if (brain.def->team != h.team || (h.team == 2 && brain.def->group != h.group)) continue;
-            if (glm::distance(place_mut.get().translation, h.centre) > h.radius) continue;
-            game::Vitals& v = vitals_mut.get_mut();
-            if (v.hp < v.max_hp) v.hp = std::min(v.hp + h.amount, v.max_hp);
-        }
+        game::Vitals before = vitals_mut.get();
+        take_heals(*brain.def, place_mut.get().translation, before, heals);
+        if (before.hp != vitals_mut.get().hp) vitals_mut.get_mut().hp = before.hp;
     }
 }
 

@@ -120,9 +120,8 @@ struct Waiting {
     const char* why;
 };
 constexpr Waiting kWaiting[] = {
-    {"--host", "there is no LAN play"},       {"--join", "there is no LAN play"},
-    {"--scenario", "there is no quest mode"}, {"--sacrifice", "there is no quest mode"},
-    {"--dice", "there is no quest mode"},
+    {"--host", "there is no LAN play"},
+    {"--join", "there is no LAN play"},
 };
 
 }  // namespace

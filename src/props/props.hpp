@@ -68,4 +68,14 @@ struct PropsPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };
 
+// Spawns the props of the level and prints one summary line; run at the match start and again
+// at each quest sector change.
+void spawn_props(
+    engine::Commands commands, engine::Res<level::Level> level,
+    engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
+    engine::ResMut<engine::Assets<engine::render::Image>> images,
+    engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
+    engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
+    engine::OptRes<effect::Clock> clock);
+
 }  // namespace vorl::props

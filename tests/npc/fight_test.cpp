@@ -178,16 +178,27 @@ TEST(Attacks, BlowsStrikeWithinTheArcReachAndHeight) {
     for (const Entity e : {aside.entity, above.entity, far.entity, friend_.entity})
         EXPECT_EQ(std::count(struck.begin(), struck.end(), e), 0);
 
-    // An angle of 400 strikes all round.
-    Fight g;
-    Candidate& back = g.add({0, 0, 1.0f}, 0);
-    blow.angle = 400.0f;
-    g.act(npc, [&](ThinkContext& ctx) {
-        carry_out_attack(b, ActionEvent{0.0f, blow}, ctx, glm::vec3(0.0f));
-    });
-    const auto all = read_all<game::Damage>(g.w);
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].target, back.entity);
+    // An angle of 400 strikes all round; a plain blow pushes nothing, an uppercut lifts 8 m/s
+    // and pushes 2 m/s along the ground.
+    for (const bool uppercut : {false, true}) {
+        Fight g;
+        Candidate& back = g.add({0, 0, 1.0f}, 0);
+        blow.angle = 400.0f;
+        blow.thrust = false;
+        blow.uppercut = uppercut;
+        g.act(npc, [&](ThinkContext& ctx) {
+            carry_out_attack(b, ActionEvent{0.0f, blow}, ctx, glm::vec3(0.0f));
+        });
+        const auto all = read_all<game::Damage>(g.w);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].target, back.entity);
+        const auto* lift = g.w.get<game::Push>(back.entity);
+        EXPECT_EQ(lift != nullptr, uppercut);
+        if (lift) {
+            EXPECT_NEAR(lift->impulse.y, 8.0f, 1e-4f);
+            EXPECT_NEAR(lift->impulse.z, 2.0f, 1e-4f);
+        }
+    }
 }
 
 std::vector<std::pair<Entity, Missile>> missiles(engine::World& w) {
@@ -211,12 +222,33 @@ TEST(Attacks, ShotsAndGrenadesLeaveAsWorkedOut) {
     grenade.damage = 40.0f;
     grenade.force = 1000.0f;
     grenade.yaxis = 45.0f;
+    RangeShot aside = shot;
+    aside.dirmod = {1.0f, 0.0f, 0.0f};  // half way to the right
+    SkillDef bolt;
+    bolt.id = 5;
+    bolt.velocity = 1500.0f;
+    bolt.colradius = 30.0f;
+    bolt.guidable = true;
+    bolt.mod.damage = 18.0f;
+    f.roster.tables.skills = {{5, bolt}};
     f.act(npc, [&](ThinkContext& ctx) {
         carry_out_attack(b, ActionEvent{0.0f, shot}, ctx, glm::vec3(0.0f));
         carry_out_attack(b, ActionEvent{0.0f, grenade}, ctx, glm::vec3(0.0f));
+        carry_out_attack(b, ActionEvent{0.0f, aside}, ctx, glm::vec3(0.0f));
+        carry_out_attack(b, ActionEvent{0.0f, SkillShot{5, 0.0f}}, ctx, glm::vec3(0.0f));
     });
     const auto list = missiles(f.w);
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 4u);
+    const glm::vec3 v = list[2].second.velocity;
+    EXPECT_NEAR(glm::length(v), 25.0f, 1e-3f);
+    EXPECT_NEAR(v.x, 17.68f, 0.3f);
+    EXPECT_NEAR(v.z, -17.68f, 0.3f);
+    const Missile& skill = list[3].second;
+    EXPECT_NEAR(glm::length(skill.velocity), 15.0f, 1e-3f);  // cm/s to m/s
+    EXPECT_LT(skill.velocity.z, -14.0f);
+    EXPECT_NEAR(skill.radius, 0.3f, 1e-6f);
+    EXPECT_EQ(skill.homing, target.entity);
+    EXPECT_EQ(skill.damage, 18.0f);
     const Missile& arrow = list[0].second;
     EXPECT_NEAR(glm::length(arrow.velocity), 25.0f, 1e-3f);
     EXPECT_LT(arrow.velocity.z, -24.0f);  // at the target's aim point
@@ -269,7 +301,7 @@ TEST(Attacks, SkillCastsHitTheirAreaAndHealsTheirSide) {
     const auto hits = read_all<game::Damage>(f.w);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].target, ring.entity);
-    EXPECT_TRUE(hits[0].amount == 30.0f || hits[0].amount == 45.0f);
+    EXPECT_EQ(hits[0].amount, 30.0f);  // a critical rate of 0 never crits
     const auto* push = f.w.get<game::Push>(ring.entity);
     ASSERT_TRUE(push);
     EXPECT_NEAR(push->impulse.z, -3.0f, 1e-4f);
@@ -286,6 +318,50 @@ TEST(Attacks, SkillCastsHitTheirAreaAndHealsTheirSide) {
     ASSERT_EQ(f.heals.size(), 1u);
     EXPECT_EQ(f.heals[0].radius, 0.5f);
     EXPECT_EQ(f.heals[0].amount, 15.0f);
+
+    // A critical rate of 1 always crits: 1.5 times the damage.
+    Fight crit;
+    area.mod.criticalrate = 1.0f;
+    crit.roster.tables.skills = {{7, area}};
+    const Candidate& victim = crit.add({0, 0, -3}, 0);
+    crit.act(crit.w.spawn(), [&](ThinkContext& ctx) {
+        carry_out_attack(b, ActionEvent{0.0f, SkillCast{7}}, ctx, glm::vec3(0.0f));
+    });
+    const auto crits = read_all<game::Damage>(crit.w);
+    ASSERT_EQ(crits.size(), 1u);
+    EXPECT_EQ(crits[0].target, victim.entity);
+    EXPECT_EQ(crits[0].amount, 45.0f);
+}
+
+TEST(Attacks, HealsOfTheFrameReachTheHealersSideWithinTheRadius) {
+    // Red heals at the origin, radius 0.5 m, 15 points; Duel group 3 heals at (10, 0, 0).
+    const std::vector<HealRequest> heals = {{glm::vec3(0.0f), 0.5f, 15.0f, 0, 0},
+                                            {{10, 0, 0}, 0.5f, 15.0f, 2, 3}};
+    const struct {
+        const char* what;
+        std::uint8_t team, group;
+        glm::vec3 pos;
+        float hp, max_hp, expect;
+    } cases[] = {
+        {"a friend within the radius", 0, 0, {0.4f, 0, 0}, 50, 100, 65},
+        {"just outside", 0, 0, {0.6f, 0, 0}, 50, 100, 50},
+        {"an enemy", 1, 0, {0, 0, 0}, 50, 100, 50},
+        {"stops at the maximum", 0, 0, {0, 0, 0}, 95, 100, 100},
+        {"above the maximum keeps its health", 0, 0, {0, 0, 0}, 130, 100, 130},
+        {"duel: the healer's group", 2, 3, {10, 0, 0.3f}, 20, 100, 35},
+        {"duel: another group", 2, 4, {10, 0, 0}, 20, 100, 20},
+    };
+    for (const auto& c : cases) {
+        const Brain b = brain_of(c.team, c.group);
+        game::Vitals v{c.hp, 0.0f, c.max_hp, 0.0f};
+        take_heals(*b.def, c.pos, v, heals);
+        EXPECT_EQ(v.hp, c.expect) << c.what;
+    }
+    // Two heals of the same side in one frame add up.
+    const Brain red = brain_of(0);
+    game::Vitals v{50.0f, 0.0f, 100.0f, 0.0f};
+    take_heals(*red.def, glm::vec3(0.0f), v, {heals[0], heals[0]});
+    EXPECT_EQ(v.hp, 80.0f);
 }
 
 TEST(Attacks, TheCriticalRollIsFixedWithinAMillisecond) {
@@ -304,10 +380,10 @@ struct Flight : Fight {
         time.advance_by(static_cast<std::int64_t>(dt * 1e9f));
         add_system(w, &fly).run();
     }
-    Entity target(glm::vec3 pos, std::uint8_t team) {
+    Entity target(glm::vec3 pos, std::uint8_t team, std::uint8_t group = 0) {
         return w.spawn(game::Vitals{},
                        engine::GlobalTransform{engine::Transform::from_translation(pos).matrix()},
-                       game::Team{static_cast<game::Team::Kind>(team), 0});
+                       game::Team{static_cast<game::Team::Kind>(team), group});
     }
     Entity launch(Missile m, glm::vec3 at) {
         return w.spawn(std::move(m), engine::Transform::from_translation(at));
@@ -338,7 +414,21 @@ TEST(Missiles, DirectHitsSplashAndExpiry) {
         EXPECT_EQ(hits[0].target, red);
         EXPECT_EQ(hits[0].attacker, owner);
         EXPECT_EQ(hits[0].amount, 15.0f);
+        EXPECT_EQ(hits[0].weapon, 0u);
         EXPECT_TRUE(missiles(f.w).empty());
+    }
+    {  // A Duel missile passes its own group and strikes another Duel group.
+        Flight f;
+        f.target({0, 0, -2}, 2, 3);
+        const Entity other = f.target({0, 0, -4}, 2, 4);
+        Missile m = bolt(f.w.spawn(), {0, 0, -20}, 10.0f);
+        m.team = 2;
+        m.group = 3;
+        f.launch(m, {0, 1.0f, 0});
+        for (int i = 0; i < 10; ++i) f.step(0.05f);
+        const auto hits = read_all<game::Damage>(f.w);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].target, other);
     }
     {  // Friends are passed through; life 0.5 s ends it with no effect.
         Flight f;
@@ -388,6 +478,7 @@ TEST(Missiles, GrenadesBounceOffWallsAndWallsShieldFromTheBurst) {
     const Missile* after = f.w.get<Missile>(e);
     ASSERT_TRUE(after);
     EXPECT_NEAR(after->velocity.z, 4.5f, 1e-3f);  // 45 % of 10 m/s, turned back
+    EXPECT_NEAR(f.w.get<engine::Transform>(e)->translation.z, -4.7f, 1e-3f);  // 0.1 m off it
     // A target behind the wall is shielded.
     const Entity hidden = f.target({0, 0, -6.5f}, 0);
     for (int i = 0; i < 40 && f.w.get<Missile>(e); ++i) f.step(0.05f);

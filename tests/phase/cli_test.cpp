@@ -201,9 +201,6 @@ TEST(CommandLine, OptionsWaitingForLaterPartsSayThatOnceEach) {
     ASSERT_TRUE(r) << r.error().text;
     EXPECT_EQ(r->no_effect_yet, (std::vector<std::string>{
                                     "--join has no effect yet: there is no LAN play",
-                                    "--scenario has no effect yet: there is no quest mode",
-                                    "--sacrifice has no effect yet: there is no quest mode",
-                                    "--dice has no effect yet: there is no quest mode",
                                 }));
     EXPECT_EQ(parse("--host")->no_effect_yet,
               (std::vector<std::string>{"--host has no effect yet: there is no LAN play"}));

@@ -194,6 +194,9 @@ constexpr const char* kWorldItems = R"(<?xml version="1.0" encoding="UTF-8"?>
   <WORLDITEM name="bullet"><TYPE>bullet</TYPE><AMOUNT>2</AMOUNT><TIME>20000</TIME><MODELNAME>bullet_box</MODELNAME></WORLDITEM>
   <WORLDITEM name="medikit01"><TYPE>hp</TYPE><AMOUNT> 50 </AMOUNT><TIME>30000</TIME><MODELNAME>hp_box</MODELNAME></WORLDITEM>
   <WORLDITEM name="repairkit01"><TYPE>ap</TYPE><AMOUNT>40</AMOUNT><TIME>30000</TIME><MODELNAME>ap_box</MODELNAME></WORLDITEM>
+  <WORLDITEM name="hp01"><TYPE>hp</TYPE><AMOUNT>25</AMOUNT><TIME>30000</TIME><MODELNAME>hp_box</MODELNAME></WORLDITEM>
+  <WORLDITEM name="ap01"><TYPE>ap</TYPE><AMOUNT>25</AMOUNT><TIME>30000</TIME><MODELNAME>ap_box</MODELNAME></WORLDITEM>
+  <WORLDITEM name="bullet01"><TYPE>bullet</TYPE><AMOUNT>1</AMOUNT><TIME>20000</TIME><MODELNAME>bullet_box</MODELNAME></WORLDITEM>
   <AddWorldItemElu name="baseEffect"><AddBaseModel filename="model/worlditem/base_effect.elu"/><AddAnimation filename="model/worlditem/base_effect.elu.ani"/></AddWorldItemElu>
   <AddWorldItemElu name="hp_box"><AddBaseModel filename="model/worlditem/hp_box.elu"/></AddWorldItemElu>
   <AddWorldItemElu name="ap_box"><AddBaseModel filename="model/worlditem/ap_box.elu"/></AddWorldItemElu>

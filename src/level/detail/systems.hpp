@@ -4,10 +4,6 @@
 
 namespace vorl::level {
 
-// Spawns the map's geometry. Run at the match start and again at each quest sector change.
-void spawn_level(engine::Res<Level> level,
-                 engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
-                 engine::ResMut<engine::Assets<engine::render::Image>> images,
-                 engine::ResMut<engine::Assets<MapMaterial>> materials, engine::Commands commands);
+// spawn_level is declared in level/scene.hpp: the quest's sector change runs it too.
 
 }  // namespace vorl::level

@@ -43,7 +43,6 @@ void insert_mode_resources(engine::World& world, const phase::Launch& launch);
 
 // ---- spawn points and respawning ------------------------------------------------------------
 
-void spawn_table(engine::Commands commands, engine::Res<level::Level> level);
 // The red team's list, the blue team's, or the solo list for a duel side or no team.
 const std::vector<SpawnPoint>& team_spawns(const Spawns& spawns, const game::Team* team);
 

@@ -63,5 +63,9 @@ void think(Brain& brain, anim::Animator* animator, ThinkContext& ctx, glm::vec3 
 void frame_functions(Brain& brain, ThinkContext& ctx, glm::vec3 pos);
 void run_action(Brain& brain, anim::Animator* animator, ThinkContext& ctx, glm::vec3 pos,
                 bool has_dead);
+// The frame's heals reaching a living NPC of `stats` at `pos`: of the healer's side (and group
+// for Duel), within the radius; health rises up to the maximum and never falls.
+void take_heals(const NpcStats& stats, glm::vec3 pos, game::Vitals& vitals,
+                const std::vector<HealRequest>& heals);
 
 }  // namespace vorl::npc

@@ -4,14 +4,7 @@
 
 namespace vorl::props {
 
-// Spawns the props of the level and prints one summary line.
-void spawn_props(
-    engine::Commands commands, engine::Res<level::Level> level,
-    engine::ResMut<engine::Assets<engine::render::Mesh>> meshes,
-    engine::ResMut<engine::Assets<engine::render::Image>> images,
-    engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials,
-    engine::ResMut<engine::Assets<engine::render::SkinnedMeshInverseBindposes>> bindposes,
-    engine::OptRes<effect::Clock> clock);
+// spawn_props is declared in props/props.hpp: the quest's sector change runs it too.
 
 // Waves the cloth flags: rebuilds each flag node's meshes every frame.
 void flutter(engine::OptRes<effect::Clock> clock, engine::Res<engine::Time<>> time,

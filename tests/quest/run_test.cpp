@@ -1,0 +1,595 @@
+// The running quest on bare worlds: a sector's queue at the map's dummies, the sector's frames
+// over scripted NPCs and kills (status line, banner, sending within the limits, clearing, the
+// portal, failing), the results and rewards, drops against rates with a fixed seed and their
+// pick-up, the party's team and places, and the banner's fade.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/log.hpp"
+#include "game/random.hpp"
+#include "quest/detail/systems.hpp"
+#include "support/systems.hpp"
+
+namespace vorl::quest {
+namespace {
+
+using test_support::add_system;
+using test_support::Sys;
+
+template <class T>
+std::vector<T> read_all(engine::World& w) {
+    std::vector<T> out;
+    std::uint64_t cursor = 0;
+    w.resource<engine::Messages<T>>()->read_from(cursor, [&](const T& m) { out.push_back(m); });
+    return out;
+}
+
+template <class C>
+std::size_t count_with(engine::World& w) {
+    std::size_t n = 0;
+    for (Entity e : engine::Query<Entity, With<C>>(w)) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+// A dummy at (x, y) metres on the ground of the data set's frame, facing +Y.
+map::Dummy dummy(std::string name, float x, float y) {
+    return {std::move(name), {x * 100.0f, y * 100.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+}
+
+NpcGroup group(std::string npc, SpawnSpot spot, std::uint32_t count, bool adjust = false) {
+    return {std::move(npc), "", std::move(spot), count, 1.5f, adjust};
+}
+
+Quest quest_of(std::vector<SectorPlan> sectors) {
+    Quest q;
+    q.plan.name = "Test Walk";
+    q.plan.sectors = std::move(sectors);
+    q.rng = 77;
+    return q;
+}
+
+game::SpawnNpc ask(std::string npc) {
+    game::SpawnNpc s;
+    s.npc = std::move(npc);
+    return s;
+}
+
+SectorPlan sector(std::string map, std::vector<NpcGroup> npcs = {}) {
+    SectorPlan s;
+    s.map = std::move(map);
+    s.npcs = std::move(npcs);
+    s.melee_spawn = 2;
+    s.range_spawn = 1;
+    s.link = "link01";
+    return s;
+}
+
+struct Logged {
+    engine::LogCapture log;
+    Logged() { engine::capture_log_lines(&log); }
+    ~Logged() { engine::capture_log_lines(nullptr); }
+};
+
+TEST(QuestSector, GroupsQueueAtTheirDummiesBossesFirst) {
+    level::Level level;
+    level.map.dummies = {dummy("spawn_solo_01", 0, -6), dummy("Spawn_NPC_Melee03", 4, 0),
+                         dummy("spawn_npc_melee_01", -4, 0), dummy("spawn_npc_boss", 0, 5),
+                         dummy("spawn_npc_gate", 9, 9)};
+    Quest q = quest_of({sector("ruin_gate", {group("11", {SpawnSpot::Kind::Melee, ""}, 5),
+                                             group("12", {SpawnSpot::Kind::Range, ""}, 1),
+                                             group("13", {SpawnSpot::Kind::Boss, ""}, 1),
+                                             group("14", {SpawnSpot::Kind::Tag, "gate"}, 1, true),
+                                             group("15", {SpawnSpot::Kind::Melee, ""}, 0)})});
+    q.plan.players = 4;
+    q.party = 2;
+    // The shuffle of the two melee points, as the generator will do it (the boss group's single
+    // point is not shuffled).
+    Quest twin = q;
+    const std::uint32_t j = twin.draw_below(2);
+    const glm::vec3 a(4, 0.05f, 0), b(-4, 0.05f, 0);
+    const glm::vec3 p0 = j == 1 ? a : b, p1 = j == 1 ? b : a;
+    Logged logged;
+    setup_sector(q, level);
+    // The queue sends its last request first: reversed, the boss, then the groups in order.
+    std::vector<game::SpawnNpc> sent(q.queue.rbegin(), q.queue.rend());
+    ASSERT_EQ(sent.size(), 8u);
+    EXPECT_EQ(sent[0].npc, "13");
+    EXPECT_TRUE(sent[0].boss);
+    EXPECT_NEAR(sent[0].pos.z, 5.0f, 1e-5f);
+    EXPECT_NEAR(sent[0].yaw, std::atan2(-0.0f, -1.0f), 1e-5f);
+    const glm::vec3 expect[] = {p0, p1, p0 + glm::vec3(0.7f, 0, 0), p1 + glm::vec3(0.7f, 0, 0),
+                                p0 + glm::vec3(1.4f, 0, 0)};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(sent[1 + i].npc, "11");
+        EXPECT_NEAR(glm::distance(sent[1 + i].pos, expect[i]), 0.0f, 1e-4f) << i;
+        EXPECT_EQ(sent[1 + i].hp_scale, 1.5f);
+        EXPECT_EQ(sent[1 + i].team, 255);
+        EXPECT_FALSE(sent[1 + i].boss);
+    }
+    // No range dummy: any "spawn_npc_" dummy takes the shooter.
+    EXPECT_EQ(sent[6].npc, "12");
+    // The tag's own dummy; adjusted to the party: 2 of 4 players.
+    EXPECT_EQ(sent[7].npc, "14");
+    EXPECT_NEAR(sent[7].pos.x, 9.0f, 1e-5f);
+    EXPECT_EQ(sent[7].hp_scale, 0.5f);
+    EXPECT_EQ(q.phase, QuestPhase::Banner);
+    EXPECT_NE(logged.log.out.find("quest: sector 1/1 ruin_gate (8 NPCs queued)"), std::string::npos)
+        << logged.log.out;
+
+    // A map with no dummies and no spawn points: the group is skipped, never placed by a
+    // modulo of zero.
+    level::Level bare;
+    Quest lost = quest_of({sector("void", {group("11", {SpawnSpot::Kind::Melee, ""}, 3)})});
+    setup_sector(lost, bare);
+    EXPECT_TRUE(lost.queue.empty());
+    EXPECT_NE(logged.log.err.find("no place for 3 NPCs 11 on void: skipped"), std::string::npos)
+        << logged.log.err;
+}
+
+// A quest world with the drive's resources and messages.
+struct QuestWorld {
+    engine::App app;
+    engine::World& w = app.world();
+    Sys drive_sys;
+
+    explicit QuestWorld(Quest q, std::vector<map::Dummy> dummies = {}) {
+        app.add_message<game::SpawnNpc>();
+        app.add_message<game::Reward>();
+        app.add_message<game::QuestLoot>();
+        app.add_message<game::Killed>();
+        app.init_asset<Mesh>();
+        app.init_asset<StandardMaterial>();
+        level::Level level;
+        level.map.dummies = std::move(dummies);
+        w.insert_resource(std::move(level));
+        w.insert_resource(std::move(q));
+        w.insert_resource(session::Clock{});
+        w.insert_resource(engine::Time<>{});
+        w.insert_resource(engine::Time<engine::Virtual>{});
+        drive_sys = add_system(w, &drive);
+    }
+    Quest& quest() { return *w.resource_mut<Quest>(); }
+    void frame(float dt) {
+        auto& time = *w.resource_mut<engine::Time<>>();
+        time.delta_ns = static_cast<std::int64_t>(dt * 1e9);
+        time.elapsed_ns += time.delta_ns;
+        drive_sys.run();
+    }
+    Entity npc(std::string key, bool boss = false) {
+        return w.spawn(game::Npc{std::move(key), "", "", boss});
+    }
+    Entity player(glm::vec3 at) { return w.spawn(game::Player{}, Transform::from_translation(at)); }
+};
+
+TEST(QuestSector, StatusLineBannerAndSendingWithinTheLimits) {
+    std::vector<SectorPlan> sectors(5, sector("ruin_gate"));
+    Quest q = quest_of(sectors);
+    q.plan.dice = 4;
+    q.plan.good_time_sec = 600;
+    q.sector = 1;
+    q.elapsed = 75.9f;
+    q.ranged_ids = {"12"};
+    for (const char* id : {"11", "12", "11", "11"}) q.queue.push_back(ask(id));
+    QuestWorld r(q);
+    r.npc("11");
+    r.npc("11");
+    r.npc("12");
+    r.frame(0.0f);
+    EXPECT_EQ(r.w.resource<session::Clock>()->mode_text,
+              "SECTOR 2/5  NPC 7  DICE 4  TIME 1:15/10:00");
+    EXPECT_EQ(r.quest().banner, "SECTOR 2/5\nRUIN GATE");
+    for (int i = 0; i < 3; ++i) r.frame(1.0f);
+    EXPECT_EQ(r.quest().phase, QuestPhase::Fight);
+    // Two melee NPCs live: the melee NPC at the end of the queue waits, and all behind it.
+    for (int i = 0; i < 10; ++i) r.frame(0.5f);
+    EXPECT_EQ(r.quest().banner, "");
+    EXPECT_TRUE(read_all<game::SpawnNpc>(r.w).empty());
+    EXPECT_EQ(r.quest().queue.size(), 4u);
+    // One dies: one is sent, the next only 0.4 s later.
+    for (auto [e, npc] : engine::Query<Entity, const game::Npc&>(r.w))
+        if (npc.key == "11") {
+            r.w.insert(e, game::Dead{});
+            break;
+        }
+    r.frame(0.1f);
+    EXPECT_EQ(read_all<game::SpawnNpc>(r.w).size(), 1u);
+    r.frame(0.3f);
+    EXPECT_EQ(read_all<game::SpawnNpc>(r.w).size(), 1u);
+}
+
+TEST(QuestSector, ClearingThePortalAndTheEnd) {
+    const std::vector<map::Dummy> dummies = {dummy("link01", 2, 10)};
+    Quest q = quest_of({sector("gate"), sector("crypt")});
+    q.plan.sectors[0].xp = 100;
+    q.plan.sectors[0].bp = 40;
+    q.phase = QuestPhase::Fight;
+    q.queue.push_back(ask("11"));
+    q.spawn_gap = 1.0f;
+    QuestWorld r(q, dummies);
+    const Entity player = r.player({0, 0, 0});
+    r.frame(0.1f);  // sent
+    ASSERT_EQ(read_all<game::SpawnNpc>(r.w).size(), 1u);
+    // Cleared 1 s after the last NPC was sent at the earliest, with no NPC alive.
+    r.frame(0.5f);
+    r.frame(0.5f);
+    EXPECT_EQ(r.quest().phase, QuestPhase::Fight);
+    r.frame(0.1f);
+    EXPECT_EQ(r.quest().phase, QuestPhase::Portal);
+    auto rewards = read_all<game::Reward>(r.w);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].xp, 100u);
+    std::vector<Entity> portals;
+    for (Entity e : engine::Query<Entity, With<Portal>>(r.w)) portals.push_back(e);
+    ASSERT_EQ(portals.size(), 1u);
+    EXPECT_NEAR(r.w.get<Transform>(portals[0])->translation.y, 1.2f, 1e-5f);
+    r.frame(0.4f);
+    EXPECT_EQ(r.quest().banner, "SECTOR CLEARED\nPORTAL CLOSES IN 30S");
+    // Stepping into the portal asks for the change.
+    r.w.get_mut<Transform>(player)->translation = {2.5f, 0.5f, 10.8f};
+    r.frame(0.1f);
+    EXPECT_TRUE(r.quest().change);
+    EXPECT_EQ(count_with<Portal>(r.w), 0u);
+
+    // The last sector cleared ends the quest, once.
+    Quest last = quest_of({sector("crypt")});
+    last.phase = QuestPhase::Fight;
+    last.spawn_gap = 2.0f;
+    last.plan.xp = 300;
+    QuestWorld end(last);
+    end.frame(0.1f);
+    EXPECT_EQ(end.quest().phase, QuestPhase::Cleared);
+    EXPECT_EQ(end.w.resource<session::Clock>()->result, std::string("QUEST CLEARED"));
+    EXPECT_TRUE(end.w.resource<engine::Time<engine::Virtual>>()->is_paused());
+    end.frame(0.1f);
+    EXPECT_EQ(read_all<game::QuestLoot>(end.w).size(), 1u);
+    EXPECT_TRUE(end.w.contains_resource<game::Frozen>());
+}
+
+TEST(QuestSector, ADeadPlayerFailsTheQuestAfterTwoAndAHalfSeconds) {
+    Quest q = quest_of({sector("gate")});
+    q.phase = QuestPhase::Fight;
+    q.queue.push_back(ask("11"));
+    QuestWorld r(q);
+    r.npc("11");
+    const Entity player = r.player({0, 0, 0});
+    r.w.insert(player, game::Dead{});
+    for (int i = 0; i < 5; ++i) r.frame(0.5f);  // 2.5 s exactly
+    EXPECT_EQ(r.quest().phase, QuestPhase::Fight);
+    r.w.remove<game::Dead>(player);  // revived: the count starts again
+    r.frame(0.1f);
+    r.w.insert(player, game::Dead{});
+    for (int i = 0; i < 5; ++i) r.frame(0.5f);
+    EXPECT_EQ(r.quest().phase, QuestPhase::Fight);
+    r.frame(0.01f);
+    EXPECT_EQ(r.quest().phase, QuestPhase::Failed);
+    EXPECT_EQ(r.w.resource<session::Clock>()->result, std::string("QUEST FAILED"));
+    EXPECT_TRUE(read_all<game::Reward>(r.w).empty());
+}
+
+TEST(QuestResults, RewardsBonusAndLoot) {
+    struct Case {
+        bool cleared;
+        float elapsed;
+        std::vector<game::Reward> rewards;
+        const char* line;
+    };
+    const Case cases[] = {
+        {true,
+         599.5f,
+         {{500, 200, 0}, {40, 20, 0}},
+         "quest: cleared in 9:59 within the good time 10:00: bonus 40 XP 20 BP"},
+        {true,
+         600.5f,
+         {{500, 200, 0}},
+         "quest: CLEARED Challenge 9 (sector 2/2, 3 kills, loot: "
+         "Ruby x3, item 9999 x1)"},
+        {false,
+         100.0f,
+         {},
+         "quest: FAILED Challenge 9 (sector 2/2, 3 kills, loot: Ruby x2, "
+         "item 9999 x1)"},
+    };
+    for (const Case& c : cases) {
+        Quest q = quest_of({sector("a"), sector("b")});
+        q.plan.name = "Challenge 9";
+        q.plan.xp = 500;
+        q.plan.bp = 200;
+        q.plan.sectors[0].xp = 100;
+        q.plan.sectors[1].xp = 60;
+        q.plan.sectors[0].bp = 40;
+        q.plan.sectors[1].bp = 41;
+        q.plan.good_time_sec = 600;
+        q.plan.reward_item = 5001;  // already in the loot: its count grows
+        q.items[5001].name = "Ruby";
+        q.loot = {{5001, 2}, {9999, 1}};
+        q.sector = 1;
+        q.kills = 3;
+        q.elapsed = c.elapsed;
+        QuestWorld r(q);
+        Logged logged;
+        add_system(r.w, [&](ResMut<Quest> quest, ResMut<session::Clock> clock,
+                            ResMut<engine::Time<engine::Virtual>> v, Commands commands,
+                            MessageWriter<game::Reward> rewards,
+                            MessageWriter<game::QuestLoot> loot) {
+            finish(*quest, *clock, *v, commands, c.cleared, rewards, loot);
+        }).run();
+        const auto got = read_all<game::Reward>(r.w);
+        ASSERT_EQ(got.size(), c.rewards.size()) << c.line;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].xp, c.rewards[i].xp) << c.line;
+            EXPECT_EQ(got[i].bounty, c.rewards[i].bounty) << c.line;
+        }
+        const auto loot = read_all<game::QuestLoot>(r.w);
+        ASSERT_EQ(loot.size(), 1u);
+        EXPECT_EQ(loot[0].items.size(), 2u);
+        EXPECT_NE(logged.log.out.find(c.line), std::string::npos) << logged.log.out;
+    }
+    // Sums from data saturate instead of wrapping to a reward of almost nothing.
+    Quest rich = quest_of({sector("a"), sector("b")});
+    rich.plan.good_time_sec = 10;
+    rich.plan.sectors[0].xp = 4000000000u;
+    rich.plan.sectors[1].xp = 4000000000u;
+    QuestWorld r(rich);
+    Logged quiet;
+    add_system(r.w, [&](ResMut<Quest> quest, ResMut<session::Clock> clock,
+                        ResMut<engine::Time<engine::Virtual>> v, Commands commands,
+                        MessageWriter<game::Reward> rewards, MessageWriter<game::QuestLoot> loot) {
+        finish(*quest, *clock, *v, commands, true, rewards, loot);
+    }).run();
+    const auto bonus = read_all<game::Reward>(r.w);
+    ASSERT_EQ(bonus.size(), 1u);
+    EXPECT_EQ(bonus[0].xp, static_cast<std::uint32_t>(4294967295.0f * 0.25f));
+    Quest none = quest_of({sector("a")});
+    EXPECT_TRUE(loot_lines(none).empty());
+}
+
+TEST(QuestDrops, RollsNamesAndTheFallback) {
+    DropSet set;
+    set[2] = {{"a", 0.1f, 0}, {"b", 0.2f, 7}};
+    const struct {
+        std::uint32_t level;
+        float r;
+        const char* id;  // nullptr: nothing
+    } rolls[] = {{5, 0.05f, "a"},
+                 {5, 0.25f, "b"},
+                 {5, 0.35f, nullptr},
+                 {2, 0.0f, "a"},
+                 {1, 0.05f, "a"} /* no list at or below 1 but level 0: any list */};
+    for (const auto& c : rolls) {
+        const auto got = roll_drop(set, c.level, c.r);
+        if (!c.id)
+            EXPECT_FALSE(got) << c.level << " " << c.r;
+        else
+            EXPECT_TRUE(got && got->id == c.id) << c.level << " " << c.r;
+    }
+    EXPECT_EQ(roll_drop(set, 5, 0.25f)->rent_period, 7u);
+    DropSet zero = set;
+    zero[0] = {{"z", 1.0f, 0}};
+    EXPECT_EQ(roll_drop(zero, 1, 0.5f)->id, "z");
+    EXPECT_EQ(roll_drop(zero, 0, 0.5f)->id, "z");
+    EXPECT_FALSE(roll_drop(DropSet{}, 1, 0.0f));
+
+    for (const auto& [id, name] :
+         std::vector<std::pair<const char*, const char*>>{{"hp1", "hp01"},
+                                                          {"mag1", "bullet01"},
+                                                          {"ap12", "ap12"},
+                                                          {"box", "box00"},
+                                                          {"7", "07"},
+                                                          {"mag", "bullet00"}})
+        EXPECT_EQ(world_item_name(id), name) << id;
+
+    auto table = read_drop_table(R"(<XML><DROPSET name="G11"><ITEMSET QL="+1">
+        <ITEM id="hp1" rate="0.5"/></ITEMSET></DROPSET><X><DROPSET name="G11">
+        <ITEMSET QL="1"><ITEM id="200005" rate="0.25" rent_period="3"/></ITEMSET>
+        <ITEMSET QL="x"><ITEM id="q"/></ITEMSET></DROPSET></X></XML>)");
+    ASSERT_TRUE(table) << table.error().text;
+    const DropSet& g11 = table->at("G11");
+    ASSERT_EQ(g11.at(1).size(), 2u);  // both sets' lists of level 1, in order
+    EXPECT_EQ(g11.at(1)[1].rent_period, 3u);
+    EXPECT_EQ(g11.at(0)[0].rate, 0.0f);
+
+    auto doc = read_quest_data(R"(<XML>
+      <WORLDITEM name="hp01"><TYPE>hp</TYPE><AMOUNT>30</AMOUNT></WORLDITEM>
+      <WORLDITEM name="x"><TYPE>HP</TYPE><AMOUNT>30</AMOUNT></WORLDITEM>
+      <WORLDITEM name="y"><TYPE>ap</TYPE><AMOUNT> 5</AMOUNT></WORLDITEM>
+      <WORLDITEM name="hp01"><TYPE>bullet</TYPE><AMOUNT>+2</AMOUNT></WORLDITEM></XML>)");
+    ASSERT_TRUE(doc);
+    WorldItems items;
+    read_world_items(*doc, items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.at("hp01").kind, 2);
+    EXPECT_EQ(items.at("hp01").amount, 2u);
+}
+
+// Kills, drops and pick-ups over one world.
+struct Loot : QuestWorld {
+    Sys kills_sys, collect_sys;
+    explicit Loot(Quest q) : QuestWorld(std::move(q)) {
+        kills_sys = add_system(w, &kills);
+        collect_sys = add_system(w, &collect);
+    }
+    void kill(Entity victim) {
+        w.resource_mut<engine::Messages<game::Killed>>()->write(game::Killed{victim, victim});
+        kills_sys.run();
+        collect_sys.run();
+    }
+    Entity victim(std::string drop_set, glm::vec3 at) {
+        return w.spawn(game::Npc{"11", std::move(drop_set), "", false},
+                       Transform::from_translation(at));
+    }
+    std::vector<std::tuple<Entity, Drop, bool>> drops() {
+        std::vector<std::tuple<Entity, Drop, bool>> out;
+        for (auto [e, d, item] : engine::Query<Entity, const Drop&, const pickup::WorldItem*>(w))
+            out.push_back({e, d, item != nullptr});
+        return out;
+    }
+};
+
+TEST(QuestDrops, KillsDropItemsThatThePlayerPicksUp) {
+    Quest q = quest_of({sector("gate")});
+    q.plan.ql = 1;
+    q.world_items["hp01"] = {0, 30};
+    q.drop_table["always"][1] = {{"hp1", 1.0f, 0}};
+    q.drop_table["skull"][1] = {{"200005", 1.0f, 0}};
+    q.drop_table["rented"][1] = {{"200005", 1.0f, 24}};
+    q.drop_table["odd"][1] = {{"hp-one", 1.0f, 0}};
+    q.items[200005].name =
+        "Gro\xc3\x9f"
+        "er Sch\xc3\xa4"
+        "del";
+    Loot l(q);
+    Logged logged;
+    const Entity player = l.player({0, 0, 0});
+
+    // A world item 0.35 m above the victim; it is the world-item pick-up's to take.
+    l.kill(l.victim("always", {5, 1, 5}));
+    auto d = l.drops();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_TRUE(std::get<2>(d[0]));
+    EXPECT_NEAR(std::get<1>(d[0]).rest_height, 1.35f, 1e-5f);
+    EXPECT_EQ(l.quest().kills, 1u);
+    // Once taken, the drop goes.
+    l.w.get_mut<pickup::WorldItem>(std::get<0>(d[0]))->timer = 5.0f;
+    l.collect_sys.run();
+    EXPECT_TRUE(l.drops().empty());
+
+    // A quest item exactly 0.9 m away stays; 0.89 m away it is picked up, twice merged.
+    l.kill(l.victim("skull", {0.9f, 0, 0}));
+    EXPECT_EQ(l.drops().size(), 1u);
+    l.w.get_mut<Transform>(player)->translation = {0.01f, 0, 0};
+    l.collect_sys.run();
+    EXPECT_TRUE(l.drops().empty());
+    l.kill(l.victim("skull", {0.3f, 0, 0}));
+    EXPECT_EQ(l.quest().loot, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{200005, 2}}));
+    EXPECT_EQ(l.quest().banner,
+              "GROSSER SCH\xc3\x84"
+              "DEL PICKED UP");
+    // Rented ones are never merged.
+    l.kill(l.victim("rented", {0.0f, 0, 0.2f}));
+    l.kill(l.victim("rented", {0.0f, 0, 0.2f}));
+    EXPECT_EQ(l.quest().rented.size(), 2u);
+    // An id that is neither: a warning, no drop; a victim that is no NPC: not counted.
+    l.kill(l.victim("odd", {3, 0, 3}));
+    EXPECT_TRUE(l.drops().empty());
+    EXPECT_NE(logged.log.err.find("quest: drop \"hp-one\" of 11 is neither a world item nor an id"),
+              std::string::npos)
+        << logged.log.err;
+    const std::uint32_t counted = l.quest().kills;
+    l.kill(l.w.spawn(Transform{}));
+    EXPECT_EQ(l.quest().kills, counted);
+    EXPECT_NE(logged.log.out.find("quest: 11 dropped hp1 at (5.0, 5.0) t=0"), std::string::npos)
+        << logged.log.out;
+}
+
+TEST(QuestDrops, WithoutTheSetAQuarterOfKillsDropEachFallback) {
+    // The roll of each kill is the quest's next fraction: below 0.25 health, then armour, then
+    // ammunition, else nothing.
+    Quest q = quest_of({sector("gate")});
+    q.world_items = {{"hp01", {0, 30}}, {"ap01", {1, 30}}, {"bullet01", {2, 2}}};
+    Loot l(q);
+    std::uint32_t rng = l.quest().rng;
+    std::map<int, int> kinds;
+    for (int i = 0; i < 40; ++i) {
+        rng = game::xorshift(rng);
+        const int k = static_cast<int>(game::unit_of(rng) * 4.0f);
+        l.kill(l.victim("", {0, 0, 50}));  // far from any player
+        int got = 3;
+        for (auto [e, item] : engine::Query<Entity, const pickup::WorldItem&>(l.w)) {
+            got = static_cast<int>(item.kind);
+            l.w.despawn(e);
+        }
+        EXPECT_EQ(got, k) << i;
+        ++kinds[got];
+    }
+    EXPECT_EQ(kinds.size(), 4u);
+}
+
+TEST(QuestParty, AlliesAndTheWaitingRoom) {
+    engine::World w;
+    const Entity fresh = w.spawn(game::Score{});
+    const Entity blue = w.spawn(game::Score{}, game::Team::blue());
+    const Entity npc = w.spawn(game::Score{}, game::Npc{});
+    add_system(w, &allies).run();
+    EXPECT_EQ(w.get<game::Team>(fresh)->kind, game::Team::Kind::Red);
+    EXPECT_EQ(w.get<game::Team>(blue)->kind, game::Team::Kind::Blue);
+    EXPECT_FALSE(w.get<game::Team>(npc));
+
+    level::Level level;
+    level.map.dummies = {dummy("spawn_solo_01", 1, -5), dummy("wait_po", 7, 7),
+                         dummy("WAIT_POS_01", 9, 0), dummy("wait_pos_02", 20, 0)};
+    w.insert_resource(level);
+    Quest q = quest_of({sector("gate")});
+    w.insert_resource(q);
+    const Entity player = w.spawn(game::Player{}, Transform::from_translation({0, 3, 0}),
+                                  game::Intent{}, game::Motor{});
+    w.get_mut<game::Motor>(player)->velocity = {1, 2, 3};
+    auto room = add_system(w, &wait_room);
+    room.run();
+    EXPECT_NEAR(glm::distance(w.get<Transform>(player)->translation, glm::vec3(9, 0.1f, 0)), 0.0f,
+                1e-5f);
+    EXPECT_EQ(w.get<game::Motor>(player)->velocity, glm::vec3(0.0f));
+    // Placed once per sector and phase; the fight moves the player to the start.
+    w.get_mut<Transform>(player)->translation = {3, 0, 3};
+    room.run();
+    EXPECT_EQ(w.get<Transform>(player)->translation, glm::vec3(3, 0, 3));
+    w.resource_mut<Quest>()->phase = QuestPhase::Fight;
+    room.run();
+    EXPECT_NEAR(glm::distance(w.get<Transform>(player)->translation, glm::vec3(1, 0.1f, -5)), 0.0f,
+                1e-5f);
+    // A player started at a fixed place is never moved.
+    actor::PlayerSetup setup;
+    setup.at = glm::vec3(0.0f);
+    w.insert_resource(setup);
+    w.resource_mut<Quest>()->phase = QuestPhase::Banner;
+    w.resource_mut<Quest>()->sector = 0;
+    w.get_mut<Transform>(player)->translation = {3, 0, 3};
+    room.run();
+    EXPECT_EQ(w.get<Transform>(player)->translation, glm::vec3(3, 0, 3));
+}
+
+TEST(QuestBanner, NewTextsFadeInAndStay) {
+    engine::App app;
+    engine::World& w = app.world();
+    w.insert_resource(quest_of({sector("gate")}));
+    w.insert_resource(engine::Time<>{});
+    auto banner_sys = add_system(w, &banner);
+    banner_sys.run();  // no camera: nothing
+    EXPECT_EQ(count_with<Banner>(w), 0u);
+    w.spawn(engine::render::Camera3d{});
+    banner_sys.run();
+    banner_sys.run();  // never a second one
+    std::vector<Entity> texts;
+    for (Entity e : engine::Query<Entity, With<Banner>>(w)) texts.push_back(e);
+    ASSERT_EQ(texts.size(), 1u);
+    const Entity t = texts[0];
+    const auto frame = [&](float dt, const char* text) {
+        w.resource_mut<Quest>()->banner = text;
+        w.resource_mut<engine::Time<>>()->delta_ns = static_cast<std::int64_t>(dt * 1e9);
+        banner_sys.run();
+        return std::pair{w.get<engine::ui::TextColor>(t)->color.a,
+                         w.get<engine::ui::UiTransform>(t)->scale.x};
+    };
+    auto [a0, s0] = frame(0.0f, "SECTOR 1/3");  // a stopped clock: invisible at 92 %
+    EXPECT_EQ(a0, 0.0f);
+    EXPECT_NEAR(s0, 0.92f, 1e-6f);
+    auto [a1, s1] = frame(0.05f, "SECTOR 1/3");
+    EXPECT_NEAR(a1, 1.0f - std::pow(2.0f / 3.0f, 3.0f), 1e-5f);
+    frame(0.2f, "SECTOR 1/3");
+    auto [a2, s2] = frame(0.1f, "SECTOR 1/3");
+    EXPECT_EQ(a2, 1.0f);
+    EXPECT_EQ(s2, 1.0f);
+    auto [a3, s3] = frame(0.0f, "OTHER");  // a new text starts over
+    EXPECT_EQ(a3, 0.0f);
+    EXPECT_EQ(w.get<engine::ui::Text>(t)->text, "OTHER");
+    (void)s1;
+    (void)s3;
+}
+
+}  // namespace
+}  // namespace vorl::quest
