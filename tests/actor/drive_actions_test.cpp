@@ -55,6 +55,37 @@ TEST(DriveWeapons, APistolFiresOncePerPressAndAnEarlyPressWhenReady) {
     EXPECT_NEAR(fired_at - shot_at, 0.25f, kFrame + 1e-4f);
 }
 
+TEST(DriveWeapons, PlayersAndPeersFireFromTheShoulderEveryoneElseFromTheEyes) {
+    enum class Who { Player, Peer, Bot };
+    struct Case {
+        const char* what;
+        Who who;
+        float yaw;
+        glm::vec3 origin;
+    } cases[] = {
+        {"the local player", Who::Player, 0.0f, {0.35f, 1.75f, 0.0f}},
+        {"the player turned to -X: the right shoulder is at -Z",
+         Who::Player,
+         kPi / 2,
+         {0.0f, 1.75f, -0.35f}},
+        {"a LAN peer", Who::Peer, 0.0f, {0.35f, 1.75f, 0.0f}},
+        {"a bot", Who::Bot, kPi / 2, {0.0f, 1.55f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        const Entity e = s.spawn(glm::vec3(0.0f), c.yaw, {kPistol});
+        if (c.who != Who::Player) s.w.remove<game::Player>(e);
+        if (c.who == Who::Peer) s.w.insert(e, game::Remote{});
+        s.frames(5);
+        const glm::vec3 feet = s.feet(e);
+        s.intent(e).fire = true;
+        s.frame();
+        const std::vector<game::Fire> shots = s.shots();
+        ASSERT_EQ(shots.size(), 1u) << c.what;
+        EXPECT_NEAR(glm::length(shots[0].origin - (feet + c.origin)), 0.0f, 1e-3f) << c.what;
+    }
+}
+
 TEST(DriveWeapons, AMachineGunFiresWhileHeldThenClicksAndReloads) {
     Stage s;
     const Entity e = settled(s, {kMachineGun});

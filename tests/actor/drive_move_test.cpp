@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "driver_fixture.hpp"
 
@@ -41,10 +42,12 @@ TEST(DriveMovement, RunsAtTheWeaponsSpeedAlongTheMoveAxes) {
         std::uint32_t item;
         glm::vec2 move;
         float yaw;
-        glm::vec2 velocity;  // x, z
+        glm::vec2 velocity;                                      // x, z
+        std::optional<std::uint32_t> limitspeed = std::nullopt;  // per cent
     } cases[] = {
         {"forward faces -Z at yaw 0", kKatana, {0, 1}, 0.0f, {0, -10}},
         {"a firearm runs at 0.9", kPistol, {0, 1}, 0.0f, {0, -9}},
+        {"a limitspeed of 80 runs at 0.8", kPistol, {0, 1}, 0.0f, {0, -8}, 80},
         {"back", kKatana, {0, -1}, 0.0f, {0, 10}},
         {"right is +X", kKatana, {1, 0}, 0.0f, {10, 0}},
         {"diagonal", kKatana, {0.7071f, 0.7071f}, 0.0f, {7.071f, -7.071f}},
@@ -52,6 +55,7 @@ TEST(DriveMovement, RunsAtTheWeaponsSpeedAlongTheMoveAxes) {
     };
     for (const Case& c : cases) {
         Stage s;
+        s.data().catalogue.items[c.item].weapon->limitspeed = c.limitspeed;
         const Entity e = settled(s, glm::vec3(0.0f), c.yaw, {c.item});
         s.intent(e).move = c.move;
         s.frame();
@@ -306,6 +310,70 @@ TEST(DriveMovement, AnUpwardPushOfFiveThrowsAndItLandsStraightIntoTheDrop) {
     EXPECT_FALSE(s.actor(e).grounded);
 }
 
+TEST(DriveMovement, AThrowKeepsItsSpeedThenSteersAtEightAndTheDropSlowsAtEighteen) {
+    Stage s;
+    const Entity e = settled(s);
+    s.w.insert(e, game::Push{{2, 12, 0}});  // about a second in the air
+    s.frame();
+    s.frame();  // thrown: the speed is kept
+    auto blast = [&] { return std::get_if<actor::states::Blast>(&s.actor(e).state); };
+    ASSERT_TRUE(blast());
+    ASSERT_EQ(blast()->phase, 0);
+    EXPECT_NEAR(s.actor(e).velocity.x, 2.0f, 1e-4f);
+    while (blast() && blast()->phase == 0) s.frame();
+    ASSERT_TRUE(blast());
+    ASSERT_EQ(blast()->phase, 1);
+    s.frame();  // airborne without a move: still kept
+    EXPECT_NEAR(s.actor(e).velocity.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(s.actor(e).velocity.z, 0.0f, 1e-4f);
+
+    // Forward (-Z) steers toward (0, -5) by 8 m/s² of the gap (-2, -5).
+    s.intent(e).move = {0, 1};
+    s.frame();
+    const float step = 8.0f * kFrame / std::sqrt(29.0f);
+    EXPECT_NEAR(s.actor(e).velocity.x, 2.0f - 2.0f * step, 1e-4f);
+    EXPECT_NEAR(s.actor(e).velocity.z, -5.0f * step, 1e-4f);
+
+    s.intent(e).move = {0, 0};
+    while (blast() && blast()->phase == 1) s.frame();
+    ASSERT_TRUE(blast());
+    ASSERT_EQ(blast()->phase, 2);
+    const float landed = glm::length(flat(s.actor(e).velocity));
+    ASSERT_GT(landed, 1.0f);
+    s.frame();
+    EXPECT_NEAR(glm::length(flat(s.actor(e).velocity)), landed - 18.0f * kFrame, 1e-4f);
+}
+
+TEST(DriveMovement, AThrowByADaggerHitIsMarkedForTheDaggerClips) {
+    struct Case {
+        const char* what;
+        std::optional<std::uint32_t> weapon;
+        float amount;
+        bool dagger;
+    } cases[] = {
+        {"no hit", std::nullopt, 0.0f, false},
+        {"a katana hit", kKatana, 10.0f, false},
+        {"a dagger hit", kDagger, 10.0f, true},
+        {"a dagger hit that did no damage", kDagger, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        const Entity e = settled(s);
+        if (c.weapon) {
+            game::Damage hit;
+            hit.target = e;
+            hit.amount = c.amount;
+            hit.weapon = *c.weapon;
+            s.send(hit);
+        }
+        s.w.insert(e, game::Push{{0, 6, 0}});
+        s.frame();
+        const auto* blast = std::get_if<actor::states::Blast>(&s.actor(e).state);
+        ASSERT_TRUE(blast) << c.what;
+        EXPECT_EQ(blast->dagger, c.dagger) << c.what;
+    }
+}
+
 TEST(DriveMovement, TheDeadRespawnAtTheFarthestPointRestored) {
     Stage s;
     s.data().spawn_points = {
@@ -366,6 +434,14 @@ TEST(DriveMovement, BelowTheKillHeightACharacterReturnsWithoutHealing) {
     EXPECT_EQ(s.w.get<game::Vitals>(alive)->hp, 40.0f);
     EXPECT_NEAR(s.feet(dead).x, 3.0f, 1e-4f);
     EXPECT_TRUE(s.w.get<game::Dead>(dead));  // moved, still dead
+
+    // Without spawn points: the origin, facing -Z.
+    Stage bare;
+    bare.data().kill_height = -20.0f;
+    const Entity lost = bare.spawn({4, -25, 4}, 1.0f);
+    bare.frame();
+    EXPECT_NEAR(glm::length(flat(bare.feet(lost))), 0.0f, 1e-4f);
+    EXPECT_NEAR(bare.intent(lost).yaw, 0.0f, 1e-5f);
 }
 
 }  // namespace

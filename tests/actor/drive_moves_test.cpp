@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "driver_fixture.hpp"
 
@@ -412,11 +413,20 @@ TEST(DriveTechniques, RunningIntoAWallInTheAirRunsUpItAndSlidesBackDown) {
     EXPECT_TRUE(s.actor(e).grounded);  // slid down, back on the floor
     EXPECT_TRUE(in_state<Free>(s.actor(e)));
 
-    // A ceiling over the run ends its climb: the head probe finds it.
-    Stage low(join({floor_slab(), box({-5, 0, -8}, {5, 10, -5}), box({-5, 3.6f, -6}, {5, 4, 2})}));
+    // A ceiling strip over the run: the probe 0.4 m up from 1.45 m above the feet finds it
+    // before the head does and ends the climb's time.
+    Stage low(
+        join({floor_slab(), box({-5, 0, -8}, {5, 10, -5}), box({-0.5f, 3.6f, -6}, {0.5f, 4, 2})}));
     const Entity g = low.spawn(glm::vec3(0.0f));
     float highest = 0.0f;
-    run_and_jump_at_wall(low, g, 120, [&] { highest = std::max(highest, low.feet(g).y); });
+    std::optional<float> left_near_it;
+    run_and_jump_at_wall(low, g, 120, [&] {
+        highest = std::max(highest, low.feet(g).y);
+        const auto* run = std::get_if<WallRun>(&low.actor(g).state);
+        if (run && !left_near_it && low.feet(g).y >= 3.6f - 1.85f) left_near_it = run->left;
+    });
+    ASSERT_TRUE(left_near_it);
+    EXPECT_EQ(*left_near_it, 0.0f);
     EXPECT_LT(highest, 3.6f - 1.75f + 0.01f);
 }
 

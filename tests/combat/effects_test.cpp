@@ -43,15 +43,21 @@ struct Models : arms::Frames {
         actor_test::insert_fx_stores(w);
         add(&spawn_elu_fx);
     }
-    // The lives of the models one request of each name spawned.
-    std::vector<float> lives(std::vector<std::string> names) {
+    // The model roots one request of each name spawned.
+    std::vector<Entity> spawned(std::vector<std::string> names) {
         std::set<Entity> before;
         for (auto [e, life] : engine::Query<Entity, const Lifetime&>(w)) before.insert(e);
         for (const std::string& n : names) write(Vfx{Model{engine::Transform{}, n}});
         frame();
-        std::vector<float> out;
+        std::vector<Entity> out;
         for (auto [e, life] : engine::Query<Entity, const Lifetime&>(w))
-            if (!before.count(e)) out.push_back(life.seconds);
+            if (!before.count(e)) out.push_back(e);
+        return out;
+    }
+    // Their lives.
+    std::vector<float> lives(std::vector<std::string> names) {
+        std::vector<float> out;
+        for (Entity e : spawned(std::move(names))) out.push_back(w.get<Lifetime>(e)->seconds);
         return out;
     }
 };
@@ -62,6 +68,15 @@ TEST(EffectModels, LiveForTheirAnimationAndABrokenEntryMakesNoneWarningOnce) {
     EXPECT_EQ(m.lives({"ef_dust_1m"}), std::vector<float>{0.5f});
     EXPECT_EQ(m.lives({"ef_stun"}), std::vector<float>{30.0f / 160.0f + 0.1f});
     EXPECT_EQ(m.lives({"EF_SLOW_DAM"}), std::vector<float>{45.0f / 160.0f + 0.1f});
+    // The list's loop flag: "ef_stun" repeats, "ef_slow_dam" plays once.
+    for (const auto& [name, mode] :
+         {std::pair{"ef_stun", anim::kLoop}, std::pair{"ef_slow_dam", anim::kOnce}}) {
+        const std::vector<Entity> roots = m.spawned({name});
+        ASSERT_EQ(roots.size(), 1u) << name;
+        const anim::Animator* player = m.w.get<anim::Animator>(roots[0]);
+        ASSERT_TRUE(player) << name;
+        EXPECT_EQ(player->main.mode, mode) << name;
+    }
 
     testing::internal::CaptureStderr();
     EXPECT_TRUE(m.lives({"no_such_effect", "no_such_effect"}).empty());

@@ -171,6 +171,27 @@ TEST(ResolveFire, ShotgunPelletsOnOneCharacterMakeOneHit) {
     EXPECT_NEAR(glm::distance(push->impulse, glm::vec3(0, 0, -3)), 0.0f, 1e-5f);
 }
 
+TEST(ResolveFire, AWeaponWithoutKnockbackPushesNothing) {
+    struct Case {
+        const char* what;
+        std::uint32_t item;
+        std::unordered_map<std::uint32_t, float> table;
+    } cases[] = {
+        {"no effect id", arms::kRifle, {{1, 300.0f}}},
+        {"an effect id the table lacks", arms::kShotgun, {{2, 300.0f}}},
+        {"a knockback of 0", arms::kShotgun, {{1, 0.0f}}},
+    };
+    for (const Case& c : cases) {
+        Range r;
+        const Entity me = r.character({0, 0, 0});
+        const Entity target = r.character({0, 0, -3});
+        r.w.insert_resource(knockback_table(c.table));
+        r.shoot(me, c.item);
+        ASSERT_FALSE(r.damage.seen.empty()) << c.what;
+        EXPECT_FALSE(r.w.get<game::Push>(target)) << c.what;
+    }
+}
+
 TEST(ResolveFire, ProtectionStopsThePelletButTakesNothing) {
     Range r;
     const Entity me = r.character({0, 0, 0});

@@ -138,6 +138,35 @@ TEST(Sprites, DriftGrowFadeFaceTheCameraAndEndWithTheirLife) {
     EXPECT_TRUE(s.sprites().empty());
 }
 
+// The one quad every sprite shares: a 1 m square in the XY plane around the origin whose two
+// triangles face +Z, with the image's top-left texel at its top-left corner.
+TEST(Sprites, TheQuadIsAUnitSquareFacingPlusZWithItsImageUpright) {
+    const Mesh q = sprite_quad();
+    ASSERT_EQ(q.positions.size(), 4u);
+    ASSERT_EQ(q.normals.size(), 4u);
+    ASSERT_EQ(q.uv0.size(), 4u);
+    ASSERT_EQ(q.indices.size(), 6u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const glm::vec3 p = q.positions[i];
+        EXPECT_EQ(p.z, 0.0f) << i;
+        EXPECT_EQ(std::abs(p.x), 0.5f) << i;
+        EXPECT_EQ(std::abs(p.y), 0.5f) << i;
+        EXPECT_EQ(q.normals[i], glm::vec3(0, 0, 1)) << i;
+        EXPECT_EQ(q.uv0[i], glm::vec2(p.x + 0.5f, 0.5f - p.y)) << i;  // v runs down the image
+    }
+    float area = 0.0f;
+    for (std::size_t t = 0; t < 6; t += 3) {
+        const glm::vec3 a = q.positions.at(q.indices[t]), b = q.positions.at(q.indices[t + 1]),
+                        c = q.positions.at(q.indices[t + 2]);
+        const glm::vec3 n = glm::cross(b - a, c - a);
+        EXPECT_EQ(n.x, 0.0f) << t;
+        EXPECT_EQ(n.y, 0.0f) << t;
+        EXPECT_GT(n.z, 0.0f) << t;  // counter-clockwise seen from +Z
+        area += 0.5f * n.z;
+    }
+    EXPECT_EQ(area, 1.0f);
+}
+
 struct Lifetimes : arms::Frames {
     Lifetimes() { add(&expire); }
 };

@@ -431,6 +431,25 @@ TEST(MeleeDrive, ADiveSlashEndsInTheLandingSlam) {
     f.run(1.0f);
     ASSERT_EQ(f.strikes.seen.size(), 2u);
     EXPECT_EQ(f.strikes.seen[1].blow, kLandingSlam);
+
+    // An attack once the slam has struck opens the ground combo at its first step.
+    Fight g;
+    const Entity b = g.fighter("B");
+    g.motor(b).grounded = false;
+    g.motor(b).velocity.y = -2;
+    g.intent(b).fire = true;
+    g.step();
+    g.intent(b).fire = false;
+    g.run(1.0f);
+    g.motor(b).grounded = true;
+    g.step();
+    for (int i = 0; i < 60 && (g.strikes.seen.size() < 2 || g.now() < g.melee(b).ready_at); ++i)
+        g.step();
+    ASSERT_EQ(g.strikes.seen.size(), 2u);
+    ASSERT_EQ(std::get<state::Blow>(g.state(b)).blow, kLandingSlam);  // still swinging
+    g.intent(b).fire = true;
+    g.step();
+    EXPECT_EQ(g.clips_of(b).back(), "attack1");
 }
 
 // A dagger's guard tap opens a 0.4 s window: once the guard has been let go the lunge follows,

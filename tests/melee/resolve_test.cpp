@@ -142,6 +142,39 @@ TEST(MeleeResolve, NeverTheProtectedTheDeadOrWhatHasNoHealth) {
     EXPECT_TRUE(d.damage.seen.empty());
 }
 
+// Targets that are no fighters (no loadout, intent or motor), struck with the katana's 2 m: hit at
+// the middle of their capsule, which is their hit shape unless they are NPCs.
+TEST(MeleeResolve, TheCapsuleIsTheHitShapeOrTheStandardOneForAnNpc) {
+    struct Case {
+        const char* what;
+        std::optional<game::HitShape> shape;
+        bool npc;
+        float z;
+        std::optional<float> middle;  // height of the hit point, none for a miss
+    } cases[] = {
+        {"standard: 0.35 m wide, so 2.3 m away is in reach", std::nullopt, false, -2.3f, 0.9f},
+        {"a halved capsule 2.3 m away is out of reach", game::HitShape{0.175f, 0.875f}, false,
+         -2.3f, std::nullopt},
+        {"a halved capsule 2.1 m away", game::HitShape{0.175f, 0.875f}, false, -2.1f, 0.4375f},
+        {"an NPC is of standard size whatever its shape", game::HitShape{0.175f, 0.875f}, true,
+         -2.3f, 0.9f},
+    };
+    for (const Case& c : cases) {
+        Duel d;
+        const Entity t = d.w.spawn(engine::Name{"T"}, arms::global_at({0, 0, c.z}), game::Vitals{});
+        if (c.shape) d.w.insert(t, *c.shape);
+        if (c.npc) d.w.insert(t, game::Npc{});
+        d.step();
+        d.strike(kSlash);
+        ASSERT_EQ(d.damage.seen.size(), c.middle ? 1u : 0u) << c.what;
+        if (!c.middle) continue;
+        EXPECT_EQ(d.damage.seen[0].target, t) << c.what;
+        EXPECT_NEAR(glm::distance(d.damage.seen[0].point, glm::vec3(0, *c.middle, c.z)), 0.0f,
+                    1e-5f)
+            << c.what;
+    }
+}
+
 TEST(MeleeResolve, AWallStopsTheBladeAndTakesTheMark) {
     // A wall 1 m ahead; a target behind it.
     const glm::vec3 a(-3, -1, -1), b(3, -1, -1), c(3, 3, -1), e(-3, 3, -1);

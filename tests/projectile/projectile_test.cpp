@@ -37,6 +37,7 @@ enum : std::uint32_t {
     kRepairKit = 28,   // 30 armour
     kPotion = 29,      // 5 health a second for 4 s
     kRepairPotion = 30,
+    kHealPotion = 31,  // the kind "heal" named
 };
 
 actor::ItemCatalogue catalogue() {
@@ -77,6 +78,8 @@ actor::ItemCatalogue catalogue() {
     add(kPotion, potion);
     potion.damagetype = "repair";
     add(kRepairPotion, potion);
+    potion.damagetype = "heal";
+    add(kHealPotion, potion);
     return c;
 }
 
@@ -281,21 +284,27 @@ TEST(Rocket, GoesOffAtTheFirstWallOrCharacterItMeets) {
 TEST(Rocket, InADuelItPassesTheFightersOfOtherDuels) {
     using game::Team;
     struct Case {
-        std::optional<Team> in_way;
+        std::optional<Team> owner, in_way;
         bool stops;
     } cases[] = {
-        {Team::duel(2), false}, {Team::duel(1), true}, {std::nullopt, true}, {Team::red(), true}};
+        {Team::duel(1), Team::duel(2), false}, {Team::duel(1), Team::duel(1), true},
+        {Team::duel(1), std::nullopt, true},   {Team::duel(1), Team::red(), true},
+        {Team::red(), Team::duel(2), true},    {std::nullopt, Team::duel(2), true},
+    };
+    const auto text = [](const std::optional<Team>& t) {
+        return t ? game::debug_text(*t) : std::string("no team");
+    };
     for (const Case& c : cases) {
         Field f(floor_and_wall(-10.0f));
         const Entity owner = f.character({0, 0, 5});
-        f.w.insert(owner, Team::duel(1));
+        if (c.owner) f.w.insert(owner, *c.owner);
         const Entity in_way = f.character({0, 0, -5});
         if (c.in_way) f.w.insert(in_way, *c.in_way);
         f.rocket({0, 1.3f, 0}, {0, 0, -30}, owner);
         for (int i = 0; i < 40 && f.blasts.seen.empty(); ++i) f.step();
         ASSERT_EQ(f.blasts.seen.size(), 1u);
         EXPECT_NEAR(f.blasts.seen[0].position.z, c.stops ? -4.65f : -10.0f, 0.08f)
-            << (c.in_way ? game::debug_text(*c.in_way) : "no team");
+            << text(c.owner) << " at " << text(c.in_way);
     }
 }
 
@@ -310,7 +319,16 @@ TEST(Rocket, SparesItsOwnerForAFifthOfASecondAndVanishesAfterEightSeconds) {
     }
     f.step();
     EXPECT_FALSE(f.w.alive(r));
-    EXPECT_EQ(f.blasts.seen.size(), 1u);
+    ASSERT_EQ(f.blasts.seen.size(), 1u);
+    EXPECT_EQ(f.blasts.seen[0].position, glm::vec3(0, 1.3f, 0));  // where it stood
+
+    // Without a velocity it looks for contact along -Z, 0.05 m far.
+    for (const auto& [gap, goes_off] : {std::pair{0.04f, true}, std::pair{0.06f, false}}) {
+        Field w(floor_and_wall(-10.0f));
+        w.rocket({0, 1.3f, -10.0f + gap}, {0, 0, 0});
+        w.step();
+        EXPECT_EQ(w.blasts.seen.size(), goes_off ? 1u : 0u) << gap;
+    }
 
     Field g;
     g.dt = 0.03f;
@@ -349,14 +367,16 @@ TEST(Blast, FallsOffWithDistanceHalvesForTheOwnerSparesTheProtectedAndStopsAtWal
     EXPECT_NEAR(glm::length(f.w.get<game::Push>(half)->impulse - glm::vec3(0, 4, 4.5f)), 0, 1e-4f);
     EXPECT_EQ(f.effects<combat::Blood>().size(), 3u);
 
-    // A wall 2 m out covers a character 2.35 m out; one 2.1 m out is too close to it to cover.
-    for (const auto& [wall, hit] : {std::pair{1.0f, false}, std::pair{2.1f, true}}) {
-        Field c(wall_across_x(wall));
-        const Entity behind = c.character({2.35f, 0, 0});
-        c.ready(arms::kFrag, WeaponKind::Frag, {0, 1, 0}, Entity::null());
-        c.step();
-        EXPECT_EQ(c.damage_to(behind) != nullptr, hit) << "wall at " << wall;
-    }
+    // A wall 1 m out covers a character 2.35 m out; one 2.1 m out is too close to it to cover.
+    // The same 5 m along -X.
+    for (const float x : {0.0f, -5.0f})
+        for (const auto& [wall, hit] : {std::pair{1.0f, false}, std::pair{2.1f, true}}) {
+            Field c(wall_across_x(x + wall));
+            const Entity behind = c.character({x + 2.35f, 0, 0});
+            c.ready(arms::kFrag, WeaponKind::Frag, {x, 1, 0}, Entity::null());
+            c.step();
+            EXPECT_EQ(c.damage_to(behind) != nullptr, hit) << "blast at " << x << ", wall " << wall;
+        }
 }
 
 TEST(Mine, ASpyOnAnArmedMineSetsOffABlastThatHurtsTheTrackersBesideIt) {
@@ -457,7 +477,8 @@ TEST(Launch, RocketsTakeAimAtWhatTheViewMeetsGrenadesTheirFusesKitsTheirCaps) {
     l.fire(hurt, kRepairKit, {}, {0, 0, -1});
     EXPECT_EQ(l.w.get<game::Vitals>(hurt)->ap, 40.0f);
     for (const auto& [item, hp, ap] :
-         {std::tuple{kPotion, 5.0f, 0.0f}, std::tuple{kRepairPotion, 0.0f, 5.0f}}) {
+         {std::tuple{kPotion, 5.0f, 0.0f}, std::tuple{kRepairPotion, 0.0f, 5.0f},
+          std::tuple{kHealPotion, 5.0f, 0.0f}}) {
         l.fire(hurt, item, {}, {0, 0, -1});
         const Regen* regen = l.w.get<Regen>(hurt);
         ASSERT_NE(regen, nullptr);
@@ -465,6 +486,17 @@ TEST(Launch, RocketsTakeAimAtWhatTheViewMeetsGrenadesTheirFusesKitsTheirCaps) {
         EXPECT_EQ(regen->ap_rate, ap);
         EXPECT_EQ(regen->left, 4.0f);
     }
+}
+
+TEST(Launch, AnUnknownItemOrOneWithoutWeaponDataLaunchesNothing) {
+    Launcher l(floor_only());
+    const Entity me = l.character({0, 0, 0}, {90.0f, 10.0f, 100.0f, 50.0f});
+    for (const std::uint32_t item : {999u, static_cast<std::uint32_t>(arms::kNoWeapon)}) {
+        EXPECT_FALSE(l.fire(me, item, {0, 1.7f, 0}, {0, 0, -1})) << item;
+        EXPECT_EQ(l.w.get<game::Vitals>(me)->hp, 90.0f) << item;
+        EXPECT_FALSE(l.w.get<Regen>(me)) << item;
+    }
+    EXPECT_EQ((engine::Query<Entity, const Mine&>(l.w).count()), 0u);
 }
 
 // A floor that ends half a metre before the feet.
