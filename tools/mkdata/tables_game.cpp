@@ -23,7 +23,8 @@ constexpr const char* kRanks = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // Weapons name the sample weapon models by their model names (model/weapon.xml); equipment
 // names the part it puts on as "eq_<slot>_<key>", the key being the part file's name after its
-// "-" (heroman1-head02.elu: "head02"); gear carries hp and ap bonuses.
+// "-" (heroman1-head02.elu: "head02"); gear carries hp and ap bonuses. A flash bang hurts nobody,
+// but its damage is the blast damage of the spy mine, which is made from it.
 constexpr const char* kItems = R"(<?xml version="1.0" encoding="UTF-8"?>
 <XML>
   <ITEM id="2010000" name="STR:ZITEM_NAME_2010000" res_sex="a" weapon="katana" damage="30" delay="500"
@@ -61,7 +62,7 @@ constexpr const char* kItems = R"(<?xml version="1.0" encoding="UTF-8"?>
   <ITEM id="2200001" name="STR:ZITEM_NAME_2200001" res_sex="a" weapon="frag" damage="80" delay="1000"
         magazine="1" maxbullet="2" slug_output="false" type="custom" slot="custom" weight="2"
         mesh_name="grenade01" sell_bt_price="50" handweaponcolldist="400"/>
-  <ITEM id="2200007" name="STR:ZITEM_NAME_2200007" res_sex="a" weapon="flashbang" damage="0" delay="1000"
+  <ITEM id="2200007" name="STR:ZITEM_NAME_2200007" res_sex="a" weapon="flashbang" damage="60" delay="1000"
         magazine="1" maxbullet="2" slug_output="false" type="custom" slot="custom" weight="2"
         mesh_name="flashbang01" sell_bt_price="50" handweaponlife="1500" handweaponstatetime="4000"/>
   <ITEM id="2200010" name="STR:ZITEM_NAME_2200010" res_sex="a" weapon="smoke" damage="0" delay="1000"
