@@ -232,6 +232,8 @@ TEST(ShopDetail, QuestItemsRestrictionsAndRentals) {
     ASSERT_EQ(hood.stats.size(), 3u);
     EXPECT_EQ(hood.stats[1].label, "RESTRICTION");
     EXPECT_EQ(hood.stats[1].value, "WOMEN ONLY");
+    EXPECT_EQ(hood.stats[1].mode, 2u);
+    EXPECT_TRUE(hood.stats[1].better);
     EXPECT_EQ(hood.stats[2].label, "RENTED");
     EXPECT_EQ(hood.stats[2].value, "1d 1h left");
     EXPECT_EQ(hood.state, "1d 1h left");

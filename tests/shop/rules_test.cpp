@@ -152,6 +152,10 @@ TEST(ShopRules, EquippingNeedsOwnershipAndTheFitAndOnlyClothesComeOff) {
         EXPECT_EQ(shop::try_equip(q, c.slot, target, c.woman), c.refusal) << c.what;
         EXPECT_EQ(q.equipped[c.slot], c.refusal ? 7 : c.id.value_or(0)) << c.what;
     }
+    // A slot past the nine is no slot.
+    profile::Profile r = p;
+    EXPECT_EQ(shop::try_equip(r, 9, &d.items.at(100), false), "Does not fit this slot");
+    EXPECT_EQ(r, p);
     // No level check, and the same gun may sit in both ranged slots.
     profile::Profile q = player(0, 0);
     q.owned.insert(200);
