@@ -73,6 +73,8 @@ TEST(GfxFx, TheUniformForATableOfSettings) {
     grain.sliders[kGrain] = 0.5f;
     Settings contrast = original();
     contrast.sliders[kContrast] = 1.2f;
+    Settings flash = original();
+    flash.sliders[kHitFlash] = 1.0f;
     FxInputs low = alive(8.0f);
     FxInputs edge = alive(35.0f);
     FxInputs dead = alive(0.0f);
@@ -126,6 +128,12 @@ TEST(GfxFx, TheUniformForATableOfSettings) {
          fx([&](Fx& f) { f.speed = e8 * 0.8f * 0.6f; })},
         {"enhanced, hit", Settings{}, hit, fx([&](Fx& f) { f.hurt = (1 - 2.5f * kDt) * 0.6f; })},
         {"enhanced, hit without a player", Settings{}, no_player, fx([](Fx&) {})},
+        {"original with the hit flash, hit", flash, hit,
+         [] {
+             Fx f;
+             f.hurt = 1 - 2.5f * kDt;
+             return std::optional<Fx>(f);
+         }()},
     };
     for (const Case& c : cases) {
         Live live;
@@ -192,7 +200,9 @@ TEST(GfxFx, FieldOfViewWidensWithTheKickAndTurnsBlur) {
         return effects(l, s, i).value_or(Fx{}).blur;
     };
     const glm::vec2 small = turned(0.5f);
-    EXPECT_GT(small.x, 0.0f);  // the old view centre now lies to the right
+    // The old view centre now lies to the right, in texture units, over the 1/240 s shutter.
+    const float x = std::tan(glm::radians(0.5f)) / (16.0f / 9.0f * 0.5625f) * 0.5f;
+    EXPECT_NEAR(small.x, x / kDt / 240.0f, 1e-6f);
     EXPECT_NEAR(small.y, 0.0f, 1e-6f);
     EXPECT_NEAR(glm::length(turned(20.0f)), 0.03f, 1e-5f);
     EXPECT_EQ(turned(80.0f), glm::vec2(0.0f));
@@ -210,11 +220,15 @@ TEST(GfxFx, TheOneCameraCarriesThePassOnlyWhileAnEffectIsOn) {
     engine::render::Camera3dBundle b;
     const engine::Entity cam = w.spawn(b.marker, b.camera, b.projection, engine::Transform{},
                                        engine::render::ChromaticAberration{0.0f, 8});
-    w.spawn(game::Player{}, game::Vitals{});
+    const engine::Entity player = w.spawn(game::Player{}, game::Vitals{});
+    const engine::Entity other = w.spawn(game::Vitals{});
+    w.resource_mut<profile::Profile>()->graphics.sliders[kHitFlash] = 1.0f;
+    w.resource_mut<engine::Messages<game::Damage>>()->write(game::Damage{{}, other, player, 50});
     auto sys = test_support::add_system(w, &drive);
     sys.run();
     w.flush_commands();
-    EXPECT_FALSE(w.has<Fx>(cam));
+    EXPECT_FALSE(w.has<Fx>(cam));  // a hit on another character
+    w.resource_mut<profile::Profile>()->graphics.sliders[kHitFlash] = 0.0f;
     w.resource_mut<profile::Profile>()->graphics.sliders[kGrain] = 0.3f;
     w.resource_mut<profile::Profile>()->graphics.sliders[kAberration] = 0.5f;
     sys.run();
@@ -232,4 +246,29 @@ TEST(GfxFx, TheOneCameraCarriesThePassOnlyWhileAnEffectIsOn) {
     sys.run();
     w.flush_commands();
     EXPECT_FALSE(w.has<Fx>(cam));
+}
+
+TEST(GfxFx, TheAspectIsThatOfWhatTheCameraDrawsInto) {
+    engine::Assets<engine::render::Image> images;
+    const auto image = images.add(engine::image::solid(300, 100, 0, 0, 0));
+    engine::window::Window window;
+    window.physical_width = 1000;
+    window.physical_height = 500;
+    engine::render::Camera on_viewport, on_image, on_window;
+    on_viewport.viewport = engine::render::Viewport{{0, 0}, {800, 600}};
+    on_image.target.image = image;
+    EXPECT_FLOAT_EQ(camera_aspect(on_viewport, &images, &window), 4.0f / 3.0f);
+    EXPECT_FLOAT_EQ(camera_aspect(on_image, &images, &window), 3.0f);
+    EXPECT_FLOAT_EQ(camera_aspect(on_window, &images, &window), 2.0f);
+    EXPECT_FLOAT_EQ(camera_aspect(on_window, &images, nullptr), 16.0f / 9.0f);
+    window.physical_height = 0;  // minimised
+    EXPECT_FLOAT_EQ(camera_aspect(on_window, &images, &window), 16.0f / 9.0f);
+    // Another projection than a perspective one: 16:9 in the pass.
+    Live live;
+    FxInputs in = alive();
+    in.aspect = 3.0f;
+    EXPECT_FLOAT_EQ(effects(live, Settings{}, in)->aspect, 16.0f / 9.0f);
+    Perspective p;
+    in.perspective = &p;
+    EXPECT_FLOAT_EQ(effects(live, Settings{}, in)->aspect, 3.0f);
 }

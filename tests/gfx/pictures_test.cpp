@@ -1,13 +1,16 @@
 // The sample arena drawn with each preset and each anti-aliasing choice against the pictures the
 // renderer drew before its passes were reworked for speed (pictures/*.png): a faster frame must
 // not change what a player sees beyond a small mean difference. VORL_PICTURES_OUT names a folder
-// that receives this build's pictures (to look at them, or to make new references).
+// that receives this build's pictures (to look at them, or to make new references). Also the
+// screen-effect pass over a plain picture.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "col/col.hpp"
@@ -132,4 +135,62 @@ TEST(GfxPictures, EveryPresetAndAntiAliasingChoiceLooksAsBefore) {
         ASSERT_EQ(before->height, now.height);
         EXPECT_LT(mean_difference(now, *before), 1.5) << look.name;
     }
+}
+
+namespace {
+
+// A plain picture of one clear colour (linear) with the screen-effect pass's values on the
+// camera, as the pass draws it.
+Image effect_picture(glm::vec3 colour, std::optional<gfx::Fx> fx) {
+    App app;
+    app.add_plugins(RenderPlugin{}, gfx::GfxPlugin{});
+    World& w = app.world();
+    w.insert_resource(TimeUpdateStrategy{16'666'667});
+    auto target = w.resource_mut<Assets<Image>>()->add(image::render_target(64, 36));
+    Camera3dBundle cam;
+    cam.camera.target.image = target;
+    cam.camera.hdr = true;
+    cam.camera.clear_color = {ClearColorMode::Custom, {colour, 1}};
+    const Entity e =
+        w.spawn(cam.marker, cam.camera, cam.projection, cam.tonemapping, Msaa{1}, Transform{});
+    if (fx) w.insert(e, *fx);
+    for (int i = 0; i < 2; ++i) app.update();
+    RenderState* rs = w.resource_mut<RenderState>();
+    if (!rs || !rs->renderer) return {};
+    (void)rs->context->make_current();
+    auto picture = rs->renderer->read_texture(rs->texture(w, target.id()));
+    return picture ? *picture : Image{};
+}
+
+std::array<int, 3> pixel(const Image& img, uint32_t x, uint32_t y) {
+    const size_t i = (size_t(y) * img.width + x) * 4;
+    return {img.pixels[i], img.pixels[i + 1], img.pixels[i + 2]};
+}
+
+}  // namespace
+
+TEST(GfxPictures, TheScreenEffectPassLeavesAnIdlePictureAndGreysRedsAndDarkens) {
+    const glm::vec3 colour{0.5f, 0.2f, 0.05f};
+    const Image plain = effect_picture(colour, std::nullopt);
+    ASSERT_EQ(plain.width, 64u);
+    // All strengths 0, contrast 1, no blur: the picture as it was.
+    const Image idle = effect_picture(colour, gfx::Fx{});
+    EXPECT_LT(mean_difference(idle, plain), 0.5);
+    // Full grey: equal channels everywhere.
+    gfx::Fx grey;
+    grey.gray = 1.0f;
+    const auto g = pixel(effect_picture(colour, grey), 32, 18);
+    EXPECT_NEAR(g[0], g[1], 1);
+    EXPECT_NEAR(g[1], g[2], 1);
+    // A hit: red, stronger in the corners than in the centre.
+    gfx::Fx hit;
+    hit.hurt = 1.0f;
+    const Image red = effect_picture(colour, hit);
+    EXPECT_GT(pixel(red, 32, 18)[0], pixel(plain, 32, 18)[0]);
+    EXPECT_GT(pixel(red, 0, 0)[0], pixel(red, 32, 18)[0]);
+    // Low health: the corners darker than the centre.
+    gfx::Fx low;
+    low.low = 1.0f;
+    const Image dark = effect_picture(colour, low);
+    EXPECT_LT(pixel(dark, 0, 0)[1], pixel(dark, 32, 18)[1]);
 }

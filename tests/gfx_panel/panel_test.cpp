@@ -163,6 +163,8 @@ TEST(GfxPanel, APresetOrAStepShowsAtOnceInTheRowsMarksAndDescription) {
     EXPECT_EQ(p.show(kShowPreset), preset_description(2));
     EXPECT_EQ(p.show(kGrain), "20%");
     EXPECT_EQ(p.fill(kGrain), engine::ui::percent(20.0f));
+    EXPECT_NEAR(p.fill(kFov).value, 40.0f, 1e-4f);       // 90 of 70..120
+    EXPECT_NEAR(p.fill(kExposure).value, 57.5f, 1e-4f);  // +0.3 of -2..2
     EXPECT_TRUE(p.chosen(Ctl::anti_alias(kSmaa)) && p.chosen(Ctl::aniso(16)));
     EXPECT_FALSE(p.chosen(Ctl::anti_alias(kMsaa4)) || p.chosen(Ctl::aniso(8)));
 
@@ -313,9 +315,8 @@ TEST(GfxOverlay, OpensWhilePausedAndClosesByDoneEscapeOrTheMatchRunning) {
     p.overlay_sys.run();
     EXPECT_EQ(roots(), 1);
     p.w.remove_resource<game::Frozen>();
-    p.overlay_sys.run();
+    p.overlay_sys.run();  // the one run removes both
     EXPECT_FALSE(p.w.contains_resource<Overlay>());
-    p.overlay_sys.run();
     EXPECT_EQ(roots(), 0);
 }
 
