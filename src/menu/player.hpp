@@ -5,8 +5,12 @@
 // rings under the preview character.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/asset.hpp"
 #include "engine/commands.hpp"
@@ -14,14 +18,18 @@
 #include "engine/hierarchy.hpp"
 #include "engine/input.hpp"
 #include "engine/render/render.hpp"
+#include "engine/time.hpp"
+#include "engine/transform.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
+#include "engine/window/window.hpp"
 #include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
 #include "profile/profile.hpp"
 #include "ui/builders.hpp"
 #include "ui/components.hpp"
+#include "view/shot.hpp"
 
 namespace vorl::menu {
 
@@ -66,6 +74,29 @@ void trail_page(engine::ChildBuilder& panel, std::uint8_t tab,
 std::uint64_t amount_cells(float amount);
 // The amount a slider gives at a cursor offset from its centre (-0.5 left edge, +0.5 right).
 float amount_at(float x);
+
+// What the preview camera frames: the view, the zoom, the demonstration's pull, the render
+// target's size in pixels and the centre of the page's character frame on it.
+struct OrbitInput {
+    bool on_page = false;
+    std::size_t framing = 0;
+    float zoom = 1.0f;
+    bool slash = false;
+    float blend = 0.0f;
+    float shift = 0.0f;
+    glm::vec2 screen{16.0f, 9.0f};
+    std::optional<glm::vec2> frame_centre;
+};
+// The camera distance, the preview's sideways shift and the camera's place; no place while the
+// target has no size (a minimised window), so that the camera stays where it is.
+struct OrbitTarget {
+    float distance = 0.0f;
+    float shift_x = 0.0f;
+    std::optional<glm::vec3> camera;
+};
+OrbitTarget orbit_target(const OrbitInput& in);
+// The turntable angle pulled toward the nearest whole turn by the weight.
+float facing(float base, float blend);
 
 // The two rings under the preview character, hidden until the preview shows them.
 void spawn_floor(engine::Assets<engine::render::Mesh>& meshes,
@@ -128,5 +159,20 @@ void fx_panel(
     engine::Local<Drag> memory);
 
 }  // namespace player
+
+// Turns, zooms and frames the preview character on the PLAYER page's character frame.
+void orbit(engine::Res<engine::Time<>> time, engine::Res<Demo> demo, engine::Res<Fx> fx,
+           engine::OptRes<view::Shot> shot, engine::Res<State> state, engine::ResMut<Orbit> orbit,
+           engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
+           engine::Res<engine::AccumulatedMouseMotion> motion,
+           engine::Res<engine::AccumulatedMouseScroll> scroll,
+           engine::OptRes<engine::window::Window> window,
+           engine::Query<const engine::ui::Interaction&> interactions,
+           engine::Query<engine::Transform&, engine::With<Preview>> previews,
+           engine::Query<engine::Transform&, engine::With<engine::render::Camera3d>,
+                         engine::Without<Preview>>
+               cameras,
+           engine::Query<const engine::ui::ComputedNode&, engine::With<player::Frame>> frames,
+           engine::Local<std::optional<float>> angle);
 
 }  // namespace vorl::menu

@@ -2,7 +2,10 @@
 // keeps its markers in step, and the trail sliders with their save after the release.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/image/image.hpp"
 #include "fixture.hpp"
@@ -241,6 +244,132 @@ TEST(PlayerPageFloor, TwoFlatRingsAboveTheGroundHiddenUnlitAndBlended) {
         EXPECT_FLOAT_EQ(look->base_color.a, alphas[i]);
     }
     EXPECT_EQ(meshes.size(), 2u);
+}
+
+}  // namespace
+}  // namespace menu_test
+
+namespace menu_test {
+namespace {
+
+struct Turntable {
+    engine::World w;
+    Entity preview, camera;
+    test_support::Sys sys;
+    explicit Turntable(std::uint8_t tab = 1) {
+        w.insert_resource(engine::Time<>{});
+        w.insert_resource(menu::Demo{});
+        w.insert_resource(menu::Fx{});
+        menu::State s;
+        s.tab = tab;
+        w.insert_resource(s);
+        w.insert_resource(menu::Orbit{});
+        w.insert_resource(engine::ButtonInput<engine::MouseButton>{});
+        w.insert_resource(engine::AccumulatedMouseMotion{});
+        w.insert_resource(engine::AccumulatedMouseScroll{});
+        engine::window::Window window;
+        window.physical_width = 1920;
+        window.physical_height = 1080;
+        w.insert_resource(window);
+        preview = w.spawn(menu::Preview{}, engine::Transform{});
+        engine::Transform at;
+        at.translation = {0.0f, 1.05f, 3.6f};
+        camera = w.spawn(engine::render::Camera3d{}, at);
+        sys = add_system(w, &menu::orbit);
+    }
+    void frame(float dt, float wheel = 0.0f) {
+        w.resource_mut<engine::Time<>>()->advance_by(static_cast<std::int64_t>(dt * 1e9));
+        w.resource_mut<engine::AccumulatedMouseScroll>()->lines.y = wheel;
+        sys.run();
+    }
+    glm::vec3 at() { return w.get<engine::Transform>(camera)->translation; }
+};
+
+TEST(PreviewOrbit, FramesTheViewOnTheCharacterFrame) {
+    menu::OrbitInput in;
+    in.on_page = true;
+    in.framing = 1;  // HEAD
+    in.screen = {1920, 1080};
+    in.frame_centre = glm::vec2(960, 540);
+    auto t = menu::orbit_target(in);
+    ASSERT_TRUE(t.camera);
+    EXPECT_NEAR(t.camera->x, 0.0f, 1e-6f);
+    EXPECT_NEAR(t.camera->y, 1.62f, 1e-6f);
+    EXPECT_NEAR(t.camera->z, 1.0f, 1e-6f);
+    // A frame right of and below the centre: the camera moves left and up.
+    in.frame_centre = glm::vec2(1440, 810);
+    t = menu::orbit_target(in);
+    ASSERT_TRUE(t.camera);
+    EXPECT_NEAR(t.camera->x, -(1920.0f / 1080.0f) * 0.5625f * 1.0f * 0.5f, 1e-5f);
+    EXPECT_NEAR(t.camera->y, 0.5625f * 0.5f + 1.62f, 1e-5f);
+    // Off the page: FULL, no zoom, no frame offset; the slash pull backs off by 1 + 1.5 blend.
+    in.on_page = false;
+    in.zoom = 0.5f;
+    in.slash = true;
+    in.blend = 1.0f;
+    in.shift = 0.5f;
+    t = menu::orbit_target(in);
+    EXPECT_FLOAT_EQ(t.distance, 3.2f * 2.5f);
+    EXPECT_FLOAT_EQ(t.shift_x, 0.5f * 8.0f / 3.2f);
+    EXPECT_NEAR(t.camera->x, 0.0f, 1e-6f);
+    EXPECT_NEAR(t.camera->y, 0.8f * 2.5f, 1e-5f);
+    // A target of no size gives no place at all (no NaN).
+    in.screen = {0, 0};
+    EXPECT_FALSE(menu::orbit_target(in).camera);
+
+    EXPECT_FLOAT_EQ(menu::facing(6.0f, 0.0f), 6.0f);
+    EXPECT_NEAR(menu::facing(6.0f, 1.0f), 6.28318531f, 1e-5f);
+    EXPECT_NEAR(menu::facing(2.0f, 0.5f), 1.0f, 1e-6f);
+}
+
+TEST(PreviewOrbit, ZoomStepsOnThePageAndAMinimisedWindowKeepsTheCamera) {
+    Turntable t;
+    for (int i = 0; i < 9; ++i) t.frame(0.016f, 1.0f);
+    EXPECT_GT(t.w.resource<menu::Orbit>()->zoom, 0.3f);
+    t.frame(0.016f, 1.0f);
+    EXPECT_FLOAT_EQ(t.w.resource<menu::Orbit>()->zoom, 0.3f);
+    t.w.resource_mut<menu::Orbit>()->zoom = 1.0f;  // as a view button sets it
+    for (int i = 0; i < 4; ++i) t.frame(0.016f, -3.0f);
+    EXPECT_LT(t.w.resource<menu::Orbit>()->zoom, 1.6f);
+    t.frame(0.016f, -3.0f);
+    EXPECT_FLOAT_EQ(t.w.resource<menu::Orbit>()->zoom, 1.6f);
+
+    // Minimised: the camera keeps its place, and after the restore it goes on from there.
+    auto window = t.w.resource_mut<engine::window::Window>();
+    window->physical_width = 0;
+    window->physical_height = 0;
+    const glm::vec3 before = t.at();
+    t.frame(0.016f);
+    EXPECT_EQ(t.at(), before);
+    window = t.w.resource_mut<engine::window::Window>();
+    window->physical_width = 1280;
+    window->physical_height = 720;
+    t.frame(0.016f);
+    EXPECT_FALSE(std::isnan(t.at().x) || std::isnan(t.at().y) || std::isnan(t.at().z));
+    EXPECT_NE(t.at(), before);
+
+    // Off the page the wheel does nothing.
+    Turntable off(0);
+    off.frame(0.016f, 1.0f);
+    EXPECT_FLOAT_EQ(off.w.resource<menu::Orbit>()->zoom, 1.0f);
+}
+
+TEST(PreviewOrbit, DragTurnsOnlyWithAFreePointerAndEndsTheSpin) {
+    Turntable t;
+    t.frame(1.0f);
+    const glm::quat spun = t.w.get<engine::Transform>(t.preview)->rotation;
+    EXPECT_NEAR(glm::angle(spun), 0.5f, 1e-4f);  // 0.5 rad/s
+    t.w.resource_mut<engine::ButtonInput<engine::MouseButton>>()->press(engine::MouseButton::Left);
+    t.w.resource_mut<engine::AccumulatedMouseMotion>()->delta = {30.0f, 0.0f};
+    const Entity button = t.w.spawn(Interaction::Hovered);
+    t.frame(1.0f);
+    EXPECT_NEAR(glm::angle(t.w.get<engine::Transform>(t.preview)->rotation), 1.0f, 1e-4f);
+    t.w.despawn(button);
+    t.frame(1.0f);  // the first drag starts from 0
+    EXPECT_NEAR(glm::angle(t.w.get<engine::Transform>(t.preview)->rotation), 0.3f, 1e-4f);
+    t.w.resource_mut<engine::AccumulatedMouseMotion>()->delta = {0.0f, 0.0f};
+    t.frame(5.0f);  // no more spinning
+    EXPECT_NEAR(glm::angle(t.w.get<engine::Transform>(t.preview)->rotation), 0.3f, 1e-4f);
 }
 
 }  // namespace
