@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bot/settings.hpp"
+#include "col/col.hpp"
 #include "engine/log.hpp"
 #include "game/random.hpp"
+#include "nav/nav.hpp"
+#include "phase/phase.hpp"
 #include "quest/detail/systems.hpp"
+#include "support/sample_data.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::quest {
@@ -589,6 +594,68 @@ TEST(QuestBanner, NewTextsFadeInAndStay) {
     EXPECT_EQ(w.get<engine::ui::Text>(t)->text, "OTHER");
     (void)s1;
     (void)s3;
+}
+
+TEST(QuestChange, TheNextSectorReplacesTheOldMapAndItsEntities) {
+    for (const bool missing : {false, true}) {
+        Quest q = quest_of(
+            {sector("quest_gate"), sector(missing ? "nowhere" : "quest_hall",
+                                          {group("11", {SpawnSpot::Kind::Melee, ""}, 3)})});
+        q.phase = QuestPhase::Portal;
+        q.change = true;
+        q.loot = {{200005, 1}};
+        QuestWorld r(q);
+        r.app.add_message<phase::Leave>();
+        r.w.resource_mut<level::Level>()->data = test_support::sample().index;
+        r.w.insert_resource(nav::Nav{});
+        r.w.insert_resource(actor::ActorData{});
+        r.w.insert_resource(bot::BotCount{2});
+        std::vector<Entity> old = {r.w.spawn(game::MapEntity{}),
+                                   r.npc("11"),
+                                   r.w.spawn(Drop{}),
+                                   r.w.spawn(Portal{}),
+                                   r.w.spawn(game::Bot{}),
+                                   r.w.spawn(pickup::WorldItem{})};
+        const Entity player = r.w.spawn(game::Player{}, Transform::from_translation({5, 5, 5}),
+                                        game::Intent{}, game::Motor{});
+        r.w.get_mut<game::Motor>(player)->velocity = {1, 1, 1};
+        Logged logged;
+        add_system(r.w, &change_sector).run();
+        for (const Entity e : old) EXPECT_FALSE(r.w.alive(e)) << missing;
+        if (missing) {
+            // The quest fails with its loot; the match goes back to the menu.
+            EXPECT_EQ(r.quest().phase, QuestPhase::Failed);
+            EXPECT_EQ(read_all<game::QuestLoot>(r.w).size(), 1u);
+            EXPECT_EQ(read_all<phase::Leave>(r.w).size(), 1u);
+            EXPECT_NE(logged.log.err.find("no map named nowhere"), std::string::npos)
+                << logged.log.err;
+            continue;
+        }
+        EXPECT_FALSE(r.quest().change);
+        EXPECT_EQ(r.quest().sector, 1u);
+        EXPECT_EQ(r.quest().phase, QuestPhase::Banner);
+        EXPECT_EQ(r.quest().party, 3u);
+        EXPECT_EQ(r.quest().queue.size(), 3u);
+        EXPECT_TRUE(r.w.contains_resource<col::MapCollision>());
+        EXPECT_FALSE(r.w.contains_resource<nav::Nav>());
+        const auto& dummies = r.w.resource<level::Level>()->map.dummies;
+        EXPECT_TRUE(std::any_of(dummies.begin(), dummies.end(),
+                                [](const map::Dummy& d) { return d.name == "link01"; }));
+        // The hall's start: 0.1 m above spawn_solo_01, facing its direction, standing still.
+        const auto* data = r.w.resource<actor::ActorData>();
+        ASSERT_EQ(data->spawn_points.size(), 1u);
+        const level::SpawnPoint start = data->spawn_points[0];
+        EXPECT_NEAR(data->kill_height, start.position.y - 40.0f, 1e-5f);
+        EXPECT_NEAR(glm::distance(r.w.get<Transform>(player)->translation,
+                                  start.position + glm::vec3(0, 0.1f, 0)),
+                    0.0f, 1e-5f);
+        EXPECT_NEAR(r.w.get<game::Intent>(player)->yaw,
+                    std::atan2(-start.direction.x, -start.direction.z), 1e-5f);
+        EXPECT_EQ(r.w.get<game::Motor>(player)->velocity, glm::vec3(0.0f));
+        EXPECT_NE(logged.log.out.find("quest: loading sector map maps/quest_hall/quest_hall.kt"),
+                  std::string::npos)
+            << logged.log.out;
+    }
 }
 
 }  // namespace
