@@ -241,6 +241,17 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     EXPECT_TRUE(r.quest().change);
     EXPECT_EQ(count_with<Portal>(r.w), 0u);
 
+    // Without anyone at the portal the change comes after 30 s.
+    Quest waiting = quest_of({sector("gate"), sector("crypt")});
+    waiting.phase = QuestPhase::Portal;
+    QuestWorld idle(waiting, dummies);
+    for (int i = 0; i < 29; ++i) idle.frame(1.0f);
+    idle.frame(0.9f);
+    EXPECT_FALSE(idle.quest().change);
+    EXPECT_EQ(idle.quest().banner, "SECTOR CLEARED\nPORTAL CLOSES IN 0S");
+    idle.frame(0.2f);
+    EXPECT_TRUE(idle.quest().change);
+
     // The last sector cleared ends the quest, once.
     Quest last = quest_of({sector("crypt")});
     last.phase = QuestPhase::Fight;
@@ -254,6 +265,35 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     end.frame(0.1f);
     EXPECT_EQ(read_all<game::QuestLoot>(end.w).size(), 1u);
     EXPECT_TRUE(end.w.contains_resource<game::Frozen>());
+}
+
+TEST(QuestSector, WavesComeWhileTheBossLivesAndFewNpcsDo) {
+    SectorPlan key = sector("crypt");
+    key.jaco = Jaco{{{"31", 0.0f}, {"32", 2.0f}}, 3, 5.0f, 3};
+    Quest q = quest_of({key});
+    q.phase = QuestPhase::Fight;
+    QuestWorld r(q, {dummy("spawn_npc_range_01", 9, 9), dummy("Spawn_NPC_Melee_01", 2, 3)});
+    const Entity boss = r.npc("13", true);
+    for (int i = 0; i < 9; ++i) r.frame(0.5f);
+    EXPECT_TRUE(read_all<game::SpawnNpc>(r.w).empty());
+    r.frame(0.5f);  // 5 s of waiting: a wave of three, all of the only entry with a rate
+    const auto wave = read_all<game::SpawnNpc>(r.w);
+    ASSERT_EQ(wave.size(), 3u);
+    for (const game::SpawnNpc& s : wave) {
+        EXPECT_EQ(s.npc, "32");
+        EXPECT_NEAR(glm::distance(s.pos, glm::vec3(2.0f, 0.05f, 3.0f)), 0.0f, 1e-5f);
+        EXPECT_EQ(s.hp_scale, 1.0f);
+        EXPECT_FALSE(s.boss);
+    }
+    EXPECT_EQ(r.quest().wave_time, 0.0f);
+    // Three NPCs live (max_npc 3): the wave clock stops; so it does without the boss.
+    r.npc("32");
+    r.npc("32");
+    r.frame(2.0f);
+    EXPECT_EQ(r.quest().wave_time, 0.0f);
+    r.w.insert(boss, game::Dead{});
+    r.frame(2.0f);
+    EXPECT_EQ(r.quest().wave_time, 0.0f);
 }
 
 TEST(QuestSector, ADeadPlayerFailsTheQuestAfterTwoAndAHalfSeconds) {
@@ -458,6 +498,14 @@ TEST(QuestDrops, KillsDropItemsThatThePlayerPicksUp) {
     ASSERT_EQ(d.size(), 1u);
     EXPECT_TRUE(std::get<2>(d[0]));
     EXPECT_NEAR(std::get<1>(d[0]).rest_height, 1.35f, 1e-5f);
+    const auto* look = l.w.get<engine::render::MeshMaterial3d<StandardMaterial>>(std::get<0>(d[0]));
+    ASSERT_TRUE(look);
+    const StandardMaterial* m =
+        l.w.resource<engine::Assets<StandardMaterial>>()->get(look->material);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->base_color, glm::vec4(1.0f, 0.1f, 0.1f, 1.0f));  // health: red, glowing
+    EXPECT_LT(glm::distance(m->emissive, glm::vec4(3.0f, 0.3f, 0.3f, 3.0f)), 1e-5f);
+    EXPECT_TRUE(m->unlit);
     EXPECT_EQ(l.quest().kills, 1u);
     // Once taken, the drop goes.
     l.w.get_mut<pickup::WorldItem>(std::get<0>(d[0]))->timer = 5.0f;
