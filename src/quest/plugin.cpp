@@ -59,7 +59,8 @@ engine::Result<> quest_step(const std::shared_ptr<ProfileView>& view, phase::Loa
     menu::MatchSetup& setup = ctx.launch.setup;
     auto choice = scenario_choices(*tables, setup.scenario, setup.sacrifices, owned,
                                    profile::level_for_xp(xp));
-    if (!choice) return choice.error();
+    // The player's choice cannot be played: a value of the launch, not damaged data.
+    if (!choice) return engine::Error(engine::ErrorKind::InvalidInput, choice.error().text);
     if (!choice->spent.empty()) {
         std::string labels;
         for (const std::string& l : collect_item_labels(choice->spent, tables->items))

@@ -382,7 +382,18 @@ TEST(QuestPlan, ChallengesAndSurvival) {
         }
         EXPECT_EQ(n, 2 * (i / 2 + 1) + 8) << i;
     }
+    // Level 1 draws from S11 to S14 (ids 31 to 34), level 5 from S51 to S55 (31 to 35).
+    std::set<std::string> first, last;
+    for (std::size_t i : {0u, 1u})
+        for (const NpcGroup& g : s->sectors[i].npcs) first.insert(g.npc);
+    for (std::size_t i : {8u, 9u})
+        for (const NpcGroup& g : s->sectors[i].npcs) last.insert(g.npc);
+    EXPECT_EQ(first.count("35"), 0u);
+    EXPECT_EQ(last.count("35"), 1u);
     EXPECT_EQ(s->sectors[0].xp, 50u);  // the stage scenario's 200 / 4
+    EXPECT_EQ(s->sectors[0].bp, 20u);  // and 80 / 4
+    EXPECT_EQ(s->players, 1u);
+    EXPECT_EQ(s->name, "Survival Pit");
     EXPECT_EQ(check_tables(t, "Survival Pit", {}, 3).error().text,
               "no standard quest level 3 for Pit");
     EXPECT_EQ(check_tables(levels, "Survival Dead End", {}, 3).error().text,

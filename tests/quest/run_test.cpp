@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bot/settings.hpp"
+#include "col/col.hpp"
 #include "engine/log.hpp"
 #include "game/random.hpp"
+#include "nav/nav.hpp"
+#include "phase/phase.hpp"
 #include "quest/detail/systems.hpp"
+#include "support/sample_data.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::quest {
@@ -236,6 +241,17 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     EXPECT_TRUE(r.quest().change);
     EXPECT_EQ(count_with<Portal>(r.w), 0u);
 
+    // Without anyone at the portal the change comes after 30 s.
+    Quest waiting = quest_of({sector("gate"), sector("crypt")});
+    waiting.phase = QuestPhase::Portal;
+    QuestWorld idle(waiting, dummies);
+    for (int i = 0; i < 29; ++i) idle.frame(1.0f);
+    idle.frame(0.9f);
+    EXPECT_FALSE(idle.quest().change);
+    EXPECT_EQ(idle.quest().banner, "SECTOR CLEARED\nPORTAL CLOSES IN 0S");
+    idle.frame(0.2f);
+    EXPECT_TRUE(idle.quest().change);
+
     // The last sector cleared ends the quest, once.
     Quest last = quest_of({sector("crypt")});
     last.phase = QuestPhase::Fight;
@@ -249,6 +265,35 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     end.frame(0.1f);
     EXPECT_EQ(read_all<game::QuestLoot>(end.w).size(), 1u);
     EXPECT_TRUE(end.w.contains_resource<game::Frozen>());
+}
+
+TEST(QuestSector, WavesComeWhileTheBossLivesAndFewNpcsDo) {
+    SectorPlan key = sector("crypt");
+    key.jaco = Jaco{{{"31", 0.0f}, {"32", 2.0f}}, 3, 5.0f, 3};
+    Quest q = quest_of({key});
+    q.phase = QuestPhase::Fight;
+    QuestWorld r(q, {dummy("spawn_npc_range_01", 9, 9), dummy("Spawn_NPC_Melee_01", 2, 3)});
+    const Entity boss = r.npc("13", true);
+    for (int i = 0; i < 9; ++i) r.frame(0.5f);
+    EXPECT_TRUE(read_all<game::SpawnNpc>(r.w).empty());
+    r.frame(0.5f);  // 5 s of waiting: a wave of three, all of the only entry with a rate
+    const auto wave = read_all<game::SpawnNpc>(r.w);
+    ASSERT_EQ(wave.size(), 3u);
+    for (const game::SpawnNpc& s : wave) {
+        EXPECT_EQ(s.npc, "32");
+        EXPECT_NEAR(glm::distance(s.pos, glm::vec3(2.0f, 0.05f, 3.0f)), 0.0f, 1e-5f);
+        EXPECT_EQ(s.hp_scale, 1.0f);
+        EXPECT_FALSE(s.boss);
+    }
+    EXPECT_EQ(r.quest().wave_time, 0.0f);
+    // Three NPCs live (max_npc 3): the wave clock stops; so it does without the boss.
+    r.npc("32");
+    r.npc("32");
+    r.frame(2.0f);
+    EXPECT_EQ(r.quest().wave_time, 0.0f);
+    r.w.insert(boss, game::Dead{});
+    r.frame(2.0f);
+    EXPECT_EQ(r.quest().wave_time, 0.0f);
 }
 
 TEST(QuestSector, ADeadPlayerFailsTheQuestAfterTwoAndAHalfSeconds) {
@@ -453,6 +498,14 @@ TEST(QuestDrops, KillsDropItemsThatThePlayerPicksUp) {
     ASSERT_EQ(d.size(), 1u);
     EXPECT_TRUE(std::get<2>(d[0]));
     EXPECT_NEAR(std::get<1>(d[0]).rest_height, 1.35f, 1e-5f);
+    const auto* look = l.w.get<engine::render::MeshMaterial3d<StandardMaterial>>(std::get<0>(d[0]));
+    ASSERT_TRUE(look);
+    const StandardMaterial* m =
+        l.w.resource<engine::Assets<StandardMaterial>>()->get(look->material);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->base_color, glm::vec4(1.0f, 0.1f, 0.1f, 1.0f));  // health: red, glowing
+    EXPECT_LT(glm::distance(m->emissive, glm::vec4(3.0f, 0.3f, 0.3f, 3.0f)), 1e-5f);
+    EXPECT_TRUE(m->unlit);
     EXPECT_EQ(l.quest().kills, 1u);
     // Once taken, the drop goes.
     l.w.get_mut<pickup::WorldItem>(std::get<0>(d[0]))->timer = 5.0f;
@@ -589,6 +642,68 @@ TEST(QuestBanner, NewTextsFadeInAndStay) {
     EXPECT_EQ(w.get<engine::ui::Text>(t)->text, "OTHER");
     (void)s1;
     (void)s3;
+}
+
+TEST(QuestChange, TheNextSectorReplacesTheOldMapAndItsEntities) {
+    for (const bool missing : {false, true}) {
+        Quest q = quest_of(
+            {sector("quest_gate"), sector(missing ? "nowhere" : "quest_hall",
+                                          {group("11", {SpawnSpot::Kind::Melee, ""}, 3)})});
+        q.phase = QuestPhase::Portal;
+        q.change = true;
+        q.loot = {{200005, 1}};
+        QuestWorld r(q);
+        r.app.add_message<phase::Leave>();
+        r.w.resource_mut<level::Level>()->data = test_support::sample().index;
+        r.w.insert_resource(nav::Nav{});
+        r.w.insert_resource(actor::ActorData{});
+        r.w.insert_resource(bot::BotCount{2});
+        std::vector<Entity> old = {r.w.spawn(game::MapEntity{}),
+                                   r.npc("11"),
+                                   r.w.spawn(Drop{}),
+                                   r.w.spawn(Portal{}),
+                                   r.w.spawn(game::Bot{}),
+                                   r.w.spawn(pickup::WorldItem{})};
+        const Entity player = r.w.spawn(game::Player{}, Transform::from_translation({5, 5, 5}),
+                                        game::Intent{}, game::Motor{});
+        r.w.get_mut<game::Motor>(player)->velocity = {1, 1, 1};
+        Logged logged;
+        add_system(r.w, &change_sector).run();
+        for (const Entity e : old) EXPECT_FALSE(r.w.alive(e)) << missing;
+        if (missing) {
+            // The quest fails with its loot; the match goes back to the menu.
+            EXPECT_EQ(r.quest().phase, QuestPhase::Failed);
+            EXPECT_EQ(read_all<game::QuestLoot>(r.w).size(), 1u);
+            EXPECT_EQ(read_all<phase::Leave>(r.w).size(), 1u);
+            EXPECT_NE(logged.log.err.find("no map named nowhere"), std::string::npos)
+                << logged.log.err;
+            continue;
+        }
+        EXPECT_FALSE(r.quest().change);
+        EXPECT_EQ(r.quest().sector, 1u);
+        EXPECT_EQ(r.quest().phase, QuestPhase::Banner);
+        EXPECT_EQ(r.quest().party, 3u);
+        EXPECT_EQ(r.quest().queue.size(), 3u);
+        EXPECT_TRUE(r.w.contains_resource<col::MapCollision>());
+        EXPECT_FALSE(r.w.contains_resource<nav::Nav>());
+        const auto& dummies = r.w.resource<level::Level>()->map.dummies;
+        EXPECT_TRUE(std::any_of(dummies.begin(), dummies.end(),
+                                [](const map::Dummy& d) { return d.name == "link01"; }));
+        // The hall's start: 0.1 m above spawn_solo_01, facing its direction, standing still.
+        const auto* data = r.w.resource<actor::ActorData>();
+        ASSERT_EQ(data->spawn_points.size(), 1u);
+        const level::SpawnPoint start = data->spawn_points[0];
+        EXPECT_NEAR(data->kill_height, start.position.y - 40.0f, 1e-5f);
+        EXPECT_NEAR(glm::distance(r.w.get<Transform>(player)->translation,
+                                  start.position + glm::vec3(0, 0.1f, 0)),
+                    0.0f, 1e-5f);
+        EXPECT_NEAR(r.w.get<game::Intent>(player)->yaw,
+                    std::atan2(-start.direction.x, -start.direction.z), 1e-5f);
+        EXPECT_EQ(r.w.get<game::Motor>(player)->velocity, glm::vec3(0.0f));
+        EXPECT_NE(logged.log.out.find("quest: loading sector map maps/quest_hall/quest_hall.kt"),
+                  std::string::npos)
+            << logged.log.out;
+    }
 }
 
 }  // namespace
