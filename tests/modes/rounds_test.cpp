@@ -301,6 +301,20 @@ modes::SpyCfg spy_table() {
     return cfg;
 }
 
+TEST(Rounds, ASpyDrawLeavesAtLeastOneTracker) {
+    Rounds r(session::Spy);
+    modes::SpyCfg cfg = spy_table();
+    cfg.rows = {{2, 2, 150.0f, 1, 2, 3}};  // a row asking for as many spies as players
+    r.w.insert_resource(cfg);
+    r.character("Me", {}, true);
+    r.character("A");
+    r.frame();
+    r.until(0, 1.0f);
+    for (int i = 0; i < 6 && r.round().number == 0; ++i) r.frame();
+    ASSERT_EQ(r.round().number, 1u);
+    EXPECT_EQ(r.round().spies.size(), 1u);
+}
+
 TEST(Rounds, ASpyRoundDrawsSpiesArmsBothSidesAndUnmasksTheSpies) {
     Rounds r(session::Spy);
     r.w.insert_resource(spy_table());
@@ -337,12 +351,18 @@ TEST(Rounds, ASpyRoundDrawsSpiesArmsBothSidesAndUnmasksTheSpies) {
     ASSERT_EQ(kits.size(), 5u);
     for (const game::Equip& kit : kits) {
         const bool spy = r.w.has<modes::Spy>(kit.target);
-        ASSERT_EQ(kit.items.size(), spy ? 4u : 5u);
-        EXPECT_EQ(kit.items[0].item, spy ? 601006u : 2010000u);
-        EXPECT_EQ(kit.items[1].rounds, spy ? std::optional<std::uint32_t>(3) : std::nullopt);
-        if (!spy) {
-            EXPECT_EQ(kit.items[4].rounds, std::optional<std::uint32_t>(1));  // mines
-        }
+        // The row for five: LIGHT 2, ICE 3, SMOKE 4; the table's STUN 2 and MINE 1.
+        using Entry = std::pair<std::uint32_t, std::optional<std::uint32_t>>;
+        const std::vector<Entry> spy_kit = {
+            {601006, std::nullopt}, {601003, 3}, {2200002, 4}, {2200001, 2}};
+        const std::vector<Entry> tracker_kit = {{2010000, std::nullopt},
+                                                {2050000, std::nullopt},
+                                                {2100001, std::nullopt},
+                                                {601004, 2},
+                                                {601005, 1}};
+        std::vector<Entry> got;
+        for (const game::EquipItem& i : kit.items) got.push_back({i.item, i.rounds});
+        EXPECT_EQ(got, spy ? spy_kit : tracker_kit);
     }
 
     for (int i = 0; i < 31; ++i) r.frame();  // past locate_after

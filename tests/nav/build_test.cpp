@@ -199,6 +199,38 @@ TEST(BuildGraph, KicksIntoAStrandedTowerAndGivesTheSameGraphOnAnyNumberOfWorkers
         }
     }
     EXPECT_EQ(kicks, 1);  // the tower and the wall top form one cluster
+
+    // Each cluster's link is the first success of a search of its nodes in node order, each
+    // node's tries in turn, at most 60 tries: what a single search stopping there finds.
+    Nav before = one;
+    std::vector<std::pair<std::uint32_t, Link>> made;
+    for (std::uint32_t from = 0; from < before.links.size(); ++from)
+        for (const Link& l : before.links[from])
+            if (l.kind == LinkKind::Kick) made.push_back({from, l});
+    for (std::vector<Link>& list : before.links)
+        std::erase_if(list, [](const Link& l) { return l.kind == LinkKind::Kick; });
+    const detail::Stranded s = detail::find_stranded(before);
+    std::vector<std::size_t> tries(s.clusters, 0);
+    std::vector<std::optional<std::pair<std::uint32_t, Link>>> first(s.clusters);
+    for (std::uint32_t i = 0; i < before.nodes.size(); ++i) {
+        const std::int32_t c = s.cluster[i];
+        if (c < 0 || first[c]) continue;
+        for (const detail::KickAttempt& a :
+             detail::kick_attempts(before, tower.collision, s.mask, i)) {
+            if (tries[c] >= detail::attempts_per_cluster) break;
+            ++tries[c];
+            if (auto link = detail::try_kick(before, tower.collision, s.mask, a)) {
+                first[c] = {a.from, *link};
+                break;
+            }
+        }
+    }
+    std::vector<std::pair<std::uint32_t, Link>> expected;
+    for (const auto& f : first)
+        if (f) expected.push_back(*f);
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_TRUE(made == expected);
 }
 
 }  // namespace

@@ -109,6 +109,27 @@ TEST(LinkNode, AWallAtHeadHeightStopsThePlainJump) {
     EXPECT_TRUE(Linked(step(true)).ahead(at).empty());
 }
 
+TEST(LinkNode, AHighWallTooNearForAPlainJumpIsJumpedOverAtFourPlusOneAndAHalfTheDistance) {
+    // A 2.5 m block 0.75 m ahead: the head-height ray stops the plain jump, the ray at 1 m finds
+    // the wall, and the jump run up to it goes up the wall and over the block.
+    test::Faces f = test::open_floor(6);
+    col::test::box(f, V(1, 0, -6), V(3, 2.5f, 6));
+    const Linked g(f);
+    const V at(0.25f, 0, 0.25f);
+    const std::vector<Link> up = g.ahead(at);
+    ASSERT_EQ(up.size(), 1u);
+    const Link& over = up[0];
+    EXPECT_EQ(over.kind, LinkKind::Jump);
+    const V p = g.nav.nodes[g.node(at)];
+    const V beyond = g.nav.nodes[over.target];
+    EXPECT_GT(beyond.x, 3.0f);
+    EXPECT_FLOAT_EQ(over.cost, 4.0f + 1.5f * glm::distance(p, beyond));
+    const detail::Probe probe =
+        detail::probe_move(g.collision, {p, V(1, 0, 0), true, 2.0f, 0.45f, 6.5f, V(0.0f)});
+    EXPECT_EQ(probe.takeoff, over.point);
+    EXPECT_EQ(over.aim, Aim{});
+}
+
 TEST(LinkNode, AShaftGivesNoLinkSinceEveryProbeLandsWhereItStarted) {
     test::Faces f = test::open_floor(6);
     col::test::box(f, V(-1, 0, -1), V(0, 8, 1.5f));

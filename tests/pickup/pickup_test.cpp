@@ -36,9 +36,10 @@ TEST(WorldItemTable, KeepsWellFormedItemsByLowerCaseName) {
       <WORLDITEM name="empty"><TYPE>bullet</TYPE><AMOUNT>1</AMOUNT><TIME></TIME><MODELNAME>m</MODELNAME></WORLDITEM>
       <WORLDITEM name="nested"><TYPE><X/>hp</TYPE><AMOUNT>1</AMOUNT><TIME>1</TIME><MODELNAME>m</MODELNAME></WORLDITEM>
       <WORLDITEM><TYPE>hp</TYPE><AMOUNT>1</AMOUNT><TIME>1</TIME><MODELNAME>m</MODELNAME></WORLDITEM>
+      <WORLDITEM name="ZAP"><TYPE><![CDATA[bullet]]></TYPE><AMOUNT>2</AMOUNT><TIME>1</TIME><MODELNAME>m</MODELNAME></WORLDITEM>
     </XML>)");
     const detail::Definitions defs = detail::read_definitions(doc);
-    ASSERT_EQ(defs.size(), 2u);
+    ASSERT_EQ(defs.size(), 3u);
     const detail::WorldItemDef& hp = defs.at("hp");
     EXPECT_EQ(hp.kind, WorldItemKind::Hp);
     EXPECT_EQ(hp.amount, 30u);
@@ -46,6 +47,9 @@ TEST(WorldItemTable, KeepsWellFormedItemsByLowerCaseName) {
     EXPECT_EQ(hp.model, "hp_box");
     EXPECT_EQ(defs.at("ap").amount, 9u);  // the later one of a name
     EXPECT_FLOAT_EQ(defs.at("ap").respawn, 2.0f);
+    // Every capital from A to Z is lowered; a CDATA section is text too.
+    ASSERT_TRUE(defs.count("zap"));
+    EXPECT_EQ(defs.at("zap").kind, WorldItemKind::Bullet);
 }
 
 TEST(WorldItemTable, ModelsTakeTheFirstChildOfEachName) {

@@ -126,16 +126,48 @@ TEST(Ping, OffScreenMarkersStackAtTheEdges) {
 }
 
 TEST(Ping, TheScreensBorderIsOnScreen) {
-    // x = 1280 lies at tan(22.5 deg) x 16/9 x 10 m to the side, 10 m ahead.
-    const float border = std::tan(std::numbers::pi_v<float> / 8.0f) * 1280.0f / 720.0f * 10.0f;
-    for (auto [x, expect] :
-         {std::pair(border * 0.9999f, 1279.9f), std::pair(border * 1.0001f, 1080.0f)}) {
+    // x = 1280 lies at tan(22.5 deg) x 16/9 x 10 m to the side, 10 m ahead; y = 0 at
+    // tan(22.5 deg) x 10 m up. Just inside the marker stands on the border, just outside at an
+    // edge (the right one for a point straight above).
+    const float up = std::tan(std::numbers::pi_v<float> / 8.0f) * 10.0f;
+    const float side = up * 1280.0f / 720.0f;
+    const struct {
+        const char* what;
+        glm::vec3 p;
+        glm::vec2 at;
+    } cases[] = {
+        {"right, inside", {side * 0.9999f, 0, -10}, {1279.9f, 360}},
+        {"right, outside", {side * 1.0001f, 0, -10}, {1080, 360}},
+        {"left, inside", {-side * 0.9999f, 0, -10}, {0.1f, 360}},
+        {"left, outside", {-side * 1.0001f, 0, -10}, {16, 360}},
+        {"top, inside", {0, up * 0.9999f, -10}, {640, 0.05f}},
+        {"top, outside", {0, up * 1.0001f, -10}, {1080, 360}},
+    };
+    for (const auto& c : cases) {
         Ping p;
-        const Entity rim = p.spy("Rim", {x, 0, -10});
+        const Entity rim = p.spy("Rim", c.p);
         p.frame();
         p.frame();
-        EXPECT_NEAR(p.markers()[rim].at.x, expect, 0.2f) << x;
+        EXPECT_NEAR(p.markers()[rim].at.x, c.at.x, 0.2f) << c.what;
+        EXPECT_NEAR(p.markers()[rim].at.y, c.at.y, 0.2f) << c.what;
     }
+}
+
+TEST(Ping, FromACameraAwayFromTheOrigin) {
+    Ping p;
+    *p.w.get_mut<engine::GlobalTransform>(p.camera) = SpyWorld::at({10, 2, 5});
+    // 10 m ahead and 2 m up: 0.2 x (1 / tan 22.5 deg) of the half height above the centre.
+    const Entity ann = p.spy("Ann", {10, 4, -5});
+    const Entity bob = p.spy("Bob", {11, 2, 7});  // behind the camera, 1 m to its right
+    p.frame();
+    p.frame();
+    auto m = p.markers();
+    const float f = 1.0f / std::tan(std::numbers::pi_v<float> / 8.0f);
+    EXPECT_NEAR(m[ann].at.x, 640.0f, 1e-3f);
+    EXPECT_NEAR(m[ann].at.y, 360.0f - 0.2f * f * 360.0f, 1e-2f);
+    EXPECT_EQ(m[ann].label, "Ann 10M");  // 10.2 m from the camera
+    EXPECT_EQ(m[bob].at, glm::vec2(1080, 360));
+    EXPECT_EQ(m[bob].label, "Bob 2M");
 }
 
 }  // namespace
