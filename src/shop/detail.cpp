@@ -9,7 +9,7 @@ namespace vorl::shop {
 
 namespace {
 
-const ValueLine kNone{"-", kMutedGrey};
+const ValueLine kNone{"-", palette::kDim};
 
 struct Action {
     const char* text;
@@ -18,27 +18,28 @@ struct Action {
 };
 
 Action armory_action(const Item* item, const profile::Profile& profile, std::string& level_text) {
-    if (!item) return {"BUY", kDimGrey};
-    if (profile.owned.contains(item->id)) return {"OWNED", kDimGrey};
-    if (!item->price) return {"NOT SOLD", kDimGrey};
+    if (!item) return {"BUY", palette::kFaint};
+    if (profile.owned.contains(item->id)) return {"OWNED", palette::kFaint};
+    if (!item->price) return {"NOT SOLD", palette::kFaint};
     if (profile::level_for_xp(profile.xp) < item->level) {
         level_text = "LEVEL " + std::to_string(item->level);
         return {nullptr, kRed};
     }
     if (profile.bounty < *item->price) return {"NOT ENOUGH", kRed};
-    return {"BUY", kDarkBrown, true};
+    return {"BUY", palette::kDarkOnAccent, true};
 }
 
 Action inventory_action(std::size_t section, std::optional<std::uint32_t> selected,
                         const profile::Profile& profile) {
-    if (section == kQuestSection) return {"QUEST ITEM", kDimGrey};
-    if (!selected) return {"EQUIP", kDimGrey};
+    if (section == kQuestSection) return {"QUEST ITEM", palette::kFaint};
+    if (!selected) return {"EQUIP", palette::kFaint};
     const std::uint32_t worn = profile.equipped[section];
     if (*selected == 0)
-        return worn == 0 ? Action{"EMPTY", kDimGrey} : Action{"UNEQUIP", kTextWhite};
+        return worn == 0 ? Action{"EMPTY", palette::kFaint} : Action{"UNEQUIP", palette::kLabel};
     if (worn == *selected)
-        return section < 3 ? Action{"EQUIPPED", kDimGrey} : Action{"UNEQUIP", kTextWhite};
-    return {"EQUIP", kDarkBrown, true};
+        return section < 3 ? Action{"EQUIPPED", palette::kFaint}
+                           : Action{"UNEQUIP", palette::kLabel};
+    return {"EQUIP", palette::kDarkOnAccent, true};
 }
 
 // The value of an item's first statistic of that label.
@@ -117,7 +118,7 @@ Detail detail(std::uint8_t tab, std::size_t section, std::optional<std::uint32_t
     d.title = selected && *selected == 0 ? "EMPTY SLOT" : "NO ITEMS";
     d.values = {kNone, kNone, kNone};
     if (worn) d.equipped_line = "EQUIPPED: " + util::upper_case(worn->name);
-    d.sell_colour = sellable ? kTextWhite : kDimGrey;
+    d.sell_colour = sellable ? palette::kLabel : palette::kFaint;
 
     std::string level_text;
     const Action a = armory ? armory_action(item, profile, level_text)
@@ -140,20 +141,20 @@ Detail detail(std::uint8_t tab, std::size_t section, std::optional<std::uint32_t
     if (armory) {
         if (item->price) {
             const bool short_of = !owned && profile.bounty < *item->price;
-            d.values[0] = {group_digits(*item->price), short_of ? kRed : kAmber};
+            d.values[0] = {group_digits(*item->price), short_of ? kRed : palette::kGold};
         }
-        d.values[1] = {group_digits(item->sell), kBrightWhite};
+        d.values[1] = {group_digits(item->sell), palette::kBright};
         if (!owned && item->price) {
             const std::int64_t after = bounty - static_cast<std::int64_t>(*item->price);
-            d.values[2] = {group_digits(after), after < 0 ? kRed : kTextWhite};
+            d.values[2] = {group_digits(after), after < 0 ? kRed : palette::kLabel};
         }
     } else {
-        d.values[0] = {group_digits(item->sell), kAmber};
-        d.values[1] = {group_digits(bounty), kBrightWhite};
+        d.values[0] = {group_digits(item->sell), palette::kGold};
+        d.values[1] = {group_digits(bounty), palette::kBright};
         const std::int64_t after = bounty + item->sell;
         // A sale the bounty could not hold is refused, so it has no "after".
         if (sellable && after <= std::numeric_limits<std::uint32_t>::max())
-            d.values[2] = {group_digits(after), kTextWhite};
+            d.values[2] = {group_digits(after), palette::kLabel};
     }
     d.stats = stat_rows(*item, worn, data, section, woman, profile, now);
     return d;

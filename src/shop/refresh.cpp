@@ -53,32 +53,32 @@ Write row_text(const Models& m, const Txt& t) {
     const std::size_t section = m.state.pane(t.tab).section;
     switch (t.role) {
         case Txt::RowName:
-            if (*id == 0 || !item) return {"NONE", kMutedGrey};
-            return {item->name, m.view(t.tab).selected == id ? kBrightWhite : kTextWhite};
+            if (*id == 0 || !item) return {"NONE", palette::kDim};
+            return {item->name, m.view(t.tab).selected == id ? palette::kBright : palette::kLabel};
         case Txt::RowState: {
             std::string s = state_text(t.tab, section, *id, m.profile, m.now);
             const bool rental = !s.empty() && s != "EQUIPPED";
-            return {std::move(s), rental ? kMutedGrey : kGreen};
+            return {std::move(s), rental ? palette::kDim : kGreen};
         }
         case Txt::RowLevel:
             if (!item) return {"", std::nullopt};
-            return {
-                std::to_string(item->level),
-                armory && profile::level_for_xp(m.profile.xp) < item->level ? kRed : kTextWhite};
+            return {std::to_string(item->level),
+                    armory && profile::level_for_xp(m.profile.xp) < item->level ? kRed
+                                                                                : palette::kLabel};
         default:  // RowValue
             if (!item) return {"", std::nullopt};
             if (armory) {
                 if (m.profile.owned.contains(*id)) return {"OWNED", kGreen};
-                if (!item->price) return {"-", kMutedGrey};
+                if (!item->price) return {"-", palette::kDim};
                 return {group_digits(*item->price),
-                        m.profile.bounty < *item->price ? kRed : kAmber};
+                        m.profile.bounty < *item->price ? kRed : palette::kGold};
             }
             if (item->kind == "quest") {
                 auto q = m.profile.quest_items.find(*id);
                 return {"x" + std::to_string(q == m.profile.quest_items.end() ? 0 : q->second),
-                        kBrightWhite};
+                        palette::kBright};
             }
-            return {group_digits(item->sell), kAmber};
+            return {group_digits(item->sell), palette::kGold};
     }
 }
 
@@ -114,26 +114,26 @@ Write text_of(const Models& m, const Txt& t) {
         case Txt::SectionItem:
             return section_text(m, t);
         case Txt::StatName:
-            return {v.stat_name, kMutedGrey};
+            return {v.stat_name, palette::kDim};
         case Txt::PageNumber:
             return {std::to_string(pager_start(v.page, v.pages) + t.index + 1), std::nullopt};
         case Txt::PageOf:
             return {"PAGE " + std::to_string(v.page + 1) + " / " + std::to_string(v.pages),
-                    kMutedGrey};
+                    palette::kDim};
         case Txt::Title:
-            return {d.title, kBrightWhite};
+            return {d.title, palette::kBright};
         case Txt::KindLine:
-            return {d.kind_line, kMutedGrey};
+            return {d.kind_line, palette::kDim};
         case Txt::Desc:
-            return {d.desc, kMutedGrey};
+            return {d.desc, palette::kDim};
         case Txt::Badge:
-            return {d.state, kDarkBrown};
+            return {d.state, palette::kDarkOnAccent};
         case Txt::EquippedLine:
-            return {d.equipped_line, kMutedGrey};
+            return {d.equipped_line, palette::kDim};
         case Txt::StatLabel:
-            return {stat ? stat->label : "", kMutedGrey};
+            return {stat ? stat->label : "", palette::kDim};
         case Txt::StatValue:
-            return {stat ? stat->value : "", kBrightWhite};
+            return {stat ? stat->value : "", palette::kBright};
         case Txt::StatDiff:
             if (!stat) return {"", std::nullopt};
             return {stat->diff, stat->better ? kGreen : kRed};
@@ -150,7 +150,7 @@ Write text_of(const Models& m, const Txt& t) {
 
 Color badge_background(const std::string& state) {
     if (state.empty()) return engine::ui::kTransparent;
-    return state == "EQUIPPED" ? kGreen : kOrange;
+    return state == "EQUIPPED" ? kGreen : palette::kAccent;
 }
 
 std::uint64_t lit_of(float fill, std::uint64_t cells) {

@@ -22,6 +22,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "menu/items.hpp"
 #include "menu/menu.hpp"
+#include "menu/palette.hpp"
 #include "pex/pex.hpp"
 #include "profile/profile.hpp"
 #include "ui/components.hpp"
@@ -274,16 +275,11 @@ IconPick icon_of(const Icons& icons, const ShopData& shop, std::uint32_t id);
 
 // ---- colours ---------------------------------------------------------------------------------
 
+// The menu's palette, and the shop's own two.
+namespace palette = menu::palette;
 using engine::ui::Color;
-inline constexpr Color kTextWhite = Color::srgb(0.839f, 0.843f, 0.855f);
-inline constexpr Color kBrightWhite = Color::srgb(0.914f, 0.906f, 0.886f);
-inline constexpr Color kMutedGrey = Color::srgb(0.545f, 0.561f, 0.592f);
-inline constexpr Color kDimGrey = Color::srgb(0.298f, 0.314f, 0.345f);
 inline constexpr Color kGreen = Color::srgb(0.608f, 0.890f, 0.235f);
 inline constexpr Color kRed = Color::srgb(1.000f, 0.302f, 0.239f);
-inline constexpr Color kAmber = Color::srgb(1.000f, 0.702f, 0.278f);
-inline constexpr Color kDarkBrown = Color::srgb(0.078f, 0.031f, 0.012f);
-inline constexpr Color kOrange = Color::srgb(1.000f, 0.416f, 0.122f);
 
 // ---- systems ---------------------------------------------------------------------------------
 

@@ -33,11 +33,11 @@ TEST(ShopDetail, NoSelectionShowsTheDefaults) {
         const shop::Detail d = s.of(tab, 0, std::nullopt);
         EXPECT_EQ(d.title, "NO ITEMS");
         EXPECT_EQ(texts(d), (std::vector<std::string>{"-", "-", "-"}));
-        EXPECT_EQ(d.values[2].colour, shop::kMutedGrey);
+        EXPECT_EQ(d.values[2].colour, shop::palette::kDim);
         EXPECT_EQ(d.action, tab == 2 ? "BUY" : "EQUIP");
-        EXPECT_EQ(d.action_colour, shop::kDimGrey);
+        EXPECT_EQ(d.action_colour, shop::palette::kFaint);
         EXPECT_FALSE(d.action_accent);
-        EXPECT_EQ(d.sell_colour, shop::kDimGrey);
+        EXPECT_EQ(d.sell_colour, shop::palette::kFaint);
         EXPECT_TRUE(d.stats.empty());
     }
     EXPECT_EQ(s.of(3, 9, std::nullopt).action, "QUEST ITEM");
@@ -61,19 +61,19 @@ TEST(ShopDetail, ArmoryActionsAndValues) {
          1000,
          0,
          "BUY",
-         shop::kDarkBrown,
+         shop::palette::kDarkOnAccent,
          true,
          {"500", "250", "500"},
-         shop::kTextWhite},
+         shop::palette::kLabel},
         {"the whole bounty",
          100,
          500,
          0,
          "BUY",
-         shop::kDarkBrown,
+         shop::palette::kDarkOnAccent,
          true,
          {"500", "250", "0"},
-         shop::kTextWhite},
+         shop::palette::kLabel},
         {"short of bounty",
          100,
          400,
@@ -88,10 +88,10 @@ TEST(ShopDetail, ArmoryActionsAndValues) {
          1000,
          0,
          "OWNED",
-         shop::kDimGrey,
+         shop::palette::kFaint,
          false,
          {"800", "400", "-"},
-         shop::kMutedGrey},
+         shop::palette::kDim},
         {"level before bounty",
          200,
          10,
@@ -106,10 +106,10 @@ TEST(ShopDetail, ArmoryActionsAndValues) {
          1000,
          0,
          "NOT SOLD",
-         shop::kDimGrey,
+         shop::palette::kFaint,
          false,
          {"-", "75", "-"},
-         shop::kMutedGrey},
+         shop::palette::kDim},
     };
     for (const Case& c : cases) {
         Scene s;
@@ -126,12 +126,12 @@ TEST(ShopDetail, ArmoryActionsAndValues) {
     s.p.bounty = 400;
     EXPECT_EQ(s.of(2, 0, 100).values[0].colour, shop::kRed) << "a price out of reach";
     s.p.bounty = 500;
-    EXPECT_EQ(s.of(2, 0, 100).values[0].colour, shop::kAmber);
+    EXPECT_EQ(s.of(2, 0, 100).values[0].colour, shop::palette::kGold);
     EXPECT_EQ(s.of(2, 0, 100).state, "");
     EXPECT_EQ(s.of(2, 1, 201).state, "EQUIPPED");
     s.p.owned.insert(100);
     EXPECT_EQ(s.of(2, 0, 100).state, "OWNED");
-    EXPECT_EQ(s.of(2, 0, 100).sell_colour, shop::kTextWhite);
+    EXPECT_EQ(s.of(2, 0, 100).sell_colour, shop::palette::kLabel);
 }
 
 TEST(ShopDetail, InventoryActions) {
@@ -147,13 +147,13 @@ TEST(ShopDetail, InventoryActions) {
         bool accent;
     };
     const Case cases[] = {
-        {4, 0, 0, "EMPTY SLOT", "EMPTY", shop::kDimGrey, false},
-        {4, 0, 400, "EMPTY SLOT", "UNEQUIP", shop::kTextWhite, false},
-        {4, 400, 400, "Item 400", "UNEQUIP", shop::kTextWhite, false},
-        {4, 400, 0, "Item 400", "EQUIP", shop::kDarkBrown, true},
-        {1, 201, 201, "Item 201", "EQUIPPED", shop::kDimGrey, false},
-        {0, 100, 101, "Item 100", "EQUIP", shop::kDarkBrown, true},
-        {9, 900, 0, "Item 900", "QUEST ITEM", shop::kDimGrey, false},
+        {4, 0, 0, "EMPTY SLOT", "EMPTY", shop::palette::kFaint, false},
+        {4, 0, 400, "EMPTY SLOT", "UNEQUIP", shop::palette::kLabel, false},
+        {4, 400, 400, "Item 400", "UNEQUIP", shop::palette::kLabel, false},
+        {4, 400, 0, "Item 400", "EQUIP", shop::palette::kDarkOnAccent, true},
+        {1, 201, 201, "Item 201", "EQUIPPED", shop::palette::kFaint, false},
+        {0, 100, 101, "Item 100", "EQUIP", shop::palette::kDarkOnAccent, true},
+        {9, 900, 0, "Item 900", "QUEST ITEM", shop::palette::kFaint, false},
     };
     for (const Case& c : cases) {
         Scene t = s;
@@ -171,7 +171,7 @@ TEST(ShopDetail, InventoryActions) {
     // Sale values: the sum after a sale, or "-" when it cannot be sold.
     EXPECT_EQ(texts(s.of(3, 0, 100)), (std::vector<std::string>{"250", "1,000", "1,250"}));
     EXPECT_EQ(texts(s.of(3, 0, 101)), (std::vector<std::string>{"10", "1,000", "-"}));
-    EXPECT_EQ(s.of(3, 0, 101).sell_colour, shop::kDimGrey);
+    EXPECT_EQ(s.of(3, 0, 101).sell_colour, shop::palette::kFaint);
     t.p.bounty = 4294967100;  // the sale would overflow the bounty
     EXPECT_EQ(t.of(3, 0, 100).values[2].text, "-");
 }

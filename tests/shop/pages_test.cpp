@@ -184,9 +184,9 @@ TEST(ShopPages, TheRefreshFillsRowsPagerAndDetail) {
     p.refresh.run();
     // ARMORY melee: item 100 only.
     EXPECT_EQ(p.text(shop::Txt::RowName, 2, 0), "Item 100");
-    EXPECT_EQ(p.colour(shop::Txt::RowName, 2, 0), vec(shop::kBrightWhite)) << "selected";
+    EXPECT_EQ(p.colour(shop::Txt::RowName, 2, 0), vec(shop::palette::kBright)) << "selected";
     EXPECT_EQ(p.text(shop::Txt::RowValue, 2, 0), "500");
-    EXPECT_EQ(p.colour(shop::Txt::RowValue, 2, 0), vec(shop::kAmber));
+    EXPECT_EQ(p.colour(shop::Txt::RowValue, 2, 0), vec(shop::palette::kGold));
     EXPECT_TRUE(p.shown(shop::Vis::Row, 2, 0));
     EXPECT_FALSE(p.shown(shop::Vis::Row, 2, 1));
     EXPECT_EQ(p.text(shop::Txt::RowName, 2, 1), "");
@@ -200,7 +200,7 @@ TEST(ShopPages, TheRefreshFillsRowsPagerAndDetail) {
     EXPECT_TRUE(p.chosen([](const shop::ShopAct& a) { return is_section(a, 2, 0); }));
     EXPECT_FALSE(p.chosen([](const shop::ShopAct& a) { return is_section(a, 2, 1); }));
     EXPECT_EQ(p.text(shop::Txt::ActionLabel, 2), "BUY");
-    EXPECT_EQ(p.colour(shop::Txt::ActionLabel, 2), vec(shop::kDarkBrown));
+    EXPECT_EQ(p.colour(shop::Txt::ActionLabel, 2), vec(shop::palette::kDarkOnAccent));
     EXPECT_TRUE(p.chosen(is_buy));
     EXPECT_EQ(p.text(shop::Txt::SellLabel, 2), "SELL");
     EXPECT_EQ(p.text(shop::Txt::Value, 2, 2), "500");
@@ -210,7 +210,7 @@ TEST(ShopPages, TheRefreshFillsRowsPagerAndDetail) {
     p.profile().bounty = 500;
     p.refresh.run();
     EXPECT_EQ(p.text(shop::Txt::ActionLabel, 2), "OWNED");
-    EXPECT_EQ(p.colour(shop::Txt::ActionLabel, 2), vec(shop::kDimGrey));
+    EXPECT_EQ(p.colour(shop::Txt::ActionLabel, 2), vec(shop::palette::kFaint));
     EXPECT_FALSE(p.chosen(is_buy));
     EXPECT_EQ(p.text(shop::Txt::RowValue, 2, 0), "OWNED");
     EXPECT_EQ(p.text(shop::Txt::Badge, 2), "OWNED");
@@ -226,7 +226,7 @@ TEST(ShopPages, TheRefreshFillsRowsPagerAndDetail) {
     EXPECT_EQ(p.text(shop::Txt::StatName, 2), "");
     EXPECT_EQ(p.text(shop::Txt::Title, 2), "NO ITEMS");
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(p.text(shop::Txt::Value, 2, i), "-");
-    EXPECT_EQ(p.colour(shop::Txt::ActionLabel, 2), vec(shop::kDimGrey));
+    EXPECT_EQ(p.colour(shop::Txt::ActionLabel, 2), vec(shop::palette::kFaint));
     EXPECT_EQ(p.text(shop::Txt::RowName, 3, 0), "Item 100") << "the other page as it was";
 }
 
@@ -287,9 +287,9 @@ TEST(ShopPages, PagerBarsTicksAndBadges) {
             });
         return out.value();
     };
-    EXPECT_EQ(badge(2), shop::kOrange) << "a rental's time";
+    EXPECT_EQ(badge(2), shop::palette::kAccent) << "a rental's time";
     EXPECT_TRUE(p.text(shop::Txt::RowState, 2, 0).ends_with("h left"));
-    EXPECT_EQ(p.colour(shop::Txt::RowState, 2, 0), vec(shop::kMutedGrey));
+    EXPECT_EQ(p.colour(shop::Txt::RowState, 2, 0), vec(shop::palette::kDim));
     EXPECT_EQ(badge(3), shop::kGreen) << "the equipped katana";
     EXPECT_EQ(p.text(shop::Txt::Badge, 3), "EQUIPPED");
     p.state().inventory = shop::Pane{std::nullopt, 0, 0};
