@@ -1,5 +1,6 @@
 // The ARMORY and INVENTORY pages: the section column, the item table and the detail panel, each
 // spawned once with empty texts that the refresh fills.
+#include "menu/helpers.hpp"
 #include "shop/shop.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"
@@ -29,26 +30,6 @@ constexpr Color kCellBackground = Color::srgb(0.039f, 0.043f, 0.051f);
 
 glm::vec4 rgba(Color c) {
     return {c.r, c.g, c.b, c.a};
-}
-
-ui::TextBundle text(std::string s, const ui::FontHandle& face, float size, Color colour,
-                    float spacing = 0.0f) {
-    ui::TextBundle t;
-    t.text.text = std::move(s);
-    t.font.font = face;
-    t.font.font_size = size;
-    t.font.weight = 400;
-    t.font.line_height = engine::ui::LineHeight::relative(1.0f);
-    t.color.color = rgba(colour);
-    t.spacing.px = spacing;
-    return t;
-}
-
-ui::TextBundle tabular(std::string s, float size, Color colour) {
-    ui::TextBundle t = text(std::move(s), ui::FONT_MONO, size, colour);
-    t.font = ui::font_tabular(size);
-    t.font.line_height = engine::ui::LineHeight::relative(1.0f);
-    return t;
 }
 
 ImageNode stripes(float alpha) {
@@ -97,7 +78,7 @@ Node fixed(float width, float height) {
 }
 
 ui::TextBundle caption(std::string s) {
-    return text(std::move(s), ui::FONT_MONO, 11, palette::kDim, 1.54f);
+    return menu::text_node(std::move(s), ui::FONT_MONO, 11, palette::kDim, 1.54f);
 }
 
 // The ARMORY's sections: one "Ranged" section for both gun slots, so no section 2.
@@ -126,7 +107,7 @@ std::vector<std::pair<std::size_t, std::string>> slot_sections(std::size_t first
 
 void button_label(ChildBuilder& button, std::string caption, std::optional<Txt> role) {
     EntityCommands label =
-        ui::spawn(button, text(std::move(caption), ui::FONT_MONO, 16, palette::kLabel));
+        ui::spawn(button, menu::text_node(std::move(caption), ui::FONT_MONO, 16, palette::kLabel));
     if (role) label.insert(*role);
 }
 
@@ -147,13 +128,14 @@ void section_column(ChildBuilder& panel, std::uint8_t tab, bool armory) {
                 .with_children([&](ChildBuilder& b) {
                     const Txt role{armory ? Txt::SectionCount : Txt::SectionItem, tab, section};
                     if (armory) {
-                        ui::spawn(b, text(name, ui::FONT_DISPLAY, 24, palette::kLabel, 1.92f),
-                                  ui::OnFill{});
-                        ui::spawn(b, text("", ui::FONT_MONO, 13, palette::kLabel), role,
+                        ui::spawn(
+                            b, menu::text_node(name, ui::FONT_DISPLAY, 24, palette::kLabel, 1.92f),
+                            ui::OnFill{});
+                        ui::spawn(b, menu::text_node("", ui::FONT_MONO, 13, palette::kLabel), role,
                                   ui::OnFill{});
                     } else {
                         ui::spawn(b, caption(name), ui::OnFill{});
-                        ui::spawn(b, text("", ui::FONT_BOLD, 15, palette::kLabel), role,
+                        ui::spawn(b, menu::text_node("", ui::FONT_BOLD, 15, palette::kLabel), role,
                                   ui::OnFill{});
                     }
                 });
@@ -215,13 +197,14 @@ void item_table(ChildBuilder& panel, std::uint8_t tab, bool armory) {
                         names.min_width = px(0);
                         names.overflow = Overflow::clip();
                         c.spawn(names).with_children([&](ChildBuilder& n) {
-                            ui::TextBundle name = text("", ui::FONT_BOLD, 17, palette::kLabel);
+                            ui::TextBundle name =
+                                menu::text_node("", ui::FONT_BOLD, 17, palette::kLabel);
                             ui::spawn(n, name, Txt{Txt::RowName, tab, r},
                                       engine::ui::TextLayout{engine::ui::Justify::Left,
                                                              engine::ui::LineBreak::NoWrap});
                             ui::spawn(n, caption(""), Txt{Txt::RowState, tab, r});
                         });
-                        ui::TextBundle level = tabular("", 15, palette::kLabel);
+                        ui::TextBundle level = menu::tabular_node("", 15, palette::kLabel);
                         level.node.width = px(60);
                         ui::spawn(c, level, Txt{Txt::RowLevel, tab, r});
                         c.spawn(fixed(150, 5)).with_children([&](ChildBuilder& bar) {
@@ -229,7 +212,7 @@ void item_table(ChildBuilder& panel, std::uint8_t tab, bool armory) {
                             segs.height = px(5);
                             ui::spawn(bar, ui::segs(12, 0, segs), Bar{Bar::Row, tab, r});
                         });
-                        ui::TextBundle value = tabular("", 18, palette::kGold);
+                        ui::TextBundle value = menu::tabular_node("", 18, palette::kGold);
                         value.node.width = px(110);
                         ui::spawn(c, value, Txt{Txt::RowValue, tab, r},
                                   engine::ui::TextLayout{engine::ui::Justify::Right});
@@ -253,7 +236,7 @@ void item_table(ChildBuilder& panel, std::uint8_t tab, bool armory) {
                 });
         ui::spawn(b, ui::card_node(48, 44, 0, 8), ShopAct{ShopAct::NextPage{tab}})
             .with_children([&](ChildBuilder& l) { button_label(l, ">", std::nullopt); });
-        ui::TextBundle of = text("", ui::FONT_MONO, 13, palette::kDim);
+        ui::TextBundle of = menu::text_node("", ui::FONT_MONO, 13, palette::kDim);
         of.node.margin.left = engine::ui::Auto;
         ui::spawn(b, of, Txt{Txt::PageOf, tab, 0});
     });
@@ -267,12 +250,12 @@ void item_detail(ChildBuilder& panel, std::uint8_t tab, bool armory) {
     box.justify_content = JustifyContent::Center;
     panel.spawn(box, stripes(0.007f)).with_children([&](ChildBuilder& b) {
         b.spawn(fixed(170, 170), ImageNode{}, Pic{Pic::Selected, tab, 0});
-        ui::TextBundle label = text("03 · DETAILS", ui::FONT_MONO, 13, palette::kAccent);
+        ui::TextBundle label = menu::text_node("03 · DETAILS", ui::FONT_MONO, 13, palette::kAccent);
         label.node.position_type = PositionType::Absolute;
         label.node.left = px(14);
         label.node.top = px(12);
         ui::spawn(b, label);
-        ui::TextBundle badge = text("", ui::FONT_BOLD, 12, palette::kDarkOnAccent, 2.4f);
+        ui::TextBundle badge = menu::text_node("", ui::FONT_BOLD, 12, palette::kDarkOnAccent, 2.4f);
         badge.node.position_type = PositionType::Absolute;
         badge.node.right = px(0);
         badge.node.top = px(0);
@@ -285,13 +268,14 @@ void item_detail(ChildBuilder& panel, std::uint8_t tab, bool armory) {
     Node titles = column(4);
     titles.margin.top = px(8);
     panel.spawn(titles).with_children([&](ChildBuilder& b) {
-        ui::TextBundle title = text("", ui::FONT_DISPLAY, 44, palette::kBright, 0.44f);
+        ui::TextBundle title = menu::text_node("", ui::FONT_DISPLAY, 44, palette::kBright, 0.44f);
         title.node.width = percent(100);
         title.node.overflow = Overflow::clip();
         ui::spawn(b, title, Txt{Txt::Title, tab, 0},
                   engine::ui::TextLayout{engine::ui::Justify::Left, engine::ui::LineBreak::NoWrap});
-        ui::spawn(b, text("", ui::FONT_MONO, 13, palette::kDim, 1.82f), Txt{Txt::KindLine, tab, 0});
-        ui::TextBundle desc = text("", ui::FONT_DEFAULT, 14, palette::kDim);
+        ui::spawn(b, menu::text_node("", ui::FONT_MONO, 13, palette::kDim, 1.82f),
+                  Txt{Txt::KindLine, tab, 0});
+        ui::TextBundle desc = menu::text_node("", ui::FONT_DEFAULT, 14, palette::kDim);
         desc.node.width = percent(100);
         ui::spawn(b, desc, Txt{Txt::Desc, tab, 0});
     });
@@ -305,11 +289,14 @@ void item_detail(ChildBuilder& panel, std::uint8_t tab, bool armory) {
                 Node line = row(10);
                 line.align_items = AlignItems::Center;
                 s.spawn(line).with_children([&](ChildBuilder& l) {
-                    ui::TextBundle label = text("", ui::FONT_MONO, 12, palette::kDim, 1.68f);
+                    ui::TextBundle label =
+                        menu::text_node("", ui::FONT_MONO, 12, palette::kDim, 1.68f);
                     label.node.flex_grow = 1;
                     ui::spawn(l, label, Txt{Txt::StatLabel, tab, i});
-                    ui::spawn(l, text("", ui::FONT_MONO, 13, kGreen), Txt{Txt::StatDiff, tab, i});
-                    ui::spawn(l, tabular("", 20, palette::kBright), Txt{Txt::StatValue, tab, i});
+                    ui::spawn(l, menu::text_node("", ui::FONT_MONO, 13, kGreen),
+                              Txt{Txt::StatDiff, tab, i});
+                    ui::spawn(l, menu::tabular_node("", 20, palette::kBright),
+                              Txt{Txt::StatValue, tab, i});
                 });
                 Node holder = row(0);
                 holder.height = px(10);
@@ -324,7 +311,7 @@ void item_detail(ChildBuilder& panel, std::uint8_t tab, bool armory) {
                 });
             });
         }
-        ui::spawn(list, text("", ui::FONT_MONO, 12, palette::kDim, 1.68f),
+        ui::spawn(list, menu::text_node("", ui::FONT_MONO, 12, palette::kDim, 1.68f),
                   Txt{Txt::EquippedLine, tab, 0});
     });
 
@@ -341,7 +328,8 @@ void item_detail(ChildBuilder& panel, std::uint8_t tab, bool armory) {
             b.spawn(cell, engine::ui::BackgroundColor{kCellBackground})
                 .with_children([&](ChildBuilder& c) {
                     ui::spawn(c, caption(armory ? kArmoryCaptions[i] : kInventoryCaptions[i]));
-                    ui::spawn(c, tabular("", 20, palette::kBright), Txt{Txt::Value, tab, i});
+                    ui::spawn(c, menu::tabular_node("", 20, palette::kBright),
+                              Txt{Txt::Value, tab, i});
                 });
         }
     });
@@ -350,12 +338,12 @@ void item_detail(ChildBuilder& panel, std::uint8_t tab, bool armory) {
     panel.spawn(row(8)).with_children([&](ChildBuilder& b) {
         ShopAct action = armory ? ShopAct{ShopAct::Buy{}} : ShopAct{ShopAct::Equip{}};
         ui::spawn(b, ui::card_node(420, 64, 0, 14), action).with_children([&](ChildBuilder& l) {
-            ui::spawn(l, text("", ui::FONT_DISPLAY, 30, palette::kDarkOnAccent, 3.0f),
+            ui::spawn(l, menu::text_node("", ui::FONT_DISPLAY, 30, palette::kDarkOnAccent, 3.0f),
                       Txt{Txt::ActionLabel, tab, 0});
         });
         ui::spawn(b, ui::card_node(208, 64, 0, 14), ShopAct{ShopAct::Sell{}})
             .with_children([&](ChildBuilder& l) {
-                ui::spawn(l, text("", ui::FONT_DISPLAY, 26, palette::kLabel, 2.6f),
+                ui::spawn(l, menu::text_node("", ui::FONT_DISPLAY, 26, palette::kLabel, 2.6f),
                           Txt{Txt::SellLabel, tab, 0});
             });
     });
