@@ -163,6 +163,18 @@ TEST(LinkNode, AGapBesideAWallIsCrossedByRunningAlongIt) {
     EXPECT_EQ(probe.takeoff, run.point);
     EXPECT_FLOAT_EQ(run.aim.hold, probe.time + 0.3f);
     EXPECT_FLOAT_EQ(run.cost, 1.5f * glm::distance(g.nav.nodes[n], g.nav.nodes[run.target]) + 6);
+
+    // The same toward -x, beside a wall that ends just behind the node: the side is looked for
+    // from the node itself.
+    test::Faces m;
+    col::test::floor_at(m, 0, -1, -3, 3, 3);
+    col::test::floor_at(m, 0, -20, -3, -8, 3);
+    col::test::box(m, V(-9, 0, 1.5f), V(-0.5f, 6, 2));
+    const Linked h(m, 20);
+    bool crossed = false;
+    for (const Link& l : h.links(V(-0.75f, 0, 0.75f)))
+        crossed = crossed || (l.kind == LinkKind::Jump && h.nav.nodes[l.target].x < -8.0f);
+    EXPECT_TRUE(crossed);
 }
 
 }  // namespace
