@@ -204,6 +204,12 @@ void write_text(std::string_view text, Bytes& out) {
     out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+void write_vec3(const glm::vec3& v, Bytes& out) {
+    write_f32(v.x, out);
+    write_f32(v.y, out);
+    write_f32(v.z, out);
+}
+
 void write_look(const character::Look& look, Bytes& out) {
     for (const auto& part : look.parts) {
         write_u16(part.value_or(kNoPart), out);
@@ -215,9 +221,7 @@ void write_look(const character::Look& look, Bytes& out) {
 
 void write_record(const Record& r, Bytes& out) {
     write_u64(r.id, out);
-    write_f32(r.position.x, out);
-    write_f32(r.position.y, out);
-    write_f32(r.position.z, out);
+    write_vec3(r.position, out);
     write_f32(r.intent.move.x, out);
     write_f32(r.intent.move.y, out);
     write_f32(r.intent.yaw, out);
@@ -430,9 +434,7 @@ Bytes encode_welcome(const Welcome& w) {
     write_u32(w.kill_limit, out);
     write_f32(w.respawn_delay, out);
     write_f32(w.protection, out);
-    write_f32(w.spawn.x, out);
-    write_f32(w.spawn.y, out);
-    write_f32(w.spawn.z, out);
+    write_vec3(w.spawn, out);
     write_f32(w.yaw, out);
     return out;
 }
@@ -453,9 +455,7 @@ Bytes encode_introduction(const Introduction& in) {
     write_u8(in.woman ? 1 : 0, out);
     write_look(in.look, out);
     write_items(in.items, 255, out);
-    write_f32(in.position.x, out);
-    write_f32(in.position.y, out);
-    write_f32(in.position.z, out);
+    write_vec3(in.position, out);
     write_f32(in.yaw, out);
     write_u8(team_code(in.team), out);
     return out;

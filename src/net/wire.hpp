@@ -138,6 +138,7 @@ void write_i32(std::int32_t v, Bytes& out);
 void write_f32(float v, Bytes& out);
 // At most 255 bytes, cut at a character boundary.
 void write_text(std::string_view text, Bytes& out);
+void write_vec3(const glm::vec3& v, Bytes& out);
 void write_look(const character::Look& look, Bytes& out);
 void write_record(const Record& record, Bytes& out);
 

@@ -253,18 +253,41 @@ TEST(Wire, RecordReaderRules) {
             EXPECT_FALSE(net::decode_record(p)) << "offset " << at;
         }
     }
+    // Both axes clamp at both ends.
+    for (const float sign : {1.0f, -1.0f}) {
+        Bytes p = base;
+        put_f32(p, 21, 3.0f * sign);
+        put_f32(p, 25, -7.5f * sign);
+        const auto r = net::decode_record(p);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->intent.move, glm::vec2(sign, -sign));
+    }
     Bytes p = base;
-    put_f32(p, 21, 3.0f);
-    put_f32(p, 25, -7.5f);
-    p[1 + 37] = 9;     // emote code past the table
-    p[1 + 63] = 3;     // Duel(0)
-    p[1 + 36] = 0x80;  // bit 7 alone: nothing held, alive
+    p[1 + 37] = 9;  // emote code past the table
+    p[1 + 63] = 3;  // Duel(0)
     const auto r = net::decode_record(p);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->intent.move, glm::vec2(1.0f, -1.0f));
     EXPECT_FALSE(r->intent.emote.has_value());
     EXPECT_EQ(r->team, game::Team::duel(0));
-    EXPECT_FALSE(r->dead || r->intent.jump || r->intent.dash);
+
+    // Each bit of the flags byte sets exactly its own flag; bit 7 sets none.
+    const auto held = [](const net::Record& rec) {
+        const game::Intent& i = rec.intent;
+        return std::vector<bool>{i.jump, i.fire, i.reload, i.guard, i.taunt, rec.dead, i.dash};
+    };
+    for (int bit = 0; bit < 8; ++bit) {
+        Bytes f = base;
+        f[1 + 36] = static_cast<std::uint8_t>(1 << bit);
+        const auto one = net::decode_record(f);
+        ASSERT_TRUE(one);
+        std::vector<bool> expected(7, false);
+        if (bit < 7) {
+            expected[static_cast<std::size_t>(bit)] = true;
+        }
+        EXPECT_EQ(held(*one), expected) << "bit " << bit;
+        net::Record again = *one;
+        EXPECT_EQ(net::encode_record(again)[1 + 36], bit < 7 ? f[1 + 36] : 0) << "bit " << bit;
+    }
 }
 
 TEST(Wire, CodeTables) {
@@ -341,11 +364,11 @@ TEST(Wire, HelloChecks) {
 
 // Whatever a peer sends as a name or items arrives cleaned.
 TEST(Wire, PeerNamesAndItemsAreSanitised) {
-    const auto h =
-        net::decode_hello(net::encode_hello({"  Wr\x1b[2Jen\x7f\xC2\x85 ", false, {}, {3, -1, 4}}));
+    const auto h = net::decode_hello(
+        net::encode_hello({"  Wr\x1b[2Jen\x7f\xC2\x85 ", false, {}, {3, -1, 0, 4}}));
     ASSERT_TRUE(h);
     EXPECT_EQ(h->name, "Wr[2Jen");
-    EXPECT_EQ(h->items, (std::vector<std::int32_t>{3, 4}));
+    EXPECT_EQ(h->items, (std::vector<std::int32_t>{3, 0, 4}));
     net::Record r = sample_record();
     r.name = "a\nb\tc";
     EXPECT_EQ(net::decode_record(net::encode_record(r))->name, "abc");
