@@ -1,0 +1,85 @@
+#pragma once
+// The blitzkrieg mode's match state and the two conditions that gate its systems: `on` for the
+// set-up at match start, `live` for the frame systems.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "blitz/table.hpp"
+#include "engine/system.hpp"
+#include "session/rules.hpp"
+
+namespace vorl::blitz {
+
+// The classes' screen rows and loadouts, what an announcement holds, a remembered hit.
+struct ClassItem {
+    std::uint32_t id = 0;
+    std::string name;
+};
+struct ClassRow {
+    std::array<ClassItem, 2> items;
+};
+struct Announcement {
+    std::string sound;
+    std::string text;
+    float seconds = 0;
+};
+struct Hit {
+    engine::Entity victim;
+    engine::Entity attacker;
+    float at = 0;  // match time
+};
+struct CrateState {
+    std::uint32_t waiting = 0;  // 1: waiting to respawn
+    float seconds_left = 0;
+};
+
+// The whole state of one blitzkrieg match, inserted by the set-up in place of any earlier one.
+// Per-team pairs hold red first, then blue.
+struct Blitz {
+    Table table;
+    std::optional<std::size_t> preset_class;
+    std::vector<ClassRow> classes;
+    std::array<std::array<std::uint32_t, 2>, CLASS_COUNT> class_items{};
+    std::uint8_t class_phase = 0;  // 0 choosing, 1 picked, 2 playing
+    float class_timer = 0;
+    std::uint64_t picked_class = 0;
+    bool arm_pending = true;
+    std::uint8_t rearm_frames = 0;
+    std::optional<float> time_limit;
+    float start_time = 0;
+    float income_clock = 0;
+    bool first_kill_pending = true;
+    std::vector<Hit> recent_hits;
+    std::uint64_t shop_slot = 0;
+    bool shop_open = false;
+    std::vector<std::pair<float, std::uint64_t>> scripted_buys;
+    std::array<std::vector<std::uint8_t>, 2> reinforce_used;
+    std::array<std::uint64_t, 2> reinforce_marks{};
+    std::vector<std::array<float, 3>> crate_spots;
+    std::vector<CrateState> crate_states;
+    float radar_recovery_timer = 0;
+    float barricade_recovery_timer = 0;
+    std::array<float, 2> radar_alert_at{std::numeric_limits<float>::lowest(),
+                                        std::numeric_limits<float>::lowest()};
+    std::deque<Announcement> announcements;
+    std::vector<float> feedback_queue;
+    std::array<float, 3> feedback_timers{};
+    std::uint16_t helps_shown = 0;
+    std::string notice;
+    float notice_until = 0;
+    std::string banner;
+    float banner_until = 0;
+    std::array<float, 4> map_bounds{};
+};
+
+// Rules exist and hold the blitzkrieg mode.
+bool on(engine::OptRes<session::Rules> rules);
+// As `on`, and the match state exists.
+bool live(engine::OptRes<session::Rules> rules, engine::OptRes<Blitz> blitz);
+
+}  // namespace vorl::blitz
