@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "blitz/table.hpp"
@@ -75,7 +76,22 @@ struct Blitz {
     std::string banner;
     float banner_until = 0;
     std::array<float, 4> map_bounds{};
+    // A divisor of 0 or below in the honour table has been reported.
+    bool bad_divisor_logged = false;
 };
+
+// The honour arithmetic of the table. The income step: max(auto_inc_honor_sec, 0.1), 0.1 when
+// the setting is not a number.
+float income_step(const Table& table);
+// What a combatant starts with when play starts at `start_time`.
+float starting_honor(const Table& table, float start_time);
+// One income step's amount for a combatant whose team (dead members included) has `team_size`
+// members, before its class ratio.
+float income_amount(const Table& table, std::size_t team_size);
+// earned / divisor, the part of a victim's earned honour that a kill or an assist pays. A
+// divisor of 0 or below, or not a number, pays nothing in place of endless honour, and is
+// reported once per match (`logged`).
+float earned_share(float earned, float divisor, std::string_view name, bool& logged);
 
 // Rules exist and hold the blitzkrieg mode.
 bool on(engine::OptRes<session::Rules> rules);
