@@ -12,6 +12,7 @@
 
 #include "blitz/table.hpp"
 #include "engine/system.hpp"
+#include "game/game.hpp"
 #include "session/rules.hpp"
 
 namespace vorl::blitz {
@@ -38,6 +39,41 @@ struct CrateState {
     std::uint32_t waiting = 0;  // 1: waiting to respawn
     float seconds_left = 0;
 };
+
+// Every blitzkrieg combatant's honour: its class, spendable and earned honour, the steps bought
+// per upgrade slot and the zone flags of the buffs.
+struct Honor {
+    std::optional<std::size_t> cls;
+    float honor = 0;
+    float earned = 0;
+    std::array<std::uint8_t, UPGRADE_SLOTS> levels{};
+    std::uint8_t zone_flags = 0;
+};
+
+// The six upgrades in slot order: the name and the description with "{}" for a step's value.
+struct Upgrade {
+    std::string_view name;
+    std::string_view description;
+};
+inline constexpr std::array<Upgrade, UPGRADE_SLOTS> UPGRADES = {{
+    {"Weapon power", "+{} attack power per second"},
+    {"Rapid fire", "+{}% shooting speed"},
+    {"Body armour", "+{} AP and HP"},
+    {"Fire rounds", "{} fire damage per second for 4 s"},
+    {"Big magazines", "+{}% bullets"},
+    {"Field medics", "-{}% respawn time"},
+}};
+
+// A purchase's text, and whether it was bought (else refused and nothing changed).
+struct Purchase {
+    bool bought = false;
+    std::string message;
+};
+// Buys the next step of `slot` (0..5) for the buyer: honour, steps, vitals (body armour) and
+// reserve ammunition (big magazines) change in place. A price or honour that is not a finite
+// number refuses the purchase.
+Purchase buy_upgrade(const Table& table, Honor& honor, std::size_t slot, game::Vitals& vitals,
+                     std::vector<game::Weapon>& weapons);
 
 // The whole state of one blitzkrieg match, inserted by the set-up in place of any earlier one.
 // Per-team pairs hold red first, then blue.
