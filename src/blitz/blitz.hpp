@@ -75,6 +75,20 @@ struct Purchase {
 Purchase buy_upgrade(const Table& table, Honor& honor, std::size_t slot, game::Vitals& vitals,
                      std::vector<game::Weapon>& weapons);
 
+// The reward of a finished match, shown by the reward screen. `note` says why nothing was paid.
+struct Outcome {
+    std::optional<std::string> note;
+    std::uint32_t minutes = 0;
+    std::uint32_t xp = 0;
+    std::uint32_t bounty = 0;
+    std::uint32_t medals = 0;
+    bool victory = false;
+    bool mvp = false;
+};
+// The player's reward after `match_time` seconds, from the REWARD settings: nothing below the
+// minimum time or honour; amounts rounded, negative or not-a-number ones giving 0.
+Outcome reward_outcome(const Table& table, float match_time, bool victory, bool mvp, float earned);
+
 // The whole state of one blitzkrieg match, inserted by the set-up in place of any earlier one.
 // Per-team pairs hold red first, then blue.
 struct Blitz {
@@ -111,6 +125,7 @@ struct Blitz {
     float notice_until = 0;
     std::string banner;
     float banner_until = 0;
+    std::optional<Outcome> result;
     std::array<float, 4> map_bounds{};
     // A divisor of 0 or below in the honour table has been reported.
     bool bad_divisor_logged = false;
