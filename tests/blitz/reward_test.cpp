@@ -32,10 +32,9 @@ TEST(BlitzReward, AmountsByResultAndMvp) {
              {630, true, true, 10, 150, 300, 16},  // medals (1 + 1) x (min(10, 5) + 3)
              {630, true, false, 10, 100, 200, 8},  // no MVP: no factor
              {630, false, true, 10, 120, 240, 9},  // draw or defeat as MVP: 1.5 x (5 + 1)
-             {120, false, false, 2, 20, 40, 3},
-             {120, false, true, 2, 24, 48,
-              5},  // 1.5 x 3 = 4.5 rounds away from zero    // under the medal cap
-             {59.9f, true, true, 0, 0, 0, 6}}) {  // only the medal formula pays
+             {120, false, false, 2, 20, 40, 3},    // under the medal cap
+             {120, false, true, 2, 24, 48, 5},     // 1.5 x 3 = 4.5 rounds away from zero
+             {59.9f, true, true, 0, 0, 0, 6}}) {   // only the medal formula pays
         const Outcome o = reward_outcome(reward_table(), c.time, c.victory, c.mvp, 50);
         EXPECT_FALSE(o.note) << c.time;
         EXPECT_EQ(o.minutes, c.minutes) << c.time;
