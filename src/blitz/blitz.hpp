@@ -75,6 +75,11 @@ struct Purchase {
 Purchase buy_upgrade(const Table& table, Honor& honor, std::size_t slot, game::Vitals& vitals,
                      std::vector<game::Weapon>& weapons);
 
+// A bot's purchase of this frame: the first slot it can pay in the order body armour, weapon
+// power, rapid fire, big magazines, fire rounds, field medics; none when it can pay none.
+std::optional<Purchase> bot_purchase(const Table& table, Honor& honor, game::Vitals& vitals,
+                                     std::vector<game::Weapon>& weapons);
+
 // The reward of a finished match, shown by the reward screen. `note` says why nothing was paid.
 struct Outcome {
     std::optional<std::string> note;

@@ -1,4 +1,4 @@
-// The upgrade purchase shared by the player's shop and the bots.
+// The upgrade purchase shared by the player's shop and the bots, and the bots' order of choice.
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -56,6 +56,15 @@ Purchase buy_upgrade(const Table& table, Honor& honor, std::size_t slot, game::V
     }
     return {true, util::upper_case(name) + " STEP " + std::to_string(k + 1) + " (-" + whole(price) +
                       " HONOR)"};
+}
+
+std::optional<Purchase> bot_purchase(const Table& table, Honor& honor, game::Vitals& vitals,
+                                     std::vector<game::Weapon>& weapons) {
+    for (const std::size_t slot : {2, 0, 1, 4, 3, 5}) {
+        Purchase p = buy_upgrade(table, honor, slot, vitals, weapons);
+        if (p.bought) return p;
+    }
+    return std::nullopt;
 }
 
 }  // namespace vorl::blitz

@@ -70,6 +70,28 @@ TEST(BlitzShop, BodyArmourAndBigMagazinesActAtPurchase) {
     EXPECT_EQ(v.hp, 130.0f);
 }
 
+TEST(BlitzShop, BotsBuyTheFirstSlotTheyCanPayInTheirOrder) {
+    const Table t = shop_table();
+    game::Vitals v;
+    std::vector<game::Weapon> items;
+    Honor h{.honor = 300};
+    auto p = bot_purchase(t, h, v, items);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->message, "BODY ARMOUR STEP 1 (-300 HONOR)");
+    EXPECT_FALSE(bot_purchase(t, h, v, items));  // 0 honour left
+
+    h = Honor{.honor = 350, .levels = {0, 0, 1, 0, 0, 0}};  // armour step 2 costs 400
+    p = bot_purchase(t, h, v, items);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->message, "WEAPON POWER STEP 1 (-300 HONOR)");
+
+    h = Honor{.honor = 300, .levels = {1, 1, 4, 0, 0, 0}};  // then rapid fire, big magazines
+    p = bot_purchase(t, h, v, items);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->message, "BIG MAGAZINES STEP 1 (-300 HONOR)");
+    EXPECT_EQ(h.levels, (std::array<std::uint8_t, 6>{1, 1, 4, 0, 1, 0}));
+}
+
 TEST(BlitzShop, APriceOrHonourThatIsNotANumberIsRefused) {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
