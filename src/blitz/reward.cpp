@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "blitz/blitz.hpp"
 
 namespace vorl::blitz {
 
 namespace {
-
-std::uint32_t to_u32(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(v);
-}
 
 std::string needs(float amount, const char* what) {
     char buf[96];
@@ -29,7 +22,7 @@ Outcome reward_outcome(const Table& table, float match_time, bool victory, bool 
     Outcome out;
     out.victory = victory;
     out.mvp = mvp;
-    out.minutes = to_u32(std::trunc(match_time / 60.0f));
+    out.minutes = count_u32(std::trunc(match_time / 60.0f));
     if (match_time < table.min_time) {
         out.note = needs(table.min_time, "s of play");
         return out;
@@ -44,9 +37,9 @@ Outcome reward_outcome(const Table& table, float match_time, bool victory, bool 
     if (!std::isnan(table.minute_bonus_medal_max))
         minute_medals = std::min(minute_medals, table.minute_bonus_medal_max);
     const float medal = victory ? table.winner_medal : table.loser_medal;
-    out.xp = to_u32(std::round((1.0f + bonus.exp) * (table.base_exp * m)));
-    out.bounty = to_u32(std::round((1.0f + bonus.bounty) * (m * table.base_bounty)));
-    out.medals = to_u32(std::round((1.0f + bonus.medals) * (minute_medals + medal)));
+    out.xp = count_u32(std::round((1.0f + bonus.exp) * (table.base_exp * m)));
+    out.bounty = count_u32(std::round((1.0f + bonus.bounty) * (m * table.base_bounty)));
+    out.medals = count_u32(std::round((1.0f + bonus.medals) * (minute_medals + medal)));
     return out;
 }
 

@@ -1,7 +1,6 @@
 // The upgrade purchase shared by the player's shop and the bots, and the bots' order of choice.
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "blitz/blitz.hpp"
 #include "util/text.hpp"
@@ -23,10 +22,7 @@ std::string fill(std::string_view templ, std::string_view value) {
 }
 
 std::uint32_t rescaled(std::uint32_t reserve, float new_ratio, float old_ratio) {
-    const float v = std::round(static_cast<float>(reserve) * new_ratio / old_ratio);
-    if (!(v > 0.0f)) return 0;
-    if (v >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(v);
+    return count_u32(std::round(static_cast<float>(reserve) * new_ratio / old_ratio));
 }
 
 }  // namespace

@@ -130,8 +130,9 @@ struct Table {
 // The whole file text in, the table or "blitzkrieg.xml: ..." out. Non-finite numbers read as 0.
 engine::Result<Table> read_blitz_xml(std::string_view text);
 
-// The attribute-number rules, shared with the tests: a decimal 32-bit float with Unicode white
-// space trimmed (0 when it does not parse or is not finite), and its conversion to a count.
+// The attribute-number rules, shared with the rest of the mode: a decimal 32-bit float with
+// Unicode white space trimmed (0 when it does not parse or is not finite), and its conversion to
+// a count (truncated; negative or not a number gives 0, too large the maximum).
 float table_number(std::string_view value);
 std::uint32_t count_u32(float value);
 std::uint64_t count_u64(float value);
