@@ -1,6 +1,6 @@
 #pragma once
-// The clan on the menu: the rules of the CLAN page's actions with their refusals, and the
-// system that performs the page's buttons.
+// The clan on the menu: the rules of the CLAN page's actions with their refusals, the system
+// that performs the page's buttons, and the name box's typing.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,6 +10,8 @@
 
 #include "clan/clan.hpp"
 #include "engine/ecs.hpp"
+#include "engine/input.hpp"
+#include "engine/system.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "menu/menu.hpp"
 #include "profile/profile.hpp"
@@ -47,5 +49,10 @@ void act(engine::Query<const engine::ui::Interaction&, const Act&,
              buttons,
          engine::Res<ClanArt> art, engine::ResMut<Ui> ui, engine::ResMut<profile::Profile> profile,
          engine::MessageWriter<menu::Toast> toasts);
+
+// The focused name box's editing: Backspace, Enter/Tab (end of typing) and the typed text,
+// keeping only what the name rule allows and at most 12 characters.
+void typing(engine::MessageReader<engine::KeyboardInput> keys,
+            engine::MessageReader<engine::TextInput> texts, engine::ResMut<Ui> ui);
 
 }  // namespace vorl::clan
