@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clan/clan.hpp"
+#include "engine/app.hpp"
 #include "engine/ecs.hpp"
 #include "engine/input.hpp"
 #include "engine/system.hpp"
@@ -49,6 +50,12 @@ void act(engine::Query<const engine::ui::Interaction&, const Act&,
              buttons,
          engine::Res<ClanArt> art, engine::ResMut<Ui> ui, engine::ResMut<profile::Profile> profile,
          engine::MessageWriter<menu::Toast> toasts);
+
+// The menu side: the page state (its name box holding the clan name of the profile as loaded)
+// and the page's systems in the menu's frame.
+struct ClanMenuPlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
 
 // The focused name box's editing: Backspace, Enter/Tab (end of typing) and the typed text,
 // keeping only what the name rule allows and at most 12 characters.

@@ -232,5 +232,17 @@ TEST(ClanPage, WithoutClanArtCreateIsRefusedAndChoicesStay) {
     EXPECT_EQ(s.profile().bounty, 20000u);
 }
 
+// The name box starts with the clan's name of the profile as loaded, empty without a clan.
+TEST(ClanPage, TheNameBoxStartsWithTheProfilesClan) {
+    for (const bool in_clan : {true, false}) {
+        engine::App app;
+        profile::Profile p = founder();
+        if (in_clan) ASSERT_FALSE(create_clan(p, "Ravens", {}, 0, 0));
+        app.insert_resource(std::move(p));
+        app.add_plugins(ClanMenuPlugin{});
+        EXPECT_EQ(app.world().resource<Ui>()->name, in_clan ? "Ravens" : "");
+    }
+}
+
 }  // namespace
 }  // namespace vorl::clan
