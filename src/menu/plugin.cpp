@@ -37,10 +37,12 @@ void MenuPlugin::build(App& app) {
                         .before(slashfx::SlashFxSystems{})
                         .before(ui::CueSystems{})
                         .before(view::ShotSystems{}));
-    // The flat buttons' hover and chosen looks, as the match has them.
+    // The flat buttons' hover and chosen looks, as the match has them: with the toolkit's
+    // painters, after what the menu's presses and the settings panels change in the frame (so
+    // not in the menu's own set, which those panels follow).
     app.add_systems(Update, SystemConfigs(&ui::hover)
                                 .in_set(ui::PaintSystems{})
-                                .in_set(phase::MenuSystems{})
+                                .run_if(engine::in_state(phase::Screen::Menu))
                                 .either_order_with(phase::MatchSystems{}));
 }
 

@@ -56,12 +56,6 @@ void ShopPlugin::build(App& app) {
     if (env("VORL_INV_SELL")) app.add_systems(Startup, SystemConfigs(&sell_on_start));
     // A purchase, sale or equip reaches the profile file in the frame of the press; the menu's
     // own chain comes after it, so that the header and the toasts show it in that frame too.
-    // The toolkit's look of flat buttons (hover, press, chosen), which the match adds for its own
-    // panels: the pages' section, pager and action buttons need it in the menu.
-    app.add_systems(Update, SystemConfigs(&ui::hover)
-                                .in_set(ui::PaintSystems{})
-                                .in_set(phase::MenuSystems{})
-                                .either_order_with(phase::MatchSystems{}));
     app.add_systems(OnEnter(phase::Screen::Menu), SystemConfigs(&build_pages).after(&menu::build));
     app.add_systems(Update, systems(&act, &refresh, &paint_rows)
                                 .chain()

@@ -2,6 +2,7 @@
 // stance, ledges and the reaction delay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -134,6 +135,19 @@ TEST(PlanRoute, AStraightWalkableLinePlansNoRouteAndAWallDoes) {
         EXPECT_LT(b.ai.replan_time, 1.2f);
         if (!wall) {
             EXPECT_TRUE(b.ai.path.empty());
+            // Over many replans the wait spreads over 0.8 to 1.2 s.
+            float lo = 2.0f, hi = 0.0f;
+            for (int i = 0; i < 40; ++i) {
+                b.ai.replan_time = 0.0f;
+                w.new_frame();
+                plan_route(w.frame, b.self);
+                lo = std::min(lo, b.ai.replan_time);
+                hi = std::max(hi, b.ai.replan_time);
+            }
+            EXPECT_GE(lo, 0.8f);
+            EXPECT_LT(lo, 0.9f);
+            EXPECT_GT(hi, 1.1f);
+            EXPECT_LT(hi, 1.2f);
             continue;
         }
         ASSERT_GT(b.ai.path.size(), 4u);
@@ -660,6 +674,34 @@ TEST(Dash, IsKeyedAsADoubleTapAndOpensTheAttackWindowLate) {
         }
     }
     EXPECT_FALSE(b.ai.dash);
+}
+
+// A sword bot in the air whose air slash has run to its end breaks it with a dash; the cool-down
+// starts whatever the draw says, and only after those two clips.
+TEST(Dash, AnAirSlashAtItsEndIsBrokenByADashAndNothingElse) {
+    struct Case {
+        const char* clip;
+        float elapsed;
+        bool breaks;
+    } cases[] = {
+        {"attack_Jump", 0.5f, true},  {"jump_slash1", 0.5f, true},
+        {"attack_Jump", 0.4f, false},  // not at its end yet
+        {"uppercut", 0.5f, false},    {"attack1", 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        World w(floor_of(20.0f));
+        w.frame.s = 1.0f;
+        Bot b(V(0, 2, 0));
+        b.motor.grounded = false;
+        b.ai.dash_time = 10.0f;  // no tumble of its own
+        b.ai.dash_break_cooldown = 0.0f;
+        b.self.profile = blade();
+        const game::Acting acting{c.clip, c.elapsed, 0.5f, 0.2f};
+        b.self.own.acting = &acting;
+        move(w.frame, b.self);
+        EXPECT_EQ(b.ai.dash_break_cooldown > 1.0f, c.breaks) << c.clip << " " << c.elapsed;
+        if (!c.breaks) EXPECT_FALSE(b.ai.dash) << c.clip;
+    }
 }
 
 TEST(Dash, NotIntoAWallWithinThreeMetres) {

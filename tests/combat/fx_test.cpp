@@ -138,8 +138,8 @@ TEST(Sprites, DriftGrowFadeFaceTheCameraAndEndWithTheirLife) {
     EXPECT_TRUE(s.sprites().empty());
 }
 
-// The one quad every sprite shares: a 1 m square in the XY plane around the origin whose two
-// triangles face +Z, with the image's top-left texel at its top-left corner.
+// The one quad every sprite shares: a 1 m square in the XY plane around the origin covered by two
+// triangles facing +Z, with the image's top-left texel at its top-left corner.
 TEST(Sprites, TheQuadIsAUnitSquareFacingPlusZWithItsImageUpright) {
     const Mesh q = sprite_quad();
     ASSERT_EQ(q.positions.size(), 4u);
@@ -165,6 +165,15 @@ TEST(Sprites, TheQuadIsAUnitSquareFacingPlusZWithItsImageUpright) {
         area += 0.5f * n.z;
     }
     EXPECT_EQ(area, 1.0f);
+    // And they cover it, not overlap: the corners they share are opposite ones (a diagonal).
+    std::vector<std::uint32_t> shared;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::find(q.indices.begin() + 3, q.indices.end(), q.indices[i]) != q.indices.end())
+            shared.push_back(q.indices[i]);
+    ASSERT_EQ(shared.size(), 2u);
+    const glm::vec3 diagonal = q.positions[shared[0]] - q.positions[shared[1]];
+    EXPECT_EQ(std::abs(diagonal.x), 1.0f);
+    EXPECT_EQ(std::abs(diagonal.y), 1.0f);
 }
 
 struct Lifetimes : arms::Frames {

@@ -413,15 +413,21 @@ TEST(MeleeDrive, ABlowTheDriverDropsIsCutShort) {
     EXPECT_TRUE(std::holds_alternative<state::Idle>(g.state(b)));
 }
 
+// A fighter falling through the air that attacks and keeps falling a second past its clip.
+Entity diving(Fight& f, const char* name) {
+    const Entity e = f.fighter(name);
+    f.motor(e).grounded = false;
+    f.motor(e).velocity.y = -2;
+    f.intent(e).fire = true;
+    f.step();
+    f.intent(e).fire = false;
+    f.run(1.0f);
+    return e;
+}
+
 TEST(MeleeDrive, ADiveSlashEndsInTheLandingSlam) {
     Fight f;
-    const Entity a = f.fighter("A");
-    f.motor(a).grounded = false;
-    f.motor(a).velocity.y = -2;
-    f.intent(a).fire = true;
-    f.step();
-    f.intent(a).fire = false;
-    f.run(1.0f);  // long past its clip, still falling
+    const Entity a = diving(f, "A");
     ASSERT_EQ(f.strikes.seen.size(), 1u);
     EXPECT_EQ(std::get<state::Blow>(f.state(a)).blow, kDiveSlash);
     EXPECT_EQ(f.actions.seen[0].move_mode, 2u);
@@ -434,13 +440,7 @@ TEST(MeleeDrive, ADiveSlashEndsInTheLandingSlam) {
 
     // An attack once the slam has struck opens the ground combo at its first step.
     Fight g;
-    const Entity b = g.fighter("B");
-    g.motor(b).grounded = false;
-    g.motor(b).velocity.y = -2;
-    g.intent(b).fire = true;
-    g.step();
-    g.intent(b).fire = false;
-    g.run(1.0f);
+    const Entity b = diving(g, "B");
     g.motor(b).grounded = true;
     g.step();
     for (int i = 0; i < 60 && (g.strikes.seen.size() < 2 || g.now() < g.melee(b).ready_at); ++i)
