@@ -4,6 +4,7 @@
 #include "gfx/gfx.hpp"
 #include "music/music.hpp"
 #include "phase/phase.hpp"
+#include "shop/shop.hpp"
 #include "slashfx/slashfx.hpp"
 #include "ui/ui.hpp"
 #include "view/camera.hpp"
@@ -35,7 +36,11 @@ void ClanMenuPlugin::build(App& app) {
             .before(ui::CueSystems{})
             .before(view::ShotSystems{});
     };
-    app.add_systems(Update, menu_frame(SystemConfigs(&act).run_if(resource_exists<ClanArt>())));
+    // The shop's buttons write the profile and the toasts too: its presses come first.
+    app.add_systems(Update, menu_frame(SystemConfigs(&act)
+                                           .run_if(resource_exists<ClanArt>())
+                                           .after(&shop::act)
+                                           .after(&shop::refresh)));
     app.add_systems(Update, menu_frame(SystemConfigs(&typing).after(&act)));
 }
 
