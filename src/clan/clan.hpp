@@ -1,7 +1,8 @@
 #pragma once
-// The clan: the player's clan record as the profile stores it, the clan name rule, and the
-// entries of the clan icon catalogue and how their names group them. The clan pages, emblems,
-// the clan war and the plugin join this header when the module is built.
+// The clan's data: the player's clan record as the profile stores it, the clan name rule, the
+// entries of the clan icon catalogue and how their names group them, the clan art and rival
+// list, the CLAN page's state and the page buttons' actions. The systems that act on them live
+// in clan_page, which builds on the menu and the profile.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,11 +50,47 @@ std::pair<std::string, std::string> split_words(std::string_view text);
 // Whether the entry's name part is exactly `wanted` (bytes, case-sensitive, untrimmed).
 bool match_icon_name(std::string_view wanted, const IconInfo& entry);
 
-// The clan page's state that the menu's actions touch: the error line the page shows, and
-// whether the page's name entry has the keyboard.
+// A computer-made clan of the data set's clan list.
+struct Rival {
+    std::string name;
+    std::vector<std::string> members;
+    std::uint32_t emblem = 0;
+    std::uint32_t background = 0;
+    std::uint32_t points = 0;
+};
+
+// The clan pictures and the data set's clan list: the emblem and background entries (each with
+// its id) and the rival clans.
+struct ClanArt {
+    std::vector<IconInfo> emblems;
+    std::vector<IconInfo> backgrounds;
+    std::vector<Rival> rivals;
+};
+
+// The CLAN page's state.
 struct Ui {
-    std::string error;
-    bool text_entry = false;
+    std::string name;          // the name box, read by Create and Rename
+    std::string status;        // the last refusal, shown on the page; empty after an accepted press
+    std::uint64_t emblem = 0;  // the create form's emblem choice (index into the emblems)
+    std::uint64_t background = 0;  // the create form's background choice
+    bool typing = false;           // the name box has the keyboard
+    bool leave_armed = false;      // the next LEAVE press leaves the clan
+};
+
+// What a CLAN page button does; the tags are the values of `Kind`.
+struct Act {
+    enum Kind : std::uint32_t {
+        Emblem = 0,
+        Background = 1,
+        NameBox = 2,
+        Create = 3,
+        Rename = 4,
+        AddMember = 5,
+        RemoveMember = 6,
+        Leave = 7,
+    };
+    Kind kind = NameBox;
+    std::int32_t step = 0;  // Emblem and Background: how far to move the choice
 };
 
 }  // namespace vorl::clan

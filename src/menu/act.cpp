@@ -179,7 +179,7 @@ void launch(ActContext& c) {
         s.scenario = check.key;
     } else if (s.mode == 14 && !c.profile.get().clan) {
         c.state->tab = 4;
-        c.clan->error = "You are not a member of any clan.";
+        c.clan->status = "You are not a member of any clan.";
         return;
     } else if (s.mode == 13) {
         s.map = "blitzkrieg";
@@ -339,7 +339,7 @@ void act(
         if (interaction == engine::ui::Interaction::Pressed) actions.push_back(action);
 
     // A key that is being bound or a name that is being typed is not a shortcut.
-    if (!clan.get().text_entry && !capture) {
+    if (!clan.get().typing && !capture) {
         if (keys->just_pressed(KeyCode::Enter) || keys->just_pressed(KeyCode::NumpadEnter))
             actions.push_back(Act{Act::Start{}});
         constexpr KeyCode kTabKeys[7] = {KeyCode::F1, KeyCode::F2, KeyCode::F3, KeyCode::F4,

@@ -377,7 +377,7 @@ TEST(MenuActions, ClanWarWithoutAClanOpensTheClanPage) {
     m.press(menu::Act{menu::Act::Start{}});
     EXPECT_FALSE(m.loading());
     EXPECT_EQ(m.state().tab, 4);
-    EXPECT_EQ(m.w.resource<clan::Ui>()->error, "You are not a member of any clan.");
+    EXPECT_EQ(m.w.resource<clan::Ui>()->status, "You are not a member of any clan.");
 }
 
 TEST(MenuActions, AFailedQuestCheckStartsNothing) {
@@ -435,11 +435,11 @@ TEST(MenuActions, KeysStartAndSwitchUnlessTheKeyboardIsTaken) {
     m.keys({KeyCode::NumpadEnter});
     EXPECT_TRUE(m.loading());
 
-    m.w.resource_mut<clan::Ui>()->text_entry = true;
+    m.w.resource_mut<clan::Ui>()->typing = true;
     m.keys({KeyCode::Enter, KeyCode::F2});
     EXPECT_FALSE(m.loading());
     EXPECT_EQ(m.state().tab, 6);
-    m.w.resource_mut<clan::Ui>()->text_entry = false;
+    m.w.resource_mut<clan::Ui>()->typing = false;
 
     m.w.insert_resource(controls::Capture{});
     m.keys({KeyCode::Enter, KeyCode::F2});
@@ -462,7 +462,7 @@ TEST(MenuActions, ASecondEscWithinTwoSecondsQuits) {
     EXPECT_EQ(m.exits(), 0u);
     EXPECT_EQ(m.toasts().size(), 1u);
     m.at(13.9f);
-    m.w.resource_mut<clan::Ui>()->text_entry = true;  // Esc counts on every page
+    m.w.resource_mut<clan::Ui>()->typing = true;  // Esc counts on every page
     m.keys({KeyCode::Escape});
     EXPECT_EQ(m.exits(), 1u);
     m.press(menu::Act{menu::Act::Quit{}});

@@ -1,6 +1,7 @@
 #include "bin/vorl-play/program.hpp"
 
 #include "bot/bot.hpp"
+#include "clan_page/page.hpp"
 #include "effect/effect.hpp"
 #include "gameplay/plugin.hpp"
 #include "level/level.hpp"
@@ -27,6 +28,8 @@ void add_program_plugins(engine::App& app) {
     app.add_plugins(menu::MenuPlugin{});
     // The shop builds on the menu (its state, toasts and page roots), so it joins here.
     app.add_plugins(shop::ShopPlugin{});
+    // So does the clan's page.
+    app.add_plugins(clan::ClanMenuPlugin{});
 }
 
 }  // namespace vorl

@@ -1,0 +1,47 @@
+// The menu side of the clan: the page state and the CLAN page's systems.
+#include "clan_page/page.hpp"
+#include "dashfx/dashfx.hpp"
+#include "gfx/gfx.hpp"
+#include "music/music.hpp"
+#include "phase/phase.hpp"
+#include "shop/shop.hpp"
+#include "slashfx/slashfx.hpp"
+#include "ui/ui.hpp"
+#include "view/camera.hpp"
+
+namespace vorl::clan {
+
+using namespace engine;
+
+void ClanMenuPlugin::build(App& app) {
+    Ui page;
+    if (const auto* p = app.world().resource<profile::Profile>(); p && p->clan)
+        page.name = p->clan->name;
+    app.insert_resource(std::move(page));
+    // A press reaches the profile file and the page in its own frame, and a press on the name
+    // box focuses it before that frame's keys are read; the menu's chain (and its Enter
+    // shortcut, which the focused box turns off) comes after.
+    const auto menu_frame = [](SystemConfigs&& s) {
+        return std::move(s)
+            .in_set(phase::MenuSystems{})
+            .either_order_with(phase::MatchSystems{})
+            .after(phase::PhaseSystems{})
+            .before(&menu::auto_start)
+            .before(ui::PaintSystems{})
+            .before(profile::SaveSystems{})
+            .before(music::MusicSystems{})
+            .before(gfx::GfxSystems{})
+            .before(dashfx::DashFxSystems{})
+            .before(slashfx::SlashFxSystems{})
+            .before(ui::CueSystems{})
+            .before(view::ShotSystems{});
+    };
+    // The shop's buttons write the profile and the toasts too: its presses come first.
+    app.add_systems(Update, menu_frame(SystemConfigs(&act)
+                                           .run_if(resource_exists<ClanArt>())
+                                           .after(&shop::act)
+                                           .after(&shop::refresh)));
+    app.add_systems(Update, menu_frame(SystemConfigs(&typing).after(&act)));
+}
+
+}  // namespace vorl::clan
