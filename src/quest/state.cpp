@@ -6,6 +6,7 @@
 #include "col/col.hpp"
 #include "engine/log.hpp"
 #include "game/random.hpp"
+#include "level/level.hpp"
 #include "map/map.hpp"
 #include "quest/detail/names.hpp"
 #include "quest/detail/systems.hpp"
@@ -102,7 +103,7 @@ std::vector<Point> points_of(const SpawnSpot& spot, const level::Level& level) {
 }  // namespace
 
 glm::vec3 dummy_point(const map::Dummy& d) {
-    return glm::vec3(d.position.x, d.position.z, d.position.y) * 0.01f;
+    return level::spawn_point_of(d).position;
 }
 
 float dummy_yaw(const map::Dummy& d) {
