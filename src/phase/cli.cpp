@@ -114,16 +114,6 @@ bool has_separator(const std::string& s) {
     return s.find('/') != std::string::npos || s.find('\\') != std::string::npos;
 }
 
-// The options whose effect waits for a part of the game that is not built yet.
-struct Waiting {
-    const char* option;
-    const char* why;
-};
-constexpr Waiting kWaiting[] = {
-    {"--host", "there is no LAN play"},
-    {"--join", "there is no LAN play"},
-};
-
 }  // namespace
 
 engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
@@ -192,12 +182,6 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
         if (a.rfind("--", 0) != 0) {
             positional.push_back(a);
             continue;
-        }
-        for (const Waiting& w : kWaiting) {
-            const std::string line = engine::str(w.option, " has no effect yet: ", w.why);
-            if (a == w.option && std::find(out.no_effect_yet.begin(), out.no_effect_yet.end(),
-                                           line) == out.no_effect_yet.end())
-                out.no_effect_yet.push_back(line);
         }
         // The eight toggles, --name and --no-name.
         bool matched_toggle = false;
