@@ -166,18 +166,23 @@ bool remove(Mirror& m, std::span<const std::uint8_t> payload) {
     }
     m.client.dead.erase(*id);
     m.client.killed.erase(*id);
+    m.client.late.erase(*id);
     return true;
 }
 
 void apply_state_record(Mirror& m, const Record& r) {
     auto found = m.client.characters.find(r.id);
     if (found == m.client.characters.end()) return;
+    auto c = m.characters.get(found->second);
+    if (!c) {
+        // Introduced in this run, its entity exists from the next: the record waits for it.
+        m.client.late[r.id] = r;
+        return;
+    }
     std::optional<bool> before;
     if (auto d = m.client.dead.find(r.id); d != m.client.dead.end()) before = d->second;
     m.client.dead[r.id] = r.dead;
     if (!r.dead) m.client.killed.erase(r.id);  // alive again: its next death counts
-    auto c = m.characters.get(found->second);
-    if (!c) return;
     auto [e, transform, intent, vitals, score, loadout, name, team, dead, player] = *c;
     if (!player) {
         *intent = intent_of(r, loadout.get());
@@ -250,6 +255,9 @@ void client_recv(ResMut<Client> client_mut, actor::ActorSpawner spawner, Res<ses
         client.characters[client.own] = *players.single();
 
     Mirror m{client, spawner, *rules, characters, kills, wounds};
+    auto late = std::move(client.late);
+    client.late.clear();
+    for (const auto& [id, record] : late) apply_state_record(m, record);
     std::vector<Bytes> frames = read_frames(client.link);
     if (!frames.empty()) client.heard_at = now;
     for (const Bytes& frame : frames) {

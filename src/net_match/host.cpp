@@ -145,20 +145,33 @@ glm::vec3 allowed_position(Peer& peer, glm::vec3 now_at, glm::vec3 wanted, doubl
     return bounded_position(now_at, wanted, kFastest * static_cast<float>(since) + 0.05f, map);
 }
 
-void apply_record(Peer& peer, const Record& record, HostCharacters& characters, double now,
-                  const actor::ActorData& data, const col::MapCollision* map) {
+// The record's intent at once; its position is taken once per frame, after the last record.
+void apply_record(Peer& peer, const Record& record, HostCharacters& characters) {
     auto c = characters.get(entity_of(*peer.character));
     if (!c) return;
     auto [entity, transform, intent, loadout, name, dead] = *c;
     *intent = intent_of(record, loadout);
     const bool alive = !record.dead && !dead;
-    if (alive) {
-        transform->translation =
-            allowed_position(peer, transform.get().translation, record.position, now, peer.was_dead,
-                             data.spawn_points, map);
-        peer.placed_at = now;
-    }
+    if (alive)
+        peer.wanted = record.position;
+    else
+        peer.wanted.reset();
+    peer.revived = alive && (peer.revived || peer.was_dead);
     peer.was_dead = !alive;
+}
+
+void move_joiner(Peer& peer, HostCharacters& characters, double now, const actor::ActorData& data,
+                 const col::MapCollision* map) {
+    if (!peer.wanted) return;
+    const glm::vec3 wanted = *peer.wanted;
+    peer.wanted.reset();
+    auto c = characters.get(entity_of(*peer.character));
+    if (!c) return;
+    auto& transform = std::get<1>(*c);
+    transform->translation = allowed_position(peer, transform.get().translation, wanted, now,
+                                              peer.revived, data.spawn_points, map);
+    peer.placed_at = now;
+    peer.revived = false;
 }
 
 }  // namespace
@@ -182,7 +195,7 @@ void host_recv(ResMut<Host> host_mut, actor::ActorSpawner spawner, Res<session::
 
     for (Peer& peer : host.peers) {
         std::vector<Bytes> frames = read_frames(peer.link, kReadBudget);
-        if (!frames.empty()) peer.heard_at = std::max(peer.heard_at, now);
+        if (!frames.empty()) peer.heard_at = now;
         for (const Bytes& frame : frames) {
             if (peer.link.closed) break;
             if (frame.empty()) {
@@ -197,11 +210,13 @@ void host_recv(ResMut<Host> host_mut, actor::ActorSpawner spawner, Res<session::
                 if (!record)
                     peer.link.closed = true;
                 else
-                    apply_record(peer, *record, characters, now, *spawner.data, map);
+                    apply_record(peer, *record, characters);
             } else {
                 peer.link.closed = true;
             }
         }
+        if (peer.character && !peer.link.closed)
+            move_joiner(peer, characters, now, *spawner.data, map);
         if (peer.link.closed) continue;
         if (!peer.character && now - peer.connected_at > kHelloTimeout) {
             info("lan", peer.from.text(), " sent no hello");

@@ -50,9 +50,11 @@ struct Peer {
     std::unordered_set<std::uint64_t> introduced;
     std::optional<std::uint64_t> character;
     double connected_at = 0.0;
-    double heard_at = 0.0;   // the last frame from it
-    double placed_at = 0.0;  // when its position was last taken from a record
-    bool was_dead = false;   // the last record found the character dead
+    double heard_at = 0.0;            // the last frame from it
+    double placed_at = 0.0;           // when its position was last taken from a record
+    bool was_dead = false;            // the last record found the character dead
+    bool revived = false;             // alive again since its position was last taken
+    std::optional<glm::vec3> wanted;  // the position of this frame's last record
 };
 
 struct Host {
@@ -84,6 +86,8 @@ struct Client {
     std::uint64_t own = 0;
     // Victims whose death has been counted once; a victim leaves it when it lives again.
     std::unordered_set<std::uint64_t> killed;
+    // The last record of a character introduced in the same run, applied once it exists.
+    std::unordered_map<std::uint64_t, Record> late;
     ClockFn clock = &steady_seconds;
     std::optional<double> heard_at;  // the last frame from the host, from the first run on
 };
