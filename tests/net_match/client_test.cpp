@@ -76,7 +76,7 @@ Record record_of(std::uint64_t id, glm::vec3 at, bool dead = false) {
     r.kills = 3;
     r.deaths = 1;
     r.team = game::Team::red();
-    r.ammo = {{4, 8}};
+    r.ammo = {{4, -2}};  // a negative count is none
     r.name = "Host";
     return r;
 }
@@ -129,6 +129,7 @@ TEST(Join, AWelcomeThatComesWithTheIntroductionsAndTheStateLosesNeither) {
     EXPECT_EQ(m.at(player), glm::vec3(1, 2, 3));
     EXPECT_EQ(m.w.get<game::Score>(player)->kills, 3u);
     EXPECT_EQ(m.w.get<game::Loadout>(player)->weapons[0].loaded, 4u);
+    EXPECT_EQ(m.w.get<game::Loadout>(player)->weapons[0].reserve, 0u);
     EXPECT_EQ(m.w.resource<session::Clock>()->elapsed, 42.0f);
 }
 
@@ -211,10 +212,20 @@ TEST(Join, AKillCountsOncePerDeathOfALivingVictim) {
     // Alive again, the next death counts; a killer the client does not know is the victim.
     j.deliver({state_of({record_of(500, {})})});
     EXPECT_EQ(j.m.w.get<game::Dead>(host)->respawn_in, 0.0f);
-    j.deliver({encode_kill({500, 12345, 1, false}), encode_kill({999, 600, 1, false})});
+    j.deliver({encode_kill({500, 12345, 1, false}), encode_kill({999, 600, 1, false}),
+               encode_wound({999, 600, 5.0f, 1.0f})});
     kills = j.m.kills();
     ASSERT_EQ(kills.size(), 1u);
     EXPECT_EQ(kills[0].attacker, host);
+    EXPECT_FALSE(j.m.client().link.closed);  // ids it does not know are ignored
+    // A wound is replayed with the same mapping.
+    j.deliver({encode_wound({600, 12345, 5.0f, 1.0f})});
+    std::uint64_t cursor = 0;
+    auto wounds = j.m.w.resource<engine::Messages<combat::Wounded>>()->collect(cursor);
+    ASSERT_EQ(wounds.size(), 1u);
+    EXPECT_EQ(wounds[0]->victim, bo);
+    EXPECT_EQ(wounds[0]->attacker, bo);
+    EXPECT_FLOAT_EQ(wounds[0]->health_lost, 5.0f);
     // A removal despawns the mirror.
     j.deliver({encode_removal(600)});
     EXPECT_FALSE(j.m.w.alive(bo));

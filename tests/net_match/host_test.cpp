@@ -47,6 +47,7 @@ TEST(Host, WelcomesAJoinerThenIntroducesEveryoneBeforeTheStateAndTheKills) {
     EXPECT_EQ(m.w.get<engine::Name>(joiner)->value, "Ann 2");
     EXPECT_TRUE(m.w.has<game::Remote>(joiner));
     EXPECT_FALSE(m.w.has<game::Bot>(joiner));
+    EXPECT_FALSE(m.w.has<game::Player>(joiner));
 
     m.w.resource_mut<engine::Messages<game::Killed>>()->write({ann, joiner, kPistols, true});
     m.send.run();
@@ -146,6 +147,15 @@ TEST(Host, AJoinerThatGoesOrFallsSilentLosesItsCharacter) {
         EXPECT_FALSE(m.w.alive(e));
     }
     {
+        // A second hello from a welcomed peer ends it the same way.
+        Welcomed j(m, "Cy");
+        const Entity e{static_cast<std::uint32_t>(j.welcome.id),
+                       static_cast<std::uint32_t>(j.welcome.id >> 32)};
+        j.peer.send(hello_of("Cy"));
+        ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return m.host().peers.empty(); }));
+        EXPECT_FALSE(m.w.alive(e));
+    }
+    {
         // Silent: a joiner loading its map has a long grace; once it has sent a record, ten
         // seconds of silence end it.
         Welcomed j(m, "Bo");
@@ -230,12 +240,23 @@ TEST(Host, AnswersEachQueryToItsSenderAndNothingElse) {
     std::array<std::uint8_t, 16> buffer;
     EXPECT_FALSE(receive_from(*other, buffer));  // six bytes are no query
 
-    Probe none;
-    none.targets = {{Address::kLoopback, 1}};
-    none.seconds = 0.3;
-    auto lost = discover(none);
+    // Only the five answer bytes count: a responder that echoes the query is no host.
+    auto echo = bind_udp({Address::kLoopback, 0});
+    ASSERT_TRUE(echo);
+    ASSERT_TRUE(set_receive_timeout(*echo, std::chrono::milliseconds(20)));
+    const std::uint16_t echo_port = local_address(*echo)->port;
+    Async<engine::Result<Address>> wrong([&] {
+        Probe p;
+        p.targets = {{Address::kLoopback, echo_port}};
+        p.seconds = 0.5;
+        return discover(p);
+    });
+    while (!wrong.done())
+        if (auto d = receive_from(*echo, buffer))
+            send_to(*echo, std::span(buffer).first(d->size), d->from);
+    auto lost = wrong.get();
     ASSERT_FALSE(lost);
-    EXPECT_EQ(lost.error().text, "no LAN host answered on UDP port 1");
+    EXPECT_EQ(lost.error().text, "no LAN host answered on UDP port " + std::to_string(echo_port));
 }
 
 }  // namespace
