@@ -190,6 +190,18 @@ TEST(Link, TheEndOfTheStreamClosesAfterTheLastFrames) {
     EXPECT_TRUE(p.b.closed);
 }
 
+TEST(Link, APeerThatResetsTheConnectionClosesIt) {
+    Pair p;
+    ASSERT_TRUE(queue(p.a, encode_refusal("unread")));
+    flush(p.a);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    close(p.b);  // with bytes unread: a reset, not an orderly end
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(queue(p.a, encode_refusal("more")));
+    flush(p.a);  // the send meets the reset
+    EXPECT_TRUE(p.a.closed);
+}
+
 TEST(Socket, AddressesAndResolution) {
     EXPECT_EQ((Address{Address::kLoopback, 7790}).text(), "127.0.0.1:7790");
     auto r = resolve("127.0.0.1:7790");

@@ -220,6 +220,16 @@ TEST(Host, AJoinersMovesAreBoundedByItsSpeedAndTheMapUnderAFlood) {
     EXPECT_EQ(m.host().peers.size(), 1u);
 }
 
+TEST(Host, GoingClosesThePeersAndThePort) {
+    HostMachine m;
+    const std::uint16_t port = m.port();
+    Welcomed j(m, "Ann");
+    m.w.remove_resource<Host>();  // as the match state is left
+    ASSERT_TRUE(until([] {}, [&] { return j.peer.take(1); }));
+    EXPECT_TRUE(j.peer.link.closed);
+    EXPECT_FALSE(connect_tcp({Address::kLoopback, port}, std::chrono::seconds(3)));
+}
+
 TEST(Host, AnswersEachQueryToItsSenderAndNothingElse) {
     HostMachine m;
     Async<engine::Result<Address>> found([&] {
