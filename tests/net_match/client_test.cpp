@@ -110,6 +110,7 @@ TEST(Join, AWelcomeThatComesWithTheIntroductionsAndTheStateLosesNeither) {
 
     ClientMachine m;
     const Entity player = m.spawn("Me", {1, 2, 3});
+    m.w.get_mut<game::Intent>(player)->yaw = 0.7f;
     m.join(std::move(*client));
     m.recv.run();
     // The state waits for the characters it names to exist: it is applied in the next run.
@@ -127,6 +128,7 @@ TEST(Join, AWelcomeThatComesWithTheIntroductionsAndTheStateLosesNeither) {
     EXPECT_EQ(m.w.get<game::Vitals>(host)->hp, 40.0f);
     EXPECT_EQ(*m.w.get<game::Team>(host), game::Team::red());
     EXPECT_EQ(m.at(player), glm::vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(m.w.get<game::Intent>(player)->yaw, 0.7f);
     EXPECT_EQ(m.w.get<game::Score>(player)->kills, 3u);
     EXPECT_EQ(m.w.get<game::Loadout>(player)->weapons[0].loaded, 4u);
     EXPECT_EQ(m.w.get<game::Loadout>(player)->weapons[0].reserve, 0u);

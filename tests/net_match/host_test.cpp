@@ -218,6 +218,16 @@ TEST(Host, AJoinersMovesAreBoundedByItsSpeedAndTheMapUnderAFlood) {
     }
     EXPECT_LE(m.at(e).x, 32.0f);
     EXPECT_EQ(m.host().peers.size(), 1u);
+    // Dead on the host, the character takes the record's intent but stays where it fell.
+    m.w.insert(e, game::Dead{});
+    const glm::vec3 fell = m.at(e);
+    r.position = fell - glm::vec3(1, 0, 0);
+    r.intent.yaw = 1.0f;
+    g_now += 0.1;
+    j.peer.send(encode_record(r));
+    ASSERT_TRUE(
+        until([&] { m.recv.run(); }, [&] { return m.w.get<game::Intent>(e)->yaw == 1.0f; }));
+    EXPECT_EQ(m.at(e), fell);
 }
 
 TEST(Host, GoingClosesThePeersAndThePort) {
