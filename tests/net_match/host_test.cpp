@@ -228,6 +228,18 @@ TEST(Host, AJoinersMovesAreBoundedByItsSpeedAndTheMapUnderAFlood) {
     ASSERT_TRUE(
         until([&] { m.recv.run(); }, [&] { return m.w.get<game::Intent>(e)->yaw == 1.0f; }));
     EXPECT_EQ(m.at(e), fell);
+    // Alive again, it may stand where the joiner's respawn put it, near a spawn point: once.
+    m.w.remove<game::Dead>(e);
+    r.position = {10, 0.1f, 0};
+    g_now += 0.1;
+    j.peer.send(encode_record(r));
+    ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return m.at(e) != fell; }));
+    EXPECT_EQ(m.at(e), r.position);
+    r.position = {-10, 0.1f, 0};  // the other spawn point, 20 m away
+    g_now += 0.1;
+    j.peer.send(encode_record(r));
+    ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return m.at(e).x != 10.0f; }));
+    EXPECT_NEAR(m.at(e).x, 10.0f - (kFastest * 0.1f + 0.05f), 1e-3f);
 }
 
 TEST(Host, GoingClosesThePeersAndThePort) {
