@@ -18,7 +18,7 @@
 #include "game/game.hpp"
 #include "net/link.hpp"
 #include "net/net.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::net {
 
