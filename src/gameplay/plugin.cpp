@@ -23,6 +23,7 @@
 #include "modes/modes.hpp"
 #include "music/music.hpp"
 #include "nav/nav.hpp"
+#include "net_match/lan.hpp"
 #include "npc/npc.hpp"
 #include "perf/perf.hpp"
 #include "phase/phase.hpp"
@@ -60,6 +61,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(combat::CombatPlugin{}, projectile::ProjectilePlugin{});
     app.add_plugins(nav::NavPlugin{});
     app.add_plugins(session::SessionPlugin{});
+    app.add_plugins(net::NetPlugin{});  // after the session and the player set-up it changes
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(controls::ControlsPlugin{});
     app.add_plugins(controls::PanelPlugin{});
