@@ -185,6 +185,36 @@ TEST(MenuMark, ShowsOnlyTheWordOfTheCurrentTab) {
     EXPECT_EQ(displayed(), std::vector<std::string>{"ARMORY"});
 }
 
+TEST(MenuHeader, BountyAndMedalsFollowTheProfile) {
+    engine::World w;
+    profile::Profile p;
+    p.bounty = 20000;
+    p.medals = 3;
+    w.insert_resource(p);
+    engine::Commands commands(w);
+    commands.spawn(engine::ui::Node{}).with_children([&](engine::ChildBuilder& b) {
+        menu::chrome::header_bar(b, p, menu::chrome::level_of(0));
+    });
+    w.flush_commands();
+    auto sys = add_system(w, &menu::chrome::figures);
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (const Entity e : having<menu::chrome::Figure>(w))
+            out.push_back(w.get<engine::ui::Text>(e)->text);
+        return out;
+    };
+    sys.run();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"20,000", "3"}));
+    w.increment_change_tick();
+    w.resource_mut<profile::Profile>()->bounty = 1500;  // as a purchase leaves it
+    sys.run();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"1,500", "3"}));
+    w.increment_change_tick();
+    w.resource_mut<profile::Profile>()->medals = 12;
+    sys.run();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"1,500", "12"}));
+}
+
 struct ScreenWorld {
     engine::World w;
     test_support::Sys sys;
