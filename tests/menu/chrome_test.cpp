@@ -2,8 +2,10 @@
 // and the refresh that keeps the screen in step with the menu state.
 #include <gtest/gtest.h>
 
+#include "controls_panel/panel.hpp"
 #include "engine/image/image.hpp"
 #include "fixture.hpp"
+#include "gfx_panel/panel.hpp"
 #include "menu/chrome/chrome.hpp"
 #include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
@@ -396,6 +398,46 @@ TEST(MenuRefresh, ChoosesTheLookAndTrailButtonsOfTheProfileAndTheOrbit) {
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(menu::is_chosen(cases[i].action, state, p, catalog, orbit, fx), cases[i].chosen)
             << "case " << i;
+}
+
+}  // namespace
+}  // namespace menu_test
+
+namespace menu_test {
+namespace {
+
+TEST(MenuPages, TheSettingsPagesHoldTheirPanelsWithoutDone) {
+    struct Case {
+        std::uint8_t tab;
+        engine::ui::FlexDirection direction;
+        engine::ui::Val width, gap;
+    };
+    const Case cases[] = {
+        {5, engine::ui::FlexDirection::Row, engine::ui::Val{}, engine::ui::px(20)},
+        {6, engine::ui::FlexDirection::Column, engine::ui::px(1820), engine::ui::px(16)},
+    };
+    for (const Case& c : cases) {
+        BuiltPage page;
+        page.build(c.tab);
+        const auto& holders = page.w.get<engine::Children>(page.root)->list;
+        ASSERT_EQ(holders.size(), 1u) << int(c.tab);
+        const auto& node = *page.w.get<engine::ui::Node>(holders[0]);
+        EXPECT_EQ(node.flex_direction, c.direction);
+        EXPECT_EQ(node.width, c.width);
+        EXPECT_EQ(c.tab == 5 ? node.column_gap : node.row_gap, c.gap);
+        if (c.tab == 5) {
+            EXPECT_EQ(node.align_items, engine::ui::AlignItems::Stretch);
+            const auto ctls = having<controls::Ctl>(page.w);
+            EXPECT_FALSE(ctls.empty());
+            for (const Entity e : ctls)
+                EXPECT_NE(page.w.get<controls::Ctl>(e)->kind, controls::Ctl::Kind::Done);
+        } else {
+            const auto ctls = having<gfx::Ctl>(page.w);
+            EXPECT_FALSE(ctls.empty());
+            for (const Entity e : ctls)
+                EXPECT_NE(page.w.get<gfx::Ctl>(e)->kind, gfx::Ctl::Kind::Done);
+        }
+    }
 }
 
 }  // namespace
