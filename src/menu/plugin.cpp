@@ -25,8 +25,8 @@ void MenuPlugin::build(App& app) {
     app.add_systems(
         Update,
         systems(&auto_start, &act, &refresh, &chrome::tab_look, &chrome::quiet_look, &chrome::mark,
-                &matchpage::bars, &matchpage::art_look, &matchpage::hero, &player::look,
-                &player::fx_panel, &preview, &demo, &orbit, &chrome::toast, &fit)
+                &chrome::figures, &matchpage::bars, &matchpage::art_look, &matchpage::hero,
+                &player::look, &player::fx_panel, &preview, &demo, &orbit, &chrome::toast, &fit)
             .chain()
             .in_set(phase::MenuSystems{})
             .either_order_with(phase::MatchSystems{})
