@@ -136,6 +136,21 @@ TEST(MenuPreview, TheSwordIsTheEquippedKatanaElseTheStarterSword) {
     EXPECT_EQ(s.swords().size(), 1u);
 }
 
+TEST(MenuPreview, WithoutTheSwordItemOrItsModelNameTheCharacterStandsUnarmed) {
+    const std::function<void(menu::Catalog&)> edits[] = {
+        [](menu::Catalog& c) { c.arms.erase(menu::kDefaultSword); },
+        [](menu::Catalog& c) { c.arms.at(menu::kDefaultSword).mesh_name.reset(); },
+        [](menu::Catalog& c) { c.models.clear(); },
+    };
+    for (const auto& edit : edits) {
+        Stage s(edit);
+        s.frame();
+        EXPECT_TRUE(s.model());
+        EXPECT_TRUE(s.swords().empty());
+        EXPECT_FALSE(s.exited());
+    }
+}
+
 TEST(MenuPreview, ALookBeyondThePartsIsDroppedForTheBuildButRecordedAsItCame) {
     Stage s;
     s.state().setup.look.parts[0] = 60000;
@@ -263,6 +278,7 @@ TEST(MenuDemo, TheDashRunTumblesLeftAndBackWithTrailPulsesAndPausesAfterIt) {
     for (int i = 0; i < 180 && s.d().running; ++i) {
         s.step(1.0f / 60.0f);
         widest = std::max(widest, s.d().shift);
+        if (!left && s.playing("tumbleL", 8)) EXPECT_FALSE(s.animator()->blend);  // a cut
         left = left || s.playing("tumbleL", 8);
         right = right || s.playing("tumbleR", 8);
     }
@@ -322,10 +338,13 @@ TEST(MenuDemo, TheSlashRunSwingsFourBlowsWithTheTrailAndOnlyItsOwnSettingsReplay
     s.run(1.5f);
     ASSERT_TRUE(s.d().running);
     // The SLASH tab stops the dash run at once and starts the slash 0.4 s later.
+    ASSERT_GT(s.d().shift, 0.0f);
     s.w.resource_mut<menu::Fx>()->slash = true;
     s.step(1.0f / 60.0f);
     EXPECT_FALSE(s.d().running);
     EXPECT_TRUE(s.d().replay);
+    EXPECT_EQ(s.d().shift, 0.0f);
+    EXPECT_EQ(s.d().blend, 0.0f);
     s.run(0.35f);
     EXPECT_FALSE(s.d().running);
     s.run(0.1f);
