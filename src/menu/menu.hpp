@@ -214,10 +214,15 @@ struct Demo {
     bool replay = false;
 };
 
-// What the preview shows; empty: nothing yet, so the preview builds its model again.
+// What the preview's model was built from; empty: nothing yet, so the preview builds again.
 struct Shown {
-    std::optional<std::uint8_t> sex;
-    std::optional<character::Look> look;
+    struct Built {
+        character::Look look;
+        std::uint8_t sex = 0;
+        std::uint32_t weapon = 0;  // the sword's item id
+        friend bool operator==(const Built&, const Built&) = default;
+    };
+    std::optional<Built> built;
 };
 
 // The menu's animation clip cache for the whole run, by (motion type, sex, clip name): the clip
@@ -252,6 +257,8 @@ struct Value {
 
 // The anchor the preview's character model hangs under.
 struct Preview {};
+// The root of the preview's sword model.
+struct Sword {};
 
 // Pictures the screen holds while it lasts: the logo.
 struct ScreenArt {

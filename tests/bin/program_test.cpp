@@ -14,6 +14,7 @@
 
 #include "engine/audio/fixtures.hpp"
 #include "engine/image/image.hpp"
+#include "mkdata.hpp"
 #include "pex/pex.hpp"
 #include "pex/temp_game.hpp"
 #include "support/damage.hpp"
@@ -515,6 +516,21 @@ TEST_F(Program, TheMenuOpensOnTheRequestedPageAndStartsItsMatch) {
     EXPECT_TRUE(fs::exists(shot));
     // The match of the menu's first map was loaded and drawn.
     EXPECT_NE(r.err.find("Screenshot saved to " + shot.string()), std::string::npos) << r.err;
+}
+
+// A data set whose interface archive lacks the logo, and only the logo: the menu cannot be drawn,
+// and the run ends naming the file.
+TEST_F(Program, AMissingLogoEndsTheRunNamingIt) {
+    mkdata::Tree tree;
+    mkdata::run_contents(tree);
+    ASSERT_EQ(tree.files.erase("interface/default/vorl_logo_hq.png"), 1u);
+    const fs::path game = out_ / "game";
+    ASSERT_TRUE(mkdata::pack(tree, game).ok());
+    Outcome r =
+        run(play("VORL_MENU_AT=0.2", game.string() + " --shot " + (out_ / "menu.png").string()));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("interface/default/vorl_logo_hq.png missing"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out_ / "menu.png"));
 }
 
 // VORL_INV_SELL sells the selected inventory row once, in a screenshot run on the named profile,
