@@ -83,8 +83,7 @@ TEST(QuestMenu, TheMatchPageChoosesChecksAndStartsTheSampleScenarios) {
     EXPECT_EQ(m.setup().scenario, "Hall Patrol");
     EXPECT_EQ(m.check_text(), "Hall Patrol: ready, spends Small Skull");
     m.step(K::Scenario, +1);
-    EXPECT_EQ(m.check_text(),
-              "Deep Crypt needs Large Skull  (Small Skull draws a level 3 quest)");
+    EXPECT_EQ(m.check_text(), "Deep Crypt needs Large Skull  (Small Skull draws a level 3 quest)");
 
     // The pair of skulls names the special scenario; the codex cannot be sacrificed.
     m.step(K::Sacrifice1, +2);
@@ -100,8 +99,8 @@ TEST(QuestMenu, TheMatchPageChoosesChecksAndStartsTheSampleScenarios) {
 }
 
 TEST(QuestMenu, QuestTablesThatCannotBeReadLeaveTheMenuWithoutAQuest) {
-    MenuEntry m(test_support::with_files(test_support::sample().index,
-                                         {{"system/scenario.xml", "<XML>"}}));
+    MenuEntry m(
+        test_support::with_files(test_support::sample().index, {{"system/scenario.xml", "<XML>"}}));
     ASSERT_TRUE(m.w.contains_resource<menu::Catalog>());
     EXPECT_FALSE(m.catalog().quest);
     EXPECT_TRUE(m.catalog().scenarios.empty());
