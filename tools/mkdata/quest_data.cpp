@@ -31,14 +31,30 @@ glm::vec3 facing(float degrees) {
     return {std::sin(r), std::cos(r), 0.0f};
 }
 
+struct Materials {
+    std::uint32_t ground, brick, crate;
+};
+
+Materials materials(Builder& b, const Room& room) {
+    const std::string name = room.name;
+    return {b.material({.name = name + "_ground_mt_con", .diffuse_map = room.ground}),
+            b.material({.name = name + "_wall", .diffuse_map = "wall_brick.png"}),
+            b.material({.name = name + "_crate_mt_wod", .diffuse_map = "crate_wood.jpg"})};
+}
+
+// The map's geometry, its XML and its collision under maps/NAME/, with the arena's sky.
+void add_map(mkdata::Tree& tree, Builder& b, const std::string& name) {
+    b.map.objects = {"arena_sky.elu"};
+    const std::string base = "maps/" + name + "/" + name;
+    tree.add(base + ".kt", vorl::map::write_kt(b.map));
+    const std::string xml = vorl::map::write_map_xml(b.map);
+    tree.add(base + ".kt.xml", mkdata::Bytes(xml.begin(), xml.end()));
+    tree.add(base + ".kt.col", mkdata::maps::collision_file(b));
+}
+
 void build_room(mkdata::Tree& tree, const Room& room) {
     Builder b;
-    const auto ground =
-        b.material({.name = std::string(room.name) + "_ground_mt_con", .diffuse_map = room.ground});
-    const auto brick =
-        b.material({.name = std::string(room.name) + "_wall", .diffuse_map = "wall_brick.png"});
-    const auto crate = b.material(
-        {.name = std::string(room.name) + "_crate_mt_wod", .diffuse_map = "crate_wood.jpg"});
+    const auto [ground, brick, crate] = materials(b, room);
 
     // The room, and the waiting booth east of it (3 x 3 m, closed all round).
     b.floor(ground, -800, -800, 800, 800, 0, 800, 300);
@@ -66,14 +82,7 @@ void build_room(mkdata::Tree& tree, const Room& room) {
     d.push_back({"spawn_npc_range_02", {650, 650, 0}, facing(-150)});
     d.push_back({"spawn_npc_boss_01", {0, 250, 0}, facing(180)});
     if (room.link) d.push_back({"link01", {0, 720, 0}, facing(0)});
-    b.map.objects = {"arena_sky.elu"};
-
-    const std::string folder = std::string("maps/") + room.name + "/";
-    const std::string base = folder + room.name;
-    tree.add(base + ".kt", vorl::map::write_kt(b.map));
-    const std::string xml = vorl::map::write_map_xml(b.map);
-    tree.add(base + ".kt.xml", mkdata::Bytes(xml.begin(), xml.end()));
-    tree.add(base + ".kt.col", mkdata::maps::collision_file(b));
+    add_map(tree, b, room.name);
 }
 
 // A short room of 10 x 10 m for the demonstration challenge, with its waiting booth: the player
@@ -82,12 +91,7 @@ void build_room(mkdata::Tree& tree, const Room& room) {
 // portal just behind, so that a player who stays where the fight began takes it.
 void build_yard(mkdata::Tree& tree, const Room& room) {
     Builder b;
-    const auto ground =
-        b.material({.name = std::string(room.name) + "_ground_mt_con", .diffuse_map = room.ground});
-    const auto brick =
-        b.material({.name = std::string(room.name) + "_wall", .diffuse_map = "wall_brick.png"});
-    const auto crate = b.material(
-        {.name = std::string(room.name) + "_crate_mt_wod", .diffuse_map = "crate_wood.jpg"});
+    const auto [ground, brick, crate] = materials(b, room);
 
     b.floor(ground, -500, -500, 500, 500, 0, 500, 300);
     b.box(brick, brick, {-600, -600, 0}, {600, -500, 400}, 200);
@@ -111,14 +115,7 @@ void build_yard(mkdata::Tree& tree, const Room& room) {
     d.push_back({"spawn_npc_melee_02", {250, 300, 0}, facing(180)});
     d.push_back({"spawn_npc_range_01", {0, 400, 0}, facing(180)});
     if (room.link) d.push_back({"link01", {0, -350, 0}, facing(0)});
-    b.map.objects = {"arena_sky.elu"};
-
-    const std::string folder = std::string("maps/") + room.name + "/";
-    const std::string base = folder + room.name;
-    tree.add(base + ".kt", vorl::map::write_kt(b.map));
-    const std::string xml = vorl::map::write_map_xml(b.map);
-    tree.add(base + ".kt.xml", mkdata::Bytes(xml.begin(), xml.end()));
-    tree.add(base + ".kt.col", mkdata::maps::collision_file(b));
+    add_map(tree, b, room.name);
 }
 
 constexpr const char* kQuestMaps = R"(<?xml version="1.0" encoding="UTF-8"?>
