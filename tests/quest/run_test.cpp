@@ -443,13 +443,18 @@ TEST(QuestDrops, RollsNamesAndTheFallback) {
       <WORLDITEM name="hp01"><TYPE>hp</TYPE><AMOUNT>30</AMOUNT></WORLDITEM>
       <WORLDITEM name="x"><TYPE>HP</TYPE><AMOUNT>30</AMOUNT></WORLDITEM>
       <WORLDITEM name="y"><TYPE>ap</TYPE><AMOUNT> 5</AMOUNT></WORLDITEM>
-      <WORLDITEM name="hp01"><TYPE>bullet</TYPE><AMOUNT>+2</AMOUNT></WORLDITEM></XML>)");
+      <WORLDITEM name="hp01"><TYPE>bullet</TYPE><AMOUNT>+2</AMOUNT></WORLDITEM>
+      <WORLDITEM name="ap01"><TYPE>ap</TYPE><AMOUNT>25</AMOUNT></WORLDITEM>
+      <WORLDITEM name="hp02"><TYPE>hp</TYPE><AMOUNT>30</AMOUNT></WORLDITEM></XML>)");
     ASSERT_TRUE(doc);
     WorldItems items;
     read_world_items(*doc, items);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items.at("hp01").kind, 2);
-    EXPECT_EQ(items.at("hp01").amount, 2u);
+    ASSERT_EQ(items.size(), 3u);
+    for (const auto& [name, kind, amount] :
+         {std::tuple{"hp01", 2, 2u}, {"ap01", 1, 25u}, {"hp02", 0, 30u}}) {
+        EXPECT_EQ(items.at(name).kind, kind) << name;
+        EXPECT_EQ(items.at(name).amount, amount) << name;
+    }
 }
 
 // Kills, drops and pick-ups over one world.
