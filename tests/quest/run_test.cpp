@@ -518,6 +518,34 @@ struct Loot : QuestWorld {
     }
 };
 
+TEST(QuestDrops, EveryKindOfDropHasItsColour) {
+    Quest q = quest_of({sector("gate")});
+    q.plan.ql = 1;
+    q.world_items = {{"hp01", {0, 30}}, {"ap01", {1, 25}}, {"bullet01", {2, 40}}};
+    const std::pair<std::string, glm::vec3> cases[] = {
+        {"hp1", {1.0f, 0.1f, 0.1f}},
+        {"ap1", {0.1f, 1.0f, 0.2f}},
+        {"mag1", {1.0f, 0.8f, 0.1f}},
+        {"200005", {0.4f, 0.8f, 1.0f}},
+    };
+    for (const auto& [id, colour] : cases) q.drop_table[id][1] = {{id, 1.0f, 0}};
+    Loot l(q);
+    Logged quiet;
+    for (const auto& [id, colour] : cases) {
+        l.kill(l.victim(id, {0, 0, 0}));
+        const auto d = l.drops();
+        ASSERT_EQ(d.size(), 1u) << id;
+        const Entity e = std::get<0>(d[0]);
+        const auto* look = l.w.get<engine::render::MeshMaterial3d<StandardMaterial>>(e);
+        ASSERT_TRUE(look) << id;
+        const StandardMaterial* m =
+            l.w.resource<engine::Assets<StandardMaterial>>()->get(look->material);
+        ASSERT_TRUE(m) << id;
+        EXPECT_LT(glm::distance(m->base_color, glm::vec4(colour, 1.0f)), 1e-6f) << id;
+        l.w.despawn(e);
+    }
+}
+
 TEST(QuestDrops, KillsDropItemsThatThePlayerPicksUp) {
     Quest q = quest_of({sector("gate")});
     q.plan.ql = 1;
