@@ -85,6 +85,12 @@ struct QuestTables {
     std::function<std::optional<std::string>(std::array<std::uint32_t, 2>)> scenario_of_items;
 };
 
+// Where the menu's preparation takes the quest tables from: the quest module sets `load`, which
+// gives none when the data set's quest tables cannot be read. Without it the menu has no quest.
+struct QuestSource {
+    std::function<std::optional<QuestTables>(const pex::Index&)> load;
+};
+
 struct Catalog {
     pex::Index data;
     std::vector<std::string> maps;  // ascending, once each

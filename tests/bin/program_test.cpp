@@ -27,6 +27,7 @@ namespace {
 using test_support::build_dir;
 using test_support::Outcome;
 using test_support::run;
+using test_support::write_fast_profile;
 
 std::pair<unsigned, unsigned> png_size(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -65,14 +66,6 @@ protected:
         const std::string profile =
             env.find("VORL_PROFILE=") == std::string::npos ? " VORL_PROFILE=" + fast_.string() : "";
         return env + profile + " VORL_NOVSYNC=1 " + build_dir() + "/vorl-play " + args;
-    }
-    // The graphics these tests do not look at cost a software rasteriser most: anisotropic
-    // filtering, multisampling and the post effects stay off, so the camera draws straight
-    // into its picture.
-    static void write_fast_profile(const fs::path& p) {
-        std::ofstream(p) << "gfx_aniso=1\ngfx_aa=off\ngfx_tonemap=none\ngfx_exposure=0\n"
-                            "gfx_saturation=1\ngfx_bloom=0\ngfx_sharpen=0\ngfx_vignette=0\n"
-                            "gfx_aberration=0\ngfx_hit_flash=0\n";
     }
     static fs::path sample_;
     fs::path out_, fast_;
@@ -145,7 +138,7 @@ TEST_F(Program, ExitCodes) {
         {"", "--shot", 2, "usage: vorl-play"},
         {"", sample_.string() + " nowhere --shot " + (out_ / "n.png").string(), 2,
          "no map named nowhere; the game folder has the maps annex, arena, quest_crypt, "
-         "quest_gate, quest_hall, tiers, yard"},
+         "quest_gate, quest_hall, quest_keep, quest_yard, tiers, yard"},
         // Option values that would play a broken or endless match end before it is built.
         {"", arena_shot + " --loadout 2010000,999", 2,
          "vorl-play: --loadout: no item 999 in the item catalogue"},
