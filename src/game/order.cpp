@@ -21,10 +21,9 @@ std::ostream& operator<<(std::ostream& s, Stage stage) {
 }
 
 void order_stages(engine::App& app) {
-    app.configure_sets(engine::Update,
-                       engine::SetConfigs::chain_of(Stage::Act, Stage::Rules, Stage::Move,
-                                                    Stage::Show)
-                           .in_set(GameplaySystems{}));
+    app.configure_sets(engine::Update, engine::SetConfigs::chain_of(Stage::Act, Stage::Rules,
+                                                                    Stage::Move, Stage::Show)
+                                           .in_set(GameplaySystems{}));
 }
 
 }  // namespace vorl::game
