@@ -42,12 +42,15 @@ void ClanMenuPlugin::build(App& app) {
                                            .after(&shop::act)
                                            .after(&shop::refresh)));
     app.add_systems(Update, menu_frame(SystemConfigs(&typing).after(&act)));
-    app.add_systems(
-        Update,
-        menu_frame(
-            SystemConfigs(&refresh).run_if(resource_exists<ClanArt>()).after(&typing).after(&act)));
+    app.add_systems(Update, menu_frame(SystemConfigs(&refresh)
+                                           .run_if(resource_exists<ClanArt>())
+                                           .after(&typing)
+                                           .after(&act)
+                                           // Both write pictures of their own pages only.
+                                           .either_order_with(&shop::paint_rows)));
     // The clan pictures are loaded and the CLAN tab's panels built whenever the menu screen is.
-    app.add_systems(OnEnter(phase::Screen::Menu), SystemConfigs(&build_page).after(&menu::build));
+    app.add_systems(OnEnter(phase::Screen::Menu),
+                    SystemConfigs(&build_page).after(&menu::build).after(&shop::build_pages));
 }
 
 }  // namespace vorl::clan
