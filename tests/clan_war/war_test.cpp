@@ -20,12 +20,12 @@ TEST(ClanWarRating, TableOfResults) {
         {1000, 1000, 0, "VICTORY", 25, 1025},  {1000, 1000, 0, "DEFEAT", -25, 975},
         {1000, 1000, 0, "DRAW", 0, 1000},      {1000, 1000, 10, "VICTORY", 25, 1025},  // K 50
         {1000, 1000, 11, "VICTORY", 15, 1015},  // K 30 from 11 games
-        {1000, 1000, 50, "DEFEAT", -15, 985},   {1000, 1000, 51, "VICTORY", 10, 1010},  // K 20
-        {1000, 1400, 20, "VICTORY", 27, 1027},  // E = 1/11
-        {1000, 1400, 20, "DEFEAT", -3, 997},    {1400, 1000, 20, "VICTORY", 3, 1403},
-        {10, 10, 0, "DEFEAT", -25, 0},          // never below 0
-        {25, 25, 0, "DEFEAT", -25, 0},          // a sum of 0 stays 0
-        {1000, 1000, 0, "TIME UP", 0, 1000},    // anything else is a draw
+        {1000, 1000, 50, "DEFEAT", -15, 985},  {1000, 1000, 51, "VICTORY", 10, 1010},  // K 20
+        {1000, 1400, 20, "VICTORY", 27, 1027},                                         // E = 1/11
+        {1000, 1400, 20, "DEFEAT", -3, 997},   {1400, 1000, 20, "VICTORY", 3, 1403},
+        {10, 10, 0, "DEFEAT", -25, 0},        // never below 0
+        {25, 25, 0, "DEFEAT", -25, 0},        // a sum of 0 stays 0
+        {1000, 1000, 0, "TIME UP", 0, 1000},  // anything else is a draw
     };
     for (const Case& c : cases) {
         const Rating r = rate(c.own, c.rival, c.games, result_score(c.result));
