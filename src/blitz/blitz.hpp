@@ -13,7 +13,7 @@
 #include "blitz/table.hpp"
 #include "engine/system.hpp"
 #include "game/game.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::blitz {
 
