@@ -1,8 +1,8 @@
 #pragma once
 // The clan's data: the player's clan record as the profile stores it, the clan name rule, the
 // entries of the clan icon catalogue and how their names group them, the clan art and rival
-// list, the CLAN page's state and the page buttons' actions. The systems that act on them live
-// in clan_page, which builds on the menu and the profile.
+// list, the clan war's sides and members, the CLAN page's state and the page buttons' actions.
+// The systems that act on them live in clan_page (the menu's) and clan_war (the match's).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -76,6 +76,28 @@ struct ClanArt {
     engine::Handle<engine::image::Image> background_sheet;
 };
 
+// One side of a clan war; side 0 is the player's clan, side 1 the rival.
+struct Side {
+    std::string name;
+    std::vector<std::string> members;
+    std::uint32_t emblem = 0;
+    std::uint32_t background = 0;
+    std::uint32_t points = 0;  // at the start of the match
+};
+
+// Present only during a clan-war match of a player with a clan.
+struct ClanWar {
+    std::array<Side, 2> sides;
+    std::uint32_t settled = 0;                   // 1 once the result is booked
+    std::int32_t change = 0;                     // the player's clan's points change at settlement
+    std::array<std::uint64_t, 2> next = {1, 0};  // the member name the next bot of a side takes
+};
+
+// A character's clan member name and whether it fights for the rival.
+struct Member {
+    std::string name;
+    bool rival = false;
+};
 // The member names of the rival clans, handed out four by four.
 inline constexpr std::array<std::string_view, 52> RIVAL_NAMES = {
     "Ash",   "Bolt",  "Cinder",  "Dagger", "Ember", "Falcon", "Gale",   "Havoc",  "Iron",

@@ -24,35 +24,13 @@
 #include "hud/panels/panels.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::clan {
 
 inline constexpr std::size_t kWarTeamSize = 4;  // the player and three clan mates
 inline constexpr std::uint32_t kRivalWindow = 300;
 
-// One side of a clan war; side 0 is the player's clan, side 1 the rival.
-struct Side {
-    std::string name;
-    std::vector<std::string> members;
-    std::uint32_t emblem = 0;
-    std::uint32_t background = 0;
-    std::uint32_t points = 0;  // at the start of the match
-};
-
-// Present only during a clan-war match of a player with a clan.
-struct ClanWar {
-    std::array<Side, 2> sides;
-    std::uint32_t settled = 0;                   // 1 once the result is booked
-    std::int32_t change = 0;                     // the player's clan's points change at settlement
-    std::array<std::uint64_t, 2> next = {1, 0};  // the member name the next bot of a side takes
-};
-
-// A character's clan member name and whether it fights for the rival.
-struct Member {
-    std::string name;
-    bool rival = false;
-};
 // A score text of the strip, by side.
 struct Points {
     std::uint64_t side = 0;
