@@ -56,6 +56,21 @@ TEST(BlitzFinish, TheFirstFallenRadarOrGuardianDecides) {
     }
 }
 
+TEST(BlitzFinish, TheFinishDelayRunsOnTheFrameTime) {
+    Table t = reward_table();
+    t.finish_delay_time = 1;
+    Field f(t);
+    const Entity me = f.fighter("Me", kRed, true);
+    f.send(game::Killed{f.npc("radar", kBlue), me});
+    auto end = add_system(f.w, &finish);
+    f.step(0.6f);
+    end.run();
+    EXPECT_FALSE(f.clock().result);
+    EXPECT_EQ(f.clock().mode_text, "BLUE DESTROYED - RED WINS");
+    end.run();
+    EXPECT_EQ(f.clock().result, "VICTORY");
+}
+
 TEST(BlitzFinish, TheTimeLimitCountsTheBuildings) {
     struct Case {
         int red, blue;

@@ -43,6 +43,7 @@ TEST(BlitzClasses, ThePassGivesThePickAndDrawsTheBots) {
               3,
               "CLASS: COMBAT OFFICER"},
              {"left from 0", 0, std::nullopt, {K::ArrowLeft}, 8, "CLASS: TRICKSTER"},
+             {"digit 1 and down", 0, std::nullopt, {K::Digit1, K::ArrowDown}, 1, "CLASS: DUELIST"},
              {"preset", 2, 4, {}, 4, "CLASS: ASSASSIN"},
              {"no class", 2, std::nullopt, {}, std::nullopt, "NO CLASS"}}) {
         Field f(honour_table());
@@ -74,7 +75,10 @@ TEST(BlitzClasses, ThePassGivesThePickAndDrawsTheBots) {
         } else {
             EXPECT_EQ(equips[0].slot, *c.player_class == 0 ? 0u : 1u) << c.what;
         }
-        if (c.player_class == 0) EXPECT_EQ(f.w.get<game::Vitals>(me)->max_hp, 150.0f);
+        if (c.player_class == 0) {
+            EXPECT_EQ(f.w.get<game::Vitals>(me)->hp, 150.0f);
+            EXPECT_EQ(f.w.get<game::Vitals>(me)->max_hp, 150.0f);
+        }
     }
 }
 
@@ -166,6 +170,25 @@ TEST(BlitzHonor, IncomePaysWholeStepsByTeamSize) {
     EXPECT_FLOAT_EQ(f.blitz().income_clock, 0.5f);
 }
 
+TEST(BlitzHonor, TheNpcsGrowStrongerStepByStep) {
+    struct Case {
+        float next, max, ratio, now, bonus;
+    };
+    for (const Case& c : std::initializer_list<Case>{{60, 5, 0.1f, 130, 0.2f},
+                                                     {60, 1, 0.1f, 130, 0.1f},
+                                                     {0, 5, 0.1f, 2.5f, 0.2f},  // at least 1 s
+                                                     {60, NAN, 0.1f, 700, 1.1f}}) {
+        Table t;
+        t.npc_next_time = c.next;
+        t.npc_max_count = c.max;
+        t.npc_enhanced_ratio = c.ratio;
+        Field f(t);
+        f.clock().elapsed = c.now;
+        add_system(f.w, &income).run();
+        EXPECT_FLOAT_EQ(f.w.resource<game::Routes>()->npc_bonus, c.bonus) << c.now;
+    }
+}
+
 TEST(BlitzHonor, HitsAndKillsPayByTheTable) {
     // A red player and a red bot against a blue bot and a blue radar.
     struct Case {
@@ -211,6 +234,8 @@ TEST(BlitzHonor, FireRoundsBurnAndTheNoticeShowsThePlayersGain) {
     ASSERT_EQ(burns.size(), 1u);
     EXPECT_EQ(burns[0].burn, 48.0f);
     EXPECT_EQ(burns[0].duration, 4.0f);
+    EXPECT_EQ(burns[0].slow, 1.0f);
+    EXPECT_FALSE(burns[0].stun || burns[0].root);
     EXPECT_EQ(f.blitz().notice, "+90 HONOR");
     EXPECT_EQ(f.blitz().feedback_queue, std::vector<float>{90.0f});
 }

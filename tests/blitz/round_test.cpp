@@ -98,6 +98,7 @@ TEST(BlitzBuffs, MultipliersAndZones) {
     t.class_table["COMBATOFFICER"]["reduceDamageRatioForMyTeam"] = 0.2f;
     t.class_table["COMBATOFFICER"]["distance"] = 800;
     t.class_table["ASSASSIN"]["enhanceDamageRatioAtBuilding"] = 0.3f;
+    t.class_table["ASSASSIN"]["enhanceDamageRatio"] = 0.5f;
     struct Case {
         const char* what;
         glm::vec3 at;
@@ -114,6 +115,7 @@ TEST(BlitzBuffs, MultipliersAndZones) {
              {"above the zone", {0, 6.1f, 0}, 7, 0, 1.0f, 1.0f, 0},
              {"just within height", {0, 5.9f, 0}, 7, 0, 0.5f, 1.0f, 2},
              {"officer's own aura", {50, 0, 0}, 3, 0, 0.8f, 1.0f, 4},
+             {"assassin", {50, 0, 0}, 4, 0, 1.0f, 1.0f, 0},
              {"radar zone", {30, 0, 2}, std::nullopt, 0, 1.0f, 1.0f, 1}}) {
         Field f(t);
         f.npc("barricade", kRed, {0, 0, 0});
@@ -127,7 +129,7 @@ TEST(BlitzBuffs, MultipliersAndZones) {
         const game::Mods& m = *f.w.get<game::Mods>(me);
         EXPECT_FLOAT_EQ(m.taken, c.taken) << c.what;
         EXPECT_FLOAT_EQ(m.fire_interval, c.delay) << c.what;
-        EXPECT_EQ(m.damage, 1.0f) << c.what;
+        EXPECT_EQ(m.damage, c.cls == 4 ? 1.5f : 1.0f) << c.what;
         EXPECT_FLOAT_EQ(m.vs_building, c.cls == 4 ? 1.3f : 1.0f) << c.what;
         EXPECT_EQ(f.w.get<Honor>(me)->zone_flags, c.flags) << c.what;
     }
@@ -139,6 +141,7 @@ actor::ActorData guns() {
     rifle.weapon = actor::WeaponDef{};
     rifle.weapon->kind = actor::WeaponKind::Rifle;
     rifle.weapon->magazine = 30;
+    rifle.weapon->damage = 10;
     rifle.weapon->maxbullet = 120;
     d.catalogue.items[7] = rifle;
     actor::ItemDef shotgun;
@@ -147,6 +150,34 @@ actor::ActorData guns() {
     shotgun.weapon->magazine = 8;
     d.catalogue.items[9] = shotgun;
     return d;
+}
+
+actor::ActorData guns();
+
+TEST(BlitzBuffs, TheWeaponInHandTurnsDamagePerSecondIntoAShare) {
+    Table t;
+    t.player_dps = 40;
+    t.upgrade_values[0] = {60, 0, 0, 0};
+    t.dps_delay["rifle"] = {1.0f, 100.0f};
+    t.class_table["GLADIATOR"]["enhanceMeleeDPS"] = 1000;
+    Field f(t);
+    f.w.insert_resource(guns());
+    const Entity me = f.fighter("Me", kRed, true);
+    f.w.get_mut<game::Loadout>(me)->weapons = {{7, 30, 0}};
+    f.w.get_mut<Honor>(me)->levels[0] = 1;
+    f.w.get_mut<Honor>(me)->cls = 0;  // a melee bonus, not for a rifle
+    auto run = add_system(f.w, &buffs);
+    run.run();
+    // 1 + (40 + 60) x 1 x 100 x 0.001 / 10.
+    EXPECT_FLOAT_EQ(f.w.get<game::Mods>(me)->damage, 2.0f);
+    f.w.get_mut<game::Loadout>(me)->current = 3;  // outside the list: no weapon
+    run.run();
+    EXPECT_FLOAT_EQ(f.w.get<game::Mods>(me)->damage, 1.0f);
+    // A combatant without a team takes damage whole, in no zone.
+    const Entity lone = f.w.spawn(Honor{}, game::Loadout{}, Transform{}, game::Mods{0, 0.5f});
+    run.run();
+    EXPECT_EQ(f.w.get<game::Mods>(lone)->taken, 1.0f);
+    EXPECT_EQ(f.w.get<Honor>(lone)->zone_flags, 0);
 }
 
 TEST(BlitzBuffs, ZonesRefillAndRearmingFillsUp) {
@@ -183,6 +214,16 @@ TEST(BlitzBuffs, ZonesRefillAndRearmingFillsUp) {
     arm.run();  // the respawn
     EXPECT_EQ(f.w.get<game::Loadout>(me)->weapons[0].reserve, 90u);
     EXPECT_EQ(f.w.get<game::Loadout>(me)->weapons[1].reserve, 28u);
+
+    // After the class pass everybody is re-armed on the third frame, the dead too.
+    f.w.get_mut<game::Loadout>(me)->weapons = {{7, 30, 0}};
+    f.w.insert(me, game::Dead{2.0f});
+    f.blitz().rearm_frames = 3;
+    arm.run();
+    arm.run();
+    EXPECT_EQ(f.w.get<game::Loadout>(me)->weapons[0].reserve, 0u);
+    arm.run();
+    EXPECT_EQ(f.w.get<game::Loadout>(me)->weapons[0].reserve, 90u);
 }
 
 TEST(BlitzWaves, RowsFireOncePerSideAsBarricadesFall) {
@@ -221,6 +262,19 @@ TEST(BlitzWaves, RowsFireOncePerSideAsBarricadesFall) {
     waves.run();
     EXPECT_EQ(f.sent<game::NpcState>().size(), 3u);  // spent
 
+    // A row of 0 fires when the side's last barricade falls.
+    Table last;
+    last.reinforcements = {{0, "summon_knight", true}};
+    Field h(last);
+    h.npc("radar", kRed);
+    const Entity only = h.npc("barricade", kRed);
+    auto fall = add_system(h.w, &reinforce);
+    fall.run();
+    EXPECT_TRUE(h.sent<game::NpcState>().empty());
+    h.w.insert(only, game::Dead{});
+    fall.run();
+    EXPECT_EQ(h.sent<game::NpcState>().size(), 1u);
+
     // A side whose calling radar is gone spends the row without a word.
     Field g(t);
     g.npc("barricade", kBlue);
@@ -248,7 +302,7 @@ TEST(BlitzWaves, CratesComeBackOnTheirSpot) {
     EXPECT_EQ(f.blitz().crate_states[0].waiting, 1u);  // the first of the name
     EXPECT_EQ(f.blitz().crate_states[0].seconds_left, 9.0f);
     EXPECT_EQ(f.blitz().crate_states[1].waiting, 0u);
-    for (int i = 0; i < 9; ++i) run.run();
+    for (int i = 0; i < 10; ++i) run.run();
     const auto spawns = f.sent<game::SpawnNpc>();
     ASSERT_EQ(spawns.size(), 1u);
     EXPECT_EQ(spawns[0].npc, "crate");
