@@ -15,6 +15,7 @@
 #include "engine/asset.hpp"
 #include "engine/image/image.hpp"
 #include "engine/system.hpp"
+#include "engine/ui/style.hpp"
 #include "game/game.hpp"
 #include "session/rules.hpp"
 
@@ -24,6 +25,9 @@ namespace vorl::blitz {
 struct ClassItem {
     std::uint32_t id = 0;
     std::string name;
+    // Its icon: a sheet and the cell on it, or a whole picture.
+    engine::ui::ImageId icon = engine::ui::kWhiteImage;
+    std::optional<engine::ui::ImageRect> icon_rect;
 };
 struct ClassRow {
     std::array<ClassItem, 2> items;

@@ -9,7 +9,9 @@
 #include "blitz/minimap.hpp"
 #include "engine/exit.hpp"
 #include "engine/number.hpp"
+#include "menu/catalog.hpp"
 #include "pex/pex.hpp"
+#include "shop/shop.hpp"
 
 namespace vorl::blitz {
 
@@ -263,15 +265,26 @@ void setup(Commands commands, Res<level::Level> level, Res<col::MapCollision> co
     image.pixels = std::move(picture.rgba);
     b.minimap_image = images->add(std::move(image));
 
-    // 11, 12. Class items and the class book's rows.
+    // 11. Class items.
     b.class_items = class_items(actors->catalogue);
+
+    // 12. The class screen's rows: names and icons from the item catalogue.
+    auto shop = menu::load_catalog(level->data, actors->catalogue);
+    if (!shop) {
+        engine::fatal(exit, 1, "blitz", "shop data: ", shop.error().text);
+        return;
+    }
+    const shop::Icons icons = shop::load_icons(level->data, *shop, images.get_mut());
     b.classes.resize(CLASS_COUNT);
     for (std::size_t c = 0; c < CLASS_COUNT; ++c)
         for (std::size_t k = 0; k < 2; ++k) {
-            const std::uint32_t id = b.class_items[c][k];
-            b.classes[c].items[k].id = id;
-            const actor::ItemDef* d = actors->catalogue.item(id);
-            b.classes[c].items[k].name = d && d->display_name ? *d->display_name : "-";
+            ClassItem& item = b.classes[c].items[k];
+            item.id = b.class_items[c][k];
+            const actor::ItemDef* d = actors->catalogue.item(item.id);
+            item.name = d && d->display_name ? *d->display_name : "-";
+            const shop::IconPick pick = shop::icon_of(icons, *shop, item.id);
+            item.icon = pick.image;
+            item.icon_rect = pick.rect;
         }
 
     // 13, 14.

@@ -93,6 +93,25 @@ void build_select(Commands& commands, Entity camera, const Blitz& b,
                                     tk::spawn(card, tk::text_node(
                                                         util::upper_case(CLASS_NAMES[c].display),
                                                         tk::FONT_DISPLAY, 30, kCardText));
+                                    eui::Node icons;
+                                    icons.flex_direction = eui::FlexDirection::Row;
+                                    icons.column_gap = eui::px(6);
+                                    card.spawn(icons).with_children([&](engine::ChildBuilder& row) {
+                                        for (std::size_t k = 0; k < 2 && c < b.classes.size();
+                                             ++k) {
+                                            const ClassItem& item = b.classes[c].items[k];
+                                            eui::Node cell;
+                                            cell.width = eui::px(48);
+                                            cell.height = eui::px(48);
+                                            cell.border = eui::UiRect::all(eui::px(1));
+                                            eui::ImageNode image;
+                                            image.image = item.icon;
+                                            image.rect = item.icon_rect;
+                                            row.spawn(cell, image,
+                                                      eui::BorderColor::all(
+                                                          eui::Color::srgb(1, 1, 1, 0.07f)));
+                                        }
+                                    });
                                     tk::spawn(card,
                                               tk::text_node(perk_text(b.table, c),
                                                             tk::FONT_SEMIBOLD, 15, kCardText));
