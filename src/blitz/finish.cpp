@@ -55,9 +55,7 @@ void finish(Res<engine::Time<>> time,
         std::optional<game::Team> losing;
         if (buildings[0] < buildings[1]) losing = game::Team::red();
         if (buildings[1] < buildings[0]) losing = game::Team::blue();
-        result = !losing || !own                     ? "DRAW"
-                 : side_of(*own) == side_of(*losing) ? "DEFEAT"
-                                                     : "VICTORY";
+        result = !losing || !own ? "DRAW" : *own == *losing ? "DEFEAT" : "VICTORY";
     }
     if (result) {
         c.result = *result;

@@ -300,8 +300,7 @@ void setup(Commands commands, Res<level::Level> level, Res<col::MapCollision> co
     commands.insert_resource(std::move(b));
 }
 
-void leave(Commands commands, ResMut<engine::Time<engine::Virtual>> virtual_time) {
-    if (virtual_time.get().is_paused()) virtual_time->unpause();
+void leave(Commands commands) {
     commands.remove_resource<game::Frozen>();
     commands.remove_resource<game::Hold>();
 }

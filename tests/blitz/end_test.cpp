@@ -78,7 +78,10 @@ TEST(BlitzFinish, TheTimeLimitCountsTheBuildings) {
         const char* result;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {3, 3, kRed, "DRAW"}, {2, 5, kRed, "DEFEAT"}, {2, 5, kBlue, "VICTORY"}}) {
+             {3, 3, kRed, "DRAW"},
+             {2, 5, kRed, "DEFEAT"},
+             {2, 5, kBlue, "VICTORY"},
+             {2, 5, game::Team::duel(1), "VICTORY"}}) {  // a numbered side is not red
         Field f(reward_table());
         f.blitz().time_limit = 600;
         f.clock().elapsed = 600;
@@ -109,16 +112,14 @@ TEST(BlitzFinish, ARefusedRewardKeepsItsNoteAndSendsNothing) {
 }
 
 TEST(BlitzFinish, LeavingTheMatchUndoesThePauseAndTheFreeze) {
-    // The fault: a match ended (or left on the class screen) paused with Frozen and Hold, and
-    // the next match began frozen.
+    // The fault: a match ended (or left on the class screen) with Frozen and Hold, and Hold
+    // outlived the match.
     Field f;
     f.w.insert_resource(game::Frozen{});
     f.w.insert_resource(game::Hold{});
-    f.w.resource_mut<engine::Time<engine::Virtual>>()->pause();
     add_system(f.w, &leave).run();
     EXPECT_FALSE(f.w.contains_resource<game::Frozen>());
     EXPECT_FALSE(f.w.contains_resource<game::Hold>());
-    EXPECT_FALSE(f.w.resource<engine::Time<engine::Virtual>>()->is_paused());
 }
 
 TEST(BlitzHud, TheFourLines) {

@@ -364,14 +364,14 @@ constexpr const char* kActorTable = R"(<?xml version="1.0" encoding="UTF-8"?>
   <ACTOR name="patrol_blue" model="lizard" ai.fsm="patrol" max_hp="120" collision.radius="35" collision.height="170" speed="250" rotspeed="4" type="soldier"/>
   <ACTOR name="radar_red" model="radar" ai.fsm="blitz_radar_red" max_hp="800" max_ap="200" collision.radius="45" collision.height="200" neverblasted="true" neverblasted.sound="fx\bullethit_mt_met" type="radar"/>
   <ACTOR name="radar_blue" model="radar" ai.fsm="structure" max_hp="800" max_ap="200" collision.radius="45" collision.height="200" neverblasted="true" type="radar"/>
-  <ACTOR name="barricade_red" model="barricade" ai.fsm="structure" max_hp="600" collision.radius="100" collision.height="130" neverblasted="true" type="barricade"/>
+  <ACTOR name="barricade_red" model="barricade" ai.fsm="structure" max_hp="300" collision.radius="100" collision.height="130" neverblasted="true" type="barricade"/>
   <ACTOR name="barricade_blue" model="barricade" ai.fsm="structure" max_hp="600" collision.radius="100" collision.height="130" neverblasted="true" type="barricade"/>
-  <ACTOR name="guardian" model="golem" ai.fsm="boss" max_hp="2000" max_ap="400" collision.radius="55" collision.height="260" speed="220" rotspeed="3" groggyRecoverPerSec="30" boss="true" sound.die="npc_golem_die" type="guardian"/>
+  <ACTOR name="guardian" model="golem" ai.fsm="boss" max_hp="6000" max_ap="400" collision.radius="55" collision.height="260" speed="220" rotspeed="3" groggyRecoverPerSec="30" boss="true" sound.die="npc_golem_die" type="guardian"/>
   <!-- The blitzkrieg's own: the blue radar and barricade, the red guardian, the soldiers that
        march along the routes, the reinforcements and the honour crate. -->
   <ACTOR name="radar" model="radar" ai.fsm="blitz_radar_blue" max_hp="800" max_ap="200" collision.radius="45" collision.height="200" neverblasted="true" type="radar"/>
-  <ACTOR name="barricade" model="barricade" ai.fsm="structure" max_hp="600" collision.radius="100" collision.height="130" neverblasted="true" type="barricade"/>
-  <ACTOR name="guardian_red" model="golem" ai.fsm="boss" max_hp="2000" max_ap="400" collision.radius="55" collision.height="260" speed="220" rotspeed="3" groggyRecoverPerSec="30" boss="true" sound.die="npc_golem_die" type="guardian"/>
+  <ACTOR name="barricade" model="barricade" ai.fsm="structure" max_hp="300" collision.radius="100" collision.height="130" neverblasted="true" type="barricade"/>
+  <ACTOR name="guardian_red" model="golem" ai.fsm="boss" max_hp="6000" max_ap="400" collision.radius="55" collision.height="260" speed="220" rotspeed="3" groggyRecoverPerSec="30" boss="true" sound.die="npc_golem_die" type="guardian"/>
   <ACTOR name="soldier" model="lizard" ai.fsm="blitz_soldier" max_hp="120" max_ap="10" collision.radius="35" collision.height="170" speed="300" rotspeed="6" sound.die="npc_lizard_die" type="knifeman"/>
   <ACTOR name="soldier_red" model="lizard" ai.fsm="blitz_soldier" max_hp="120" max_ap="10" collision.radius="35" collision.height="170" speed="300" rotspeed="6" sound.die="npc_lizard_die" type="knifeman"/>
   <ACTOR name="knight" model="lizard" ai.fsm="blitz_soldier" max_hp="200" max_ap="40" collision.radius="40" collision.height="190" speed="320" rotspeed="6" sound.die="npc_lizard_die" type="knight"/>

@@ -88,8 +88,9 @@ void setup(Commands commands, Res<level::Level> level, Res<col::MapCollision> co
 // The two items of every class from the item table.
 std::array<std::array<std::uint32_t, 2>, CLASS_COUNT> class_items(
     const actor::ItemCatalogue& items);
-// Undoes a pause the mode left when the match is left: time runs, no freeze or hold remains.
-void leave(Commands commands, ResMut<engine::Time<engine::Virtual>> virtual_time);
+// Undoes the freeze and hold the mode left when the match is left (the session's own step on
+// leaving resumes the virtual time).
+void leave(Commands commands);
 
 // ---- classes ----
 
