@@ -19,11 +19,6 @@ bool melee_kind(actor::WeaponKind k) {
            k == actor::WeaponKind::DoubleKatana || k == actor::WeaponKind::SpyCase;
 }
 
-bool near(glm::vec3 a, glm::vec3 b, float radius) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz) <= radius && std::abs(a.y - b.y) <= 6.0f;
-}
-
 std::uint32_t to_count(float v) {
     return count_u32(v);
 }
@@ -46,7 +41,7 @@ void refill(const actor::ItemCatalogue& items, std::vector<game::Weapon>& weapon
 bool building_in_reach(BuildingQuery& buildings, std::string_view name, game::Team team,
                        glm::vec3 pos, float radius) {
     for (auto [npc, t, at] : buildings)
-        if (npc.kind == name && t == team && near(at.translation(), pos, radius)) return true;
+        if (npc.kind == name && t == team && in_reach(at.translation(), pos, radius)) return true;
     return false;
 }
 
@@ -116,7 +111,7 @@ void buffs(Res<Blitz> blitz, Res<actor::ActorData> actors, BuildingQuery buildin
             const bool barricade =
                 building_in_reach(buildings, "barricade", *team, pos, t.barricade_zone.dist);
             const bool aura = std::any_of(officers.begin(), officers.end(), [&](const auto& o) {
-                return o.first == *team && near(o.second, pos, officer_reach);
+                return o.first == *team && in_reach(o.second, pos, officer_reach);
             });
             float taken = barricade ? 1.0f - std::max(t.barricade_zone.reduce_damage_ratio,
                                                       class_setting(t, h.cls, "reduceDamageRatio"))
@@ -194,11 +189,11 @@ void zones(Res<engine::Time<>> time, Res<actor::ActorData> actors, ResMut<Blitz>
             if (!(bt == team)) continue;
             const glm::vec3 where = bat.translation();
             if (barricade_due && npc.kind == "barricade" &&
-                near(where, at.translation, t.barricade_zone.dist)) {
+                in_reach(where, at.translation, t.barricade_zone.dist)) {
                 refill(items, loadout->weapons, ratio, shotgun,
                        std::max(t.barricade_zone.recovery_magazine_ratio, own_ammo));
             } else if (radar_due && npc.kind == "radar" &&
-                       near(where, at.translation, t.radar_zone.dist)) {
+                       in_reach(where, at.translation, t.radar_zone.dist)) {
                 const float h = std::max(t.radar_zone.recovery_ap_hp_ratio, own_hp);
                 game::Vitals& v = vitals.get_mut();
                 v.hp = std::min(v.hp + h * v.max_hp, v.max_hp);

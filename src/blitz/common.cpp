@@ -1,6 +1,7 @@
 // Small helpers the blitzkrieg systems share: NPC kinds, number texts, upgrade sums.
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "blitz/detail/systems.hpp"
@@ -31,6 +32,11 @@ std::string shortest(float v) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+bool in_reach(glm::vec3 a, glm::vec3 b, float radius) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz) <= radius && std::abs(a.y - b.y) <= 6.0f;
 }
 
 float upgrade_sum(const Table& table, std::size_t row, std::size_t steps) {

@@ -27,11 +27,6 @@ constexpr std::array<std::string_view, 8> kHelps = {
 
 constexpr std::array<float, 6> kFactors = {1, 100, 1, 1, 100, 100};
 
-bool near(glm::vec3 a, glm::vec3 b, float dist) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz) <= dist && std::abs(a.y - b.y) <= 6.0f;
-}
-
 std::string fill(std::string_view templ, const std::string& value) {
     std::string out(templ);
     for (std::size_t at = out.find("{}"); at != std::string::npos;
@@ -101,7 +96,7 @@ void helps(
     const Table& t = view.table;
     std::size_t buildings = 0, soldiers = 0;
     for (auto [npc, nt, nat] : npcs) {
-        if (nt == team || !near(nat.translation(), at.translation, t.help_dist)) continue;
+        if (nt == team || !in_reach(nat.translation(), at.translation, t.help_dist)) continue;
         if (npc.kind == "radar" || npc.kind == "barricade") ++buildings;
         if (is_soldier(npc.kind)) ++soldiers;
     }

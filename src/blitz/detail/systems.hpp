@@ -67,6 +67,8 @@ std::string fixed0(float v);
 std::string fixed1(float v);
 // A number in its shortest decimal form (5, 2.5).
 std::string shortest(float v);
+// Within `radius` metres of each other on the ground plane and at most 6 m apart in height.
+bool in_reach(glm::vec3 a, glm::vec3 b, float radius);
 // The upgrade sum of a row over the first `steps` values.
 float upgrade_sum(const Table& table, std::size_t row, std::size_t steps);
 
