@@ -26,6 +26,9 @@ void BlitzPlugin::build(App& app) {
     app.configure_sets(Update, SetConfigs(BlitzSystems{}).run_if(Condition(&live)));
     app.configure_sets(Update,
                        SetConfigs(ScreenSystems{}).run_if(Condition(&live)).after(BlitzSystems{}));
+    // The state goes with the match (the next blitzkrieg set-up inserts a new one); the freeze
+    // and hold it may have left go first.
+    phase::MatchApp::match_resource<Blitz>(app);
     app.add_systems(
         OnExit(phase::Screen::Match),
         SystemConfigs(&leave).run_if(resource_exists<Blitz>()).before(phase::MatchTeardown{}));
