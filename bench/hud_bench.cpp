@@ -13,7 +13,7 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "game/game.hpp"
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 #include "hud/death/death.hpp"
 #include "hud/fx/fx.hpp"
 #include "hud/panels/panels.hpp"

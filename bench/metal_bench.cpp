@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/render/context.hpp"
-#include "engine/render/ui_pass.hpp"
 #include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_pass.hpp"
 #include "ui/ui.hpp"
 
 using namespace vorl::ui;
@@ -14,7 +14,7 @@ namespace {
 
 struct Gpu {
     std::unique_ptr<engine::render::GlContext> context;
-    std::unique_ptr<engine::render::UiPass> pass;
+    std::unique_ptr<engine::ui::UiPass> pass;
 };
 
 Gpu& gpu() {
@@ -22,7 +22,7 @@ Gpu& gpu() {
         Gpu out;
         if (auto ctx = engine::render::make_headless_context()) {
             out.context = std::move(*ctx);
-            if (auto p = engine::render::UiPass::create()) out.pass = std::move(*p);
+            if (auto p = engine::ui::UiPass::create()) out.pass = std::move(*p);
         }
         return out;
     }();

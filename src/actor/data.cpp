@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "actor/actor.hpp"
-#include "actor/detail/paths.hpp"
+#include "actor/catalogue/paths.hpp"
 #include "elu/elu.hpp"
 #include "engine/log.hpp"
 #include "engine/number.hpp"

@@ -9,7 +9,7 @@
 #include "game/order.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::actor {
 

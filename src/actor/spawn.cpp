@@ -4,7 +4,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "actor/detail/paths.hpp"
+#include "actor/catalogue/paths.hpp"
 #include "actor/spawner.hpp"
 #include "character/tints.hpp"
 #include "elu/elu.hpp"

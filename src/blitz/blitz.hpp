@@ -17,7 +17,7 @@
 #include "engine/system.hpp"
 #include "engine/ui/style.hpp"
 #include "game/game.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::blitz {
 

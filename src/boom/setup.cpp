@@ -5,7 +5,7 @@
 
 #include "boom/boom.hpp"
 #include "game/random.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
 

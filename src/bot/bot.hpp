@@ -12,8 +12,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "actor/script.hpp"
-#include "bot/settings.hpp"
+#include "actor/script/script.hpp"
+#include "bot/settings/settings.hpp"
 #include "engine/app.hpp"
 #include "game/game.hpp"
 #include "nav/nav.hpp"

@@ -6,7 +6,7 @@
 #include "modes/modes.hpp"
 #include "phase/phase.hpp"
 #include "pickup/pickup.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::bot {
 

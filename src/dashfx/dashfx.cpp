@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/render/batch.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 
 namespace vorl::dashfx {
 

@@ -15,7 +15,7 @@
 #include "gfx/gfx.hpp"
 #include "gfx_panel/panel.hpp"
 #include "gore/gore.hpp"
-#include "hud/hud.hpp"
+#include "hud/core/hud.hpp"
 #include "hud/plugin.hpp"
 #include "killcam/killcam.hpp"
 #include "level/level.hpp"

@@ -6,7 +6,7 @@
 
 #include "engine/app.hpp"
 #include "engine/transform.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 
 namespace vorl::gfx {
 

@@ -15,7 +15,7 @@
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "game/game.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "output/output.hpp"
 #include "profile/profile.hpp"
 #include "ui/components.hpp"

@@ -9,7 +9,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "game/order.hpp"
 #include "hud/combo/combo.hpp"
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 #include "hud/death/death.hpp"
 #include "hud/feed/feed.hpp"
 #include "hud/fx/fx.hpp"
@@ -22,7 +22,7 @@
 #include "menu/fit.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::hud {

@@ -11,7 +11,7 @@
 #include "game/order.hpp"
 #include "game/random.hpp"
 #include "phase/phase.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::killcam {
 

@@ -10,7 +10,7 @@
 #include "actor/stage.hpp"
 #include "game/order.hpp"
 #include "phase/phase.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::light {
 

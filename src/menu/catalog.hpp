@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "engine/result.hpp"
 #include "menu/items.hpp"
 #include "menu/menu.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::menu {

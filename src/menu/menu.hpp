@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "actor/actor.hpp"
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "anim/anim.hpp"
 #include "clan/clan.hpp"
 #include "controls/controls.hpp"

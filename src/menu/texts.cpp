@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 
 namespace vorl::menu {
 

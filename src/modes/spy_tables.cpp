@@ -9,7 +9,7 @@
 
 #include "modes/detail/systems.hpp"
 #include "modes/detail/text.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::modes {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 
 namespace vorl::modes {
 

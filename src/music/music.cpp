@@ -10,12 +10,12 @@
 #include "actor/stage.hpp"
 #include "audio/audio.hpp"
 #include "engine/log.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "level/level.hpp"
 #include "pex/index.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::music {

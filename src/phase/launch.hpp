@@ -10,8 +10,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "actor/catalogue.hpp"
-#include "actor/script.hpp"
+#include "actor/catalogue/catalogue.hpp"
+#include "actor/script/script.hpp"
 #include "engine/result.hpp"
 #include "phase/setup.hpp"
 

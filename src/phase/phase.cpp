@@ -11,7 +11,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "level/level.hpp"
 #include "map/map.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 #include "view/camera.hpp"
 #include "view/shot.hpp"
 

@@ -4,7 +4,7 @@
 #include "melee/melee.hpp"
 #include "phase/phase.hpp"
 #include "pickup/detail/systems.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::pickup {
 

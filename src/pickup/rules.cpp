@@ -7,7 +7,7 @@
 #include "engine/number.hpp"
 #include "pex/pex.hpp"
 #include "pickup/detail/rules.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::pickup::detail {
 

@@ -17,7 +17,7 @@
 #include "engine/file.hpp"
 #include "engine/result.hpp"
 #include "game/game.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "pex/pex.hpp"
 #include "profile/tables.hpp"
 

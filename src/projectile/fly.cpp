@@ -4,7 +4,7 @@
 #include "combat/fx.hpp"
 #include "engine/log.hpp"
 #include "game/trace.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "profile/tables.hpp"
 #include "projectile/detail/rules.hpp"
 #include "projectile/detail/systems.hpp"

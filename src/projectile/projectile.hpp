@@ -7,7 +7,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "engine/app.hpp"
 #include "engine/asset.hpp"
 #include "engine/render/render.hpp"

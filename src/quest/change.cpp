@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "actor/actor.hpp"
-#include "bot/settings.hpp"
+#include "bot/settings/settings.hpp"
 #include "col/col.hpp"
 #include "engine/log.hpp"
 #include "map/map.hpp"

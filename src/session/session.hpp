@@ -10,11 +10,11 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "game/game.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "modes/modes.hpp"
 #include "net/net.hpp"
 #include "phase/phase.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 #include "ui/components.hpp"
 
 namespace vorl::session {

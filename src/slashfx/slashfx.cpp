@@ -12,7 +12,7 @@
 
 #include "dashfx/dashfx.hpp"
 #include "engine/log.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 
 namespace vorl::slashfx {
 

@@ -5,8 +5,8 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/exit.hpp"
-#include "engine/render/ui_overlay.hpp"
 #include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_overlay.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/window/window.hpp"
 
@@ -49,7 +49,7 @@ std::unique_ptr<App> app_plain(const std::string& name, const std::optional<std:
             return render::ErrorPolicy::StopRendering;
         });
     }
-    app->add_plugins(ui::TextPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{});
+    app->add_plugins(ui::TextPlugin{}, ui::UiPlugin{}, ui::UiRenderPlugin{});
     // Screenshot runs log their sound cues instead of playing them: no output device.
     audio::AudioPlugin sound;
     if (shot) sound.output = audio::OutputKind::Silent;

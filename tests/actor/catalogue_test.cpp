@@ -2,7 +2,7 @@
 // gives.
 #include <gtest/gtest.h>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "fixture.hpp"
 
 namespace vorl::actor {

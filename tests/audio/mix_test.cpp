@@ -7,7 +7,7 @@
 
 #include "audio/audio.hpp"
 #include "engine/audio/fixtures.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "music/music.hpp"
 #include "profile/profile.hpp"
 #include "sound_world.hpp"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "boom/boom.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::boom::test {

@@ -13,7 +13,7 @@
 #include "actor/stores.hpp"
 #include "bot/detail/systems.hpp"
 #include "phase/phase.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::bot {

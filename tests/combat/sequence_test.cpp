@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "actor/fixture.hpp"
-#include "actor/script.hpp"
+#include "actor/script/script.hpp"
 #include "actor/spawner.hpp"
 #include "actor/stage.hpp"
 #include "anim/anim.hpp"

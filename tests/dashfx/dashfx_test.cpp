@@ -7,7 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "dashfx/dashfx.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::dashfx {

@@ -1,7 +1,7 @@
 // The graphics record, its presets and which preset a record matches.
 #include <gtest/gtest.h>
 
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "gfx/systems.hpp"
 
 using namespace vorl::gfx;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "gameplay/plugin.hpp"
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 #include "phase/phase.hpp"
 #include "support/systems.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 #include "menu/fit.hpp"
 
 using vorl::menu::fit_scale;

@@ -5,7 +5,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "gameplay/plugin.hpp"
 #include "hud/combo/combo.hpp"
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 #include "hud/death/death.hpp"
 #include "hud/feed/feed.hpp"
 #include "hud/panels/panels.hpp"

@@ -3,7 +3,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 #include "support/systems.hpp"
 
 using namespace vorl;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "engine/ecs.hpp"
 #include "engine/hierarchy.hpp"
 #include "engine/image/image.hpp"

@@ -13,7 +13,7 @@
 #include "game/game.hpp"
 #include "modes/detail/systems.hpp"
 #include "modes/modes.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 #include "support/systems.hpp"
 
 namespace modes_test {

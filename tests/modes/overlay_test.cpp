@@ -4,8 +4,8 @@
 
 #include "engine/image/image.hpp"
 #include "engine/render/render.hpp"
-#include "engine/render/ui_pass.hpp"
 #include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_pass.hpp"
 #include "fixture.hpp"
 #include "modes/detail/text.hpp"
 #include "support/ui_pass.hpp"
@@ -265,7 +265,7 @@ TEST(Overlay, PulsesOnATitleChangeAndWritesNothingUnchanged) {
 
 // ---- the picture ----
 
-engine::render::UiPass& pass() {
+engine::ui::UiPass& pass() {
     return test_support::headless_ui_pass();
 }
 

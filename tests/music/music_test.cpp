@@ -6,7 +6,7 @@
 
 #include "audio/audio.hpp"
 #include "engine/audio/fixtures.hpp"
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "music/detail/systems.hpp"
 #include "support/systems.hpp"
 

@@ -153,6 +153,46 @@ TEST(FindStranded, ClustersOfFortyOrMoreGetANumberWhateverTheLinkDirections) {
     }
 }
 
+// The kick links of a graph with the node they leave from, in node order.
+std::vector<std::pair<std::uint32_t, Link>> kick_links(const Nav& nav) {
+    std::vector<std::pair<std::uint32_t, Link>> made;
+    for (std::uint32_t from = 0; from < nav.links.size(); ++from)
+        for (const Link& l : nav.links[from])
+            if (l.kind == LinkKind::Kick) made.push_back({from, l});
+    return made;
+}
+
+// What the kick search promises: each cluster's link is the first success of a search of its
+// nodes in node order, each node's tries in turn, at most 60 tries, as a single search stopping
+// there finds it.
+std::vector<std::pair<std::uint32_t, Link>> first_successes_in_node_order(
+    const Nav& built, const col::MapCollision& collision) {
+    Nav before = built;
+    for (std::vector<Link>& list : before.links)
+        std::erase_if(list, [](const Link& l) { return l.kind == LinkKind::Kick; });
+    const detail::Stranded s = detail::find_stranded(before);
+    std::vector<std::size_t> tries(s.clusters, 0);
+    std::vector<std::optional<std::pair<std::uint32_t, Link>>> first(s.clusters);
+    for (std::uint32_t i = 0; i < before.nodes.size(); ++i) {
+        const std::int32_t c = s.cluster[i];
+        if (c < 0 || first[c]) continue;
+        for (const detail::KickAttempt& a : detail::kick_attempts(before, collision, s.mask, i)) {
+            if (tries[c] >= detail::attempts_per_cluster) break;
+            ++tries[c];
+            if (auto link = detail::try_kick(before, collision, s.mask, a)) {
+                first[c] = {a.from, *link};
+                break;
+            }
+        }
+    }
+    std::vector<std::pair<std::uint32_t, Link>> expected;
+    for (const auto& f : first)
+        if (f) expected.push_back(*f);
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return expected;
+}
+
 // A 5 m tower 2.5 m in front of an 8 m wall, on open floor: nothing but a kick off the wall
 // reaches its top.
 struct Tower {
@@ -200,37 +240,24 @@ TEST(BuildGraph, KicksIntoAStrandedTowerAndGivesTheSameGraphOnAnyNumberOfWorkers
     }
     EXPECT_EQ(kicks, 1);  // the tower and the wall top form one cluster
 
-    // Each cluster's link is the first success of a search of its nodes in node order, each
-    // node's tries in turn, at most 60 tries: what a single search stopping there finds.
-    Nav before = one;
-    std::vector<std::pair<std::uint32_t, Link>> made;
-    for (std::uint32_t from = 0; from < before.links.size(); ++from)
-        for (const Link& l : before.links[from])
-            if (l.kind == LinkKind::Kick) made.push_back({from, l});
-    for (std::vector<Link>& list : before.links)
-        std::erase_if(list, [](const Link& l) { return l.kind == LinkKind::Kick; });
-    const detail::Stranded s = detail::find_stranded(before);
-    std::vector<std::size_t> tries(s.clusters, 0);
-    std::vector<std::optional<std::pair<std::uint32_t, Link>>> first(s.clusters);
-    for (std::uint32_t i = 0; i < before.nodes.size(); ++i) {
-        const std::int32_t c = s.cluster[i];
-        if (c < 0 || first[c]) continue;
-        for (const detail::KickAttempt& a :
-             detail::kick_attempts(before, tower.collision, s.mask, i)) {
-            if (tries[c] >= detail::attempts_per_cluster) break;
-            ++tries[c];
-            if (auto link = detail::try_kick(before, tower.collision, s.mask, a)) {
-                first[c] = {a.from, *link};
-                break;
-            }
-        }
+    EXPECT_TRUE(kick_links(one) == first_successes_in_node_order(one, tower.collision));
+}
+
+// A ledge 5 m high and one cell deep before a 12 m wall whose top lies above the build box, the
+// box starting at the ledge's corner: the first node searched, the ledge's corner, gives the kick.
+TEST(BuildGraph, TheFirstNodeSearchedGivesTheKickWhenItsTrySucceedsFirst) {
+    test::Faces f = test::open_floor(13);
+    col::test::box(f, V(-12, 0, 6), V(12, 12, 8));
+    col::test::box(f, V(-12, 0, 3), V(12, 5, 3.5f));
+    const col::MapCollision collision = test::collision_of(f);
+    for (const unsigned workers : {1u, 6u}) {
+        const Nav nav = build_graph(collision, V(-12, 0, 3), V(12, 8, 8), workers);
+        ASSERT_LT(glm::distance(nav.nodes[0], V(-11.75f, 5.0f, 3.25f)), 0.01f);
+        const auto made = kick_links(nav);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].second.target, 0u);
+        EXPECT_TRUE(made == first_successes_in_node_order(nav, collision));
     }
-    std::vector<std::pair<std::uint32_t, Link>> expected;
-    for (const auto& f : first)
-        if (f) expected.push_back(*f);
-    std::sort(expected.begin(), expected.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    EXPECT_TRUE(made == expected);
 }
 
 }  // namespace

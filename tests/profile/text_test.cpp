@@ -3,7 +3,7 @@
 #include <limits>
 #include <sstream>
 
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "profile/profile.hpp"
 
 using namespace vorl;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "actor/fixture.hpp"
-#include "actor/script.hpp"
+#include "actor/script/script.hpp"
 #include "actor/stage.hpp"
 #include "bin/vorl-play/program.hpp"
 #include "blitz/blitz.hpp"
@@ -30,7 +30,7 @@
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 #include "view/view.hpp"
 
 namespace vorl {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bot/settings.hpp"
+#include "bot/settings/settings.hpp"
 #include "col/col.hpp"
 #include "engine/log.hpp"
 #include "game/random.hpp"

@@ -6,7 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 #include "slashfx/slashfx.hpp"
 #include "support/systems.hpp"
 

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "engine/render/context.hpp"
-#include "engine/render/ui_pass.hpp"
+#include "engine/ui/ui_pass.hpp"
 
 namespace test_support {
 
 // Never destroyed: the driver stays loaded until the process ends, so that the leak check at
 // exit can still name the driver's own allocations (and the suppressions apply to them).
-inline engine::render::UiPass& headless_ui_pass() {
+inline engine::ui::UiPass& headless_ui_pass() {
     struct Gpu {
         std::unique_ptr<engine::render::GlContext> context;
-        std::unique_ptr<engine::render::UiPass> pass;
+        std::unique_ptr<engine::ui::UiPass> pass;
         std::string error;
     };
     static Gpu& g = *[] {
@@ -27,7 +27,7 @@ inline engine::render::UiPass& headless_ui_pass() {
             return out;
         }
         out->context = std::move(*ctx);
-        auto p = engine::render::UiPass::create();
+        auto p = engine::ui::UiPass::create();
         if (!p) {
             out->error = p.error().text;
             return out;

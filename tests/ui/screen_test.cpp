@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "engine/embedded.hpp"
-#include "engine/render/ui_pass.hpp"
 #include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_pass.hpp"
 #include "support/ui_pass.hpp"
 #include "ui/detail/systems.hpp"
 #include "ui/ui.hpp"
@@ -20,7 +20,7 @@ using engine::ui::px;
 
 namespace {
 
-engine::render::UiPass& pass() {
+engine::ui::UiPass& pass() {
     return test_support::headless_ui_pass();
 }
 

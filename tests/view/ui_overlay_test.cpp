@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/ui_overlay.hpp"
 #include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_overlay.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "view/camera.hpp"
 
@@ -12,7 +12,7 @@ TEST(UiOverlay, DrawsOverAnImageTargetTheRightWayUp) {
     ::setenv("VORL_SHOT_SIZE", "64x32", 1);
     App app;
     app.add_plugins(InputPlugin{}, render::RenderPlugin{});
-    app.add_plugins(ui::TextPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{});
+    app.add_plugins(ui::TextPlugin{}, ui::UiPlugin{}, ui::UiRenderPlugin{});
     app.insert_resource(render::ClearColor{{0, 0, 0, 1}});
     World& w = app.world();
     Commands commands(w);

@@ -16,7 +16,7 @@
 
 #include "actor/actor.hpp"
 #include "col/col.hpp"
-#include "combat/combat.hpp"
+#include "combat/vfx/vfx.hpp"
 #include "engine/ecs.hpp"
 #include "game/angles.hpp"
 #include "game/game.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The local player's controls: keys, mouse buttons and wheel through the bindings, the pad
 // state, mouse motion, or a running input script.
-#include "actor/script.hpp"
+#include "actor/script/script.hpp"
 #include "controls/controls.hpp"
 #include "engine/ecs.hpp"
 #include "game/game.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "game/game.hpp"
 
 namespace vorl::actor::detail {

@@ -6,7 +6,7 @@
 #include "actor/detail/drive.hpp"
 #include "actor/spawner.hpp"
 #include "col/col.hpp"
-#include "combat/combat.hpp"
+#include "combat/vfx/vfx.hpp"
 #include "effect/requests.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"

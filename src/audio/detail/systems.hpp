@@ -11,7 +11,7 @@
 #include "pickup/pickup.hpp"
 #include "profile/profile.hpp"
 #include "projectile/projectile.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::audio {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "bin/vorl-play/program.hpp"
 #include "engine/log.hpp"
 #include "phase/discover.hpp"

@@ -6,7 +6,7 @@
 
 #include "actor/actor.hpp"
 #include "blitz/blitz.hpp"
-#include "bot/settings.hpp"
+#include "bot/settings/settings.hpp"
 #include "col/col.hpp"
 #include "combat/combat.hpp"
 #include "engine/app.hpp"
@@ -22,7 +22,7 @@
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "level/level.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 #include "ui/components.hpp"
 #include "view/shot.hpp"
 

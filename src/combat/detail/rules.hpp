@@ -7,7 +7,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "combat/combat.hpp"
 #include "game/game.hpp"
 

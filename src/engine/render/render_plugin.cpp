@@ -9,7 +9,6 @@
 #include "engine/render/batch.hpp"
 #include "engine/render/render.hpp"
 #include "engine/system.hpp"
-#include "engine/ui/text_plugin.hpp"
 
 namespace engine::render {
 
@@ -532,12 +531,11 @@ void RenderPlugin::build(App& app) {
     });
     world.insert_resource(std::move(state));
     app.add_systems(Last, SystemConfigs(&render_frame).in_set(RenderSystems{}));
-    // The frame is drawn from this frame's assets and count; the text atlas ends its frame after.
+    // The frame is drawn from this frame's assets and count.
     app.configure_sets(Last, SetConfigs(RenderSystems{})
                                  .after(AssetSystems{})
                                  .after(FrameSystems{})
                                  .either_order_with(InputSystems{}));
-    app.configure_sets(Last, SetConfigs(ui::TextSystems::Finish).after(RenderSystems{}));
     // The phases of the frame, in their sets, one after another.
     Schedule& frame = world.schedules().entry(RenderSchedule{});
     frame.configure_sets(SetConfigs::chain_of(

@@ -5,6 +5,7 @@
 #include "engine/commands.hpp"
 #include "engine/embedded.hpp"
 #include "engine/hierarchy.hpp"
+#include "engine/render/render.hpp"
 
 namespace engine::ui {
 
@@ -179,6 +180,8 @@ void TextPlugin::build(App& app) {
         PostUpdate,
         SystemConfigs(gather_text_blocks).in_set(TextSystems::Gather).after(sync_fonts));
     app.add_systems(Last, SystemConfigs(finish_text_frame).in_set(TextSystems::Finish));
+    // The text atlas ends its frame after the frame is drawn from it.
+    app.configure_sets(Last, SetConfigs(TextSystems::Finish).after(render::RenderSystems{}));
 }
 
 }  // namespace engine::ui

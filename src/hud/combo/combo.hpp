@@ -15,7 +15,7 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "game/game.hpp"
-#include "hud/hud.hpp"
+#include "hud/core/hud.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::hud::combo {

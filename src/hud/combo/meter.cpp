@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "hud/combo/combo.hpp"
-#include "hud/look.hpp"
+#include "hud/core/look.hpp"
 #include "phase/phase.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"

@@ -11,9 +11,9 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "game/game.hpp"
+#include "hud/core/hud.hpp"
 #include "hud/fx/fx.hpp"
-#include "hud/hud.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::hud::death {
 

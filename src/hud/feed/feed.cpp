@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "hud/core.hpp"
-#include "hud/look.hpp"
+#include "hud/core/core.hpp"
+#include "hud/core/look.hpp"
 #include "phase/phase.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"

@@ -12,7 +12,7 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "game/game.hpp"
-#include "hud/hud.hpp"
+#include "hud/core/hud.hpp"
 
 namespace vorl::hud::feed {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 #include "hud/fx/fx.hpp"
 
 namespace vorl::hud::fx {

@@ -17,7 +17,7 @@
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 #include "game/game.hpp"
-#include "hud/hud.hpp"
+#include "hud/core/hud.hpp"
 #include "level/level.hpp"
 
 namespace vorl::hud::fx {

@@ -2,7 +2,7 @@
 // other (they share Blood and the HUD's nodes); the markers over team mates in PostUpdate through
 // the shaken camera, before the UI is laid out.
 #include "engine/ui/text_plugin.hpp"
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 #include "hud/fx/fx.hpp"
 #include "phase/phase.hpp"
 

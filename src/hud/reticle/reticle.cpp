@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "hud/look.hpp"
+#include "hud/core/look.hpp"
 #include "phase/phase.hpp"
 #include "ui/assets.hpp"
 

@@ -13,7 +13,7 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "game/game.hpp"
-#include "hud/hud.hpp"
+#include "hud/core/hud.hpp"
 
 namespace vorl::hud::reticle {
 

@@ -10,9 +10,9 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "game/game.hpp"
-#include "hud/hud.hpp"
+#include "hud/core/hud.hpp"
 #include "phase/launch.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::hud::top {
 

@@ -11,7 +11,7 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "game/game.hpp"
-#include "hud/hud.hpp"
+#include "hud/core/hud.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::hud::vitals {

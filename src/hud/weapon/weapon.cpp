@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "controls/controls.hpp"
-#include "hud/core.hpp"
-#include "hud/look.hpp"
+#include "hud/core/core.hpp"
+#include "hud/core/look.hpp"
 #include "phase/phase.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"

@@ -7,7 +7,7 @@
 
 #include "actor/actor.hpp"
 #include "actor/spawner.hpp"
-#include "bot/settings.hpp"
+#include "bot/settings/settings.hpp"
 #include "col/col.hpp"
 #include "combat/fx.hpp"
 #include "engine/ecs.hpp"
@@ -22,7 +22,7 @@
 #include "modes/infected/infected.hpp"
 #include "modes/modes.hpp"
 #include "phase/launch.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::modes {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "engine/ecs.hpp"
 #include "game/game.hpp"
 

@@ -8,7 +8,7 @@
 #include "level/level.hpp"
 #include "music/music.hpp"
 #include "profile/profile.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::music {

@@ -9,7 +9,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "game/game.hpp"
 #include "pickup/pickup.hpp"
 

@@ -6,7 +6,7 @@
 #include "game/game.hpp"
 #include "level/level.hpp"
 #include "pickup/pickup.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::pickup {
 

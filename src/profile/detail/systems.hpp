@@ -2,7 +2,7 @@
 // The profile module's systems.
 #include "level/level.hpp"
 #include "profile/profile.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::profile {
 

@@ -6,7 +6,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 #include "game/game.hpp"
 
 namespace vorl::projectile::detail {

@@ -14,7 +14,7 @@
 #include "level/level.hpp"
 #include "pickup/pickup.hpp"
 #include "quest/quest.hpp"
-#include "session/rules.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::quest {
 

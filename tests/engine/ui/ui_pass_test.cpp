@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/render/ui_pass.hpp"
 #include "engine/ui/draw.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/text_measure.hpp"
+#include "engine/ui/ui_pass.hpp"
 #include "support/ui_pass.hpp"
 
 using namespace engine;
@@ -16,7 +16,7 @@ using namespace engine::ui;
 
 namespace {
 
-render::UiPass& pass() {
+ui::UiPass& pass() {
     return test_support::headless_ui_pass();
 }
 

@@ -1,4 +1,4 @@
-#include "gfx/settings.hpp"
+#include "gfx/settings/settings.hpp"
 
 namespace vorl::gfx {
 

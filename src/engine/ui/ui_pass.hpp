@@ -12,7 +12,7 @@
 #include "engine/result.hpp"
 #include "engine/ui/draw.hpp"
 
-namespace engine::render {
+namespace engine::ui {
 
 struct UiPassStats {
     uint32_t draws = 0;  // GL draw calls of the last draw()
@@ -51,4 +51,4 @@ private:
     std::unique_ptr<State> s_;
 };
 
-}  // namespace engine::render
+}  // namespace engine::ui

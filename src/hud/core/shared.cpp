@@ -1,6 +1,6 @@
 // Builders several widgets share: the graphics setting by row and the plate behind a text block.
-#include "gfx/settings.hpp"
-#include "hud/core.hpp"
+#include "gfx/settings/settings.hpp"
+#include "hud/core/core.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"
 

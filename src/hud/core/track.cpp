@@ -6,7 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 
 namespace vorl::hud {
 

@@ -1,4 +1,4 @@
-#include "actor/script.hpp"
+#include "actor/script/script.hpp"
 
 #include "engine/number.hpp"
 

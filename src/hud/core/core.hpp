@@ -13,7 +13,7 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/style.hpp"
 #include "game/game.hpp"
-#include "hud/hud.hpp"
+#include "hud/core/hud.hpp"
 #include "level/level.hpp"
 #include "profile/profile.hpp"
 

@@ -1,14 +1,19 @@
-#include "engine/render/ui_overlay.hpp"
+#include "engine/ui/ui_overlay.hpp"
 
 #include <unordered_set>
 
 #include "engine/render/render.hpp"
-#include "engine/render/ui_pass.hpp"
+#include "engine/ui/ui_pass.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include <epoxy/gl.h>
 
-namespace engine::render {
+namespace engine::ui {
+
+using image::Image;
+using render::Frame;
+using render::RenderState;
+using render::TextureId;
 
 namespace {
 
@@ -91,4 +96,4 @@ void UiRenderPlugin::build(App& app) {
         });
 }
 
-}  // namespace engine::render
+}  // namespace engine::ui

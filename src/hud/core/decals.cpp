@@ -7,7 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "glue/image.hpp"
-#include "hud/core.hpp"
+#include "hud/core/core.hpp"
 #include "pex/pex.hpp"
 
 namespace vorl::hud {

@@ -1,4 +1,4 @@
-#include "actor/detail/paths.hpp"
+#include "actor/catalogue/paths.hpp"
 
 #include "pex/pex.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/render/ui_pass.hpp"
+#include "engine/ui/ui_pass.hpp"
 
 #include <epoxy/gl.h>
 
@@ -12,7 +12,7 @@
 #include "engine/render/storage/program_storage.hpp"
 #include "engine/ui/text_atlas.hpp"
 
-namespace engine::render {
+namespace engine::ui {
 
 namespace {
 
@@ -181,7 +181,7 @@ struct Texture {
 };
 
 Result<GLuint> link(const std::string& fragment, const std::string& label) {
-    auto p = detail::link_program(kVertex, fragment);
+    auto p = render::detail::link_program(kVertex, fragment);
     if (!p) return Error(ErrorKind::InvalidData, str(label, ": ", p.error().text));
     return *p;
 }
@@ -589,4 +589,4 @@ Result<image::Image> UiPass::draw_to_image(const ui::DrawList& list, glm::vec4 c
     return out;
 }
 
-}  // namespace engine::render
+}  // namespace engine::ui

@@ -3,10 +3,10 @@
 // window, a camera's list over that camera's image. Add after RenderPlugin and ui::UiPlugin.
 #include "engine/app.hpp"
 
-namespace engine::render {
+namespace engine::ui {
 
 struct UiRenderPlugin : Plugin {
     void build(App& app) override;
 };
 
-}  // namespace engine::render
+}  // namespace engine::ui

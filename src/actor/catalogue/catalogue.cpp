@@ -1,10 +1,10 @@
-#include "actor/catalogue.hpp"
+#include "actor/catalogue/catalogue.hpp"
 
 #include <algorithm>
 #include <array>
 #include <pugixml.hpp>
 
-#include "actor/detail/paths.hpp"
+#include "actor/catalogue/paths.hpp"
 #include "engine/log.hpp"
 #include "engine/number.hpp"
 #include "pex/attr.hpp"
