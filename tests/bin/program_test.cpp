@@ -137,8 +137,8 @@ TEST_F(Program, ExitCodes) {
     } cases[] = {
         {"", "--shot", 2, "usage: vorl-play"},
         {"", sample_.string() + " nowhere --shot " + (out_ / "n.png").string(), 2,
-         "no map named nowhere; the game folder has the maps annex, arena, quest_crypt, "
-         "quest_gate, quest_hall, quest_keep, quest_yard, tiers, yard"},
+         "no map named nowhere; the game folder has the maps annex, arena, blitzkrieg, "
+         "quest_crypt, quest_gate, quest_hall, quest_keep, quest_yard, tiers, yard"},
         // Option values that would play a broken or endless match end before it is built.
         {"", arena_shot + " --loadout 2010000,999", 2,
          "vorl-play: --loadout: no item 999 in the item catalogue"},

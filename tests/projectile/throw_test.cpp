@@ -19,6 +19,7 @@
 #include "actor/script/script.hpp"
 #include "actor/stage.hpp"
 #include "bin/vorl-play/program.hpp"
+#include "blitz/blitz.hpp"
 #include "combat/combat.hpp"
 #include "effect/requests.hpp"
 #include "engine/image/image.hpp"
@@ -267,11 +268,13 @@ TEST(ScriptedWalk, WalkingOverAHealthItemTakesWhatItsRecordGives) {
                                              .before(actor::ActorSet::Input)
                                              .before(combat::CombatSystems{})
                                              .before(pickup::PickupSystems{}));
-    // After the session has given the player its start vitals and the driver has moved it.
+    // After the session has given the player its start vitals and the driver has moved it; the
+    // blitzkrieg's vitals bonuses never run in this match.
     run.app->add_systems(engine::Update, engine::SystemConfigs(&watch_walk)
                                              .in_set(phase::MatchSystems{})
                                              .after(actor::ActorSet::Drive)
-                                             .after(session::SessionSystems{}));
+                                             .after(session::SessionSystems{})
+                                             .either_order_with(blitz::BlitzSystems{}));
     run.play();
     const Goal& goal = *run.app->world().resource<Goal>();
     const Walk& walk = *run.app->world().resource<Walk>();
