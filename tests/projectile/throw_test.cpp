@@ -24,6 +24,7 @@
 #include "effect/requests.hpp"
 #include "engine/image/image.hpp"
 #include "game/game.hpp"
+#include "level/level.hpp"
 #include "melee/melee.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
@@ -168,7 +169,10 @@ struct ProgramRun {
 
 TEST(ScriptedThrow, TheGrenadeFliesBouncesAndExplodesInTheSequence) {
     ProgramRun run("throw", "wait:0.2;tab:0.1;wait:2.2", {"--loadout", "2200001"});
-    run.app->add_systems(phase::MatchStart{}, &turn_explosions_down);
+    // Before the scene's builders, which read the profile (the explosion art, the clan's war).
+    run.app->add_systems(
+        phase::MatchStart{},
+        engine::SystemConfigs(&turn_explosions_down).before(level::SceneSystems{}));
     run.app->init_resource<Thrown>();
     run.app->add_systems(engine::Update, engine::SystemConfigs(&throw_on_fire)
                                              .in_set(phase::MatchSystems{})
