@@ -94,7 +94,6 @@ int main(int argc, char** argv) {
         std::cout << phase::usage_text();
         return 0;
     }
-    for (const std::string& line : parsed->no_effect_yet) engine::warn("vorl-play", line);
     phase::Launch launch = parsed->launch;
     // A sequence interval that a 32-bit float holds only as zero would silently be no sequence.
     if (auto seq = view::env("VORL_SEQ"); launch.shot && seq && view::sequence_underflows(*seq))
