@@ -209,7 +209,6 @@ struct SimFight {
     engine::App app;
     bool ready = false;
     SimFight() {
-        ::setenv("VORL_SERIAL", "1", 1);
         app.add_plugins(engine::CorePlugin{});
         app.insert_resource(engine::TimeUpdateStrategy{16'666'667});
         app.insert_resource(view::Shot{"unused.png"});  // leaves the user's profile alone
@@ -242,6 +241,9 @@ struct SimFight {
 
 void BM_FightFrame(benchmark::State& state) {
     if (!sample_ready(state)) return;
+    // One core: set before the application makes its schedules, so that every system of the
+    // frame runs on this thread and counts in its processor time.
+    ::setenv("VORL_SERIAL", "1", 1);
     SimFight m;
     if (!m.ready) return state.SkipWithError("the match did not start");
     for (auto _ : state) m.app.update();

@@ -98,17 +98,20 @@ std::optional<std::vector<Step>> astar(const Nav& nav, Search& s, std::uint64_t&
             s.best_h = h;
         }
         const std::vector<Link>& links = nav.links[node];
+        const bool some_blocked = nav.has_blocked[node] != 0;
+        const float g_node = s.g[node];
+        float* const g = s.g.data();
         for (std::size_t i = 0; i < links.size(); ++i) {
             const Link& link = links[i];
-            if (link.target >= n) continue;
-            if (nav.has_blocked[node] && nav.blocked.contains({node, link.target})) continue;
+            const std::uint32_t to = link.target;
+            if (to >= n) continue;
+            if (some_blocked && nav.blocked.contains({node, to})) continue;
             if (link.kind == LinkKind::Kick && !s.allow_kick) continue;
-            const float t = s.g[node] + link.cost;
-            if (t < s.g[link.target]) {
-                s.g[link.target] = t;
-                s.came_from[link.target] = {node, i};
-                s.open.push_back(
-                    {t + glm::distance(nav.nodes[link.target], s.goal_pos), link.target});
+            const float t = g_node + link.cost;
+            if (t < g[to]) {
+                g[to] = t;
+                s.came_from[to] = {node, i};
+                s.open.push_back({t + glm::distance(nav.nodes[to], s.goal_pos), to});
                 std::push_heap(s.open.begin(), s.open.end(), heap_after);
             }
         }

@@ -28,6 +28,7 @@ void fly(Res<engine::Time<>> time, Res<col::MapCollision> collision, Commands co
     const float dt = std::min(time->delta_secs(), 0.05f);
     const double now = time->elapsed_secs_f64();
     const float a = std::min(2.0f * dt, 1.0f);
+    if (missiles.empty()) return;  // most frames: no list to make
     const std::vector<Candidate> candidates = collect_candidates(targets);
 
     for (auto [entity, place_mut, missile_mut] : missiles) {

@@ -64,9 +64,12 @@ void run_to(Brain& brain, const MoveWorld& world, glm::vec3 pos, glm::vec3 goal,
         brain.repath_timer = 0.6f;
         brain.no_path = brain.path.empty();
         if (brain.path.empty()) {
-            engine::debug("", "t=", time_text(world.now),
-                          " npc: ", log_text(brain.def ? brain.def->name : std::string()),
-                          " no route ", point_text(pos), " -> ", point_text(goal));
+            // The line's texts are made only when it is printed: an NPC without a route asks
+            // again every frame.
+            if (engine::log_level() <= engine::LogLevel::Debug)
+                engine::debug("", "t=", time_text(world.now),
+                              " npc: ", log_text(brain.def ? brain.def->name : std::string()),
+                              " no route ", point_text(pos), " -> ", point_text(goal));
             return aim_at(brain, pos, goal, speed);
         }
     }

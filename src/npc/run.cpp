@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/trace.hpp"
 #include "npc/detail/systems.hpp"
 #include "npc/detail/think.hpp"
 
@@ -111,8 +112,8 @@ void run(Res<engine::Time<>> time, Res<Roster> roster, Res<actor::ActorData> dat
             const AnimSound& e = brain.anim_events[brain.event_index];
             out.sound_at(e.sound, pos + glm::vec3(0.0f, 1.0f, 0.0f));
             engine::debug("", "t=", time_text(now), " npc: ", log_text(brain.def->name), " ",
-                          log_text(brain.anim), " frame ", e.time * 30.0f, " sound ",
-                          log_text(e.sound));
+                          log_text(brain.anim), " frame ", game::fixed(e.time * 30.0f, 1),
+                          " sound ", log_text(e.sound));
             ++brain.event_index;
         }
 

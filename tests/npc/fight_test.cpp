@@ -486,6 +486,40 @@ TEST(Missiles, GrenadesBounceOffWallsAndWallsShieldFromTheBurst) {
     for (const auto& d : read_all<game::Damage>(f.w)) EXPECT_NE(d.target, hidden);
 }
 
+// The frame's animation sounds: a looping clip plays its event once a loop, a clip that plays
+// once plays it once, and each is logged with its frame at one decimal; a held NPC plays them.
+TEST(Frame, AnimationSoundsPlayOncePerLoopAndAreLogged) {
+    for (const auto& [length, sounds] : {std::pair{1.0f, 2u}, {0.0f, 1u}}) {
+        Fight f;
+        f.w.insert_resource(Roster{});
+        f.w.insert_resource(actor::ActorData{});
+        Brain b = brain_of(1);
+        b.anim = "walk";
+        b.anim_events = {{0.5f, "npc_step"}};
+        b.anim_length = length;
+        b.hold_until = 1000.0f;
+        f.w.spawn(game::Npc{}, std::move(b), engine::Transform::from_translation(glm::vec3(0.0f)),
+                  game::Vitals{});
+        const engine::LogLevel level = engine::log_level();
+        engine::set_log_level(engine::LogLevel::Debug);
+        engine::LogCapture log;
+        engine::capture_log_lines(&log);
+        auto system = add_system(f.w, &run);
+        for (int i = 0; i < 120; ++i) {  // two seconds
+            f.w.resource_mut<engine::Time<>>()->advance_by(16'666'667);
+            system.run();
+        }
+        engine::capture_log_lines(nullptr);
+        engine::set_log_level(level);
+        std::size_t steps = 0;
+        for (const game::PlaySound& s : read_all<game::PlaySound>(f.w))
+            steps += s.name == "npc_step";
+        EXPECT_EQ(steps, sounds) << length;
+        EXPECT_NE(log.err.find("npc: tester walk frame 15.0 sound npc_step"), std::string::npos)
+            << log.err;
+    }
+}
+
 TEST(Death, TheMachinesOwnDeathKillsTheNpcOnce) {
     auto fsms = load_aifsm(
         R"(<XML><FSM name="m" entrystate="a"><STATE name="a"><TRANS next="__die"/></STATE>)"
