@@ -4,11 +4,15 @@
 // the transform propagation their pieces need), no renderer, in the frame of the burst (peak 0) and
 // the frame after it (peak 1), when every piece is alive and moving. BM_BlastFrame: the whole
 // headless frame at 1280x720 in the frame before the blast (peak 0) and in the frame after the
-// burst (peak 1); the ratio of the two is the blast's cost on this machine's rasteriser.
+// burst (peak 1); the ratio of the two is the blast's cost on this machine's rasteriser. The manual
+// time is the timed frame's wall time; the CPU column is the benchmark thread's alone over the
+// whole iteration (the untimed frames too), frame_cpu_ms the whole process's (the rasteriser's
+// and the scheduler's threads) over the timed frame only.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "arena_world.hpp"
 #include "boom/boom.hpp"
@@ -112,15 +116,19 @@ double seconds(std::chrono::steady_clock::duration d) {
 // One blast per iteration; the frame timed is the burst's (peak 0) or the next (peak 1).
 void BM_BlastSimulation(benchmark::State& state) {
     Blast blast(false);
+    double cpu = 0.0;  // processor time of the timed frames, every thread of the process
     for (auto _ : state) {
         blast.detonate();
         if (state.range(0) != 0) blast.frame();
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu_start = std::clock();
         blast.frame();
+        cpu += double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
         for (int i = 0; i < 2; ++i) blast.frame();
     }
     World& w = blast.app.world();
+    state.counters["frame_cpu_ms"] = 1e3 * cpu / double(state.iterations());
     state.counters["puffs"] = double(Query<Entity, With<boom::Puff>>(w).count());
     state.counters["droplets"] = double(Query<Entity, With<gore::Droplet>>(w).count());
     state.counters["stains"] = double(Query<Entity, With<gore::Stain>>(w).count());
@@ -130,6 +138,7 @@ void BM_BlastSimulation(benchmark::State& state) {
 void BM_BlastFrame(benchmark::State& state) {
     Blast blast(true);
     const bool peak = state.range(0) != 0;
+    double cpu = 0.0;  // processor time of the timed frames, every thread of the process
     for (auto _ : state) {
         if (peak) {
             blast.detonate();
@@ -138,7 +147,9 @@ void BM_BlastFrame(benchmark::State& state) {
             for (int i = 0; i < 4; ++i) blast.frame();  // the last blast's pieces have gone
         }
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu_start = std::clock();
         blast.frame();
+        cpu += double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
         if (peak) {
             blast.frame();
@@ -153,6 +164,7 @@ void BM_BlastFrame(benchmark::State& state) {
             rs->renderer->read_texture(rs->texture(blast.app.world(), blast.target.id()));
         if (picture) (void)save_screenshot(*picture, std::string(dir) + "/blast.png");
     }
+    state.counters["frame_cpu_ms"] = 1e3 * cpu / double(state.iterations());
     state.counters["draws"] = double(blast.app.world().resource<RenderState>()->last_stats.draws);
 }
 

@@ -70,7 +70,8 @@ struct Look {
     std::vector<MaterialHandle> chunk_materials;             // 3
     std::deque<Entity> scorches;                             // shown now, oldest first
     Handle<engine::render::Mesh> quad;                       // 1 x 1 m in XY, facing +Z
-    Handle<engine::render::Mesh> spark_mesh;                 // 0.02 x 0.02 x 0.1 m, long along Z
+    std::vector<std::vector<bool>> shows;     // per style and frame: the frame's alpha is above 0
+    Handle<engine::render::Mesh> spark_mesh;  // 0.02 x 0.02 x 0.1 m, long along Z
     MaterialHandle scorch_material;
     std::uint32_t rng = 0xB00B5EEDu;
 };
@@ -188,6 +189,11 @@ struct Surface {
 // The nearest surface around a detonation: down first, then +X, -X, +Z, -Z, +Y.
 std::optional<Surface> nearest_hit(const col::MapCollision& collision, glm::vec3 pos, float reach);
 
+// Whether frame `frame` of style `style` draws anything: a frame whose alpha is 0 leaves every
+// sample as it was (blended or added), so its pieces are hidden while they show it.
+bool shows(const Look& look, std::uint64_t style, std::size_t frame);
+engine::Visibility visibility_of(const Look& look, std::uint64_t style, std::size_t frame);
+
 void spawn_puff(engine::Commands& commands, const Look& look, glm::vec3 pos, const Puff& puff);
 
 // The amount of explosions the profile asks for (0.6 without one).
@@ -209,12 +215,12 @@ void burst(engine::MessageReader<Boom> booms, engine::ResMut<Look> look,
 void puffs(engine::Res<engine::Time<>> time, engine::Res<col::MapCollision> collision,
            engine::Res<Look> look, CameraQuery cameras,
            engine::Query<Entity, engine::Transform&, Puff&,
-                         engine::render::MeshMaterial3d<StandardMaterial>&>
+                         engine::render::MeshMaterial3d<StandardMaterial>&, engine::Visibility*>
                alive,
            engine::Commands commands);
 void rings(engine::Res<engine::Time<>> time, engine::Res<Look> look,
            engine::Query<Entity, engine::Transform&, Ring&,
-                         engine::render::MeshMaterial3d<StandardMaterial>&>
+                         engine::render::MeshMaterial3d<StandardMaterial>&, engine::Visibility*>
                alive,
            engine::Commands commands);
 void sparks(engine::Res<engine::Time<>> time, engine::Res<col::MapCollision> collision,

@@ -113,7 +113,7 @@ void spawn_puff(engine::Commands& commands, const Look& look, glm::vec3 pos, con
     t.scale = glm::vec3(puff.start_size);
     commands.spawn(engine::render::Mesh3d{look.quad},
                    engine::render::MeshMaterial3d<StandardMaterial>{look.styles[puff.style][0]}, t,
-                   engine::GlobalTransform{t.matrix()}, engine::Visibility::Inherited,
+                   engine::GlobalTransform{t.matrix()}, visibility_of(look, puff.style, 0),
                    engine::render::Batched{}, puff);
 }
 
@@ -329,7 +329,7 @@ void burst(engine::MessageReader<Boom> booms, engine::ResMut<Look> look_res,
                 commands.spawn(
                     engine::render::Mesh3d{look.quad},
                     engine::render::MeshMaterial3d<StandardMaterial>{look.styles[kRingStyle][0]}, t,
-                    engine::GlobalTransform{t.matrix()}, engine::Visibility::Inherited,
+                    engine::GlobalTransform{t.matrix()}, visibility_of(look, kRingStyle, 0),
                     engine::render::Batched{}, Ring{0.5f * r, 2.4f * r, kRingStyle, 0.0f, 0.28f});
             }
             if (boom.fire) {

@@ -18,14 +18,23 @@ float step_of(const engine::Time<>& time) {
     return std::min(time.delta_secs(), 0.05f);
 }
 
-// The frame of `style` for life fraction t, set only when it differs.
-void flip(const Style& style, float t,
-          engine::Mut<engine::render::MeshMaterial3d<StandardMaterial>>& material) {
-    if (style.empty()) return;
+// The frame of `style` for life fraction t, set only when it differs; its index.
+std::size_t flip(const Style& style, float t,
+                 engine::Mut<engine::render::MeshMaterial3d<StandardMaterial>>& material) {
+    if (style.empty()) return 0;
     const float at = std::round(std::max(t, 0.0f) * float(style.size() - 1));
     const std::size_t frame = std::min(static_cast<std::size_t>(at), style.size() - 1);
-    if (material.get().material == style[frame]) return;
-    material.get_mut().material = style[frame];
+    if (material.get().material != style[frame]) material.get_mut().material = style[frame];
+    return frame;
+}
+
+// The frame of the piece's style and its visibility with it.
+void flip_and_show(const Look& look, std::uint64_t style, float t,
+                   engine::Mut<engine::render::MeshMaterial3d<StandardMaterial>>& material,
+                   engine::Mut<engine::Visibility>& visibility) {
+    if (style >= look.styles.size()) return;
+    const engine::Visibility v = visibility_of(look, style, flip(look.styles[style], t, material));
+    if (visibility) visibility.set_if_neq(v);
 }
 
 }  // namespace
@@ -33,7 +42,7 @@ void flip(const Style& style, float t,
 void puffs(engine::Res<engine::Time<>> time, engine::Res<col::MapCollision> collision,
            engine::Res<Look> look, CameraQuery cameras,
            engine::Query<Entity, engine::Transform&, Puff&,
-                         engine::render::MeshMaterial3d<StandardMaterial>&>
+                         engine::render::MeshMaterial3d<StandardMaterial>&, engine::Visibility*>
                alive,
            engine::Commands commands) {
     const float dt = step_of(*time);
@@ -42,7 +51,7 @@ void puffs(engine::Res<engine::Time<>> time, engine::Res<col::MapCollision> coll
         facing = glm::normalize(g.to_transform().rotation);
         break;
     }
-    for (auto [e, transform, puff, material] : alive) {
+    for (auto [e, transform, puff, material, visibility] : alive) {
         Puff& p = puff.get_mut();
         p.age += dt;
         const float t = p.age / p.life;
@@ -60,17 +69,17 @@ void puffs(engine::Res<engine::Time<>> time, engine::Res<col::MapCollision> coll
         tr.translation = moved.pos;
         tr.rotation = facing * glm::angleAxis(p.angle + p.spin * p.age, glm::vec3(0, 0, 1));
         tr.scale = glm::vec3(R);
-        if (p.style < look->styles.size()) flip(look->styles[p.style], t, material);
+        flip_and_show(*look, p.style, t, material, visibility);
     }
 }
 
 void rings(engine::Res<engine::Time<>> time, engine::Res<Look> look,
            engine::Query<Entity, engine::Transform&, Ring&,
-                         engine::render::MeshMaterial3d<StandardMaterial>&>
+                         engine::render::MeshMaterial3d<StandardMaterial>&, engine::Visibility*>
                alive,
            engine::Commands commands) {
     const float dt = step_of(*time);
-    for (auto [e, transform, ring, material] : alive) {
+    for (auto [e, transform, ring, material, visibility] : alive) {
         Ring& r = ring.get_mut();
         r.age += dt;
         const float t = r.age / r.life;
@@ -80,7 +89,7 @@ void rings(engine::Res<engine::Time<>> time, engine::Res<Look> look,
         }
         const float k = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
         transform.get_mut().scale = glm::vec3(r.start_size + (r.end_size - r.start_size) * k);
-        if (r.style < look->styles.size()) flip(look->styles[r.style], t, material);
+        flip_and_show(*look, r.style, t, material, visibility);
     }
 }
 
@@ -119,7 +128,7 @@ void sparks(engine::Res<engine::Time<>> time, engine::Res<col::MapCollision> col
         }
         const float f = 1.0f - t;
         tr.scale = {f, f, (1.0f + 0.12f * glm::length(s.velocity)) * f};
-        if (kEmbers < look->styles.size()) flip(look->styles[kEmbers], t, material);
+        if (kEmbers < look->styles.size()) (void)flip(look->styles[kEmbers], t, material);
     }
 }
 

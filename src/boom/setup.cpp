@@ -41,6 +41,15 @@ float amount(const profile::Profile* profile) {
     return profile->graphics.sliders[gfx::kExplosions];
 }
 
+bool shows(const Look& look, std::uint64_t style, std::size_t frame) {
+    if (style >= look.shows.size() || frame >= look.shows[style].size()) return true;
+    return look.shows[style][frame];
+}
+
+engine::Visibility visibility_of(const Look& look, std::uint64_t style, std::size_t frame) {
+    return shows(look, style, frame) ? engine::Visibility::Inherited : engine::Visibility::Hidden;
+}
+
 engine::render::Mesh icosphere(std::uint32_t seed) {
     engine::render::Mesh m = engine::render::ico_sphere(0.07f, kRockSubdivisions);
     for (glm::vec3& p : m.positions) {
@@ -100,6 +109,14 @@ void setup(engine::Commands commands, engine::ResMut<Images> images, engine::Res
     const Handle<Image> scorch = images->add(scorch_image(128, 128));
     look.chunk_materials = chunk_materials(*materials);
     look.quad = meshes->add(engine::render::quad({1.0f, 1.0f}));
+    for (const Style& style : look.styles) {
+        std::vector<bool> shown;
+        for (const MaterialHandle& frame : style) {
+            const StandardMaterial* m = materials->get(frame);
+            shown.push_back(!m || m->base_color.a != 0.0f);
+        }
+        look.shows.push_back(std::move(shown));
+    }
     look.spark_mesh = meshes->add(engine::render::cuboid({0.02f, 0.02f, 0.1f}));
     look.chunk_meshes = chunk_meshes(*meshes);
     StandardMaterial s;

@@ -74,6 +74,48 @@ TEST(PieceMotion, SizeCurvesAndFlipBookFrames) {
     EXPECT_EQ(transform(b, ring).rotation, tilt);
 }
 
+TEST(PieceMotion, PiecesAreHiddenWhileTheirFrameHasNoAlpha) {
+    struct Case {
+        std::size_t style;
+        float t;
+        bool hidden;
+    };
+    // Smoke is clear up to t = 0.1 (frames 0 and 1) and at its last frame; fire shows at once;
+    // dust is clear only at frame 0.
+    const Case cases[] = {{kSmoke, 0.01f, true}, {kSmoke, 0.05f, true},    {kSmoke, 0.11f, false},
+                          {kSmoke, 0.98f, true}, {kFire, 0.01f, false},    {kDust, 0.01f, true},
+                          {kDust, 0.06f, false}, {kRingStyle, 0.5f, false}};
+    for (const Case& c : cases) {
+        Blasts b;
+        const Entity e =
+            c.style == kRingStyle
+                ? spawn(b, Ring{1, 2, kRingStyle, c.t - 0.01f, 1}, {0, 20, 0}, c.style)
+                : spawn(b, Puff{1, 2, c.style, {}, c.t - 0.01f, 1}, {0, 20, 0}, c.style);
+        b.w.insert(e, engine::Visibility::Inherited);
+        b.advance(0.01f);
+        b.motion();
+        EXPECT_EQ(*b.w.get<engine::Visibility>(e) == engine::Visibility::Hidden, c.hidden)
+            << c.style << " at " << c.t;
+    }
+    // Born hidden when the first frame has no alpha.
+    Blasts b;
+    b.boom({0, 0.2f, 0});
+    b.burst_sys.run();
+    b.w.flush_commands();
+    std::size_t hidden = 0, shown = 0;
+    const Materials& mats = *b.w.resource<Materials>();
+    for (auto [e, v, m] :
+         engine::Query<Entity, const engine::Visibility&,
+                       const engine::render::MeshMaterial3d<StandardMaterial>&, engine::With<Puff>>(
+             b.w)) {
+        const bool clear = mats.get(m.material)->base_color.a == 0.0f;
+        EXPECT_EQ(v == engine::Visibility::Hidden, clear);
+        ++(clear ? hidden : shown);
+    }
+    EXPECT_GT(hidden, 0u);
+    EXPECT_GT(shown, 0u);
+}
+
 TEST(PieceMotion, PuffsFaceTheWorldWithoutACameraRollAndSlideAlongWalls) {
     Blasts b;
     Puff p{1, 1, kSmoke, {10, 0, 3}, 0, 10, 1};
