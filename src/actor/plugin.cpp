@@ -96,9 +96,10 @@ std::ostream& operator<<(std::ostream& s, ActorSet set) {
 }
 
 void ActorPlugin::build(App& app) {
-    // The HUD and the effects show what this does in a frame: it is gameplay.
-    app.configure_sets(engine::Update,
-                       engine::SetConfigs(ActorSet::Camera).in_set(game::GameplaySystems{}));
+    // The driver moves the characters after the rules decided; the cameras follow them.
+    game::order_stages(app);
+    app.configure_sets(Update, SetConfigs(ActorSet::Drive).in_set(game::Stage::Move));
+    app.configure_sets(Update, SetConfigs(ActorSet::Camera).in_set(game::Stage::Show));
     app.init_resource<PlayerSetup>();
     phase::MatchApp::match_resource<ActorData>(app);  // loaded again for each match's level
     phase::MatchApp::init_match_resource<AimLast>(app);

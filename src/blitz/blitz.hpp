@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "blitz/table.hpp"
+#include "engine/app.hpp"
+#include "engine/asset.hpp"
+#include "engine/image/image.hpp"
 #include "engine/system.hpp"
+#include "engine/ui/style.hpp"
 #include "game/game.hpp"
 #include "session/rules/rules.hpp"
 
@@ -21,6 +25,9 @@ namespace vorl::blitz {
 struct ClassItem {
     std::uint32_t id = 0;
     std::string name;
+    // Its icon: a sheet and the cell on it, or a whole picture.
+    engine::ui::ImageId icon = engine::ui::kWhiteImage;
+    std::optional<engine::ui::ImageRect> icon_rect;
 };
 struct ClassRow {
     std::array<ClassItem, 2> items;
@@ -131,7 +138,14 @@ struct Blitz {
     std::string banner;
     float banner_until = 0;
     std::optional<Outcome> result;
+    engine::Handle<engine::image::Image> minimap_image;
     std::array<float, 4> map_bounds{};
+    // The picture has extent on both axes; else no minimap is shown.
+    bool minimap_usable = false;
+    std::optional<game::Team> loser;
+    float finish_timer = 0;
+    // Combatants dead at the last re-arming pass, to see their respawns.
+    std::vector<engine::Entity> dead_seen;
     // A divisor of 0 or below in the honour table has been reported.
     bool bad_divisor_logged = false;
 };
@@ -148,6 +162,14 @@ float income_amount(const Table& table, std::size_t team_size);
 // divisor of 0 or below, or not a number, pays nothing in place of endless honour, and is
 // reported once per match (`logged`).
 float earned_share(float earned, float divisor, std::string_view name, bool& logged);
+
+// The mode's plugin: the set-up at match start, the frame chain and the three screens.
+struct BlitzPlugin : engine::Plugin {
+    void build(engine::App& app) override;
+};
+// The frame chain, and the screens after it.
+struct BlitzSystems {};
+struct ScreenSystems {};
 
 // Rules exist and hold the blitzkrieg mode.
 bool on(engine::OptRes<session::Rules> rules);

@@ -10,9 +10,9 @@ namespace vorl::combat {
 using namespace engine;
 
 void CombatPlugin::build(App& app) {
-    // The HUD and the effects show what this does in a frame: it is gameplay.
-    app.configure_sets(engine::Update,
-                       engine::SetConfigs(CombatSystems{}).in_set(game::GameplaySystems{}));
+    // Shots and hits act on this frame's moves, before the rules and the driver.
+    game::order_stages(app);
+    app.configure_sets(Update, SetConfigs(CombatSystems{}).in_set(game::Stage::Act));
     app.add_message<Vfx>();
     app.add_message<Wounded>();
     app.add_systems(phase::MatchStart{}, SystemConfigs(&init_fx).in_set(level::SceneSystems{}));
@@ -22,14 +22,11 @@ void CombatPlugin::build(App& app) {
                                                     CombatStage::Damage, CombatStage::Effects,
                                                     CombatStage::Overlay, CombatStage::Expire)
                                    .in_set(CombatSystems{}));
-    // The characters and the blades talk to the chain through messages read in this frame or the
-    // next, and the effects' new meshes never meet the flags' waving ones. A kill reaches the
-    // match's score and limits in the frame it happens.
+    // The characters' input talks to the chain through messages read in this frame or the next,
+    // and the effects' new meshes never meet the flags' waving ones.
     app.configure_sets(Update, SetConfigs(CombatSystems{})
                                    .in_set(phase::MatchSystems{})
                                    .either_order_with(actor::ActorSet::Input)
-                                   .either_order_with(actor::ActorSet::Drive)
-                                   .either_order_with(actor::ActorSet::Camera)
                                    .either_order_with(level::PropSystems{}));
     // A shot's spread is kept before it is fired; its damage is applied in the frame it is fired.
     app.add_systems(Update,

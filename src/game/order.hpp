@@ -1,10 +1,33 @@
 #pragma once
-// Where a frame's gameplay ends: the sets that move the characters, resolve blows and shots, run
-// the match and light and dress the scene are in `GameplaySystems`; the HUD and the effects show
-// the frame after it, so they order themselves after this one set.
+// Where a frame's gameplay ends, and its stages.
+//
+// The sets that move the characters, resolve blows and shots, run the match and light and dress
+// the scene are in `GameplaySystems`; the HUD and the effects show the frame after it, so they
+// order themselves after this one set.
+//
+// Inside it the stages follow one another: blows, shots and world items act on the moves the
+// characters' input asked for (`Act`); the match's rules decide on what they did (`Rules`); the
+// character driver revives and moves the characters (`Move`); the cameras follow them (`Show`).
+// A module puts its set into its stage instead of naming the sets before and after it; the orders
+// inside a stage stay with the modules. The characters' input runs before `Move` (the actor's own
+// chain) and before the sets that read this frame's intent, which say so.
+#include <cstdint>
+#include <ostream>
+
+#include "engine/app.hpp"
 
 namespace vorl::game {
 
 struct GameplaySystems {};
+
+enum class Stage : std::uint8_t { Act = 0, Rules = 1, Move = 2, Show = 3 };
+
+// "Act", "Rules", "Move", "Show".
+const char* name_of(Stage stage);
+std::ostream& operator<<(std::ostream& s, Stage stage);
+
+// Chains the stages inside `GameplaySystems` in Update. Every plugin that puts a set into a stage
+// calls it, so an app of a few plugins orders its stages too; the chain given again adds nothing.
+void order_stages(engine::App& app);
 
 }  // namespace vorl::game

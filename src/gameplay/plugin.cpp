@@ -3,6 +3,7 @@
 #include "actor/plugin.hpp"
 #include "actor/stage.hpp"
 #include "audio/audio.hpp"
+#include "blitz/blitz.hpp"
 #include "boom/boom.hpp"
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
@@ -23,6 +24,7 @@
 #include "modes/modes.hpp"
 #include "music/music.hpp"
 #include "nav/nav.hpp"
+#include "net_match/lan.hpp"
 #include "npc/npc.hpp"
 #include "perf/perf.hpp"
 #include "phase/phase.hpp"
@@ -60,6 +62,7 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(combat::CombatPlugin{}, projectile::ProjectilePlugin{});
     app.add_plugins(nav::NavPlugin{});
     app.add_plugins(session::SessionPlugin{});
+    app.add_plugins(net::NetPlugin{});  // after the session and the player set-up it changes
     app.add_plugins(light::LightPlugin{});
     app.add_plugins(controls::ControlsPlugin{});
     app.add_plugins(controls::PanelPlugin{});
@@ -122,6 +125,21 @@ void GamePlugin::build(engine::App& app) {
                                            .before(music::MusicSystems{})
                                            .before(ui::PaintSystems{})
                                            .either_order_with(level::PropSystems{}));
+    // The blitzkrieg's chain and screens, like the quest's, follow the NPCs' frame and come
+    // before the HUD, the sounds and the effects that show it.
+    app.add_plugins(blitz::BlitzPlugin{});
+    for (const engine::SetLabel set :
+         {engine::SetLabel(blitz::BlitzSystems{}), engine::SetLabel(blitz::ScreenSystems{})})
+        app.configure_sets(engine::Update, engine::SetConfigs(set)
+                                               .after(npc::NpcSystems{})
+                                               .either_order_with(spy::SpySystems{})
+                                               .either_order_with(quest::QuestSystems{})
+                                               .before(gfx::GfxSystems{})
+                                               .before(light::LightSystems{})
+                                               .before(hud::HudSystems{})
+                                               .before(audio::SoundSystems{})
+                                               .before(music::MusicSystems{})
+                                               .either_order_with(level::PropSystems{}));
     // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
     // profile's settings; among themselves the model effects first, then dashes, blades, blood
     // and explosions.

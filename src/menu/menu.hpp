@@ -85,6 +85,12 @@ struct QuestTables {
     std::function<std::optional<std::string>(std::array<std::uint32_t, 2>)> scenario_of_items;
 };
 
+// Where the menu's preparation takes the quest tables from: the quest module sets `load`, which
+// gives none when the data set's quest tables cannot be read. Without it the menu has no quest.
+struct QuestSource {
+    std::function<std::optional<QuestTables>(const pex::Index&)> load;
+};
+
 struct Catalog {
     pex::Index data;
     std::vector<std::string> maps;  // ascending, once each
@@ -214,10 +220,15 @@ struct Demo {
     bool replay = false;
 };
 
-// What the preview shows; empty: nothing yet, so the preview builds its model again.
+// What the preview's model was built from; empty: nothing yet, so the preview builds again.
 struct Shown {
-    std::optional<std::uint8_t> sex;
-    std::optional<character::Look> look;
+    struct Built {
+        character::Look look;
+        std::uint8_t sex = 0;
+        std::uint32_t weapon = 0;  // the sword's item id
+        friend bool operator==(const Built&, const Built&) = default;
+    };
+    std::optional<Built> built;
 };
 
 // The menu's animation clip cache for the whole run, by (motion type, sex, clip name): the clip
@@ -252,6 +263,8 @@ struct Value {
 
 // The anchor the preview's character model hangs under.
 struct Preview {};
+// The root of the preview's sword model.
+struct Sword {};
 
 // Pictures the screen holds while it lasts: the logo.
 struct ScreenArt {

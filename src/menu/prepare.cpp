@@ -33,8 +33,10 @@ bool build_catalog(World& w) {
         return false;
     }
     c.maps = menu_maps(c.data);
-    // The quest tables come with the quest mode; until then the menu runs without them.
-    c.quest = std::nullopt;
+    // Quest tables that cannot be read leave the menu without a quest, and say nothing.
+    if (const QuestSource* source = w.resource<QuestSource>(); source && source->load)
+        c.quest = source->load(c.data);
+    if (c.quest) c.scenarios = c.quest->labels;
     auto man = actor::read_character_xml(c.data, "heroman1");
     if (!man) {
         fatal(w, 1, "menu", "menu data: ", man.error().text);

@@ -1,7 +1,9 @@
 #include <string>
 
+#include "controls_panel/panel.hpp"
 #include "engine/exit.hpp"
 #include "engine/transform.hpp"
+#include "gfx_panel/panel.hpp"
 #include "glue/image.hpp"
 #include "menu/chrome/chrome.hpp"
 #include "menu/matchpage.hpp"
@@ -29,9 +31,27 @@ void fill_page(ChildBuilder& page, std::uint8_t tab, const PageContext& context)
         case 1:
             character_page(page, context);
             break;
+        case 5: {
+            engine::ui::Node row;
+            row.flex_direction = engine::ui::FlexDirection::Row;
+            row.column_gap = engine::ui::px(20);
+            row.align_items = engine::ui::AlignItems::Stretch;
+            EntityCommands panel = page.spawn(row);
+            controls::build_panel(panel, false);
+            break;
+        }
+        case 6: {
+            engine::ui::Node column;
+            column.flex_direction = engine::ui::FlexDirection::Column;
+            column.width = engine::ui::px(gfx::kPanelWidth);
+            column.row_gap = engine::ui::px(16);
+            page.spawn(column).with_children(
+                [](ChildBuilder& panel) { gfx::build_panel(panel, gfx::kPanelWidth, false); });
+            break;
+        }
         default:
-            // SHOP (2) and INVENTORY (3) take the shop's page builder with the tab as its mode;
-            // CLAN, CONTROLS and GRAPHICS & SOUND take their modules' panels.
+            // SHOP (2) and INVENTORY (3): the shop fills them after the build; CLAN (4): the
+            // clan's page.
             break;
     }
 }

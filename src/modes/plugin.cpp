@@ -1,9 +1,7 @@
 // The mode plugin: the match-scoped mode state, the new-round message, the systems run once at
 // match start and the chain of mode systems in every frame of a match.
-#include "combat/combat.hpp"
 #include "game/order.hpp"
 #include "level/level.hpp"
-#include "melee/melee.hpp"
 #include "modes/detail/systems.hpp"
 #include "phase/phase.hpp"
 #include "pickup/pickup.hpp"
@@ -54,9 +52,7 @@ void insert_mode_resources(World& w, const phase::Launch& launch) {
 }
 
 void ModesPlugin::build(App& app) {
-    // The HUD and the effects show what this does in a frame: it is gameplay.
-    app.configure_sets(engine::Update,
-                       engine::SetConfigs(ModeSystems{}).in_set(game::GameplaySystems{}));
+    game::order_stages(app);
     phase::MatchApp::init_match_resource<Round>(app);
     phase::MatchApp::init_match_resource<game::Spectate>(app);
     phase::MatchApp::init_match_resource<GunmanSeed>(app);
@@ -105,12 +101,8 @@ void ModesPlugin::build(App& app) {
     // blows, shots and world items with their wounds, kills and gains, and decide before the driver
     // revives and moves the characters; the clock shows what they decided in the same frame.
     app.configure_sets(Update, SetConfigs(ModeSystems{})
+                                   .in_set(game::Stage::Rules)
                                    .after(actor::ActorSet::Input)
-                                   .after(melee::MeleeSystems{})
-                                   .after(combat::CombatSystems{})
-                                   .after(pickup::PickupSystems{})
-                                   .before(actor::ActorSet::Drive)
-                                   .before(actor::ActorSet::Camera)
                                    .before(session::SessionSystems{}));
 
     phase::on_enter_match(app, &insert_mode_resources);

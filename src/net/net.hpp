@@ -1,5 +1,6 @@
 #pragma once
-// LAN play. Its sockets, messages, systems and plugin join this header when the module is built.
+// The marker of a LAN match. The bytes, sockets and connections are in wire.hpp, socket.hpp and
+// link.hpp; hosting, joining and the systems of the match live apart, above the modules they use.
 
 namespace vorl::net {
 

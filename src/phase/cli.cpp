@@ -114,16 +114,6 @@ bool has_separator(const std::string& s) {
     return s.find('/') != std::string::npos || s.find('\\') != std::string::npos;
 }
 
-// The options whose effect waits for a part of the game that is not built yet.
-struct Waiting {
-    const char* option;
-    const char* why;
-};
-constexpr Waiting kWaiting[] = {
-    {"--host", "there is no LAN play"},
-    {"--join", "there is no LAN play"},
-};
-
 // The options after the program name, read one word at a time.
 class Words {
 public:
@@ -397,16 +387,6 @@ ReadResult read_run_option(const std::string& a, Words& w, CommandLine& out) {
 
 #undef VORL_TAKE
 
-// One line for each option given whose effect waits for a part of the game not built yet.
-void note_waiting(const std::string& a, CommandLine& out) {
-    for (const Waiting& w : kWaiting) {
-        const std::string line = engine::str(w.option, " has no effect yet: ", w.why);
-        if (a == w.option && std::find(out.no_effect_yet.begin(), out.no_effect_yet.end(), line) ==
-                                 out.no_effect_yet.end())
-            out.no_effect_yet.push_back(line);
-    }
-}
-
 // Up to two words that are no options: the game folder and the map, or one of them (a folder
 // that exists or a word with a path separator is the folder).
 engine::Result<> place_positional(const std::vector<std::string>& positional, CommandLine& out) {
@@ -447,7 +427,6 @@ engine::Result<CommandLine> parse_command_line(std::vector<std::string> args,
             positional.push_back(a);
             continue;
         }
-        note_waiting(a, out);
         if (read_toggle(a, l)) continue;
         bool read = false;
         for (auto* reader : {&read_match_option, &read_player_option, &read_run_option}) {

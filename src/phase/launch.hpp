@@ -82,8 +82,8 @@ struct CommandLine {
     Launch launch;
     std::optional<std::filesystem::path> game_folder;
     bool help = false;
-    // One line for each option given that waits for a part of the game not built yet:
-    // "--host has no effect yet: there is no LAN play".
+    // One line for each option given that waits for a part of the game not built yet (none
+    // waits now).
     std::vector<std::string> no_effect_yet;
     bool loadout_given = false;  // --loadout is on the line (checked against the catalogue)
 };

@@ -62,7 +62,9 @@ void boot(Query<Entity> all, OptRes<Launch> launch, ResMut<NextState<Screen>> ne
     StartEntities start;
     for (Entity e : all) start.ids.insert(e);
     commands.insert_resource(std::move(start));
-    const bool map_named = launch && launch->setup.map.has_value();
+    // A joiner learns its map from the host while loading.
+    const bool map_named = launch && (launch->setup.map.has_value() ||
+                                      launch->setup.net.role == menu::Net::Role::Join);
     next->set(map_named ? Screen::Loading : Screen::Menu);
 }
 

@@ -179,6 +179,9 @@ struct ProfilePlugin : engine::Plugin {
 };
 // The match's chain that books kills, rewards, loot and the result bonus (Update, in the match).
 struct ProfileSystems {};
+// The end-of-match bonus, the last of those bookings: what waits for the booked bonus orders
+// itself after it.
+struct BonusSystems {};
 // The save of a changed profile (Update, every state): what changes the profile runs before it.
 struct SaveSystems {};
 

@@ -228,7 +228,8 @@ void ProfilePlugin::build(App& app) {
     }
     app.add_systems(phase::MatchStart{},
                     SystemConfigs(&load_ranks).run_if(resource_absent<Ranks>()));
-    app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot, &profile::finish)
+    app.add_systems(Update, systems(&gear_bonus, &earn, &keep_loot,
+                                    SystemConfigs(&profile::finish).in_set(BonusSystems{}))
                                 .chain()
                                 .in_set(ProfileSystems{})
                                 .in_set(phase::MatchSystems{})

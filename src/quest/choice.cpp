@@ -2,6 +2,7 @@
 // sacrificed items, and the choice of a launch's scenario with its sacrifice, item and level
 // checks.
 #include <algorithm>
+#include <memory>
 
 #include "engine/log.hpp"
 #include "profile/profile.hpp"
@@ -136,6 +137,40 @@ engine::Result<ScenarioChoice> scenario_choices(const QuestTables& tables,
     if (player_level < level_needed)
         return engine::Error(engine::str(*name, " needs level ", level_needed));
     return ScenarioChoice{*name, required};
+}
+
+menu::QuestTables menu_tables(QuestTables tables) {
+    auto shared = std::make_shared<const QuestTables>(std::move(tables));
+    menu::QuestTables out;
+    out.items = shared->items;
+    out.labels = scenario_labels(*shared);
+    for (const SacrificeRow& row : shared->sacrifices)
+        if (row.special_item_id1 != 0 || row.special_item_id2 != 0)
+            out.sacrifices.push_back({engine::str("level ", row.ql, " quest"), row.special_item_id1,
+                                      row.special_item_id2});
+    out.check = [shared](const std::optional<std::string>& name, std::array<std::uint32_t, 2> slots,
+                         const std::map<std::uint32_t, std::uint32_t>& owned, std::uint32_t level) {
+        menu::QuestCheck check;
+        auto choice = scenario_choices(*shared, name, slots, owned, level);
+        if (!choice) {
+            check.message = choice.error().text;
+            return check;
+        }
+        check.ok = true;
+        check.key = std::move(choice->name);
+        check.spends = std::move(choice->spent);
+        return check;
+    };
+    out.scenario_of_items = [shared](std::array<std::uint32_t, 2> slots) {
+        return scenario_item_names(*shared, {slots[0], slots[1]});
+    };
+    return out;
+}
+
+std::optional<menu::QuestTables> read_menu_tables(const pex::Index& data) {
+    auto tables = load_quest_tables(data);
+    if (!tables) return std::nullopt;
+    return menu_tables(std::move(*tables));
 }
 
 }  // namespace vorl::quest

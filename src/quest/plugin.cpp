@@ -95,6 +95,7 @@ void QuestPlugin::build(App& app) {
     auto view = std::make_shared<ProfileView>();
     w.insert_resource(ProfileNote{view});
     app.add_systems(First, SystemConfigs(&note_profile));
+    w.insert_resource(menu::QuestSource{&read_menu_tables});
     w.init_resource<phase::LoadSteps>().quest = [view](phase::LoadContext& ctx,
                                                        phase::LoadResult& out) {
         return quest_step(view, ctx, out);

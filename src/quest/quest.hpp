@@ -186,6 +186,13 @@ engine::Result<ScenarioChoice> scenario_choices(const QuestTables& tables,
                                                 const std::map<std::uint32_t, std::uint32_t>& owned,
                                                 std::uint32_t player_level);
 
+// The tables as the menu's quest page uses them: the quest items, the labels, a sacrifice record
+// per table row that names a pair of items (its text the quest level the pair draws), and the
+// launch check and the sacrifice look-up over a shared copy of the tables.
+menu::QuestTables menu_tables(QuestTables tables);
+// The menu's quest tables of the data set; none when its quest tables cannot be read.
+std::optional<menu::QuestTables> read_menu_tables(const pex::Index& data);
+
 // ---- the NPC groups of a sector ----------------------------------------------------------------
 
 struct SpawnSpot {

@@ -14,6 +14,7 @@
 
 #include "engine/audio/fixtures.hpp"
 #include "engine/image/image.hpp"
+#include "mkdata.hpp"
 #include "pex/pex.hpp"
 #include "pex/temp_game.hpp"
 #include "support/damage.hpp"
@@ -26,6 +27,7 @@ namespace {
 using test_support::build_dir;
 using test_support::Outcome;
 using test_support::run;
+using test_support::write_fast_profile;
 
 std::pair<unsigned, unsigned> png_size(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -64,14 +66,6 @@ protected:
         const std::string profile =
             env.find("VORL_PROFILE=") == std::string::npos ? " VORL_PROFILE=" + fast_.string() : "";
         return env + profile + " VORL_NOVSYNC=1 " + build_dir() + "/vorl-play " + args;
-    }
-    // The graphics these tests do not look at cost a software rasteriser most: anisotropic
-    // filtering, multisampling and the post effects stay off, so the camera draws straight
-    // into its picture.
-    static void write_fast_profile(const fs::path& p) {
-        std::ofstream(p) << "gfx_aniso=1\ngfx_aa=off\ngfx_tonemap=none\ngfx_exposure=0\n"
-                            "gfx_saturation=1\ngfx_bloom=0\ngfx_sharpen=0\ngfx_vignette=0\n"
-                            "gfx_aberration=0\ngfx_hit_flash=0\n";
     }
     static fs::path sample_;
     fs::path out_, fast_;
@@ -143,8 +137,8 @@ TEST_F(Program, ExitCodes) {
     } cases[] = {
         {"", "--shot", 2, "usage: vorl-play"},
         {"", sample_.string() + " nowhere --shot " + (out_ / "n.png").string(), 2,
-         "no map named nowhere; the game folder has the maps annex, arena, quest_crypt, "
-         "quest_gate, quest_hall, tiers, yard"},
+         "no map named nowhere; the game folder has the maps annex, arena, blitzkrieg, "
+         "quest_crypt, quest_gate, quest_hall, quest_keep, quest_yard, tiers, yard"},
         // Option values that would play a broken or endless match end before it is built.
         {"", arena_shot + " --loadout 2010000,999", 2,
          "vorl-play: --loadout: no item 999 in the item catalogue"},
@@ -515,6 +509,21 @@ TEST_F(Program, TheMenuOpensOnTheRequestedPageAndStartsItsMatch) {
     EXPECT_TRUE(fs::exists(shot));
     // The match of the menu's first map was loaded and drawn.
     EXPECT_NE(r.err.find("Screenshot saved to " + shot.string()), std::string::npos) << r.err;
+}
+
+// A data set whose interface archive lacks the logo, and only the logo: the menu cannot be drawn,
+// and the run ends naming the file.
+TEST_F(Program, AMissingLogoEndsTheRunNamingIt) {
+    mkdata::Tree tree;
+    mkdata::run_contents(tree);
+    ASSERT_EQ(tree.files.erase("interface/default/vorl_logo_hq.png"), 1u);
+    const fs::path game = out_ / "game";
+    ASSERT_TRUE(mkdata::pack(tree, game).ok());
+    Outcome r =
+        run(play("VORL_MENU_AT=0.2", game.string() + " --shot " + (out_ / "menu.png").string()));
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("interface/default/vorl_logo_hq.png missing"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out_ / "menu.png"));
 }
 
 // VORL_INV_SELL sells the selected inventory row once, in a screenshot run on the named profile,

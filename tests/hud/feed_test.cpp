@@ -201,3 +201,43 @@ TEST_F(Feed, TheConfirmPopsHoldsFadesAndRestarts) {
     frame(1.8f);
     EXPECT_EQ(*w.get<engine::Visibility>(confirm), engine::Visibility::Hidden);
 }
+
+// In a clan war a member's name is its member name after its clan's emblem (20 px, no fade);
+// without the clan pictures the entity's name stands alone.
+TEST_F(Feed, ClanWarMembersShowTheirClansEmblem) {
+    clan::ClanWar war;
+    war.sides[0] = clan::Side{"Wolves", {}, 1, 2, 1000};
+    war.sides[1] = clan::Side{"Hawks", {}, 3, 4, 900};
+    w.insert_resource(war);
+    w.insert_resource(clan::ClanArt{
+        {{"Wolf", 1, 5}, {"Hawk", 3, 6}}, {{"Sky", 2, 7}, {"Sea", 4, 8}}, {}, {}, {}});
+    w.get_mut<engine::Name>(red)->value = "Wolves.Aegis";
+    w.get_mut<engine::Name>(blue)->value = "Hawks.Ash";
+    engine::Commands(w).entity(red).insert(clan::Member{"Aegis", false});
+    engine::Commands(w).entity(blue).insert(clan::Member{"Ash", true});
+    w.flush_commands();
+    kill(blue, red, kRifle);
+    frame(0.016f);
+    ASSERT_EQ(rows().size(), 1u);
+    const auto& children = w.get<engine::Children>(rows()[0])->list;
+    // plate, emblem, "Aegis", chip, emblem, "Ash"
+    ASSERT_EQ(children.size(), 6u);
+    const auto emblem_cells = [&](Entity e) {
+        EXPECT_EQ(w.get<Fade>(e), nullptr);
+        EXPECT_EQ(w.get<engine::ui::Node>(e)->width, engine::ui::px(20));
+        const Entity inner = w.get<engine::Children>(e)->list[0];
+        return std::pair(w.get<engine::ui::ImageNode>(e)->rect->x,
+                         w.get<engine::ui::ImageNode>(inner)->rect->x);
+    };
+    EXPECT_EQ(emblem_cells(children[1]), (std::pair(700.0f, 500.0f)));  // Sky over Wolf
+    EXPECT_EQ(w.get<engine::ui::Text>(children[2])->text, "Aegis");
+    EXPECT_EQ(emblem_cells(children[4]), (std::pair(800.0f, 600.0f)));  // Sea over Hawk
+    EXPECT_EQ(w.get<engine::ui::Text>(children[5])->text, "Ash");
+
+    w.remove_resource<clan::ClanArt>();
+    kill(red, blue, kRifle);
+    frame(0.016f);
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(texts(rows()[1]),
+              (std::vector<std::string>{"[plate]", "Hawks.Ash", "[RIFLE]", "Wolves.Aegis"}));
+}

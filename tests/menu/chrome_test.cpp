@@ -2,8 +2,10 @@
 // and the refresh that keeps the screen in step with the menu state.
 #include <gtest/gtest.h>
 
+#include "controls_panel/panel.hpp"
 #include "engine/image/image.hpp"
 #include "fixture.hpp"
+#include "gfx_panel/panel.hpp"
 #include "menu/chrome/chrome.hpp"
 #include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
@@ -183,6 +185,36 @@ TEST(MenuMark, ShowsOnlyTheWordOfTheCurrentTab) {
     w.resource_mut<menu::State>()->tab = 2;
     sys.run();
     EXPECT_EQ(displayed(), std::vector<std::string>{"ARMORY"});
+}
+
+TEST(MenuHeader, BountyAndMedalsFollowTheProfile) {
+    engine::World w;
+    profile::Profile p;
+    p.bounty = 20000;
+    p.medals = 3;
+    w.insert_resource(p);
+    engine::Commands commands(w);
+    commands.spawn(engine::ui::Node{}).with_children([&](engine::ChildBuilder& b) {
+        menu::chrome::header_bar(b, p, menu::chrome::level_of(0));
+    });
+    w.flush_commands();
+    auto sys = add_system(w, &menu::chrome::figures);
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (const Entity e : having<menu::chrome::Figure>(w))
+            out.push_back(w.get<engine::ui::Text>(e)->text);
+        return out;
+    };
+    sys.run();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"20,000", "3"}));
+    w.increment_change_tick();
+    w.resource_mut<profile::Profile>()->bounty = 1500;  // as a purchase leaves it
+    sys.run();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"1,500", "3"}));
+    w.increment_change_tick();
+    w.resource_mut<profile::Profile>()->medals = 12;
+    sys.run();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"1,500", "12"}));
 }
 
 struct ScreenWorld {
@@ -366,6 +398,46 @@ TEST(MenuRefresh, ChoosesTheLookAndTrailButtonsOfTheProfileAndTheOrbit) {
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(menu::is_chosen(cases[i].action, state, p, catalog, orbit, fx), cases[i].chosen)
             << "case " << i;
+}
+
+}  // namespace
+}  // namespace menu_test
+
+namespace menu_test {
+namespace {
+
+TEST(MenuPages, TheSettingsPagesHoldTheirPanelsWithoutDone) {
+    struct Case {
+        std::uint8_t tab;
+        engine::ui::FlexDirection direction;
+        engine::ui::Val width, gap;
+    };
+    const Case cases[] = {
+        {5, engine::ui::FlexDirection::Row, engine::ui::Val{}, engine::ui::px(20)},
+        {6, engine::ui::FlexDirection::Column, engine::ui::px(1820), engine::ui::px(16)},
+    };
+    for (const Case& c : cases) {
+        BuiltPage page;
+        page.build(c.tab);
+        const auto& holders = page.w.get<engine::Children>(page.root)->list;
+        ASSERT_EQ(holders.size(), 1u) << int(c.tab);
+        const auto& node = *page.w.get<engine::ui::Node>(holders[0]);
+        EXPECT_EQ(node.flex_direction, c.direction);
+        EXPECT_EQ(node.width, c.width);
+        EXPECT_EQ(c.tab == 5 ? node.column_gap : node.row_gap, c.gap);
+        if (c.tab == 5) {
+            EXPECT_EQ(node.align_items, engine::ui::AlignItems::Stretch);
+            const auto ctls = having<controls::Ctl>(page.w);
+            EXPECT_FALSE(ctls.empty());
+            for (const Entity e : ctls)
+                EXPECT_NE(page.w.get<controls::Ctl>(e)->kind, controls::Ctl::Kind::Done);
+        } else {
+            const auto ctls = having<gfx::Ctl>(page.w);
+            EXPECT_FALSE(ctls.empty());
+            for (const Entity e : ctls)
+                EXPECT_NE(page.w.get<gfx::Ctl>(e)->kind, gfx::Ctl::Kind::Done);
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "col/shapes.hpp"
 #include "npc/detail/systems.hpp"
 #include "npc/detail/think.hpp"
+#include "support/overlay.hpp"
 #include "support/sample_data.hpp"
 #include "support/systems.hpp"
 
@@ -21,20 +22,11 @@ namespace vorl::npc {
 namespace {
 
 using test_support::add_system;
+using test_support::with_files;
 namespace render = engine::render;
 
 const pex::Index& sample_index() {
     return test_support::sample().index;
-}
-
-pex::Index with_files(const pex::Index& base,
-                      std::vector<std::pair<std::string, std::string>> list) {
-    std::vector<std::pair<std::string, pex::OverlayEntry>> entries;
-    for (auto& [path, text] : list)
-        entries.push_back(
-            {path,
-             {pex::OverlayKind::Contents, std::make_shared<pex::Bytes>(text.begin(), text.end())}});
-    return pex::with_overlay(base, std::move(entries));
 }
 
 std::vector<col::Face> floor_faces(float half) {
@@ -409,8 +401,9 @@ TEST(Movement, WalksAPathAroundAWall) {
         const float side_before = place.translation.x;
         move(b, place, collision, dt, false, glm::vec3(0.0f));
         // Never through the wall: crossing x = 0 happens only beyond its ends.
-        if ((side_before < 0.0f) != (place.translation.x < 0.0f))
+        if ((side_before < 0.0f) != (place.translation.x < 0.0f)) {
             ASSERT_GT(std::fabs(place.translation.z), 6.0f) << frame;
+        }
         reached = glm::distance(place.translation, goal) < 0.8f;
     }
     EXPECT_TRUE(reached) << place.translation.x << " " << place.translation.z << " path "

@@ -194,16 +194,13 @@ TEST(CommandLine, ScriptFileMustBeARegularFileOfAtMostOneMebibyte) {
     }
 }
 
-TEST(CommandLine, OptionsWaitingForLaterPartsSayThatOnceEach) {
+TEST(CommandLine, NoOptionWaitsForALaterPart) {
     auto r = parse(
         "--bots 2 --npc a --bots 4 --join lan --scenario x --sacrifice 1,2 --dice 3 "
         "--menu-page shop --time 2 --hp 5");
     ASSERT_TRUE(r) << r.error().text;
-    EXPECT_EQ(r->no_effect_yet, (std::vector<std::string>{
-                                    "--join has no effect yet: there is no LAN play",
-                                }));
-    EXPECT_EQ(parse("--host")->no_effect_yet,
-              (std::vector<std::string>{"--host has no effect yet: there is no LAN play"}));
+    EXPECT_TRUE(r->no_effect_yet.empty());
+    EXPECT_TRUE(parse("--host")->no_effect_yet.empty());
     EXPECT_TRUE(parse("arena --time 1 --shot x.png")->no_effect_yet.empty());
     EXPECT_TRUE(parse("--bots 4 --skill 0.8 --bots-ahead 5")->no_effect_yet.empty());
     EXPECT_EQ(r->launch.npc, std::optional<std::string>("a"));

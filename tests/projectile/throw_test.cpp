@@ -19,10 +19,12 @@
 #include "actor/script/script.hpp"
 #include "actor/stage.hpp"
 #include "bin/vorl-play/program.hpp"
+#include "blitz/blitz.hpp"
 #include "combat/combat.hpp"
 #include "effect/requests.hpp"
 #include "engine/image/image.hpp"
 #include "game/game.hpp"
+#include "level/level.hpp"
 #include "melee/melee.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
@@ -167,7 +169,10 @@ struct ProgramRun {
 
 TEST(ScriptedThrow, TheGrenadeFliesBouncesAndExplodesInTheSequence) {
     ProgramRun run("throw", "wait:0.2;tab:0.1;wait:2.2", {"--loadout", "2200001"});
-    run.app->add_systems(phase::MatchStart{}, &turn_explosions_down);
+    // Before the scene's builders, which read the profile (the explosion art, the clan's war).
+    run.app->add_systems(
+        phase::MatchStart{},
+        engine::SystemConfigs(&turn_explosions_down).before(level::SceneSystems{}));
     run.app->init_resource<Thrown>();
     run.app->add_systems(engine::Update, engine::SystemConfigs(&throw_on_fire)
                                              .in_set(phase::MatchSystems{})
@@ -267,11 +272,13 @@ TEST(ScriptedWalk, WalkingOverAHealthItemTakesWhatItsRecordGives) {
                                              .before(actor::ActorSet::Input)
                                              .before(combat::CombatSystems{})
                                              .before(pickup::PickupSystems{}));
-    // After the session has given the player its start vitals and the driver has moved it.
+    // After the session has given the player its start vitals and the driver has moved it; the
+    // blitzkrieg's vitals bonuses never run in this match.
     run.app->add_systems(engine::Update, engine::SystemConfigs(&watch_walk)
                                              .in_set(phase::MatchSystems{})
                                              .after(actor::ActorSet::Drive)
-                                             .after(session::SessionSystems{}));
+                                             .after(session::SessionSystems{})
+                                             .either_order_with(blitz::BlitzSystems{}));
     run.play();
     const Goal& goal = *run.app->world().resource<Goal>();
     const Walk& walk = *run.app->world().resource<Walk>();

@@ -1,11 +1,14 @@
 // A quest in the whole program on the generated sample: the loading job's quest step plans the
-// chosen scenario and its first sector's NPCs are queued; a choice that cannot be played ends a
-// screenshot run as a bad value of the command line.
+// chosen scenario and its first sector's NPCs are queued; a short challenge plays through both
+// its sectors to the end and its rewards reach the profile; a choice that cannot be played ends
+// a screenshot run as a bad value of the command line.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/program.hpp"
@@ -24,9 +27,10 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(sample_); }
     // Standard output joins standard error, which the run keeps.
-    std::string play(const std::string& args) {
-        return "(VORL_NOVSYNC=1 VORL_SEED=5 VORL_PROFILE=" + (sample_ / "profile.txt").string() +
-               " " + build_dir() + "/vorl-play " + sample_.string() + " " + args + " 1>&2)";
+    std::string play(const std::string& args, const fs::path& profile = sample_ / "profile.txt",
+                     const std::string& env = "") {
+        return "(" + env + " VORL_NOVSYNC=1 VORL_SEED=5 VORL_PROFILE=" + profile.string() + " " +
+               build_dir() + "/vorl-play " + sample_.string() + " " + args + " 1>&2)";
     }
     static fs::path sample_;
 };
@@ -46,6 +50,46 @@ TEST_F(QuestProgram, TheChosenScenarioStartsItsFirstSector) {
         << r.err;
     EXPECT_EQ(r.err.find("has no effect yet"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("conflicting access"), std::string::npos) << r.err;
+}
+
+// The player stands where each fight begins and strikes: the NPC just in front drops its skull
+// at the player's feet, the bots fight the rest, the portal behind the start takes the party on.
+TEST_F(QuestProgram, AShortChallengePlaysThroughAndPaysTheProfile) {
+    const fs::path profile = sample_ / "challenge.txt";
+    test_support::write_fast_profile(profile);
+    const auto r =
+        run(play("quest_yard --mode quest --scenario \"challenge 502\" --bots 2 --hp "
+                 "100000 --time 19 --script \"1:0.2;attack:20\" --shot " +
+                     (sample_ / "challenge.png").string(),
+                 profile, "VORL_SHOT_SIZE=160x90"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* line : {
+             "quest: sector 1/2 quest_yard (3 NPCs queued)",
+             "quest: 41 dropped 200005 at (0.0, -2.6)",
+             "quest: picked up Small Skull (200005)",
+             "quest: sector 1 cleared at",
+             "quest: loading sector map maps/quest_keep/quest_keep.kt",
+             "quest: sector 2/2 quest_keep (3 NPCs queued)",
+             "quest: CLEARED Challenge 502 (sector 2/2, 6 kills, loot: Small Skull x1, Teddy Bear "
+             "x1)",
+         })
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("no map named"), std::string::npos) << r.err;
+
+    // The sectors' 60 + 90 XP and 25 + 35 BP, the good-time bonus (37 XP, 15 BP) on top of what
+    // the kills earn, and the loot with the challenge's bear.
+    std::ifstream in(profile);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    auto value = [&](const std::string& key) -> std::string {
+        const std::string head = "\n" + key + "=";
+        const auto at = text.find(head);
+        if (at == std::string::npos) return "";
+        const auto from = at + head.size();
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    EXPECT_GE(std::stoull("0" + value("xp")), 187u) << text;
+    EXPECT_GE(std::stoull("0" + value("bounty")), 20075u) << text;
+    EXPECT_EQ(value("quest_items"), "200005:1,200024:1") << text;
 }
 
 TEST_F(QuestProgram, AChoiceThatCannotBePlayedEndsTheRun) {

@@ -296,6 +296,38 @@ TEST(QuestSector, WavesComeWhileTheBossLivesAndFewNpcsDo) {
     EXPECT_EQ(r.quest().wave_time, 0.0f);
 }
 
+// Waves from data: a huge count sends at most 16 at once, a tick of 0 waits 1 s, and entries
+// whose rates are all 0 send nothing.
+TEST(QuestSector, WavesFromDataAreCappedAndRatesOfZeroSendNothing) {
+    for (const bool zero : {false, true}) {
+        SectorPlan key = sector("crypt");
+        key.jaco = zero ? Jaco{{{"31", 0.0f}, {"32", 0.0f}}, 3, 1.0f, 100}
+                        : Jaco{{{"31", 1.0f}}, 1000, 0.0f, 100};
+        Quest q = quest_of({key});
+        q.phase = QuestPhase::Fight;
+        QuestWorld r(q, {dummy("spawn_npc_melee_01", 2, 3)});
+        r.npc("13", true);
+        r.frame(0.5f);
+        EXPECT_TRUE(read_all<game::SpawnNpc>(r.w).empty()) << zero;
+        r.frame(0.5f);
+        EXPECT_EQ(r.quest().wave_time, 0.0f) << zero;  // the wave ran
+        EXPECT_EQ(read_all<game::SpawnNpc>(r.w).size(), zero ? 0u : 16u);
+    }
+}
+
+TEST(QuestSector, ClockTextsCutFractionsAndSaturate) {
+    const std::pair<float, const char*> cases[] = {
+        {75.9f, "1:15"},
+        {-3.0f, "0:00"},
+        {std::nanf(""), "0:00"},
+        {600.0f, "10:00"},
+        {4294967040.0f, "71582784:00"},
+        {4294967296.0f, "71582788:15"},  // 2^32 and more: 4294967295 s
+        {1e30f, "71582788:15"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(clock_text(seconds), text) << seconds;
+}
+
 TEST(QuestSector, ADeadPlayerFailsTheQuestAfterTwoAndAHalfSeconds) {
     Quest q = quest_of({sector("gate")});
     q.phase = QuestPhase::Fight;
@@ -378,6 +410,7 @@ TEST(QuestResults, RewardsBonusAndLoot) {
     // Sums from data saturate instead of wrapping to a reward of almost nothing.
     Quest rich = quest_of({sector("a"), sector("b")});
     rich.plan.good_time_sec = 10;
+    rich.plan.reward_item = 7;
     rich.plan.sectors[0].xp = 4000000000u;
     rich.plan.sectors[1].xp = 4000000000u;
     QuestWorld r(rich);
@@ -390,6 +423,10 @@ TEST(QuestResults, RewardsBonusAndLoot) {
     const auto bonus = read_all<game::Reward>(r.w);
     ASSERT_EQ(bonus.size(), 1u);
     EXPECT_EQ(bonus[0].xp, static_cast<std::uint32_t>(4294967295.0f * 0.25f));
+    // A reward item not yet in the loot comes as one.
+    const auto paid = read_all<game::QuestLoot>(r.w);
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0].items, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{7, 1}}));
     Quest none = quest_of({sector("a")});
     EXPECT_TRUE(loot_lines(none).empty());
 }
@@ -443,13 +480,18 @@ TEST(QuestDrops, RollsNamesAndTheFallback) {
       <WORLDITEM name="hp01"><TYPE>hp</TYPE><AMOUNT>30</AMOUNT></WORLDITEM>
       <WORLDITEM name="x"><TYPE>HP</TYPE><AMOUNT>30</AMOUNT></WORLDITEM>
       <WORLDITEM name="y"><TYPE>ap</TYPE><AMOUNT> 5</AMOUNT></WORLDITEM>
-      <WORLDITEM name="hp01"><TYPE>bullet</TYPE><AMOUNT>+2</AMOUNT></WORLDITEM></XML>)");
+      <WORLDITEM name="hp01"><TYPE>bullet</TYPE><AMOUNT>+2</AMOUNT></WORLDITEM>
+      <WORLDITEM name="ap01"><TYPE>ap</TYPE><AMOUNT>25</AMOUNT></WORLDITEM>
+      <WORLDITEM name="hp02"><TYPE>hp</TYPE><AMOUNT>30</AMOUNT></WORLDITEM></XML>)");
     ASSERT_TRUE(doc);
     WorldItems items;
     read_world_items(*doc, items);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items.at("hp01").kind, 2);
-    EXPECT_EQ(items.at("hp01").amount, 2u);
+    ASSERT_EQ(items.size(), 3u);
+    for (const auto& [name, kind, amount] :
+         {std::tuple{"hp01", 2, 2u}, {"ap01", 1, 25u}, {"hp02", 0, 30u}}) {
+        EXPECT_EQ(items.at(name).kind, kind) << name;
+        EXPECT_EQ(items.at(name).amount, amount) << name;
+    }
 }
 
 // Kills, drops and pick-ups over one world.
@@ -475,6 +517,34 @@ struct Loot : QuestWorld {
         return out;
     }
 };
+
+TEST(QuestDrops, EveryKindOfDropHasItsColour) {
+    Quest q = quest_of({sector("gate")});
+    q.plan.ql = 1;
+    q.world_items = {{"hp01", {0, 30}}, {"ap01", {1, 25}}, {"bullet01", {2, 40}}};
+    const std::pair<std::string, glm::vec3> cases[] = {
+        {"hp1", {1.0f, 0.1f, 0.1f}},
+        {"ap1", {0.1f, 1.0f, 0.2f}},
+        {"mag1", {1.0f, 0.8f, 0.1f}},
+        {"200005", {0.4f, 0.8f, 1.0f}},
+    };
+    for (const auto& [id, colour] : cases) q.drop_table[id][1] = {{id, 1.0f, 0}};
+    Loot l(q);
+    Logged quiet;
+    for (const auto& [id, colour] : cases) {
+        l.kill(l.victim(id, {0, 0, 0}));
+        const auto d = l.drops();
+        ASSERT_EQ(d.size(), 1u) << id;
+        const Entity e = std::get<0>(d[0]);
+        const auto* look = l.w.get<engine::render::MeshMaterial3d<StandardMaterial>>(e);
+        ASSERT_TRUE(look) << id;
+        const StandardMaterial* m =
+            l.w.resource<engine::Assets<StandardMaterial>>()->get(look->material);
+        ASSERT_TRUE(m) << id;
+        EXPECT_LT(glm::distance(m->base_color, glm::vec4(colour, 1.0f)), 1e-6f) << id;
+        l.w.despawn(e);
+    }
+}
 
 TEST(QuestDrops, KillsDropItemsThatThePlayerPicksUp) {
     Quest q = quest_of({sector("gate")});

@@ -8,20 +8,13 @@
 #include "map/map.hpp"
 #include "pex/pex.hpp"
 #include "quest/quest.hpp"
+#include "support/overlay.hpp"
 #include "support/sample_data.hpp"
 
 namespace vorl::quest {
 namespace {
 
-pex::Index with_files(const pex::Index& base,
-                      std::vector<std::pair<std::string, std::string>> list) {
-    std::vector<std::pair<std::string, pex::OverlayEntry>> entries;
-    for (auto& [path, text] : list)
-        entries.push_back(
-            {path,
-             {pex::OverlayKind::Contents, std::make_shared<pex::Bytes>(text.begin(), text.end())}});
-    return pex::with_overlay(base, std::move(entries));
-}
+using test_support::with_files;
 
 TEST(QuestTables, ScenariosAndTheirAttributeRules) {
     auto s = read_scenarios(R"(<XML>

@@ -35,4 +35,13 @@ inline Outcome run(const std::string& line) {
     return r;
 }
 
+// A profile of the quick graphics: the graphics that program tests do not look at cost a
+// software rasteriser most, so anisotropic filtering, multisampling and the post effects stay
+// off and the camera draws straight into its picture.
+inline void write_fast_profile(const std::filesystem::path& p) {
+    std::ofstream(p) << "gfx_aniso=1\ngfx_aa=off\ngfx_tonemap=none\ngfx_exposure=0\n"
+                        "gfx_saturation=1\ngfx_bloom=0\ngfx_sharpen=0\ngfx_vignette=0\n"
+                        "gfx_aberration=0\ngfx_hit_flash=0\n";
+}
+
 }  // namespace test_support

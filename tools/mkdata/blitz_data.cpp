@@ -1,7 +1,9 @@
 // Content module: the blitzkrieg table (system/blitzkrieg.xml) with all its sections: the honour
-// economy, both building zones, six upgrades of four levels, honour per kill and per actor, three
-// honour crates, three reinforcement waves per side, the radar, barricade, guardian and soldier
-// spawns of both teams, one route each way and a row for every one of the nine classes.
+// economy, both building zones, six upgrades of four levels, honour per kill and per NPC kind,
+// two honour crates, three reinforcement waves per side (knights as barricades fall, the
+// terminator for the enemy when the last one falls: states of the radars' state machines), the
+// radar, barricade, guardian and soldier spawns of both teams, one route each way (route 1 blue,
+// route 2 red) and a row for every one of the nine classes.
 #include "mkdata.hpp"
 
 namespace {
@@ -23,6 +25,7 @@ constexpr const char* kBlitzTable = R"(<?xml version="1.0" encoding="UTF-8"?>
                 assistDelay="5"/>
   <HONOR_ITEM_LIST respawnTime="30">
     <HONOR_ITEM actor="honoritem"/>
+    <HONOR_ITEM actor="honoritem"/>
   </HONOR_ITEM_LIST>
   <DPS katana="1.2" dagger="1.3" doubleKatana="1.2" shotGun="1.1" machineGun="1.05" rifle="1.0"/>
   <DELAY katana="1" dagger="1" doubleKatana="1" shotGun="2" machineGun="2" rifle="2"/>
@@ -30,8 +33,9 @@ constexpr const char* kBlitzTable = R"(<?xml version="1.0" encoding="UTF-8"?>
     <HONOR_ACTOR actorType="radar" single="300" all="100"/>
     <HONOR_ACTOR actorType="barricade" single="100" all="30"/>
     <HONOR_ACTOR actorType="guardian" single="200" all="50"/>
-    <HONOR_ACTOR actorType="soldier" single="10" all="0"/>
-    <HONOR_ACTOR actorType="honoritem" single="50" all="0"/>
+    <HONOR_ACTOR actorType="knifeman" single="10" all="0"/>
+    <HONOR_ACTOR actorType="knight" single="20" all="5"/>
+    <HONOR_ACTOR actorType="terminator" single="150" all="40"/>
   </HONOR_LIST>
   <ROUTE_LIST>
     <ROUTE id="1" route1="route_blitz_blue_01" route2="route_blitz_blue_02"
@@ -49,9 +53,9 @@ constexpr const char* kBlitzTable = R"(<?xml version="1.0" encoding="UTF-8"?>
   <FINISH_DELAY_TIME FinishDelayTime="5"/>
   <BUILDING reduceDamageRatioFromPlayer="0.5"/>
   <REINFORCE_LIST>
-    <REINFORCE barricadeCount="9" state="reinforce_soldier" alliance="true"/>
-    <REINFORCE barricadeCount="6" state="reinforce_soldier" alliance="false"/>
-    <REINFORCE barricadeCount="3" state="reinforce_guardian" alliance="true"/>
+    <REINFORCE barricadeCount="2" state="summon_knight" alliance="true"/>
+    <REINFORCE barricadeCount="1" state="summon_knight" alliance="true"/>
+    <REINFORCE barricadeCount="0" state="summon_terminator" alliance="false"/>
   </REINFORCE_LIST>
   <SPAWN_LIST>
     <SPAWN actor="radar" num="1" team="1"/>

@@ -8,6 +8,7 @@
 
 #include "mkdata.hpp"
 #include "mkdata/character_clips.hpp"
+#include "mkdata/clan_art.hpp"
 #include "mkdata/figures.hpp"
 #include "mkdata/menu_tables.hpp"
 #include "mkdata/mode_data.hpp"
@@ -231,8 +232,10 @@ void add_characters(mkdata::Tree& tree) {
 
     tree.add_text(
         "system/strings.xml",
-        mkdata::modes::with_rows(mkdata::modes::with_rows(kStrings, mkdata::modes::kStringRows),
-                                 mkdata::menu::kStringRows));
+        mkdata::modes::with_rows(
+            mkdata::modes::with_rows(mkdata::modes::with_rows(kStrings, mkdata::modes::kStringRows),
+                                     mkdata::menu::kStringRows),
+            mkdata::clan::kStringRows));
     tree.add_text("system/worlditem.xml", kWorldItems);
     tree.add("model/worlditem/base_effect.elu", ring("base_effect", "flashbang.png", 30, 4));
     tree.add("model/worlditem/base_effect.elu.ani", elu::write_ani(spin_clip("base_effect", 60)));

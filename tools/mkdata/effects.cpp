@@ -220,6 +220,18 @@ constexpr Effect kEffects[] = {
     {"ef_repair_overtime_begin", "ef_repair_overtime_begin.elu", "ef_repair_overtime_begin.elu.ani",
      "once", nullptr},
     {"ef_repair_overtime", "ef_repair_overtime.elu", "ef_repair_overtime.elu.ani", "loop", nullptr},
+    {"ef_Blitz_RadarBuff", "ef_blitz_radarbuff.elu", "ef_blitz_radarbuff.elu.ani", "once", nullptr},
+    {"ef_Blitz_BarricadeBuff", "ef_blitz_barricadebuff.elu", "ef_blitz_barricadebuff.elu.ani",
+     "once", nullptr},
+    {"ef_Blitz_CombatOfficerBuff", "ef_blitz_combatofficerbuff.elu",
+     "ef_blitz_combatofficerbuff.elu.ani", "once", nullptr},
+    {"ef_Blitz_HonorItem", "ef_blitz_honoritem.elu", "ef_blitz_honoritem.elu.ani", "once", nullptr},
+    {"ef_Blitz_LessHonor_Gain", "ef_blitz_lesshonor_gain.elu", "ef_blitz_lesshonor_gain.elu.ani",
+     "once", nullptr},
+    {"ef_Blitz_LegularHonor_Gain", "ef_blitz_legularhonor_gain.elu",
+     "ef_blitz_legularhonor_gain.elu.ani", "once", nullptr},
+    {"ef_Blitz_MoreHonor_Gain", "ef_blitz_morehonor_gain.elu", "ef_blitz_morehonor_gain.elu.ani",
+     "once", nullptr},
 };
 
 std::string effect_list() {
@@ -321,6 +333,27 @@ void add_effects(mkdata::Tree& tree) {
                      lasting ? clip(n, 160, {{0, 0.9f}, {16, 1.1f}, {33, 0.9f}})
                              : clip(n, 96, {{0, 0.3f}, {10, 1.0f}, {21, 1.3f}}));
         }
+    }
+
+    // The blitzkrieg's: zone glows round the body (green radar, blue barricade, orange officer),
+    // the crate's return and the honour gains, small to large.
+    const struct {
+        const char* name;
+        const char* texture;
+        float size;
+        bool ring;
+    } blitz[] = {{"ef_blitz_radarbuff", "ef_heal.tga", 0.6f, true},
+                 {"ef_blitz_barricadebuff", "ef_repair.tga", 0.6f, true},
+                 {"ef_blitz_combatofficerbuff", "ef_fire.tga", 0.6f, true},
+                 {"ef_blitz_honoritem", "ef_flash.tga", 1.0f, false},
+                 {"ef_blitz_lesshonor_gain", "ef_flash.tga", 0.3f, false},
+                 {"ef_blitz_legularhonor_gain", "ef_flash.tga", 0.5f, false},
+                 {"ef_blitz_morehonor_gain", "ef_fire.tga", 0.8f, false}};
+    for (const auto& e : blitz) {
+        const std::string path = std::string("sfx/") + e.name + ".elu";
+        tree.add(path, e.ring ? halo(e.name, glowing(e.name, e.texture), e.size, 1.0f)
+                              : burst(e.name, glowing(e.name, e.texture), e.size));
+        tree.add(path + ".ani", clip(e.name, 60, {{0, 0.3f}, {10, 1.0f}, {40, 1.1f}, {60, 0.2f}}));
     }
 
     // Sprite textures and what the effect models draw with.

@@ -243,6 +243,7 @@ std::vector<ClipFile> radar_clips() {
     elu::Clip spin = mkdata::spin_clip("Bip01 Head", 60);
     return {
         {"idle", "idle.ani", "loop", spin},
+        {"call", "call.ani", "once", mkdata::spin_clip("Bip01 Head", 40)},
         {"die", "die.ani", "once",
          clip(30, {root(kStructure, {{0, {0, 0, 0}}, {30, {0, -90, 0}}})})},
     };
@@ -361,11 +362,21 @@ constexpr const char* kActorTable = R"(<?xml version="1.0" encoding="UTF-8"?>
   <ACTOR name="knight_blue" model="lizard" ai.fsm="melee" max_hp="150" max_ap="30" collision.radius="35" collision.height="170" speed="340" rotspeed="6" groggyRecoverPerSec="10" sound.die="npc_lizard_die" type="soldier"/>
   <ACTOR name="archer_blue" model="skeleton_mage" ai.fsm="ranged" max_hp="90" max_ap="10" collision.radius="30" collision.height="165" speed="280" rotspeed="5" groggyRecoverPerSec="10" sound.die="npc_skeleton_die" type="soldier"/>
   <ACTOR name="patrol_blue" model="lizard" ai.fsm="patrol" max_hp="120" collision.radius="35" collision.height="170" speed="250" rotspeed="4" type="soldier"/>
-  <ACTOR name="radar_red" model="radar" ai.fsm="structure" max_hp="800" max_ap="200" collision.radius="45" collision.height="200" neverblasted="true" neverblasted.sound="fx\bullethit_mt_met" type="radar"/>
+  <ACTOR name="radar_red" model="radar" ai.fsm="blitz_radar_red" max_hp="800" max_ap="200" collision.radius="45" collision.height="200" neverblasted="true" neverblasted.sound="fx\bullethit_mt_met" type="radar"/>
   <ACTOR name="radar_blue" model="radar" ai.fsm="structure" max_hp="800" max_ap="200" collision.radius="45" collision.height="200" neverblasted="true" type="radar"/>
-  <ACTOR name="barricade_red" model="barricade" ai.fsm="structure" max_hp="600" collision.radius="100" collision.height="130" neverblasted="true" type="barricade"/>
+  <ACTOR name="barricade_red" model="barricade" ai.fsm="structure" max_hp="300" collision.radius="100" collision.height="130" neverblasted="true" type="barricade"/>
   <ACTOR name="barricade_blue" model="barricade" ai.fsm="structure" max_hp="600" collision.radius="100" collision.height="130" neverblasted="true" type="barricade"/>
-  <ACTOR name="guardian" model="golem" ai.fsm="boss" max_hp="2000" max_ap="400" collision.radius="55" collision.height="260" speed="220" rotspeed="3" groggyRecoverPerSec="30" boss="true" sound.die="npc_golem_die" type="guardian"/>
+  <ACTOR name="guardian" model="golem" ai.fsm="boss" max_hp="6000" max_ap="400" collision.radius="55" collision.height="260" speed="220" rotspeed="3" groggyRecoverPerSec="30" boss="true" sound.die="npc_golem_die" type="guardian"/>
+  <!-- The blitzkrieg's own: the blue radar and barricade, the red guardian, the soldiers that
+       march along the routes, the reinforcements and the honour crate. -->
+  <ACTOR name="radar" model="radar" ai.fsm="blitz_radar_blue" max_hp="800" max_ap="200" collision.radius="45" collision.height="200" neverblasted="true" type="radar"/>
+  <ACTOR name="barricade" model="barricade" ai.fsm="structure" max_hp="300" collision.radius="100" collision.height="130" neverblasted="true" type="barricade"/>
+  <ACTOR name="guardian_red" model="golem" ai.fsm="boss" max_hp="6000" max_ap="400" collision.radius="55" collision.height="260" speed="220" rotspeed="3" groggyRecoverPerSec="30" boss="true" sound.die="npc_golem_die" type="guardian"/>
+  <ACTOR name="soldier" model="lizard" ai.fsm="blitz_soldier" max_hp="120" max_ap="10" collision.radius="35" collision.height="170" speed="300" rotspeed="6" sound.die="npc_lizard_die" type="knifeman"/>
+  <ACTOR name="soldier_red" model="lizard" ai.fsm="blitz_soldier" max_hp="120" max_ap="10" collision.radius="35" collision.height="170" speed="300" rotspeed="6" sound.die="npc_lizard_die" type="knifeman"/>
+  <ACTOR name="knight" model="lizard" ai.fsm="blitz_soldier" max_hp="200" max_ap="40" collision.radius="40" collision.height="190" speed="320" rotspeed="6" sound.die="npc_lizard_die" type="knight"/>
+  <ACTOR name="terminator" model="golem" ai.fsm="blitz_soldier" max_hp="1500" max_ap="300" collision.radius="55" collision.height="260" speed="240" rotspeed="3" boss="true" sound.die="npc_golem_die" type="terminator"/>
+  <ACTOR name="honoritem" model="radar" ai.fsm="structure" max_hp="60" collision.radius="40" collision.height="120" neverblasted="true" type="honor_item"/>
 </XML>
 )";
 
@@ -427,6 +438,57 @@ constexpr const char* kStateMachines = R"(<?xml version="1.0" encoding="UTF-8"?>
       <TRANS next="__die" cond="hpEqual:0"/>
     </STATE>
   </FSM>
+  <FSM name="blitz_soldier" entrystate="march">
+    <STATE name="march" func="findTargetInDist:1200,runWaypointsAlongRoute">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="chase" cond="hasTarget"/>
+    </STATE>
+    <STATE name="chase" enterfunc="buildWaypointsToTarget" func="findTarget,rotateToTarget,runWaypoints">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="march" cond="hasNoTarget"/>
+      <TRANS next="strike" cond="distTarget:0;150,lookAtTarget:40"/>
+      <TRANS next="march" cond="FailedBuildWayPoints"/>
+    </STATE>
+    <STATE name="strike" action="swing" cooltime="800" enterfunc="faceToTarget" func="findTarget,rotateToTarget">
+      <TRANS next="chase" cond="endAction"/>
+    </STATE>
+  </FSM>
+  <FSM name="blitz_radar_blue" entrystate="stand">
+    <STATE name="stand" action="hum">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="wave" cond="timeElapsedSinceEntered:15000"/>
+    </STATE>
+    <STATE name="wave" action="wave_blue">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="stand" cond="endAction"/>
+    </STATE>
+    <STATE name="summon_knight" action="knights_blue">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="stand" cond="endAction"/>
+    </STATE>
+    <STATE name="summon_terminator" action="terminator_blue">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="stand" cond="endAction"/>
+    </STATE>
+  </FSM>
+  <FSM name="blitz_radar_red" entrystate="stand">
+    <STATE name="stand" action="hum">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="wave" cond="timeElapsedSinceEntered:15000"/>
+    </STATE>
+    <STATE name="wave" action="wave_red">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="stand" cond="endAction"/>
+    </STATE>
+    <STATE name="summon_knight" action="knights_red">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="stand" cond="endAction"/>
+    </STATE>
+    <STATE name="summon_terminator" action="terminator_red">
+      <TRANS next="__die" cond="hpEqual:0"/>
+      <TRANS next="stand" cond="endAction"/>
+    </STATE>
+  </FSM>
   <FSM name="boss" entrystate="guard">
     <STATE name="guard" action="stand" func="findTargetInHeight:300">
       <TRANS next="call" cond="hasTarget,SummonLess:2,dice:40"/>
@@ -483,6 +545,34 @@ constexpr const char* kActions = R"(<?xml version="1.0" encoding="UTF-8"?>
     <EFFECT delay="0" mesh="ef_summon" posparts="head"/>
     <SUMMON delay="600" name="knight_blue" range="250" angle="40" route="0"/>
     <SUMMON delay="600" name="knight_blue" range="250" angle="-40" route="0"/>
+  </ACTION>
+  <ACTION name="wave_blue" animation="call">
+    <SUMMON delay="300" name="soldier" range="300" angle="30" route="1"/>
+    <SUMMON delay="300" name="soldier" range="300" angle="-30" route="1"/>
+  </ACTION>
+  <ACTION name="knights_blue" animation="call">
+    <EFFECT delay="0" mesh="ef_summon" posparts="head"/>
+    <SUMMON delay="300" name="knight" range="300" angle="40" route="1"/>
+    <SUMMON delay="300" name="knight" range="300" angle="0" route="1"/>
+    <SUMMON delay="300" name="knight" range="300" angle="-40" route="1"/>
+  </ACTION>
+  <ACTION name="terminator_blue" animation="call">
+    <EFFECT delay="0" mesh="ef_summon" posparts="head"/>
+    <SUMMON delay="300" name="terminator" range="400" angle="0" route="1"/>
+  </ACTION>
+  <ACTION name="wave_red" animation="call">
+    <SUMMON delay="300" name="soldier_red" range="300" angle="30" route="2"/>
+    <SUMMON delay="300" name="soldier_red" range="300" angle="-30" route="2"/>
+  </ACTION>
+  <ACTION name="knights_red" animation="call">
+    <EFFECT delay="0" mesh="ef_summon" posparts="head"/>
+    <SUMMON delay="300" name="knight" range="300" angle="40" route="2"/>
+    <SUMMON delay="300" name="knight" range="300" angle="0" route="2"/>
+    <SUMMON delay="300" name="knight" range="300" angle="-40" route="2"/>
+  </ACTION>
+  <ACTION name="terminator_red" animation="call">
+    <EFFECT delay="0" mesh="ef_summon" posparts="head"/>
+    <SUMMON delay="300" name="terminator" range="400" angle="0" route="2"/>
   </ACTION>
 </XML>
 )";

@@ -3,8 +3,9 @@
 // start, the NPC spawn spots of every kind and, on the first two, the portal's link dummy; the
 // map set "Sample Ruins" leads from the gate through the hall to the crypt, and the survival set
 // "Sample Pit" rings round the three. Scenarios of quest levels 1 to 5 (one special, sacrificing
-// two skulls), one challenge of two sectors, the sacrifice table and the drop table with its
-// "G11" set. Centimetres, Z up; textures are the arena's, found by file name.
+// two skulls), a challenge of two sectors and a short one over two small rooms (quest_yard,
+// quest_keep) that a standing player can play through, the sacrifice table and the drop table
+// with its "G11" set. Centimetres, Z up; textures are the arena's, found by file name.
 #include <cmath>
 #include <string>
 
@@ -30,14 +31,30 @@ glm::vec3 facing(float degrees) {
     return {std::sin(r), std::cos(r), 0.0f};
 }
 
+struct Materials {
+    std::uint32_t ground, brick, crate;
+};
+
+Materials materials(Builder& b, const Room& room) {
+    const std::string name = room.name;
+    return {b.material({.name = name + "_ground_mt_con", .diffuse_map = room.ground}),
+            b.material({.name = name + "_wall", .diffuse_map = "wall_brick.png"}),
+            b.material({.name = name + "_crate_mt_wod", .diffuse_map = "crate_wood.jpg"})};
+}
+
+// The map's geometry, its XML and its collision under maps/NAME/, with the arena's sky.
+void add_map(mkdata::Tree& tree, Builder& b, const std::string& name) {
+    b.map.objects = {"arena_sky.elu"};
+    const std::string base = "maps/" + name + "/" + name;
+    tree.add(base + ".kt", vorl::map::write_kt(b.map));
+    const std::string xml = vorl::map::write_map_xml(b.map);
+    tree.add(base + ".kt.xml", mkdata::Bytes(xml.begin(), xml.end()));
+    tree.add(base + ".kt.col", mkdata::maps::collision_file(b));
+}
+
 void build_room(mkdata::Tree& tree, const Room& room) {
     Builder b;
-    const auto ground =
-        b.material({.name = std::string(room.name) + "_ground_mt_con", .diffuse_map = room.ground});
-    const auto brick =
-        b.material({.name = std::string(room.name) + "_wall", .diffuse_map = "wall_brick.png"});
-    const auto crate = b.material(
-        {.name = std::string(room.name) + "_crate_mt_wod", .diffuse_map = "crate_wood.jpg"});
+    const auto [ground, brick, crate] = materials(b, room);
 
     // The room, and the waiting booth east of it (3 x 3 m, closed all round).
     b.floor(ground, -800, -800, 800, 800, 0, 800, 300);
@@ -65,14 +82,40 @@ void build_room(mkdata::Tree& tree, const Room& room) {
     d.push_back({"spawn_npc_range_02", {650, 650, 0}, facing(-150)});
     d.push_back({"spawn_npc_boss_01", {0, 250, 0}, facing(180)});
     if (room.link) d.push_back({"link01", {0, 720, 0}, facing(0)});
-    b.map.objects = {"arena_sky.elu"};
+    add_map(tree, b, room.name);
+}
 
-    const std::string folder = std::string("maps/") + room.name + "/";
-    const std::string base = folder + room.name;
-    tree.add(base + ".kt", vorl::map::write_kt(b.map));
-    const std::string xml = vorl::map::write_map_xml(b.map);
-    tree.add(base + ".kt.xml", mkdata::Bytes(xml.begin(), xml.end()));
-    tree.add(base + ".kt.col", mkdata::maps::collision_file(b));
+// A short room of 10 x 10 m for the demonstration challenge, with its waiting booth: the player
+// starts at its south side with a lone NPC spot just in front (so that a standing player's blows
+// reach what comes there and its drop lies at the player's feet) and, on the first room, the
+// portal just behind, so that a player who stays where the fight began takes it.
+void build_yard(mkdata::Tree& tree, const Room& room) {
+    Builder b;
+    const auto [ground, brick, crate] = materials(b, room);
+
+    b.floor(ground, -500, -500, 500, 500, 0, 500, 300);
+    b.box(brick, brick, {-600, -600, 0}, {600, -500, 400}, 200);
+    b.box(brick, brick, {-600, 500, 0}, {600, 600, 400}, 200);
+    b.box(brick, brick, {-600, -500, 0}, {-500, 500, 400}, 200);
+    b.box(brick, brick, {500, -500, 0}, {600, 500, 400}, 200);
+    b.floor(ground, 700, -150, 1000, 150, 0, 300, 300);
+    b.box(brick, brick, {600, -250, 0}, {1100, -150, 400}, 200);
+    b.box(brick, brick, {600, 150, 0}, {1100, 250, 400}, 200);
+    b.box(brick, brick, {1000, -150, 0}, {1100, 150, 400}, 200);
+    b.box(brick, brick, {600, -150, 0}, {700, 150, 400}, 200);
+    b.box(crate, crate, {room.crate_x - 80, 100, 0}, {room.crate_x + 80, 260, 100}, 100);
+
+    auto& d = b.map.dummies;
+    d.push_back({"spawn_solo_01", {0, -300, 0}, facing(0)});
+    d.push_back({"spawn_solo_02", {-200, -350, 0}, facing(0)});
+    d.push_back({"spawn_solo_03", {200, -350, 0}, facing(0)});
+    d.push_back({"wait_pos_01", {850, 0, 0}, facing(-90)});
+    d.push_back({"spawn_npc_front", {0, -260, 0}, facing(180)});
+    d.push_back({"spawn_npc_melee_01", {-250, 300, 0}, facing(180)});
+    d.push_back({"spawn_npc_melee_02", {250, 300, 0}, facing(180)});
+    d.push_back({"spawn_npc_range_01", {0, 400, 0}, facing(180)});
+    if (room.link) d.push_back({"link01", {0, -350, 0}, facing(0)});
+    add_map(tree, b, room.name);
 }
 
 constexpr const char* kQuestMaps = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -153,6 +196,18 @@ constexpr const char* kChallenges = R"(<?xml version="1.0" encoding="UTF-8"?>
       <SPAWN postag="melee_02" num="3" actor="11"/>
     </SECTOR>
   </SCENARIO>
+  <SCENARIO map_id="502" reward_item="200024" players="1" level_limit="1" good_time_sec="120">
+    <SECTOR map="quest_yard" xp="60" bp="25">
+      <SPAWN postag="front" num="1" actor="41" drop="DEMO"/>
+      <SPAWN postag="melee_01" num="1" actor="11" drop="G11"/>
+      <SPAWN postag="melee_02" num="1" actor="41" drop="G11"/>
+    </SECTOR>
+    <SECTOR map="quest_keep" xp="90" bp="35">
+      <SPAWN postag="melee_01" num="1" actor="11" drop="G11"/>
+      <SPAWN postag="melee_02" num="1" actor="41" drop="G11"/>
+      <SPAWN postag="range_01" num="1" actor="12" drop="G11"/>
+    </SECTOR>
+  </SCENARIO>
 </XML>
 )";
 
@@ -180,6 +235,9 @@ constexpr const char* kDrops = R"(<?xml version="1.0" encoding="UTF-8"?>
       <ITEM id="200024" rate="0.1" rent_period="7"/>
     </ITEMSET>
   </DROPSET>
+  <DROPSET name="DEMO">
+    <ITEMSET QL="0"><ITEM id="200005" rate="1"/></ITEMSET>
+  </DROPSET>
 </XML>
 )";
 
@@ -188,6 +246,8 @@ void add_quest_data(mkdata::Tree& tree) {
                              Room{"quest_hall", true, -350, "metal_plate.jpg"},
                              Room{"quest_crypt", false, 300, "pillar_stone.bmp"}})
         build_room(tree, room);
+    build_yard(tree, Room{"quest_yard", true, 250, "plaza_stone.bmp"});
+    build_yard(tree, Room{"quest_keep", false, -250, "metal_plate.jpg"});
     tree.add_text("system/questmap.xml", kQuestMaps);
     tree.add_text("system/survivalmap.xml", kSurvivalMaps);
     tree.add_text("system/scenario.xml", kScenarios);

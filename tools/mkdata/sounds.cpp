@@ -318,6 +318,14 @@ void add_sounds(mkdata::Tree& tree) {
     // The ring of a flash bang: a steady high tone that loops cleanly (a whole number of cycles).
     add(tree, "fx_flashbang", tone(1.0, 3150.0, 1.0, 0.0, 0.25));
 
+    // The blitzkrieg's cues: honour gains by size, good and bad news, help.
+    add(tree, "Blitzkrieg/lessgainhonor", tone(0.15, 880, 1.1, 6, 0.35));
+    add(tree, "Blitzkrieg/regulargainhonor", tone(0.2, 1175, 1.15, 5, 0.35));
+    add(tree, "Blitzkrieg/moregainhonor", tone(0.3, 1568, 1.2, 4, 0.4));
+    add(tree, "Blitzkrieg/benefit", tone(0.4, 660, 1.5, 3, 0.4));
+    add(tree, "Blitzkrieg/loss", tone(0.5, 440, 0.6, 3, 0.4));
+    add(tree, "Blitzkrieg/help", tone(0.25, 990, 1.0, 5, 0.3));
+
     // Hit beeps.
     add(tree, "hit1", tone(0.07, 1568, 1.0, 6, 0.35));
     add(tree, "hit2", tone(0.12, 1976, 1.0, 5, 0.35));

@@ -2,6 +2,7 @@
 
 #include "bot/bot.hpp"
 #include "clan_page/page.hpp"
+#include "clan_war/war.hpp"
 #include "effect/effect.hpp"
 #include "gameplay/plugin.hpp"
 #include "level/level.hpp"
@@ -23,6 +24,8 @@ void add_program_plugins(engine::App& app) {
                     props::PropsPlugin{phase::MatchStart{}});
     app.add_plugins(effect::FxPlugin{effect::Clock{false, 0.0f}});
     app.add_plugins(game::GamePlugin{});
+    // The clan war's match side, beside the gameplay it names and settles.
+    app.add_plugins(clan::ClanPlugin{});
     app.add_plugins(bot::BotPlugin{});
     app.add_plugins(effect::WarmFxPlugin{});
     app.add_plugins(menu::MenuPlugin{});

@@ -9,8 +9,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/world.hpp"
 #include "engine/transform.hpp"
+#include "engine/world.hpp"
 
 namespace vorl::combat {
 

@@ -47,9 +47,18 @@ void faded_text(ChildBuilder& b, std::string text, engine::ui::TextFont font, Co
             engine::ui::TextColor{vec(color)}, engine::ui::LetterSpacing{spacing}, Fade{color});
 }
 
-void name_label(ChildBuilder& b, NameQuery& names, Entity who, Color color) {
+void name_label(ChildBuilder& b, NameQuery& names, const ClanNames& clans, Entity who,
+                Color color) {
     std::string text = "?";
     if (auto name = names.get(who)) text = (*name).value;
+    if (clans.war && clans.art && clans.members) {
+        if (auto member = clans.members->get(who)) {
+            // The emblem keeps its own colours: it carries no Fade.
+            const clan::Side& side = clans.war->sides[(*member).rival ? 1 : 0];
+            ui::spawn(b, clan::emblem_bundle(*clans.art, side.emblem, side.background, 20));
+            text = (*member).name;
+        }
+    }
     faded_text(b, std::move(text), face(ui::FONT_BOLD, 14), color);
 }
 
@@ -103,13 +112,14 @@ RowColors row_colors(bool player_kill, bool player_death, std::optional<game::Te
 // ---- builders ---------------------------------------------------------------------------------
 
 void build_row(engine::EntityCommands& row, const RowColors& colors, NameQuery& names,
-               bool self_kill, const game::Killed& kill, const std::string& label) {
+               const ClanNames& clans, bool self_kill, const game::Killed& kill,
+               const std::string& label) {
     row.with_children([&](ChildBuilder& b) {
         ui::spawn(b, card_backdrop(colors.plate, 1, 8), Fade{colors.plate}, engine::ui::ZIndex{-1});
-        if (!self_kill) name_label(b, names, kill.attacker, colors.killer);
+        if (!self_kill) name_label(b, names, clans, kill.attacker, colors.killer);
         chip(b, label);
         if (kill.headshot) faded_text(b, "HEADSHOT", face(ui::FONT_BOLD, 9), kTagRed, 1.26f);
-        name_label(b, names, kill.victim, colors.victim);
+        name_label(b, names, clans, kill.victim, colors.victim);
     });
 }
 
@@ -176,7 +186,9 @@ void add(engine::Commands commands, engine::Res<engine::Time<>> time,
          Query<Entity, With<game::Player>> players, Query<Confirm&, Without<Row>> confirms,
          Query<engine::ui::Text&, With<ConfirmName>, Without<ConfirmTag>> confirm_names,
          Query<engine::ui::Text&, engine::Visibility&, With<ConfirmTag>, Without<ConfirmName>>
-             confirm_tags) {
+             confirm_tags,
+         OptRes<clan::ClanWar> war, OptRes<clan::ClanArt> art, MemberQuery members) {
+    const ClanNames clans{war.get(), art.get(), &members};
     auto box = boxes.single();
     auto confirm = confirms.single();
     auto name_text = confirm_names.single();
@@ -224,7 +236,7 @@ void add(engine::Commands commands, engine::Res<engine::Time<>> time,
         engine::EntityCommands row = commands.spawn(n, slide, Row{std::nullopt, now});
         const Entity id = row.id();
         commands.entity(*box).add_child(id);
-        build_row(row, colors, names, self_kill, k, weapon_label(kind, self_kill));
+        build_row(row, colors, names, clans, self_kill, k, weapon_label(kind, self_kill));
     }
 }
 

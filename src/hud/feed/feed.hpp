@@ -8,6 +8,8 @@
 #include <string>
 
 #include "actor/actor.hpp"
+#include "clan/clan.hpp"
+#include "clan/picture.hpp"
 #include "engine/ecs.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_plugin.hpp"
@@ -63,11 +65,21 @@ RowColors row_colors(bool player_kill, bool player_death, std::optional<game::Te
 // ---- builders -----------------------------------------------------------------------------
 
 using NameQuery = Query<const engine::Name&>;
+using MemberQuery = Query<const clan::Member&>;
+
+// What a clan war adds to the names: each clan member's emblem and member name, while the war
+// and its pictures exist.
+struct ClanNames {
+    const clan::ClanWar* war = nullptr;
+    const clan::ClanArt* art = nullptr;
+    MemberQuery* members = nullptr;
+};
 
 // The children of one row: plate, killer name (not for a self-kill), chip, "HEADSHOT" for a
-// headshot, victim name.
+// headshot, victim name; in a clan war a member's name follows its clan's emblem.
 void build_row(engine::EntityCommands& row, const RowColors& colors, NameQuery& names,
-               bool self_kill, const game::Killed& kill, const std::string& label);
+               const ClanNames& clans, bool self_kill, const game::Killed& kill,
+               const std::string& label);
 // The confirm line under `parent`: "ELIMINATED", the victim's name and the tag, hidden.
 void build_confirm(engine::ChildBuilder& parent);
 
@@ -89,7 +101,8 @@ void add(engine::Commands commands, engine::Res<engine::Time<>> time,
          Query<Entity, With<game::Player>> players, Query<Confirm&, Without<Row>> confirms,
          Query<engine::ui::Text&, With<ConfirmName>, Without<ConfirmTag>> confirm_names,
          Query<engine::ui::Text&, engine::Visibility&, With<ConfirmTag>, Without<ConfirmName>>
-             confirm_tags);
+             confirm_tags,
+         engine::OptRes<clan::ClanWar> war, engine::OptRes<clan::ClanArt> art, MemberQuery members);
 
 void animate(engine::Commands commands, engine::Res<engine::Time<>> time,
              Query<Entity, Row&, engine::ui::UiTransform&, engine::ui::Node&,

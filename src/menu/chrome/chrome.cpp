@@ -210,12 +210,12 @@ void header_bar(ChildBuilder& header, const profile::Profile& profile, const Lev
         figures.align_items = AlignItems::Center;
         b.spawn(figures).with_children([&](ChildBuilder& row) {
             ui::spawn(row, text("BOUNTY", ui::FONT_MONO, 12, kIdle));
-            ui::spawn(row, tabular(format_u32(profile.bounty), 22, kGold));
+            ui::spawn(row, tabular(format_u32(profile.bounty), 22, kGold), Figure{0});
             Node spacer;
             spacer.width = px(20);
             row.spawn(spacer);
             ui::spawn(row, text("MEDALS", ui::FONT_MONO, 12, kIdle));
-            ui::spawn(row, tabular(format_u32(profile.medals), 22, kLight));
+            ui::spawn(row, tabular(format_u32(profile.medals), 22, kLight), Figure{1});
         });
         Node xp;
         xp.flex_direction = FlexDirection::Row;
@@ -420,6 +420,14 @@ void mark(engine::Res<State> state, engine::Query<const Watermark&, Node&> marks
     for (auto [watermark, node] : marks) {
         const Display want = watermark.tab == state->tab ? Display::Flex : Display::None;
         if (node.get().display != want) node->display = want;
+    }
+}
+
+void figures(engine::Res<profile::Profile> profile, engine::Query<const Figure&, Text&> texts) {
+    if (!profile.is_changed()) return;
+    for (auto [figure, text] : texts) {
+        const std::string want = format_u32(figure.kind == 0 ? profile->bounty : profile->medals);
+        if (text.get().text != want) text->text = want;
     }
 }
 

@@ -29,6 +29,10 @@ struct Quiet {};
 struct Watermark {
     std::uint8_t tab = 0;
 };
+// A figure of the header that follows the profile while the screen lasts: 0 bounty, 1 medals.
+struct Figure {
+    std::uint8_t kind = 0;
+};
 // The toast on screen, seconds since it appeared.
 struct ToastView {
     float age = 0.0f;
@@ -94,5 +98,9 @@ void quiet_look(
     engine::Query<engine::ui::TextColor&> texts);
 
 void mark(engine::Res<State> state, engine::Query<const Watermark&, engine::ui::Node&> marks);
+
+// The header's bounty and medals after the profile changed (a purchase, a sale).
+void figures(engine::Res<profile::Profile> profile,
+             engine::Query<const Figure&, engine::ui::Text&> texts);
 
 }  // namespace vorl::menu::chrome
