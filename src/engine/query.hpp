@@ -253,6 +253,8 @@ public:
             std::array<int, NF> filters;
         };
         std::vector<Match> matches;
+        // By archetype: the index of its match, or -1; the lookup of one entity's table.
+        std::vector<std::int32_t> match_of;
         std::size_t seen = 0;
 
         void update(const World& w) {
@@ -281,6 +283,7 @@ public:
                     }(),
                     ...);
                 (void)i, (void)j;
+                match_of.push_back(ok ? static_cast<std::int32_t>(matches.size()) : -1);
                 if (ok) matches.push_back(m);
             }
         }
@@ -432,15 +435,14 @@ private:
     const typename State::Match* locate(Entity e) {
         const auto* meta = world_->meta(e);
         if (!meta || !meta->placed) return nullptr;
-        for (auto& match : state_->matches) {
-            if (match.archetype != meta->archetype) continue;
-            Archetype& a = world_->archetypes_mut()[match.archetype];
-            std::array<Column*, NF> fcols;
-            for (std::size_t i = 0; i < NF; ++i)
-                fcols[i] = match.filters[i] >= 0 ? &a.columns[match.filters[i]] : nullptr;
-            return row_passes(fcols, meta->row) ? &match : nullptr;
-        }
-        return nullptr;
+        const auto& match_of = state_->match_of;
+        if (meta->archetype >= match_of.size() || match_of[meta->archetype] < 0) return nullptr;
+        const auto& match = state_->matches[static_cast<std::size_t>(match_of[meta->archetype])];
+        Archetype& a = world_->archetypes_mut()[match.archetype];
+        std::array<Column*, NF> fcols;
+        for (std::size_t i = 0; i < NF; ++i)
+            fcols[i] = match.filters[i] >= 0 ? &a.columns[match.filters[i]] : nullptr;
+        return row_passes(fcols, meta->row) ? &match : nullptr;
     }
 
     bool row_passes(const std::array<Column*, NF>& fcols, std::size_t r) const {

@@ -1,7 +1,6 @@
 #include "engine/transform.hpp"
 
 #include <algorithm>
-#include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -72,7 +71,9 @@ void begin_run(Propagation& s) {
     if (++s.run == 0) {
         s.dirty.assign(s.dirty.size(), 0);
         s.on_path.assign(s.on_path.size(), 0);
-        s.run = 1;
+        s.root_run.assign(s.root_run.size(), 0);
+        // 0 stands for "no run": the run before this one must not be 0.
+        s.run = 2;
     }
 }
 
@@ -85,23 +86,28 @@ void mark_dirty(Propagation& s, Query<const Parent&>& parents, Entity e) {
     }
 }
 
-// The roots of this run, sorted; those that were not roots last time are dirty (they may have
-// just lost their parent).
-template <class Roots>
-void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots) {
-    std::vector<Entity> now;
-    for (Entity e : roots) now.push_back(e);
-    std::sort(now.begin(), now.end(), [](Entity a, Entity b) { return a.bits() < b.bits(); });
-    std::vector<Entity> added;
-    std::set_difference(now.begin(), now.end(), s.roots.begin(), s.roots.end(),
-                        std::back_inserter(added),
-                        [](Entity a, Entity b) { return a.bits() < b.bits(); });
-    for (Entity e : added) mark_dirty(s, parents, e);
-    s.roots = std::move(now);
-}
-
 bool worth_a_visit(const Propagation& s, Entity e) {
     return marked(s.dirty, e, s.run) || marked(s.on_path, e, s.run);
+}
+
+// The roots of this run worth a visit, sorted; those that were not roots in the last run are
+// dirty (they may have just lost their parent).
+template <class Roots>
+void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots) {
+    const std::uint32_t last = s.run - 1;
+    s.roots.clear();
+    for (Entity e : roots) {
+        if (e.index >= s.root_run.size()) {
+            s.root_run.resize(e.index + 1, 0);
+            s.root_id.resize(e.index + 1, Entity::null());
+        }
+        if (s.root_run[e.index] != last || s.root_id[e.index] != e) mark_dirty(s, parents, e);
+        s.root_run[e.index] = s.run;
+        s.root_id[e.index] = e;
+        if (worth_a_visit(s, e)) s.roots.push_back(e);
+    }
+    std::sort(s.roots.begin(), s.roots.end(),
+              [](Entity a, Entity b) { return a.bits() < b.bits(); });
 }
 
 using Nodes = Query<const Transform*, GlobalTransform*, const Children*>;
@@ -171,8 +177,7 @@ void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots,
     for (Entity e : moved_under) mark_dirty(s, parents, e);
     for (Entity e : fresh) mark_dirty(s, parents, e);
     note_roots(s, parents, roots);
-    for (Entity e : s.roots)
-        if (worth_a_visit(s, e)) propagate_down(nodes, commands, s, e, glm::mat4(1.0f), false);
+    for (Entity e : s.roots) propagate_down(nodes, commands, s, e, glm::mat4(1.0f), false);
 }
 
 void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots, Seen nodes,
@@ -187,8 +192,7 @@ void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots
     for (Entity e : moved_under) mark_dirty(s, parents, e);
     for (Entity e : fresh) mark_dirty(s, parents, e);
     note_roots(s, parents, roots);
-    for (Entity e : s.roots)
-        if (worth_a_visit(s, e)) visibility_down(nodes, commands, s, e, true, false);
+    for (Entity e : s.roots) visibility_down(nodes, commands, s, e, true, false);
 }
 
 void count_frame(ResMut<FrameCount> frames) {

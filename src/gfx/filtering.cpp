@@ -1,6 +1,7 @@
 // Anisotropic filtering of the textures of the map and standard materials: applied again
 // whenever the level or the number of materials changes, so newly loaded textures get it.
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "gfx/systems.hpp"
 
@@ -25,19 +26,22 @@ void filtering(engine::OptRes<profile::Profile> profile,
 }
 
 void set_anisotropy(engine::World& world, std::uint16_t level) {
-    std::set<std::uint64_t> ids;
+    std::vector<std::uint64_t> ids;
     if (const auto* maps = world.resource<engine::Assets<level::MapMaterial>>())
         maps->for_each([&](auto, const level::MapMaterial& m) {
-            if (!m.diffuse_texture.id().is_default()) ids.insert(m.diffuse_texture.id().value);
+            if (!m.diffuse_texture.id().is_default()) ids.push_back(m.diffuse_texture.id().value);
         });
     if (const auto* std_materials =
             world.resource<engine::Assets<engine::render::StandardMaterial>>())
         std_materials->for_each([&](auto, const engine::render::StandardMaterial& m) {
             if (!m.base_color_texture.id().is_default())
-                ids.insert(m.base_color_texture.id().value);
+                ids.push_back(m.base_color_texture.id().value);
         });
     auto* images = world.resource_mut<engine::Assets<Image>>();
     if (!images) return;
+    // Each image once, in the order of its id.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (std::uint64_t raw : ids) {
         const engine::AssetId<Image> id{raw};
         const Image* image = images->get(id);

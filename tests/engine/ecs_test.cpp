@@ -302,6 +302,8 @@ TEST(Transform, EveryChangeReachesItsBranch) {
     *w.get_mut<Visibility>(a) = Visibility::Hidden;
     w.get_mut<Transform>(a)->translation.z = 3;
     expect_fresh("back under a moved and hidden root");
+    remove_parent(w, mid);
+    expect_fresh("the middle a root again, as it was two runs before");
 }
 
 // An observer's own commands land even when the entity it watches was spawned by a command

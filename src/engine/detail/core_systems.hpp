@@ -22,8 +22,11 @@ void update_time(Local<LastInstant> last, OptRes<TimeUpdateStrategy> strategy,
 // What propagation keeps between its runs: the roots it saw (an entity that loses its parent
 // becomes a root and is brought up to date), and this run's marks by entity index.
 struct Propagation {
-    std::vector<Entity> roots;  // sorted
+    std::vector<Entity> roots;  // those of this run worth a visit, sorted
     std::vector<std::uint32_t> dirty, on_path;
+    // By entity index: the run in which it was last a root, and its id then.
+    std::vector<std::uint32_t> root_run;
+    std::vector<Entity> root_id;
     std::uint32_t run = 0;
 };
 
