@@ -16,13 +16,24 @@
 
 namespace engine::ui {
 
+namespace {
+
+bool same_affine(const Affine2& a, const Affine2& b) {
+    return a.x_axis == b.x_axis && a.y_axis == b.y_axis && a.translation == b.translation;
+}
+
+bool same_edges(const Edges& a, const Edges& b) {
+    return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+
+bool same_box(const NodeBox& a, const NodeBox& b) {
+    return a.size == b.size && same_affine(a.transform, b.transform) &&
+           same_edges(a.border, b.border) && a.clip == b.clip && a.scale == b.scale;
+}
+
+}  // namespace
+
 bool ComputedNode::operator==(const ComputedNode& o) const {
-    auto same_affine = [](const Affine2& a, const Affine2& b) {
-        return a.x_axis == b.x_axis && a.y_axis == b.y_axis && a.translation == b.translation;
-    };
-    auto same_edges = [](const Edges& a, const Edges& b) {
-        return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
-    };
     return size == o.size && position == o.position && same_affine(transform, o.transform) &&
            same_edges(border, o.border) && same_edges(padding, o.padding) && clip == o.clip &&
            stack_index == o.stack_index && visible == o.visible &&
@@ -111,6 +122,23 @@ struct UiLayoutState {
     };
     std::vector<Root> roots;
     bool roots_dirty = true;
+
+    // By NodeId: the node's own draw commands as last built (gradient rows, materials and
+    // uniform offsets counted within the piece), and what they were built from. A piece is built
+    // again only when its geometry, one of its look components or its set of components changed.
+    struct Piece {
+        bool built = false;
+        bool visible = false;
+        NodeBox box;
+        Edges padding;
+        uint32_t table = UINT32_MAX;  // adding or removing a component moves the entity
+        glm::vec2 image_size{0};
+        DrawList list;
+    };
+    std::vector<Piece> pieces;
+    // By NodeId: a look component changed since the node's piece was last looked at (kept while
+    // the node is out of the layout).
+    std::vector<uint8_t> look_changed;
 };
 
 namespace {
@@ -163,6 +191,7 @@ NodeId ensure_node(UiLayoutState& st, Entity e, const Node& style, bool& fresh) 
     st.entity_of[id] = e;
     st.measured[id] = 0;
     st.text_marked[id] = 0;
+    if (id < st.pieces.size()) st.pieces[id].built = false;
     return id;
 }
 
@@ -264,18 +293,25 @@ void stack(UiLayoutState& st, NodeId id, std::vector<NodeId>& out,
     for (const auto& [z, c] : kids) stack(st, c, out, layers, seq, camera);
 }
 
-void draw_node(UiLayoutState& st, NodeId id, DrawListBuilder& b, TextEngine* text,
-               const Assets<image::Image>* images) {
-    const UiLayoutState::Geo& g = st.geo[id];
-    if (!g.visible) return;
-    const Lookup& k = st.look;
+NodeBox box_of(const UiLayoutState& st, NodeId id) {
     const Layout& l = st.tree.layout(id);
+    const UiLayoutState::Geo& g = st.geo[id];
     NodeBox box;
     box.size = {l.width, l.height};
     box.transform = g.transform;
     box.border = l.border;
     box.clip = g.clip;
     box.scale = g.scale;
+    return box;
+}
+
+void draw_node(UiLayoutState& st, NodeId id, DrawListBuilder& b, TextEngine* text,
+               const Assets<image::Image>* images) {
+    const UiLayoutState::Geo& g = st.geo[id];
+    if (!g.visible) return;
+    const Lookup& k = st.look;
+    const Layout& l = st.tree.layout(id);
+    const NodeBox box = box_of(st, id);
     if (box.clip.x >= box.clip.z || box.clip.y >= box.clip.w) return;  // clipped away
 
     DrawListBuilder::NodeLook look;
@@ -395,6 +431,7 @@ void forget_gone_nodes(LayoutRun& r) {
         st.tree.remove(id);
         st.entity_of[id] = Entity::null();
         st.measured[id] = 0;
+        if (id < st.pieces.size()) st.pieces[id].built = false;
         st.node_of.erase(e);
         changed = true;
     };
@@ -663,28 +700,129 @@ void write_computed_nodes(LayoutRun& r) {
     }
 }
 
-// The draw lists of every target.
+// Marks the nodes whose component C changed since the last run.
+template <class C>
+void mark_changed(World& world, Tick last, Tick now, std::vector<uint8_t>& marks) {
+    using Q = Query<const LayoutHandle&, Changed<C>>;
+    Q q(world, world.spot_state<typename Q::State>(), last, now);
+    q.each([&](const LayoutHandle& h) {
+        if (h.id < marks.size()) marks[h.id] = 1;
+    });
+}
+
+// Builds the node's piece again when what it is drawn from changed; true when it did.
+bool refresh_piece(World& world, UiLayoutState& st, NodeId id, bool look_changed, TextEngine* text,
+                   const Assets<image::Image>* images) {
+    UiLayoutState::Piece& p = st.pieces[id];
+    const Layout& l = st.tree.layout(id);
+    const UiLayoutState::Geo& g = st.geo[id];
+    const NodeBox box = box_of(st, id);
+    const detail::EntityMeta* meta = world.meta(st.entity_of[id]);
+    const uint32_t table = meta ? meta->archetype : UINT32_MAX;
+    glm::vec2 image_size(0);
+    if (const ImageNode* img = st.look.image[id]; img && images) {
+        if (const image::Image* im = images->get(AssetId<image::Image>{img->image}))
+            image_size = {float(im->width), float(im->height)};
+    }
+    if (p.built && !look_changed && p.visible == g.visible && same_box(p.box, box) &&
+        same_edges(p.padding, l.padding) && p.table == table && p.image_size == image_size) {
+        return false;
+    }
+    p.built = true;
+    p.visible = g.visible;
+    p.box = box;
+    p.padding = l.padding;
+    p.table = table;
+    p.image_size = image_size;
+    p.list.clear();
+    DrawListBuilder b(p.list);
+    draw_node(st, id, b, text, images);
+    return true;
+}
+
+// Appends a piece to a target's list: its gradient rows, materials and uniforms take their
+// places after those already there, as if its node had been drawn into the list itself.
+void append_piece(DrawList& out, const DrawList& piece) {
+    const int32_t ramp_base = out.ramp_count();
+    out.ramps.insert(out.ramps.end(), piece.ramps.begin(), piece.ramps.end());
+    for (DrawCmd c : piece.cmds) {
+        if (c.gradient >= 0) c.gradient += ramp_base;
+        if (c.material != 0) {
+            const MaterialSource& source = piece.materials[c.material - 1];
+            auto it = std::find(out.materials.begin(), out.materials.end(), source);
+            if (it == out.materials.end()) {
+                out.materials.push_back(source);
+                it = out.materials.end() - 1;
+            }
+            c.material = uint32_t(it - out.materials.begin()) + 1;
+            while (out.uniforms.size() % 16) out.uniforms.push_back(0);
+            const auto from = piece.uniforms.begin() + c.uniform_offset;
+            c.uniform_offset = uint32_t(out.uniforms.size());
+            out.uniforms.insert(out.uniforms.end(), from, from + c.uniform_size);
+        }
+        out.cmds.push_back(c);
+    }
+}
+
+// Nodes whose look changed in this run, every run (also when nothing else asks for a rebuild):
+// after the texts are laid out, so that their new glyphs count. A node that gained or lost a
+// component has moved to another table; true when one has.
+bool mark_looks(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    std::vector<uint8_t>& looks = st.look_changed;
+    looks.resize(st.entity_of.size(), 0);
+    bool moved = false;
+    for (size_t id = 0; id < st.pieces.size(); ++id) {
+        if (!st.pieces[id].built) continue;
+        const detail::EntityMeta* meta = world.meta(st.entity_of[id]);
+        if (meta && meta->archetype != st.pieces[id].table) {
+            st.pieces[id].built = false;  // drawn anew when it is next in the layout
+            moved = true;
+        }
+    }
+    const Tick last = r.last, now = r.now;
+    mark_changed<BackgroundColor>(world, last, now, looks);
+    mark_changed<BorderColor>(world, last, now, looks);
+    mark_changed<BorderRadius>(world, last, now, looks);
+    mark_changed<BoxShadow>(world, last, now, looks);
+    mark_changed<BackgroundGradient>(world, last, now, looks);
+    mark_changed<ImageNode>(world, last, now, looks);
+    mark_changed<MaterialNode>(world, last, now, looks);
+    mark_changed<TextLayoutInfo>(world, last, now, looks);
+    mark_changed<ComputedTextBlock>(world, last, now, looks);
+    mark_changed<TextShadow>(world, last, now, looks);
+    return moved;
+}
+
+// The draw lists of every target, from the pieces of their nodes in stack order.
 void build_draw_lists(LayoutRun& r) {
     World& world = r.world;
     UiLayoutState& st = r.st;
     MeasureContext& ctx = *st.context;
     const UiTargets* targets = r.targets;
     UiDrawLists* lists = world.resource_mut<UiDrawLists>();
-    if (lists) {
-        // The lists keep their storage from frame to frame.
-        lists->targets.resize(st.order.size());
-        size_t slot = 0;
-        for (const auto& [camera, nodes] : st.order) {
-            UiDrawLists::Target& t = lists->targets[slot++];
-            t.list.clear();
-            t.camera = camera;
-            t.list.target_size = targets->of(camera).size;
-            t.list.atlas_pages = ctx.text ? &ctx.text->atlas().pages() : nullptr;
-            DrawListBuilder b(t.list);
-            for (NodeId id : nodes) draw_node(st, id, b, ctx.text, ctx.images);
+    if (!lists) return;
+    st.pieces.resize(st.entity_of.size());
+    std::vector<uint8_t>& looks = st.look_changed;
+    uint32_t built = 0;
+    // The lists keep their storage from frame to frame.
+    lists->targets.resize(st.order.size());
+    size_t slot = 0;
+    for (const auto& [camera, nodes] : st.order) {
+        UiDrawLists::Target& t = lists->targets[slot++];
+        t.list.clear();
+        t.camera = camera;
+        t.list.target_size = targets->of(camera).size;
+        t.list.atlas_pages = ctx.text ? &ctx.text->atlas().pages() : nullptr;
+        for (NodeId id : nodes) {
+            if (refresh_piece(world, st, id, looks[id] != 0, ctx.text, ctx.images)) ++built;
+            looks[id] = 0;
+            append_piece(t.list, st.pieces[id].list);
         }
-        ++lists->generation;
     }
+    lists->nodes_built = built;
+    ++lists->generation;
 }
 
 }  // namespace
@@ -705,7 +843,8 @@ void ui_layout_system(World& world) {
     measure_content(r);
     layout_roots(r);
     layout_texts(r);
-    if (r.changed || picture_changed(r)) {
+    const bool moved = mark_looks(r);
+    if (r.changed || moved || picture_changed(r)) {
         st.built = true;
         gather_all(world, st.look, st.entity_of.size());
         place_and_stack(r);

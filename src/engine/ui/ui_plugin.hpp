@@ -98,6 +98,8 @@ struct UiDrawLists {
     };
     std::vector<Target> targets;
     uint64_t generation = 0;  // grows when any list was rebuilt
+    // Nodes whose commands the last rebuild drew anew; the others' were kept from before.
+    uint32_t nodes_built = 0;
 };
 
 enum class UiSystems : uint8_t {

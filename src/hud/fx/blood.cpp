@@ -140,7 +140,8 @@ void low_blood(Res<game::Settings> settings, Res<RealTime> time,
     const float a = corner_opacity(g, time->elapsed_secs());
     for (auto [image, visibility] : corners) {
         set_visibility(visibility, g > 0.0f ? Visibility::Inherited : Visibility::Hidden);
-        if (g > 0.0f) image->color = Color::srgb(1, 1, 1, a);
+        if (g > 0.0f && image.get().color != Color::srgb(1, 1, 1, a))
+            image->color = Color::srgb(1, 1, 1, a);
     }
 }
 

@@ -148,8 +148,11 @@ void mate_bars(
         const Visibility want = shown ? Visibility::Inherited : Visibility::Hidden;
         if (visibility.get() != want) *visibility = want;
         if (shown) {
-            node->left = px(point->x / s - 32.0f);
-            node->top = px(point->y / s - 27.0f);
+            const engine::ui::Val left = px(point->x / s - 32.0f), top = px(point->y / s - 27.0f);
+            if (node.get().left != left || node.get().top != top) {
+                node->left = left;
+                node->top = top;
+            }
         }
     }
 
@@ -160,7 +163,9 @@ void mate_bars(
         const float f =
             bar.kind == 0 ? v.hp / std::max(v.max_hp, 1.0f) : v.ap / std::max(v.max_ap, 1.0f);
         const Color color = bar.kind == 0 ? mate_health_color(f) : kGreen;
-        node->width = percent(std::clamp(std::isnan(f) ? 0.0f : f, 0.0f, 1.0f) * 100.0f);
+        const engine::ui::Val width =
+            percent(std::clamp(std::isnan(f) ? 0.0f : f, 0.0f, 1.0f) * 100.0f);
+        if (node.get().width != width) node->width = width;
         if (background.get().color != color) background->color = color;
     }
 

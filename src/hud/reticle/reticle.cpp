@@ -252,13 +252,13 @@ void update(engine::Res<engine::Time<engine::Real>> time, engine::OptRes<actor::
     for (auto [burst, transform] : groups) {
         const float e = burst.kill ? e_kill : e_hit;
         const float scale = (1.5f - 0.5f * e) * (burst.kill ? 1.3f : 1.0f);
-        transform->scale = glm::vec2(scale);
+        if (transform.get().scale != glm::vec2(scale)) transform->scale = glm::vec2(scale);
     }
     for (auto [spoke, background] : spokes) {
         const float timer = spoke.kill ? r.kill_timer : r.hit_timer;
         const float alpha = timer > 0.0f ? 1.0f - (spoke.kill ? e_kill : e_hit) : 0.0f;
-        background->color = spoke.kill ? engine::ui::Color::srgb(1.0f, 0.302f, 0.239f, alpha)
-                                       : engine::ui::Color::srgb(1.0f, 1.0f, 1.0f, alpha);
+        background.set_if_neq({spoke.kill ? engine::ui::Color::srgb(1.0f, 0.302f, 0.239f, alpha)
+                                          : engine::ui::Color::srgb(1.0f, 1.0f, 1.0f, alpha)});
     }
 
     for (auto [num, transform, text, font, color, shadow] : numbers) {
@@ -304,7 +304,8 @@ void indicators(
         const Hurt::Record& record = hurt->records[indicator.index];
         glm::vec3 source = record.source;
         if (auto at = placed.get(record.attacker)) source = (*at).translation();
-        transform->rotation = arc_angle(*camera, source);
+        if (const float angle = arc_angle(*camera, source); transform.get().rotation != angle)
+            transform->rotation = angle;
         set_visibility(visibility, engine::Visibility::Inherited);
         if (!children) continue;
         const float v = std::min(record.time_left / 0.75f, 1.0f);
@@ -316,11 +317,12 @@ void indicators(
             auto [background, shadow] = *segment;
             if (!background || !shadow) continue;
             const float w = 1.0f - std::abs(static_cast<float>(k) - m) / (m + 1.0f);
-            background->color =
-                engine::ui::Color::srgb(1.0f, 0.302f, 0.239f, (0.6f * w + 0.35f) * v);
-            if (!shadow.get().shadows.empty())
-                shadow->shadows[0].color =
-                    engine::ui::Color::srgb(1.0f, 0.302f, 0.239f, 0.5f * v * w);
+            background.set_if_neq(
+                {engine::ui::Color::srgb(1.0f, 0.302f, 0.239f, (0.6f * w + 0.35f) * v)});
+            const engine::ui::Color glow =
+                engine::ui::Color::srgb(1.0f, 0.302f, 0.239f, 0.5f * v * w);
+            if (!shadow.get().shadows.empty() && shadow.get().shadows[0].color != glow)
+                shadow->shadows[0].color = glow;
         }
     }
 }

@@ -386,8 +386,10 @@ void compass(Query<const engine::GlobalTransform&, With<engine::render::Camera3d
         if (!children || children->list.size() < 2) continue;
         const glm::vec4 c = tick.angle == 0 ? glm::vec4(1.0f, 0.478f, 0.18f, p.alpha)
                                             : glm::vec4(1.0f, 1.0f, 1.0f, p.alpha);
-        if (auto label = labels.get(children->list[0])) label->color = c;
-        if (auto mark = backgrounds.get(children->list[1])) mark->color = srgb(c);
+        if (auto label = labels.get(children->list[0]); label && label.get().color != c)
+            label->color = c;
+        if (auto mark = backgrounds.get(children->list[1]))
+            mark.set_if_neq(engine::ui::BackgroundColor{srgb(c)});
     }
 }
 

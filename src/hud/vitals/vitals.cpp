@@ -359,8 +359,10 @@ void update(
     const float t = time->elapsed_secs();
     for (auto [background, visibility] : badges) {
         if (visibility.get() != v) *visibility = v;
-        background->color =
-            Color::srgb(1.0f, 0.231f, 0.188f, 0.675f + 0.325f * std::cos(kTwoPi * t / 0.8f));
+        // Hidden, its colour is not seen: it is written again the frame it shows.
+        if (low)
+            background.set_if_neq(
+                {Color::srgb(1.0f, 0.231f, 0.188f, 0.675f + 0.325f * std::cos(kTwoPi * t / 0.8f))});
     }
     for (auto [gradient, visibility] : vignettes) {
         if (visibility.get() != v) *visibility = v;

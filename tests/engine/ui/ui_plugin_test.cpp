@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "engine/commands.hpp"
 #include "engine/hierarchy.hpp"
 #include "engine/query.hpp"
@@ -253,6 +256,155 @@ TEST(UiPlugin, AHiddenTextThatChangedIsLaidOutOnceWhenShownAndCostsNothingMeanwh
     ui.w().get_mut<Node>(panel)->display = Display::Flex;
     ui.frame();
     EXPECT_GT(ui.computed(label).size.x, 3 * shown);
+}
+
+// A panel of every kind of look: backgrounds, a border, a rounded shadowed box, a gradient, a
+// material with uniforms and a text, some nested so that geometry reaches a subtree.
+struct Scene {
+    Entity root, panel, inner, gradient, material, label, plain;
+};
+
+Scene build_scene(UiApp& ui) {
+    Scene s;
+    Node col = sized(400, 300);
+    col.flex_direction = FlexDirection::Column;
+    col.align_items = AlignItems::Start;
+    s.root = ui.spawn(col);
+    Node panel_style = absolute(20, 20, 200, 120);
+    panel_style.border = UiRect::all(px(2));
+    s.panel = ui.spawn(panel_style, s.root);
+    ui.w().insert(s.panel, BackgroundColor{Color::srgb(0.2f, 0.3f, 0.4f)},
+                  BorderColor::all(Color::srgb(1, 1, 1)));
+    s.inner = ui.spawn(absolute(10, 10, 60, 40), s.panel);
+    BoxShadow shadow;
+    shadow.shadows.push_back({Color::srgb(0, 0, 0, 0.5f), px(2), px(3), px(1), px(4)});
+    ui.w().insert(s.inner, BackgroundColor{Color::srgb(1, 0.5f, 0)}, BorderRadius::all(px(6)),
+                  shadow);
+    s.gradient = ui.spawn(absolute(80, 10, 100, 30), s.panel);
+    ui.w().insert(s.gradient,
+                  BackgroundGradient{{Gradient::of(LinearGradient{
+                      1.0f, {{Color::srgb(1, 0, 0), Auto}, {Color::srgb(0, 0, 1), Auto}}})}});
+    s.material = ui.spawn(absolute(240, 20, 50, 50), s.root);
+    ui.w().insert(
+        s.material,
+        MaterialNode{std::make_shared<MaterialSource>(MaterialSource{"m", "void main() {}"}),
+                     {1, 2, 3}});
+    s.label = ui.spawn(Node{}, s.root);
+    ui.w().insert(s.label, Text{"Kills 3"});
+    s.plain = ui.spawn(absolute(300, 200, 20, 20), s.root);
+    ui.w().insert(s.plain, BackgroundColor{Color::srgb(0, 1, 0)}, ZIndex{0});
+    return s;
+}
+
+void expect_same_lists(World& a, World& b) {
+    const auto& la = a.resource<UiDrawLists>()->targets;
+    const auto& lb = b.resource<UiDrawLists>()->targets;
+    ASSERT_EQ(la.size(), lb.size());
+    for (size_t t = 0; t < la.size(); ++t) {
+        const DrawList& x = la[t].list;
+        const DrawList& y = lb[t].list;
+        ASSERT_EQ(x.cmds.size(), y.cmds.size());
+        for (size_t i = 0; i < x.cmds.size(); ++i) {
+            const DrawCmd& c = x.cmds[i];
+            const DrawCmd& d = y.cmds[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(c.kind, d.kind);
+            EXPECT_EQ(c.size, d.size);
+            EXPECT_EQ(c.transform.x_axis, d.transform.x_axis);
+            EXPECT_EQ(c.transform.y_axis, d.transform.y_axis);
+            EXPECT_EQ(c.transform.translation, d.transform.translation);
+            EXPECT_EQ(c.color, d.color);
+            EXPECT_EQ(c.border_color, d.border_color);
+            EXPECT_EQ(c.border, d.border);
+            EXPECT_EQ(c.radius, d.radius);
+            EXPECT_EQ(c.blur, d.blur);
+            EXPECT_EQ(c.gradient, d.gradient);
+            EXPECT_EQ(c.gradient_params, d.gradient_params);
+            EXPECT_EQ(c.radial, d.radial);
+            EXPECT_EQ(c.tiles, d.tiles);
+            EXPECT_EQ(c.image, d.image);
+            EXPECT_EQ(c.uv_min, d.uv_min);
+            EXPECT_EQ(c.uv_max, d.uv_max);
+            EXPECT_EQ(c.clip, d.clip);
+            EXPECT_EQ(c.material, d.material);
+            EXPECT_EQ(c.uniform_offset, d.uniform_offset);
+            EXPECT_EQ(c.uniform_size, d.uniform_size);
+        }
+        EXPECT_EQ(x.ramps, y.ramps);
+        EXPECT_EQ(x.materials, y.materials);
+        EXPECT_EQ(x.uniforms, y.uniforms);
+    }
+}
+
+// A change to a built UI redraws the nodes it touches and no others, and the lists come out as
+// a fresh build of the changed UI would make them.
+TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
+    using Step = std::function<void(World&, const Scene&)>;
+    auto colour = [](Entity Scene::*which, Color c) {
+        return Step(
+            [=](World& w, const Scene& s) { w.get_mut<BackgroundColor>(s.*which)->color = c; });
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // a frame after each
+        uint32_t redrawn;         // nodes drawn anew in the last frame
+    };
+    const Case cases[] = {
+        {"one colour", {colour(&Scene::plain, Color::srgb(1, 0, 1))}, 1},
+        {"a moved panel redraws its subtree",
+         {[](World& w, const Scene& s) { w.get_mut<Node>(s.panel)->left = px(40); }},
+         3},
+        {"a turned panel redraws its subtree",
+         {[](World& w, const Scene& s) { w.insert(s.panel, UiTransform{.rotation = 0.3f}); }},
+         3},
+        {"a hidden panel",
+         {[](World& w, const Scene& s) { w.insert(s.panel, Visibility::Hidden); }},
+         3},
+        {"a new z-index only reorders",
+         {[](World& w, const Scene& s) { w.get_mut<ZIndex>(s.plain)->value = -1; }},
+         0},
+        {"new uniforms",
+         {[](World& w, const Scene& s) {
+             w.get_mut<MaterialNode>(s.material)->uniforms = {9, 9};
+         }},
+         1},
+        {"a new gradient",
+         {[](World& w, const Scene& s) {
+             w.get_mut<BackgroundGradient>(s.gradient)->gradients[0].linear.angle = 2.0f;
+         }},
+         1},
+        {"a removed background",
+         {[](World& w, const Scene& s) { w.remove<BackgroundColor>(s.inner); }},
+         1},
+        // Glyphs already in the atlas, so that a fresh build places them alike.
+        {"a longer text",
+         {[](World& w, const Scene& s) { w.get_mut<Text>(s.label)->text = "Kills 33"; }},
+         1},
+        {"a colour changed while out of the layout shows when it is back",
+         {[](World& w, const Scene& s) { w.get_mut<Node>(s.plain)->display = Display::None; },
+          colour(&Scene::plain, Color::srgb(0, 0, 1)),
+          [](World& w, const Scene& s) { w.get_mut<Node>(s.plain)->display = Display::Flex; }},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiApp changed;
+        const Scene a = build_scene(changed);
+        changed.frame();
+        changed.frame();  // the text's components arrive through commands
+        for (const Step& step : c.steps) {
+            step(changed.w(), a);
+            changed.frame();
+        }
+        EXPECT_EQ(changed.w().resource<UiDrawLists>()->nodes_built, c.redrawn);
+
+        UiApp fresh;
+        const Scene b = build_scene(fresh);
+        for (const Step& step : c.steps) step(fresh.w(), b);
+        fresh.frame();
+        fresh.frame();
+        expect_same_lists(changed.w(), fresh.w());
+    }
 }
 
 }  // namespace
