@@ -1,13 +1,7 @@
 // The menu side of the clan: the page state and the CLAN page's systems.
 #include "clan_page/page.hpp"
-#include "dashfx/dashfx.hpp"
-#include "gfx/gfx.hpp"
-#include "music/music.hpp"
 #include "phase/phase.hpp"
 #include "shop/shop.hpp"
-#include "slashfx/slashfx.hpp"
-#include "ui/ui.hpp"
-#include "view/camera.hpp"
 
 namespace vorl::clan {
 
@@ -22,20 +16,7 @@ void ClanMenuPlugin::build(App& app) {
     // box focuses it before that frame's keys are read. The menu's presses come between the
     // clan's presses and its typing: the Enter that ends the typing finds the box still focused
     // there, so it does not also start a match.
-    const auto menu_frame = [](SystemConfigs&& s) {
-        return std::move(s)
-            .in_set(phase::MenuSystems{})
-            .either_order_with(phase::MatchSystems{})
-            .after(phase::PhaseSystems{})
-            .before(ui::PaintSystems{})
-            .before(profile::SaveSystems{})
-            .before(music::MusicSystems{})
-            .before(gfx::GfxSystems{})
-            .before(dashfx::DashFxSystems{})
-            .before(slashfx::SlashFxSystems{})
-            .before(ui::CueSystems{})
-            .before(view::ShotSystems{});
-    };
+    using menu::menu_frame;
     // The shop's buttons write the profile and the toasts too: its presses come first.
     app.add_systems(Update, menu_frame(SystemConfigs(&act)
                                            .run_if(resource_exists<ClanArt>())

@@ -392,6 +392,10 @@ void act(engine::Query<const engine::ui::Interaction&, const Act&,
 // The menu's UI scale: min(W / 1920, H / 1080) of the window (or the screenshot size).
 void fit(engine::ResMut<engine::ui::UiScale> scale, engine::OptRes<engine::window::Window> window);
 
+// A system of the menu's frame (the menu's own, the shop's, the clan page's): in the menu's
+// set, after what the phases decided, before whatever paints, plays, saves or photographs it.
+engine::SystemConfigs menu_frame(engine::SystemConfigs&& systems);
+
 struct MenuPlugin : engine::Plugin {
     void build(engine::App& app) override;
 };

@@ -14,6 +14,21 @@ namespace vorl::menu {
 
 using namespace engine;
 
+SystemConfigs menu_frame(SystemConfigs&& s) {
+    return std::move(s)
+        .in_set(phase::MenuSystems{})
+        .either_order_with(phase::MatchSystems{})
+        .after(phase::PhaseSystems{})
+        .before(ui::PaintSystems{})
+        .before(profile::SaveSystems{})
+        .before(music::MusicSystems{})
+        .before(gfx::GfxSystems{})
+        .before(dashfx::DashFxSystems{})
+        .before(slashfx::SlashFxSystems{})
+        .before(ui::CueSystems{})
+        .before(view::ShotSystems{});
+}
+
 void MenuPlugin::build(App& app) {
     app.init_resource<Clips>();
     app.add_message<Toast>();
@@ -22,23 +37,12 @@ void MenuPlugin::build(App& app) {
     app.add_systems(OnEnter(phase::Screen::Menu), systems(&prepare, &menu::build).chain());
     // The menu's frame: what the phases decided first, then the presses and their changes to the
     // profile and the launch record, then whatever paints, plays, saves or photographs them.
-    app.add_systems(
-        Update,
-        systems(&auto_start, &act, &refresh, &chrome::tab_look, &chrome::quiet_look, &chrome::mark,
-                &chrome::figures, &matchpage::bars, &matchpage::art_look, &matchpage::hero,
-                &player::look, &player::fx_panel, &preview, &demo, &orbit, &chrome::toast, &fit)
-            .chain()
-            .in_set(phase::MenuSystems{})
-            .either_order_with(phase::MatchSystems{})
-            .after(phase::PhaseSystems{})
-            .before(ui::PaintSystems{})
-            .before(profile::SaveSystems{})
-            .before(music::MusicSystems{})
-            .before(gfx::GfxSystems{})
-            .before(dashfx::DashFxSystems{})
-            .before(slashfx::SlashFxSystems{})
-            .before(ui::CueSystems{})
-            .before(view::ShotSystems{}));
+    app.add_systems(Update, menu_frame(systems(&auto_start, &act, &refresh, &chrome::tab_look,
+                                               &chrome::quiet_look, &chrome::mark, &chrome::figures,
+                                               &matchpage::bars, &matchpage::art_look,
+                                               &matchpage::hero, &player::look, &player::fx_panel,
+                                               &preview, &demo, &orbit, &chrome::toast, &fit)
+                                           .chain()));
     // The flat buttons' hover and chosen looks, as the match has them: with the toolkit's
     // painters, after what the menu's presses and the settings panels change in the frame (so
     // not in the menu's own set, which those panels follow).

@@ -1,13 +1,7 @@
 #include <cstdlib>
 
-#include "dashfx/dashfx.hpp"
-#include "gfx/gfx.hpp"
-#include "music/music.hpp"
 #include "phase/phase.hpp"
 #include "shop/shop.hpp"
-#include "slashfx/slashfx.hpp"
-#include "ui/ui.hpp"
-#include "view/camera.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::shop {
@@ -57,20 +51,9 @@ void ShopPlugin::build(App& app) {
     // A purchase, sale or equip reaches the profile file in the frame of the press; the menu's
     // own chain comes after it, so that the header and the toasts show it in that frame too.
     app.add_systems(OnEnter(phase::Screen::Menu), SystemConfigs(&build_pages).after(&menu::build));
-    app.add_systems(Update, systems(&act, &refresh, &paint_rows)
-                                .chain()
-                                .in_set(phase::MenuSystems{})
-                                .either_order_with(phase::MatchSystems{})
-                                .after(phase::PhaseSystems{})
-                                .before(&menu::auto_start)
-                                .before(ui::PaintSystems{})
-                                .before(profile::SaveSystems{})
-                                .before(music::MusicSystems{})
-                                .before(gfx::GfxSystems{})
-                                .before(dashfx::DashFxSystems{})
-                                .before(slashfx::SlashFxSystems{})
-                                .before(ui::CueSystems{})
-                                .before(view::ShotSystems{}));
+    app.add_systems(
+        Update,
+        menu::menu_frame(systems(&act, &refresh, &paint_rows).chain().before(&menu::auto_start)));
 }
 
 }  // namespace vorl::shop
