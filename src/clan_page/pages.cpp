@@ -39,14 +39,9 @@ constexpr Color kPanel = Color::srgb(0.086f, 0.094f, 0.11f, 0.94f);
 
 // The toolkit's rounded frame of style 1 to 3 and a corner size, nine-sliced and tinted.
 ImageNode frame(std::uint8_t style, std::uint8_t corner, Color tint) {
-    ImageNode im;
-    im.image = ui::slice_image(static_cast<ui::SliceShape>(style - 1), corner);
-    im.color = tint;
-    im.mode = ImageMode::Sliced;
     const float border = 4.0f * corner;
-    im.slicer.left = im.slicer.right = im.slicer.top = im.slicer.bottom = border;
-    im.slicer.max_corner_scale = 0.25f;
-    return im;
+    return ui::sliced(ui::slice_image(static_cast<ui::SliceShape>(style - 1), corner), tint, border,
+                      border);
 }
 
 Node row(float gap) {

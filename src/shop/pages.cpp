@@ -44,14 +44,8 @@ ImageNode stripes(float alpha) {
 }
 
 ImageNode card_image(std::uint8_t step, Color tint) {
-    ImageNode im;
-    im.image = ui::slice_image(ui::SliceShape::Notch, step);
-    im.color = tint;
-    im.mode = ImageMode::Sliced;
     const float border = 4.0f * step;
-    im.slicer.left = im.slicer.right = im.slicer.top = im.slicer.bottom = border;
-    im.slicer.max_corner_scale = 0.25f;
-    return im;
+    return ui::sliced(ui::slice_image(ui::SliceShape::Notch, step), tint, border, border);
 }
 
 Node column(float gap) {

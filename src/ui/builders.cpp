@@ -15,20 +15,6 @@ using engine::ui::UiRect;
 
 namespace {
 
-// The slice convention: insets of the cut in image pixels, corners drawn at a quarter.
-ImageNode sliced(ImageId image, Color tint, float sides, float top_bottom) {
-    ImageNode im;
-    im.image = image;
-    im.color = tint;
-    im.mode = ImageMode::Sliced;
-    im.slicer.left = sides;
-    im.slicer.right = sides;
-    im.slicer.top = top_bottom;
-    im.slicer.bottom = top_bottom;
-    im.slicer.max_corner_scale = 0.25f;
-    return im;
-}
-
 ImageNode tiled(ImageId image, Color tint) {
     ImageNode im;
     im.image = image;
@@ -45,6 +31,19 @@ glm::vec4 rgba(Color c) {
 }
 
 }  // namespace
+
+ImageNode sliced(ImageId image, Color tint, float sides, float top_bottom) {
+    ImageNode im;
+    im.image = image;
+    im.color = tint;
+    im.mode = ImageMode::Sliced;
+    im.slicer.left = sides;
+    im.slicer.right = sides;
+    im.slicer.top = top_bottom;
+    im.slicer.bottom = top_bottom;
+    im.slicer.max_corner_scale = 0.25f;
+    return im;
+}
 
 std::uint8_t nearest_step(std::uint8_t size) {
     std::uint8_t best = SLICE_SIZES[0];

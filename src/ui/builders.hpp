@@ -96,6 +96,8 @@ struct SegsBundle {
     CellBundle cell(std::uint32_t index) const;
 };
 
+// A nine-sliced image: insets of the cut in image pixels, corners drawn at a quarter.
+ImageNode sliced(ImageId image, Color tint, float sides, float top_bottom);
 // The dark panel pages and overlays sit on: padding 22, a column with gaps of 10.
 PanelBundle panel_node(float width, AlignItems align);
 // The flat button: a `shape` image (a SliceShape number) cut at the size step nearest `size`.
