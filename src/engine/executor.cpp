@@ -34,22 +34,23 @@ void note_cost(std::int64_t& average, std::int64_t ns) {
 
 }  // namespace
 
-bool Schedule::should_run(World& world, Entry& e, std::map<SetLabel, bool>& set_ok) {
+bool Schedule::should_run(World& world, const Step& step) {
     bool go = true;
-    for (auto& s : e.sets) {
-        auto it = set_ok.find(s);
-        if (it == set_ok.end()) {
-            bool ok = true;
-            if (auto info = sets_.find(s); info != sets_.end())
-                for (auto& c : info->second.conditions) ok = ok && c.eval(world);
-            it = set_ok.emplace(s, ok).first;
+    for (std::uint32_t k = step.gates_at; k < step.gates_end; ++k) {
+        const std::uint32_t g = step_gates_[k];
+        std::int8_t& ok = gate_ok_[g];
+        if (ok < 0) {
+            bool all = true;
+            for (auto& c : *gates_[g]) all = all && c.eval(world);
+            ok = all ? 1 : 0;
         }
-        go = go && it->second;
+        go = go && ok == 1;
     }
-    for (auto& c : e.conditions) {
-        if (!go) break;
-        go = c.eval(world);
-    }
+    if (step.conditions)
+        for (auto& c : step.entry->conditions) {
+            if (!go) break;
+            go = c.eval(world);
+        }
     return go;
 }
 
@@ -66,9 +67,9 @@ Result<> Schedule::execute(World& world) {
     const bool time_each = !parallel && runs_ % kTimeEachEvery == 0;
     const std::int64_t start = now_ns();
     // Both ways fill the stocks of ids at the same point, before any system runs.
-    for (const Entry& e : entries_)
-        if (e.access.deferred())
-            e.system->each_queue([&](CommandQueue& q) { q.top_up_ids(world); });
+    for (SystemBase* system : deferred_)
+        system->each_queue([&](CommandQueue& q) { q.top_up_ids(world); });
+    gate_ok_.assign(gates_.size(), -1);
     Result<> r = parallel ? run_parallel(world) : run_serial(world, time_each);
     note_cost(run_ns_, now_ns() - start);
     ++runs_;
@@ -81,21 +82,20 @@ Result<> Schedule::execute(World& world) {
 }
 
 Result<> Schedule::run_serial(World& world, bool time_each) {
-    std::map<SetLabel, bool> set_ok;
-    for (std::size_t i : order_) {
-        Entry& e = entries_[i];
-        if (should_run(world, e, set_ok)) {
-            if (e.system->exclusive()) world.flush_commands();
-            if (!e.system->validate(world)) {
-                report_missing(world, e);
+    for (const Step& step : steps_) {
+        if (should_run(world, step)) {
+            SystemBase& system = *step.system;
+            if (step.exclusive) world.flush_commands();
+            if (!system.validate(world)) {
+                report_missing(world, *step.entry);
             } else {
                 const std::int64_t start = time_each ? now_ns() : 0;
-                Result<> r = e.system->run(world);
-                if (time_each) note_cost(e.cost_ns, now_ns() - start);
-                if (!r) world.report_error(e.system->name(), r.error());
+                Result<> r = system.run(world);
+                if (time_each) note_cost(step.entry->cost_ns, now_ns() - start);
+                if (!r) world.report_error(system.name(), r.error());
             }
         }
-        if (e.apply_after) world.flush_commands();
+        if (step.apply_after) world.flush_commands();
     }
     world.flush_commands();
     return {};
@@ -181,12 +181,11 @@ Result<> Schedule::run_parallel(World& world) {
         world.flush_commands();
     };
 
-    std::map<SetLabel, bool> set_ok;
     for (std::size_t pos = 0; pos < n; ++pos) {
         Entry& e = entries_[order_[pos]];
         Slot& slot = slots[pos];
         for (std::size_t p : e.waits_for) wait_for(p);
-        if (!should_run(world, e, set_ok)) {
+        if (!should_run(world, steps_[pos])) {
             slot.done = true;
         } else if (e.system->exclusive()) {
             wait_all();

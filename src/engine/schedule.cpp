@@ -194,6 +194,10 @@ std::vector<Conflict> Schedule::find_conflicts(const std::vector<std::set<std::s
 
 Result<> Schedule::build(World& world) {
     entries_.clear();
+    gates_.clear();
+    steps_.clear();
+    step_gates_.clear();
+    deferred_.clear();
     chain_edges_.clear();
     order_.clear();
     conflicts_.clear();
@@ -213,6 +217,14 @@ Result<> Schedule::build(World& world) {
                 todo.insert(todo.end(), it->second.parents.begin(), it->second.parents.end());
         }
         e.sets = std::move(all);
+        for (auto& s : e.sets) {
+            auto it = sets_.find(s);
+            if (it == sets_.end() || it->second.conditions.empty()) continue;
+            const auto* conditions = &it->second.conditions;
+            auto at = std::find(gates_.begin(), gates_.end(), conditions);
+            e.gates.push_back(static_cast<std::uint32_t>(at - gates_.begin()));
+            if (at == gates_.end()) gates_.push_back(conditions);
+        }
         e.access = e.system->access();
         for (auto& c : e.conditions) c.add_access(e.access);
         for (auto& s : e.sets) {
@@ -288,6 +300,19 @@ Result<> Schedule::build(World& world) {
     for (std::size_t pos = 0; pos < order_.size(); ++pos)
         for (auto& s : entries_[order_[pos]].sets) last_of[s] = pos;
     for (auto& [s, pos] : last_of) entries_[order_[pos]].apply_after = true;
+    for (std::size_t i : order_) {
+        Entry& e = entries_[i];
+        Step step{e.system.get(), &e};
+        step.gates_at = static_cast<std::uint32_t>(step_gates_.size());
+        step_gates_.insert(step_gates_.end(), e.gates.begin(), e.gates.end());
+        step.gates_end = static_cast<std::uint32_t>(step_gates_.size());
+        step.conditions = !e.conditions.empty();
+        step.exclusive = e.system->exclusive();
+        step.apply_after = e.apply_after;
+        steps_.push_back(step);
+    }
+    for (Entry& e : entries_)
+        if (e.access.deferred()) deferred_.push_back(e.system.get());
 
     // What each system waits for when systems run side by side: its direct predecessors, and
     // every earlier system it shares data with, so that the run does what the run one after

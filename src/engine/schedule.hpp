@@ -237,13 +237,23 @@ private:
     struct Entry {
         std::shared_ptr<SystemBase> system;
         std::vector<Condition> conditions;
-        std::vector<SetLabel> sets;  // with every enclosing set
+        std::vector<SetLabel> sets;        // with every enclosing set
+        std::vector<std::uint32_t> gates;  // of those with conditions: their places in gates_
         std::vector<OrderTarget> before, after, either_order;
         Access access;  // the system's, its conditions' and its sets' conditions'
         bool apply_after = false;
         std::size_t index = 0;
         std::vector<std::size_t> waits_for;  // positions in the order
         std::int64_t cost_ns = -1;           // a run's average time; unknown before the first
+    };
+    // What a run reads of an entry, in run order, side by side in memory.
+    struct Step {
+        SystemBase* system = nullptr;
+        Entry* entry = nullptr;
+        std::uint32_t gates_at = 0, gates_end = 0;  // its gates, in step_gates_
+        bool conditions = false;                    // it has conditions of its own
+        bool exclusive = false;
+        bool apply_after = false;
     };
     struct Inherited {
         std::vector<SetLabel> sets;
@@ -259,7 +269,7 @@ private:
                                          const std::set<std::string>& either_order_on) const;
     // Whether the entry runs in this run: its sets' conditions (each set's once per run, at its
     // first member) and its own.
-    bool should_run(World& world, Entry& e, std::map<SetLabel, bool>& set_ok);
+    bool should_run(World& world, const Step& step);
     void report_missing(World& world, Entry& e);
     Result<> execute(World& world);
     Result<> run_serial(World& world, bool time_each);
@@ -277,6 +287,13 @@ private:
     bool build_error_reported_ = false;
     std::vector<Conflict> conflicts_;
     std::vector<Entry> entries_;
+    // The conditions of each set that has any, and what they gave in this run (-1: not yet
+    // asked).
+    std::vector<const std::vector<Condition>*> gates_;
+    std::vector<std::int8_t> gate_ok_;
+    std::vector<Step> steps_;  // in run order
+    std::vector<std::uint32_t> step_gates_;
+    std::vector<SystemBase*> deferred_;  // the systems with commands
     std::vector<std::size_t> order_;
     std::vector<std::pair<std::size_t, std::size_t>> chain_edges_;
 };

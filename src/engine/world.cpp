@@ -345,14 +345,11 @@ void World::move_entity(Entity e, std::uint32_t to) {
 }
 
 bool World::remove_resource_by_id(TypeId t) {
-    return resources_.erase(t) != 0;
+    return resources_.erase(t);
 }
 
 std::vector<TypeId> World::resource_ids() const {
-    std::vector<TypeId> out;
-    out.reserve(resources_.size());
-    for (const auto& [id, box] : resources_) out.push_back(id);
-    return out;
+    return resources_.ids();
 }
 
 void World::add_observer_entry(EventKind kind, TypeId type, ObserverEntry entry) {

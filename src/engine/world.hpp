@@ -100,15 +100,47 @@ struct EntityMeta {
 
 struct ResourceBox {
     virtual ~ResourceBox() = default;
-    virtual void* get() = 0;
+    void* get() const { return value_at; }
     Tick added = 0;
     Tick changed = 0;
+
+protected:
+    void* value_at = nullptr;
 };
 template <class T>
 struct ResourceOf final : ResourceBox {
-    explicit ResourceOf(T v) : value(std::move(v)) {}
-    void* get() override { return &value; }
+    explicit ResourceOf(T v) : value(std::move(v)) { value_at = &value; }
     T value;
+};
+
+// The resources by type id. Ids are handed out one after another from 0, so each id has its own
+// slot: a lookup is an index, which every system's parameters do on every run.
+class Resources {
+public:
+    ResourceBox* find(TypeId t) const { return t < slots_.size() ? slots_[t].get() : nullptr; }
+    bool contains(TypeId t) const { return find(t) != nullptr; }
+    std::unique_ptr<ResourceBox>& slot(TypeId t) {
+        if (t >= slots_.size()) slots_.resize(t + 1);
+        return slots_[t];
+    }
+    bool erase(TypeId t) {
+        if (!contains(t)) return false;
+        slots_[t].reset();
+        return true;
+    }
+    // The highest id goes first.
+    void clear() {
+        while (!slots_.empty()) slots_.pop_back();
+    }
+    std::vector<TypeId> ids() const {
+        std::vector<TypeId> out;
+        for (TypeId t = 0; t < slots_.size(); ++t)
+            if (slots_[t]) out.push_back(t);
+        return out;
+    }
+
+private:
+    std::vector<std::unique_ptr<ResourceBox>> slots_;
 };
 
 }  // namespace detail
@@ -210,7 +242,7 @@ public:
     template <class R>
     R& insert_resource(R value) {
         TypeId t = type_id<R>();
-        auto& slot = resources_[t];
+        auto& slot = resources_.slot(t);
         bool fresh = !slot;
         slot = std::make_unique<detail::ResourceOf<R>>(std::move(value));
         slot->changed = tick_;
@@ -225,19 +257,19 @@ public:
     }
     template <class R>
     const R* resource() const {
-        auto it = resources_.find(type_id<R>());
-        return it == resources_.end() ? nullptr : static_cast<const R*>(it->second->get());
+        const detail::ResourceBox* box = resources_.find(type_id<R>());
+        return box ? static_cast<const R*>(box->get()) : nullptr;
     }
     template <class R>
     R* resource_mut() {
-        auto it = resources_.find(type_id<R>());
-        if (it == resources_.end()) return nullptr;
-        it->second->changed = tick_;
-        return static_cast<R*>(it->second->get());
+        detail::ResourceBox* box = resources_.find(type_id<R>());
+        if (!box) return nullptr;
+        box->changed = tick_;
+        return static_cast<R*>(box->get());
     }
     template <class R>
     bool contains_resource() const {
-        return resources_.count(type_id<R>()) != 0;
+        return resources_.contains(type_id<R>());
     }
     template <class R>
     bool remove_resource() {
@@ -246,20 +278,17 @@ public:
     // Takes the resource out of the world.
     template <class R>
     std::unique_ptr<R> take_resource() {
-        auto it = resources_.find(type_id<R>());
-        if (it == resources_.end()) return nullptr;
-        auto out = std::make_unique<R>(std::move(*static_cast<R*>(it->second->get())));
-        resources_.erase(it);
+        detail::ResourceBox* box = resources_.find(type_id<R>());
+        if (!box) return nullptr;
+        auto out = std::make_unique<R>(std::move(*static_cast<R*>(box->get())));
+        resources_.erase(type_id<R>());
         return out;
     }
-    bool contains_resource_id(TypeId t) const { return resources_.count(t) != 0; }
+    bool contains_resource_id(TypeId t) const { return resources_.contains(t); }
     bool remove_resource_by_id(TypeId t);
     // Ids of every resource present, in storage order (ascending type id).
     std::vector<TypeId> resource_ids() const;
-    detail::ResourceBox* resource_box(TypeId t) {
-        auto it = resources_.find(t);
-        return it == resources_.end() ? nullptr : it->second.get();
-    }
+    detail::ResourceBox* resource_box(TypeId t) { return resources_.find(t); }
 
     // --- Ticks ---
     Tick change_tick() const { return tick_; }
@@ -351,7 +380,7 @@ private:
     std::map<std::vector<TypeId>, std::uint32_t> archetype_index_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> spot_states_;
     std::mutex spot_mutex_;
-    std::map<TypeId, std::unique_ptr<detail::ResourceBox>> resources_;
+    detail::Resources resources_;
     Tick tick_ = 1;
 
     std::map<std::pair<EventKind, TypeId>, std::vector<ObserverEntry>> observers_;

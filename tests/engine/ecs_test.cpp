@@ -97,6 +97,14 @@ TEST(World, ResourcesAreListedNamedAndRemovedById) {
     EXPECT_FALSE(w.contains_resource<vorl::session::Clock>());
     EXPECT_FALSE(w.remove_resource_by_id(clock));
     EXPECT_TRUE(w.contains_resource<Pos>());
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    w.insert_resource(Pos{2, 3});  // replaces the first
+    auto taken = w.take_resource<Pos>();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->x, 2);
+    EXPECT_FALSE(w.contains_resource<Pos>());
+    EXPECT_EQ(w.resource<Pos>(), nullptr);
+    EXPECT_TRUE(w.resource_ids().empty());
     EXPECT_TRUE(type_info(type_count() + 5) == nullptr);
 }
 

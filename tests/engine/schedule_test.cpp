@@ -224,6 +224,51 @@ TEST(Schedules, OrderingSetsAndConditionsConfiguredOncePerSchedule) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"input", "logic", "post logic", "input"}));
 }
 
+// A set's conditions are asked once a run, at its first member that runs; an inner set's members
+// need the outer set's conditions too; a closed set's later members are not asked again.
+TEST(Schedules, ASetsConditionsAreAskedOnceARunAndGateItsInnerSets) {
+    enum class Gate { Outer, Inner, Other };
+    struct Case {
+        bool outer, inner;
+        std::vector<std::string> ran;
+    };
+    for (const Case& c : std::vector<Case>{{true, true, {"outer 1", "inner", "outer 2", "other"}},
+                                           {true, false, {"outer 1", "outer 2", "other"}},
+                                           {false, true, {"other"}}}) {
+        App app;
+        int outer_asked = 0, inner_asked = 0;
+        std::vector<std::string> ran;
+        app.configure_sets(Update, SetConfigs(Gate::Outer).run_if(Condition([&] {
+            ++outer_asked;
+            return c.outer;
+        })));
+        app.configure_sets(Update,
+                           SetConfigs(Gate::Inner).in_set(Gate::Outer).run_if(Condition([&] {
+                               ++inner_asked;
+                               return c.inner;
+                           })));
+        app.add_systems(
+            Update,
+            SystemConfigs([&] { ran.push_back("outer 1"); }).in_set(Gate::Outer).named("outer 1"));
+        app.add_systems(
+            Update,
+            SystemConfigs([&] { ran.push_back("inner"); }).in_set(Gate::Inner).named("inner"));
+        app.add_systems(
+            Update,
+            SystemConfigs([&] { ran.push_back("outer 2"); }).in_set(Gate::Outer).named("outer 2"));
+        app.add_systems(
+            Update,
+            SystemConfigs([&] { ran.push_back("other"); }).in_set(Gate::Other).named("other"));
+        app.update();
+        app.update();
+        std::vector<std::string> twice = c.ran;
+        twice.insert(twice.end(), c.ran.begin(), c.ran.end());
+        EXPECT_EQ(ran, twice) << c.outer << c.inner;
+        EXPECT_EQ(outer_asked, 2) << c.outer << c.inner;
+        EXPECT_EQ(inner_asked, 2) << c.outer << c.inner;
+    }
+}
+
 TEST(Schedules, MissingResourceSkipsAndErrorsReachTheHandler) {
     App app;
     std::vector<std::string> errors;
