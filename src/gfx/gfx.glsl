@@ -1,7 +1,8 @@
 // The screen effects in one full-screen pass over the 3-D camera's scene-linear picture, before
 // bloom and tonemapping: the turn and speed blur, the death grey, contrast, speed lines and the
 // dash flash, the hit flash, the low-health drain, darkening and heartbeat, and film grain.
-// The renderer supplies `uv` ((0, 0) top left), `screen` and `out_color`.
+// The renderer supplies `uv` ((0, 0) top left), `screen` and `out_color`; with SAMPLES, `screen`
+// is the multisampled picture itself, read in whole texels, each one's samples averaged.
 layout(std140) uniform Params {
     float time;      // real seconds, modulo 1000
     float grain;     // film-grain strength
@@ -22,6 +23,26 @@ float hash(vec2 p) {
     return fract(sin(p.x * 12.9898 + p.y * 78.233) * 43758.5453);
 }
 
+#ifdef SAMPLES
+vec2 screen_size() {
+    return vec2(textureSize(screen));
+}
+vec3 scene(vec2 at) {
+    ivec2 size = textureSize(screen);
+    ivec2 p = clamp(ivec2(floor(at * vec2(size))), ivec2(0), size - ivec2(1));
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(screen, p, i).rgb;
+    return sum * (1.0 / float(SAMPLES));
+}
+#else
+vec2 screen_size() {
+    return vec2(textureSize(screen, 0));
+}
+vec3 scene(vec2 at) {
+    return textureLod(screen, at, 0.0).rgb;
+}
+#endif
+
 float luma(vec3 c) {
     return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
 }
@@ -30,14 +51,14 @@ vec4 fragment(vec2 at) {
     vec2 to_c = at - vec2(0.5);
     float r = length(vec2(to_c.x * aspect, to_c.y)) / length(vec2(aspect * 0.5, 0.5));
     float edge = smoothstep(0.3, 1.0, r);
-    vec3 col = textureLod(screen, at, 0.0).rgb;
+    vec3 col = scene(at);
 
     vec2 smear = blur - to_c * ((speed * 0.14 + kick * 0.12) * edge);
     if (length(smear) > 0.0004) {
         vec3 sum = vec3(0.0);
         for (int i = 0; i < TAPS; ++i) {
             float f = float(i) / 7.0 - 0.5;
-            sum += textureLod(screen, at + smear * f, 0.0).rgb;
+            sum += scene(at + smear * f);
         }
         col = sum / float(TAPS);
     }
@@ -68,7 +89,7 @@ vec4 fragment(vec2 at) {
     col = col * (1.0 - pulse * 0.35 * edge);
 
     if (grain > 0.0) {
-        vec2 dims = vec2(textureSize(screen, 0));
+        vec2 dims = screen_size();
         float n = hash(floor(at * dims) + fract(time) * 61.0) - 0.5;
         col = col + col * n * grain * 0.45 + n * grain * 0.02;
     }

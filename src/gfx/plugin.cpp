@@ -26,7 +26,8 @@ void GfxPlugin::build(App& app) {
     app.init_resource<RenderFailures>();
     // The screen-effect pass: drawn for the camera while it carries Fx, before bloom.
     vorl_embed_gfx_shader();
-    render::add_fullscreen_pass<Fx>(app, {"vorl::gfx::Fx", std::string(kShaderPath), {}});
+    render::add_fullscreen_pass<Fx>(
+        app, {"vorl::gfx::Fx", std::string(kShaderPath), {}, false, /*reads_samples=*/true});
     phase::MatchApp::init_match_resource<Live>(app);
     // Escape closes the graphics overlay before the toolkit and the pause panel see the press.
     app.add_systems(PreUpdate, SystemConfigs(&close)

@@ -43,6 +43,10 @@ struct ShaderDesc {
     std::string fragment;
     std::vector<std::string> textures;
     bool fullscreen = false;
+    // A full-screen pass that reads a multisampled picture itself: built with SAMPLES defined,
+    // `screen` is then a sampler2DMS. As the first pass of a camera, it spares the scene its
+    // resolve.
+    bool reads_samples = false;
 };
 
 // Counts of the last frame, for probes and tests.

@@ -233,6 +233,72 @@ TEST(RenderPlugin, CustomMaterialsPassesAndTheErrorHook) {
     EXPECT_EQ(px(s.picture(), 16, 16), (Px{255, 0, 255, 255}));  // the rest still draws
 }
 
+// A first pass that reads samples itself gets the multisampled picture in place (its SAMPLES
+// variant runs, no resolve before it) and sees what the resolve would have given it: the same
+// picture as a pass on the resolved scene, the quad's edge texels averaged alike. Without
+// multisampling it gets the plain picture.
+TEST(RenderPlugin, AFirstPassThatReadsSamplesTakesTheSceneUnresolved) {
+    struct Plain {
+        float x;
+    };
+    struct Samples {
+        float x;
+    };
+    const std::string invert =
+        "layout(std140) uniform Params { float x; };\n"
+        "void main() {\n"
+        "#ifdef SAMPLES\n"
+        "    ivec2 p = ivec2(floor(uv * vec2(textureSize(screen))));\n"
+        "    vec4 c = vec4(0.0);\n"
+        "    for (int i = 0; i < SAMPLES; ++i) c += texelFetch(screen, p, i);\n"
+        "    c /= float(SAMPLES);\n"
+        "#else\n"
+        "    vec4 c = texture(screen, uv);\n"
+        "#endif\n"
+        "    out_color = vec4(1.0 - c.rgb, 1.0);\n"
+        "}\n";
+    const std::string marked =
+        "layout(std140) uniform Params { float x; };\n"
+        "void main() {\n"
+        "#ifdef SAMPLES\n"
+        "    out_color = vec4(0.0, 0.0, 1.0, 1.0);\n"
+        "#else\n"
+        "    out_color = vec4(texture(screen, uv).rgb, 1.0);\n"
+        "#endif\n"
+        "}\n";
+    auto picture = [&](std::uint32_t samples, const std::string& fragment, bool reads) {
+        Scene s;
+        World& w = s.app.world();
+        w.insert(s.camera, Msaa{samples});
+        w.get_mut<Transform>(s.quad)->rotation = glm::angleAxis(0.4f, glm::vec3(0, 0, 1));
+        ShaderDesc desc{"test::Pass", fragment, {}};
+        desc.reads_samples = reads;
+        if (reads) {
+            add_fullscreen_pass<Samples>(s.app, desc);
+            w.insert(s.camera, Samples{});
+        } else {
+            add_fullscreen_pass<Plain>(s.app, desc);
+            w.insert(s.camera, Plain{});
+        }
+        s.app.update();
+        return s.picture();
+    };
+    const Image resolved = picture(4, invert, false);
+    const Image in_place = picture(4, invert, true);
+    ASSERT_EQ(in_place.pixels.size(), resolved.pixels.size());
+    int worst = 0, edges = 0;
+    for (std::size_t i = 0; i < resolved.pixels.size(); ++i) {
+        worst = std::max(worst, std::abs(int(in_place.pixels[i]) - int(resolved.pixels[i])));
+        if (i % 4 == 0 && resolved.pixels[i] != 0 && resolved.pixels[i] != 255) ++edges;
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(edges, 0);  // the edges are averaged, not all or nothing
+    EXPECT_EQ(px(in_place, 16, 16), (Px{0, 255, 255, 255}));
+    EXPECT_EQ(px(picture(4, marked, true), 16, 16), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(px(picture(1, marked, true), 16, 16), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(picture(4, marked, false), 16, 16), (Px{255, 0, 0, 255}));
+}
+
 // Batched copies of one mesh and material: one draw for all, where each copy stands, following
 // their moves; a copy of another material is a batch of its own.
 TEST(RenderPlugin, BatchedCopiesDrawOnceWhereEachStands) {

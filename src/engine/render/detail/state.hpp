@@ -128,7 +128,6 @@ Result<> render_views(Renderer::State& s);
 // The passes of one camera.
 void draw_scene(Renderer::State& s, const ViewPlan& v);
 void resolve_scene(Renderer::State& s, const ViewPlan& v);
-GLuint run_custom_passes(Renderer::State& s, const ViewPlan& v, GLuint source);
 // The camera's linear picture as the passes after the scene read it: a texture, or with more
 // than one sample a multisampled one whose readers average the samples of each texel.
 struct Source {
@@ -141,6 +140,8 @@ struct BloomResult {
     GLuint texture = 0;
     float norm = 1.0f;
 };
+// The picture after the camera's custom passes: the last one's, or the source when none ran.
+Source run_custom_passes(Renderer::State& s, const ViewPlan& v, Source source);
 BloomResult run_bloom(Renderer::State& s, const ViewPlan& v, Source source);
 void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult bloom);
 void draw_fullscreen(Renderer::State& s, const Program& p, Source source, bool flip_y);

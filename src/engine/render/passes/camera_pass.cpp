@@ -1,6 +1,6 @@
 // The passes of every camera, in order: the scene, its resolve (none when the passes read the
-// samples in place), then for a camera with a picture of its own the custom passes, bloom and the
-// last passes into the target.
+// samples in place: the first custom pass, or else bloom and the last passes), then for a camera
+// with a picture of its own the custom passes, bloom and the last passes into the target.
 #include "engine/render/detail/state.hpp"
 
 namespace engine::render::detail {
@@ -14,8 +14,7 @@ Result<> render_views(Renderer::State& s) {
             Source picture{v.scene->resolve_tex, 1};
             if (v.scene->resolve == Resolve::InPlace)
                 picture = {v.scene->samples_tex, v.scene->samples_held};
-            else
-                picture.texture = run_custom_passes(s, v, picture.texture);
+            picture = run_custom_passes(s, v, picture);
             run_final(s, v, picture, run_bloom(s, v, picture));
         }
         glDisable(GL_FRAMEBUFFER_SRGB);

@@ -176,12 +176,15 @@ bool scene_target(Renderer::State& s, ViewPlan& v, Resolve resolve) {
     return v.scene != nullptr;
 }
 
-// Whether every pass that reads the camera's picture reads whole texels, so that a multisampled
-// one can be read in place, each reader averaging the samples it fetches: custom passes and the
-// aberration sample between texels.
-bool read_in_place(const CameraView& cam) {
-    return cam.passes.empty() &&
-           !(cam.chromatic_aberration && cam.chromatic_aberration->intensity > 0.0f);
+// Whether the passes that read the camera's picture can read a multisampled one in place, each
+// averaging the samples it fetches: the first custom pass when it reads samples itself (the
+// later ones read its picture), or, without custom passes, bloom and the last passes. The
+// aberration samples between texels; a custom pass that does not read samples may too.
+bool read_in_place(const Renderer::State& s, const CameraView& cam) {
+    if (cam.chromatic_aberration && cam.chromatic_aberration->intensity > 0.0f) return false;
+    if (cam.passes.empty()) return true;
+    const ShaderDesc* first = s.programs.custom_desc(cam.passes.front().shader);
+    return first && first->reads_samples;
 }
 
 // Whether any draw of the frame is on one of the camera's layers: a camera without any shows
@@ -212,7 +215,8 @@ bool choose_path(Renderer::State& s, const Frame& frame, const CameraView& cam, 
     v.path = ViewPath::Picture;
     v.flip = true;
     v.format = v.hdr ? GL_RGBA16F : GL_SRGB8_ALPHA8;
-    if (!scene_target(s, v, read_in_place(cam) ? Resolve::InPlace : Resolve::Picture)) return false;
+    if (!scene_target(s, v, read_in_place(s, cam) ? Resolve::InPlace : Resolve::Picture))
+        return false;
     v.scene_fbo = v.scene->fbo;
     return true;
 }

@@ -1,5 +1,6 @@
 // What the full-screen passes share: one triangle over the target, the camera's part of its
 // target, and the custom passes on the linear picture (before bloom).
+#include "engine/log.hpp"
 #include "engine/render/detail/state.hpp"
 
 namespace engine::render::detail {
@@ -24,18 +25,20 @@ void bind_view_target(Renderer::State&, const ViewPlan& v) {
         glDisable(GL_FRAMEBUFFER_SRGB);
 }
 
-GLuint run_custom_passes(Renderer::State& s, const ViewPlan& v, GLuint source) {
-    GLuint current = source;
+Source run_custom_passes(Renderer::State& s, const ViewPlan& v, Source source) {
+    Source current = source;
     for (const auto& [shader, offset] : v.passes) {
-        const Program* p = s.programs.custom(shader, 0);
+        std::vector<std::string> defines;
+        if (current.samples > 1) defines.push_back(str("SAMPLES ", current.samples));
+        const Program* p = s.programs.custom(shader, 0, defines);
         if (!p) continue;
         PostTexture* dst = s.targets.post(v.size.x, v.size.y, v.format, s.frame_number);
         glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
         s.timers.begin(s.programs.custom_desc(shader)->label.c_str());
         glViewport(0, 0, GLsizei(v.size.x), GLsizei(v.size.y));
         s.uniforms.bind(kMaterialBinding, offset, size_t(std::max(p->material_block_size, 16)));
-        draw_fullscreen(s, *p, {current, 1}, true);
-        current = dst->tex;
+        draw_fullscreen(s, *p, current, true);
+        current = {dst->tex, 1};
     }
     return current;
 }
