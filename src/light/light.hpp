@@ -76,10 +76,25 @@ struct CellKeyHash {
 };
 CellKey cell_key(glm::vec3 world);
 
+// The cells as one block over the box of those that hold samples, for the look-up: cell
+// (lo.i + x, lo.j + y, lo.k + z) holds samples[first[c]] up to samples[first[c + 1]], with
+// c = (x * ny + y) * nz + z, in the order of its list. Made from `cells` by index_probes.
+struct ProbeGrid {
+    CellKey lo;
+    std::int64_t nx = 0, ny = 0, nz = 0;
+    std::vector<std::uint32_t> first;
+    std::vector<ProbeSample> samples;
+};
+
 struct Probes {
     std::unordered_map<CellKey, std::vector<ProbeSample>, CellKeyHash> cells;
     glm::vec3 mean{0.5f};
+    ProbeGrid grid;  // empty until index_probes; the look-up then reads `cells`, as the same
 };
+
+// Makes the grid of the probes' cells (make_probes does); call again after changing the cells.
+// A box of cells too large for a grid (damaged geometry far off) leaves the grid empty.
+void index_probes(Probes& probes);
 
 struct BlobAssets {
     engine::Handle<engine::render::Mesh> mesh;

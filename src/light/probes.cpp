@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 #include <glm/geometric.hpp>
@@ -92,33 +93,79 @@ Probes make_probes(const map::Map& map) {
         }
     }
     out.mean = count > 0 ? sum / float(count) : glm::vec3(0.5f);
+    index_probes(out);
     return out;
+}
+
+void index_probes(Probes& probes) {
+    ProbeGrid& g = probes.grid;
+    g = {};
+    if (probes.cells.empty()) return;
+    CellKey lo = probes.cells.begin()->first, hi = lo;
+    std::size_t total = 0;
+    for (const auto& [key, samples] : probes.cells) {
+        lo = {std::min(lo.i, key.i), std::min(lo.j, key.j), std::min(lo.k, key.k)};
+        hi = {std::max(hi.i, key.i), std::max(hi.j, key.j), std::max(hi.k, key.k)};
+        total += samples.size();
+    }
+    const std::int64_t nx = std::int64_t{hi.i} - lo.i + 1, ny = std::int64_t{hi.j} - lo.j + 1,
+                       nz = std::int64_t{hi.k} - lo.k + 1;
+    // Up to four million cells (a map 6 km across at one floor); beyond, the look-up uses the map.
+    constexpr std::int64_t max_cells = std::int64_t{1} << 22;
+    if (nx > max_cells || ny > max_cells || nz > max_cells || nx * ny > max_cells ||
+        nx * ny * nz > max_cells || total >= std::numeric_limits<std::uint32_t>::max())
+        return;
+    std::vector<const std::vector<ProbeSample>*> at(std::size_t(nx * ny * nz), nullptr);
+    for (const auto& [key, samples] : probes.cells)
+        at[std::size_t(((key.i - lo.i) * ny + (key.j - lo.j)) * nz + (key.k - lo.k))] = &samples;
+    g.lo = lo;
+    g.nx = nx;
+    g.ny = ny;
+    g.nz = nz;
+    g.first.reserve(at.size() + 1);
+    g.samples.reserve(total);
+    for (const std::vector<ProbeSample>* samples : at) {
+        g.first.push_back(std::uint32_t(g.samples.size()));
+        if (samples) g.samples.insert(g.samples.end(), samples->begin(), samples->end());
+    }
+    g.first.push_back(std::uint32_t(g.samples.size()));
 }
 
 glm::vec3 sample_probes(const Probes& probes, glm::vec3 p) {
     const CellKey c = cell_key(p);
     glm::vec3 colour(0.0f);
     float weight = 0.0f;
-    // A cell at the saturated ends has neighbours on one side only.
-    const auto beside = [](std::int32_t key, int step) -> std::optional<std::int32_t> {
-        const std::int64_t n = std::int64_t{key} + step;
-        if (n < std::numeric_limits<std::int32_t>::min() ||
-            n > std::numeric_limits<std::int32_t>::max())
-            return std::nullopt;
-        return static_cast<std::int32_t>(n);
+    const auto add = [&](std::span<const ProbeSample> samples) {
+        for (const ProbeSample& s : samples) {
+            const float w = std::max(0.0f, 1.0f - 0.25f * glm::length(s.position - p));
+            colour += w * w * s.colour;
+            weight += w * w;
+        }
     };
+    const ProbeGrid& g = probes.grid;
+    const bool gridded = g.first.size() == std::size_t(g.nx * g.ny * g.nz) + 1 && g.nx > 0 &&
+                         g.first.back() == g.samples.size();
+    // A cell at the saturated ends has neighbours on one side only; in the grid, a cell off its
+    // box holds no samples.
     for (int a = -1; a <= 1; ++a)
         for (int b = -1; b <= 1; ++b)
             for (int d = -1; d <= 1; ++d) {
-                const auto i = beside(c.i, a), j = beside(c.j, b), k2 = beside(c.k, d);
-                if (!i || !j || !k2) continue;
-                auto it = probes.cells.find(CellKey{*i, *j, *k2});
-                if (it == probes.cells.end()) continue;
-                for (const ProbeSample& s : it->second) {
-                    const float w = std::max(0.0f, 1.0f - 0.25f * glm::length(s.position - p));
-                    colour += w * w * s.colour;
-                    weight += w * w;
+                const std::int64_t i = std::int64_t{c.i} + a, j = std::int64_t{c.j} + b,
+                                   k = std::int64_t{c.k} + d;
+                constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min(),
+                                       high = std::numeric_limits<std::int32_t>::max();
+                if (i < low || i > high || j < low || j > high || k < low || k > high) continue;
+                if (gridded) {
+                    const std::int64_t x = i - g.lo.i, y = j - g.lo.j, z = k - g.lo.k;
+                    if (x < 0 || x >= g.nx || y < 0 || y >= g.ny || z < 0 || z >= g.nz) continue;
+                    const std::size_t cell = std::size_t((x * g.ny + y) * g.nz + z);
+                    add(std::span(g.samples).subspan(g.first[cell],
+                                                     g.first[cell + 1] - g.first[cell]));
+                    continue;
                 }
+                auto it =
+                    probes.cells.find(CellKey{std::int32_t(i), std::int32_t(j), std::int32_t(k)});
+                if (it != probes.cells.end()) add(it->second);
             }
     const glm::vec3 base = weight > 0.05f ? colour / weight : probes.mean;
     return glm::pow(glm::max(base, glm::vec3(0.04f)), glm::vec3(0.6f));

@@ -217,6 +217,7 @@ Nav build_graph(const col::MapCollision& collision, glm::vec3 min, glm::vec3 max
 
     // Phase 3: kick links into what the links of phase 2 leave stranded.
     add_kick_links(nav, collision, detail::find_stranded(nav), workers);
+    index_links(nav);
     return nav;
 }
 

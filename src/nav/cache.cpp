@@ -240,6 +240,7 @@ engine::Result<Nav> read_cache(std::span<const std::uint8_t> bytes, std::uint32_
 
     nav.has_blocked.assign(n, 0);
     for (std::uint32_t i = 0; i < n; ++i) nav.buckets[cells[i]].push_back(i);
+    index_links(nav);
     return nav;
 }
 

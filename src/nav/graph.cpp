@@ -35,6 +35,27 @@ std::optional<std::uint32_t> node_at(const Nav& nav, glm::vec3 p) {
     return best;
 }
 
+void index_links(Nav& nav) {
+    nav.index = {};
+    const std::size_t n = nav.nodes.size();
+    std::size_t total = 0;
+    for (const std::vector<Link>& list : nav.links) total += list.size();
+    // A graph whose node numbers would reach the kick mark, or whose lists do not match its
+    // nodes, keeps no index and is searched over its lists.
+    if (nav.links.size() != n || n >= kick_arc || total >= no_arc) return;
+    nav.index.first.reserve(n + 1);
+    nav.index.arcs.reserve(total);
+    for (const std::vector<Link>& list : nav.links) {
+        nav.index.first.push_back(std::uint32_t(nav.index.arcs.size()));
+        for (const Link& l : list) {
+            std::uint32_t target = l.target < n ? l.target : no_arc;
+            if (target != no_arc && l.kind == LinkKind::Kick) target |= kick_arc;
+            nav.index.arcs.push_back({target, l.cost});
+        }
+    }
+    nav.index.first.push_back(std::uint32_t(nav.index.arcs.size()));
+}
+
 void Nav::block(std::uint32_t from, std::uint32_t to) {
     if (from >= has_blocked.size()) return;  // not a node: nothing to block
     has_blocked[from] = 1;

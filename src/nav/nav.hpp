@@ -86,11 +86,31 @@ struct NodePairHash {
     }
 };
 
+// One link as the route search reads it: its target, with kick_arc set for a kick link, or
+// no_arc for a target off the graph.
+struct Arc {
+    std::uint32_t target = 0;
+    float cost = 0.0f;
+    bool operator==(const Arc&) const = default;
+};
+inline constexpr std::uint32_t kick_arc = 0x8000'0000u;
+inline constexpr std::uint32_t no_arc = 0xFFFF'FFFFu;
+
+// The links of every node in one array, in list order: node i's are arcs[first[i]] up to
+// arcs[first[i + 1]]. Made from the lists by index_links, never saved; two graphs with the same
+// lists have the same index, so it takes no part in comparing graphs.
+struct LinkIndex {
+    std::vector<std::uint32_t> first;
+    std::vector<Arc> arcs;
+    bool operator==(const LinkIndex&) const { return true; }
+};
+
 // The resource of the match. Nodes and links never change once built or loaded; only the
 // blocked links grow.
 struct Nav {
-    std::vector<glm::vec3> nodes;           // standing points; a node is its index
-    std::vector<std::vector<Link>> links;   // outgoing links, one list per node
+    std::vector<glm::vec3> nodes;          // standing points; a node is its index
+    std::vector<std::vector<Link>> links;  // outgoing links, one list per node
+    LinkIndex index;  // the lists as the route search walks them; see index_links
     std::vector<std::uint8_t> has_blocked;  // 1 once one of the node's links was blocked
     // The nodes of each cell in ascending index order; floors above each other share a cell.
     std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> buckets;
@@ -104,6 +124,11 @@ struct Nav {
 
     bool operator==(const Nav&) const = default;
 };
+
+// Makes the graph's link index from its lists. Whoever builds, reads or changes the lists calls
+// it once they are final; a search on a graph whose index does not cover its nodes walks the
+// lists themselves, with the same answers.
+void index_links(Nav& nav);
 
 // The cell of a point: floor((p - origin) * 2) on x and z, saturated to i32 (NaN gives 0).
 Cell cell_of(float origin_x, float origin_z, glm::vec3 p);
@@ -133,7 +158,7 @@ struct OpenEntry {
 
 struct CameFrom {
     std::uint32_t node = 0;  // the previous node
-    std::uint64_t link = 0;  // index in the previous node's link list
+    std::uint32_t link = 0;  // index in the previous node's link list
 };
 
 // One route being planned, advanced a budget of node expansions at a time. Made for one graph

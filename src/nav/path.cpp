@@ -16,9 +16,10 @@ using detail::total_less;
 namespace {
 
 // The heap's order: the smallest f on top.
-bool heap_after(const OpenEntry& a, const OpenEntry& b) {
-    return total_less(b.f, a.f);
-}
+struct HeapAfter {
+    bool operator()(const OpenEntry& a, const OpenEntry& b) const { return total_less(b.f, a.f); }
+};
+constexpr HeapAfter heap_after;
 
 std::optional<std::uint32_t> nearest_within(const Nav& nav, glm::vec3 p, float up, int r) {
     std::optional<std::uint32_t> best;
@@ -79,6 +80,11 @@ std::optional<std::vector<Step>> astar(const Nav& nav, Search& s, std::uint64_t&
         s.goal >= n || nav.links.size() != n || nav.has_blocked.size() != n)
         return std::vector<Step>{start_step};
 
+    // The index is walked when it covers every node and all its links (see index_links).
+    const bool indexed = nav.index.first.size() == n + 1 && n < kick_arc &&
+                         nav.index.first.back() == nav.index.arcs.size();
+    const std::uint32_t kick_mask = s.allow_kick ? ~kick_arc : ~0u;
+
     while (!s.open.empty()) {
         if (s.open.front().node == s.goal) {
             s.best = s.goal;
@@ -97,22 +103,35 @@ std::optional<std::vector<Step>> astar(const Nav& nav, Search& s, std::uint64_t&
             s.best = node;
             s.best_h = h;
         }
-        const std::vector<Link>& links = nav.links[node];
         const bool some_blocked = nav.has_blocked[node] != 0;
         const float g_node = s.g[node];
         float* const g = s.g.data();
-        for (std::size_t i = 0; i < links.size(); ++i) {
-            const Link& link = links[i];
-            const std::uint32_t to = link.target;
-            if (to >= n) continue;
-            if (some_blocked && nav.blocked.contains({node, to})) continue;
-            if (link.kind == LinkKind::Kick && !s.allow_kick) continue;
-            const float t = g_node + link.cost;
+        auto reach = [&](std::uint32_t to, float cost, std::uint32_t i) {
+            if (some_blocked && nav.blocked.contains({node, to})) return;
+            const float t = g_node + cost;
             if (t < g[to]) {
                 g[to] = t;
                 s.came_from[to] = {node, i};
                 s.open.push_back({t + glm::distance(nav.nodes[to], s.goal_pos), to});
                 std::push_heap(s.open.begin(), s.open.end(), heap_after);
+            }
+        };
+        if (indexed) {
+            const std::uint32_t first = nav.index.first[node];
+            const std::uint32_t count = nav.index.first[node + 1] - first;
+            const Arc* const arcs = nav.index.arcs.data() + first;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                // Off the graph, or a kick link that this search does not take: above every node.
+                const std::uint32_t to = arcs[i].target & kick_mask;
+                if (to < n) reach(to, arcs[i].cost, i);
+            }
+        } else {
+            const std::vector<Link>& links = nav.links[node];
+            for (std::size_t i = 0; i < links.size(); ++i) {
+                const Link& link = links[i];
+                if (link.target >= n) continue;
+                if (link.kind == LinkKind::Kick && !s.allow_kick) continue;
+                reach(link.target, link.cost, std::uint32_t(i));
             }
         }
     }
@@ -123,6 +142,8 @@ std::optional<std::vector<Step>> astar(const Nav& nav, Search& s, std::uint64_t&
     std::uint32_t at = s.best;
     while (at != s.start && path.size() < n) {
         const CameFrom from = s.came_from[at];
+        // An index made before its lists changed may name a link they no longer hold.
+        if (from.node >= n || from.link >= nav.links[from.node].size()) break;
         path.push_back(step_of(at, nav.links[from.node][from.link]));
         at = from.node;
     }

@@ -218,6 +218,18 @@ TEST(Flashes, EverySourcePlacesItsFlash) {
     }
 }
 
+// The look-up over the probes' cells, which must be the look-up over their grid too.
+glm::vec3 sample_both(const light::Probes& probes, glm::vec3 p) {
+    light::Probes gridded = probes;
+    light::index_probes(gridded);
+    EXPECT_FALSE(gridded.grid.first.empty() && !probes.cells.empty());
+    light::Probes plain = probes;
+    plain.grid = {};
+    const glm::vec3 got = light::sample_probes(plain, p);
+    EXPECT_EQ(light::sample_probes(gridded, p), got) << p.x << " " << p.y << " " << p.z;
+    return got;
+}
+
 TEST(Probes, LightmapSamplesAndLookUp) {
     // A page of byte 64: 4 c just above 1, so the brightest colour at a quarter of the range.
     std::vector<std::optional<render::Image>> pages;
@@ -233,9 +245,9 @@ TEST(Probes, LightmapSamplesAndLookUp) {
     probes.cells[light::cell_key({0, 0, 0})].push_back({{0, 0, 0}, {0, 0, 0}});
     probes.cells[light::cell_key({4, 0, 0})].push_back({{4, 0, 0}, {1, 1, 1}});
     // At a black sample: weight 1 there, 0 at exactly 4 m; black is lifted to 0.04^0.6.
-    EXPECT_NEAR(light::sample_probes(probes, {0, 0, 0}).x, std::pow(0.04f, 0.6f), 1e-5f);
+    EXPECT_NEAR(sample_both(probes, {0, 0, 0}).x, std::pow(0.04f, 0.6f), 1e-5f);
     // Far from every sample: the mean.
-    EXPECT_NEAR(light::sample_probes(probes, {30, 0, 0}).x, std::pow(0.5f, 0.6f), 1e-5f);
+    EXPECT_NEAR(sample_both(probes, {30, 0, 0}).x, std::pow(0.5f, 0.6f), 1e-5f);
     EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).i, -1);
     EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).j, 1);
     EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).k, 2147483647);
@@ -244,8 +256,8 @@ TEST(Probes, LightmapSamplesAndLookUp) {
     light::Probes edge;
     const glm::vec3 far(3.4e38f, -3.4e38f, 3.4e38f);
     edge.cells[light::cell_key(far)].push_back({far, glm::vec3(1.0f)});
-    EXPECT_NEAR(light::sample_probes(edge, far).x, 1.0f, 1e-5f);
-    EXPECT_NEAR(light::sample_probes(edge, -far).x, std::pow(0.5f, 0.6f), 1e-5f);
+    EXPECT_NEAR(sample_both(edge, far).x, 1.0f, 1e-5f);
+    EXPECT_NEAR(sample_both(edge, -far).x, std::pow(0.5f, 0.6f), 1e-5f);
 
     // A map without lightmaps has no samples and the middle grey mean.
     map::Map m;
@@ -299,14 +311,24 @@ TEST(Probes, LookUpWeighsBySquaredFallOffAndFallsBackOnTheMean) {
     near.cells[light::cell_key({1, 0, 0})].push_back({{1, 0, 0}, glm::vec3(0.5f)});
     near.cells[light::cell_key({2, 0, 0})].push_back({{2, 0, 0}, glm::vec3(0.1f)});
     // Weights 0.75^2 and 0.5^2: (0.5625 * 0.5 + 0.25 * 0.1) / 0.8125 = 0.376923, ^0.6.
-    EXPECT_NEAR(light::sample_probes(near, {0, 0, 0}).x, 0.556867f, 1e-5f);
+    EXPECT_NEAR(sample_both(near, {0, 0, 0}).x, 0.556867f, 1e-5f);
 
     light::Probes lone;
     lone.mean = glm::vec3(0.9f);
     lone.cells[light::cell_key({4.1f, 0, 0})].push_back({{4.1f, 0, 0}, glm::vec3(0.2f)});
     // 3.1 m: weight 0.225^2 = 0.0506, enough: 0.2^0.6. 3.15 m: 0.0452, too little: 0.9^0.6.
-    EXPECT_NEAR(light::sample_probes(lone, {1.0f, 0, 0}).x, 0.380731f, 1e-5f);
-    EXPECT_NEAR(light::sample_probes(lone, {0.95f, 0, 0}).x, 0.938740f, 1e-5f);
+    EXPECT_NEAR(sample_both(lone, {1.0f, 0, 0}).x, 0.380731f, 1e-5f);
+    EXPECT_NEAR(sample_both(lone, {0.95f, 0, 0}).x, 0.938740f, 1e-5f);
+
+    // Samples spread over cells on every axis, looked up all around them.
+    light::Probes spread;
+    for (int n = 0; n < 40; ++n) {
+        const glm::vec3 q(0.7f * n - 9.0f, 1.3f * (n % 5) - 2.0f, 1.1f * (n % 7) - 3.0f);
+        spread.cells[light::cell_key(q)].push_back({q, glm::vec3(n / 40.0f, 0.5f, 1 - n / 40.0f)});
+    }
+    for (float x = -12.0f; x <= 21.0f; x += 1.7f)
+        for (float y = -4.0f; y <= 5.0f; y += 2.9f)
+            for (float z = -7.0f; z <= 7.0f; z += 2.3f) sample_both(spread, {x, y, z});
 }
 
 TEST(FillLights, ColourApproachesTheProbesAtRateFour) {

@@ -243,6 +243,41 @@ TEST(BuildGraph, KicksIntoAStrandedTowerAndGivesTheSameGraphOnAnyNumberOfWorkers
     EXPECT_TRUE(kick_links(one) == first_successes_in_node_order(one, tower.collision));
 }
 
+// The built and the read graph carry the index of their lists, and a search over it takes the
+// same route with the same expansions as one over the lists, kicks allowed or not.
+TEST(BuildGraph, IndexesItsLinksAndSearchesTheSameOverThem) {
+    const Tower tower;
+    const Nav built = tower.build(4);
+    auto read = read_cache(write_cache(built, 7), 7);
+    ASSERT_TRUE(read);
+    Nav lists = built;
+    lists.index = {};
+    Nav fresh = lists;
+    index_links(fresh);
+    ASSERT_EQ(fresh.index.first.size(), built.nodes.size() + 1);
+    for (const Nav* nav : {&built, static_cast<const Nav*>(&*read)}) {
+        EXPECT_EQ(nav->index.first, fresh.index.first);
+        EXPECT_EQ(nav->index.arcs, fresh.index.arcs);
+    }
+
+    const V top(0, 5, -2), floor(5, 0, 5), corner(-7.5f, 0, 7.5f), by_wall(0, 0, -5.5f);
+    for (const auto& [from, to] : {std::pair{floor, top}, std::pair{corner, top},
+                                   std::pair{top, floor}, std::pair{by_wall, corner}}) {
+        for (const bool kick : {true, false}) {
+            auto over_lists = find_path(lists, from, to, kick);
+            auto over_index = find_path(built, from, to, kick);
+            ASSERT_TRUE(over_lists && over_index);
+            std::uint64_t budget_lists = unlimited_budget, budget_index = unlimited_budget;
+            const auto a = astar(lists, *over_lists, budget_lists);
+            const auto b = astar(built, *over_index, budget_index);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(*a, *b) << kick;
+            EXPECT_EQ(budget_lists, budget_index) << kick;
+            EXPECT_EQ(a->back().node == *nearest_node(built, top, 1.5f), kick && to == top);
+        }
+    }
+}
+
 // A ledge 5 m high and one cell deep before a 12 m wall whose top lies above the build box, the
 // box starting at the ledge's corner: the first node searched, the ledge's corner, gives the kick.
 TEST(BuildGraph, TheFirstNodeSearchedGivesTheKickWhenItsTrySucceedsFirst) {

@@ -15,7 +15,7 @@ std::vector<std::uint32_t> nodes_of(const std::vector<Step>& path) {
     return out;
 }
 
-std::vector<Step> search_all(const Nav& nav, V from, V to, bool allow_kick = true) {
+std::vector<Step> search_one(const Nav& nav, V from, V to, bool allow_kick) {
     auto s = find_path(nav, from, to, allow_kick);
     EXPECT_TRUE(s);
     if (!s) return {};
@@ -23,6 +23,17 @@ std::vector<Step> search_all(const Nav& nav, V from, V to, bool allow_kick = tru
     auto path = astar(nav, *s, budget);
     EXPECT_TRUE(path);
     return path ? *path : std::vector<Step>{};
+}
+
+// The route over the graph's lists, which must be the route over its link index too.
+std::vector<Step> search_all(const Nav& nav, V from, V to, bool allow_kick = true) {
+    Nav lists = nav;
+    lists.index = {};
+    Nav indexed = nav;
+    index_links(indexed);
+    const std::vector<Step> path = search_one(lists, from, to, allow_kick);
+    EXPECT_EQ(search_one(indexed, from, to, allow_kick), path);
+    return path;
 }
 
 TEST(NearestNode, SnapsWithinTheHeightAllowanceAndCountsHeightTwice) {
@@ -178,6 +189,15 @@ TEST(Astar, EndsWhateverTheGraphHolds) {
         EXPECT_TRUE(std::any_of(from.begin(), from.end(),
                                 [&](const Link& l) { return l.target == path[i].node; }));
     }
+
+    // An index made before a link was taken away names a link the list no longer holds.
+    Nav stale = test::graph_of({V(0, 0, 0), V(1, 0, 0), V(2, 0, 0)});
+    link(stale, 0, 1);
+    link(stale, 1, 2);
+    index_links(stale);
+    std::vector<Link>().swap(stale.links[1]);
+    EXPECT_EQ(nodes_of(search_one(stale, V(0, 0, 0), V(2, 0, 0), false)),
+              std::vector<std::uint32_t>{0});
 
     auto s = find_path(test::graph_of({V(0, 0, 0)}), V(0, 0, 0), V(0, 0, 0), false);
     ASSERT_TRUE(s);
