@@ -47,6 +47,50 @@ TEST(TopCompass, HeadingTextAndMarksForATableOfHeadings) {
     EXPECT_NEAR(heading_of({1, 0, 0}), 270.0f, 1e-4f);
 }
 
+// The compass skips a frame whose heading it has already placed; a turn, or a mark or the
+// heading text written by something else, is placed again.
+TEST(TopCompass, PlacesMarksAgainAfterATurnOrAnOutsideWrite) {
+    engine::World w;
+    const Entity camera = w.spawn(engine::GlobalTransform{}, engine::render::Camera3d{});
+    const Entity mark = w.spawn(Tick{0}, engine::ui::Node{});
+    const Entity label = w.spawn(engine::ui::Node{}, engine::ui::TextColor{});
+    const Entity bar = w.spawn(engine::ui::Node{}, engine::ui::BackgroundColor{});
+    engine::set_parent(w, label, mark);
+    engine::set_parent(w, bar, mark);
+    const Entity heading = w.spawn(engine::ui::Text{}, Heading{});
+    auto sys = test_support::add_system(w, &compass);
+    auto left = [&] { return w.get<engine::ui::Node>(mark)->left; };
+    auto shown = [&] {
+        return w.get<engine::ui::Node>(mark)->display == engine::ui::Display::Flex;
+    };
+
+    sys.run();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(left(), engine::ui::px(170));  // N in the middle of the strip at heading 0
+    EXPECT_EQ(w.get<engine::ui::Text>(heading)->text, "000");
+    EXPECT_EQ(w.get<engine::ui::TextColor>(label)->color.a, 1.0f);
+
+    test_support::edit<engine::ui::Node>(w, mark).left = engine::ui::px(5);
+    test_support::edit<engine::ui::Text>(w, heading).text = "x";
+    sys.run();  // the same heading: the outside writes are put right
+    EXPECT_EQ(left(), engine::ui::px(170));
+    EXPECT_EQ(w.get<engine::ui::Text>(heading)->text, "000");
+
+    // A turn to 350: the mark moves 30 pixels right and fades at the same time.
+    const float a = 350.0f * 3.14159265f / 180.0f;
+    test_support::edit<engine::GlobalTransform>(w, camera).matrix[2] =
+        glm::vec4(-std::sin(a), 0.0f, std::cos(a), 0.0f);
+    sys.run();
+    EXPECT_NEAR(left().value, 200.0f, 1e-3f);
+    EXPECT_EQ(w.get<engine::ui::Text>(heading)->text, "350");
+    EXPECT_NEAR(w.get<engine::ui::BackgroundColor>(bar)->color.a, mark_place(0, 350.0f).alpha,
+                1e-5f);
+    // Round to 180: the mark leaves the strip.
+    test_support::edit<engine::GlobalTransform>(w, camera).matrix[2] = glm::vec4(0, 0, -1, 0);
+    sys.run();
+    EXPECT_FALSE(shown());
+}
+
 TEST(TopReadout, KdAndTheClockColour) {
     EXPECT_EQ(kd_text(7, 0), "7.00");
     EXPECT_EQ(kd_text(3, 2), "1.50");

@@ -130,6 +130,25 @@ TEST(WeaponBox, FillsFromTheLoadoutAndMovesForTouch) {
     EXPECT_EQ(on, 30);
     EXPECT_EQ(spent, 23);
 
+    // A shot: one more pip spent. A pip written by something else is put right at once.
+    test_support::edit<game::Loadout>(w, me).weapons[1].loaded = 6;
+    sys.run();
+    auto spent_pips = [&] {
+        int n = 0;
+        for (Entity p : pips)
+            if (shown(p) && w.get<engine::ui::BackgroundColor>(p)->color.a < 0.5f) ++n;
+        return n;
+    };
+    EXPECT_EQ(spent_pips(), 24);
+    test_support::edit<engine::ui::Node>(w, pips[29]).display = engine::ui::Display::None;
+    test_support::edit<engine::ui::BackgroundColor>(w, pips[0]).color = engine::ui::kWhite;
+    test_support::edit<engine::ui::ImageNode>(w, slot1).color = engine::ui::kWhite;
+    sys.run();
+    EXPECT_TRUE(shown(pips[29]));
+    EXPECT_EQ(spent_pips(), 24);
+    EXPECT_EQ(w.get<engine::ui::ImageNode>(slot1)->color,
+              engine::ui::Color::srgb(1, 0.416f, 0.122f));
+
     w.get_mut<game::Loadout>(me)->current = 2;  // an item the table does not hold
     sys.run();
     EXPECT_EQ(read(name), "ITEM 77");

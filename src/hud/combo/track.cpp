@@ -77,10 +77,11 @@ void track(engine::Commands commands, engine::Res<engine::Time<>> time,
     Combo& c = *combo;
     // Floaters queue only once the meter that shows them is built.
     const bool built = parts && !parts->meter.is_null();
-    const std::string at = "t=" + two(now) + " combo: ";
+    // The log lines' prefix, made only for a frame that logs.
+    auto at = [now] { return "t=" + two(now) + " combo: "; };
 
     if (c.hits != 0 && now - c.last_hit > 2.5f) {
-        engine::info("hud::combo", at, "ended hits=", c.hits, " score=", c.score);
+        engine::info("hud::combo", at(), "ended hits=", c.hits, " score=", c.score);
         c.hits = 0;
         c.score = 0;
     }
@@ -102,7 +103,7 @@ void track(engine::Commands commands, engine::Res<engine::Time<>> time,
         if (level > before) stepped = true;
     }
     if (hit) {
-        engine::info("hud::combo", at, "hits=", c.hits, " mult=x", combo_level(c.hits) + 1,
+        engine::info("hud::combo", at(), "hits=", c.hits, " mult=x", combo_level(c.hits) + 1,
                      " score=", c.score, " (+", gained, ")");
         if (stepped) c.step_time = now;
         if (built) c.floaters.push_back({gained, false});
@@ -113,7 +114,7 @@ void track(engine::Commands commands, engine::Res<engine::Time<>> time,
     for (const game::Killed& k : kills.read()) {
         if (players.contains(k.victim)) {
             if (c.hits != 0 || c.spree != 0)
-                engine::info("hud::combo", at, "player died hits=", c.hits, " spree=", c.spree);
+                engine::info("hud::combo", at(), "player died hits=", c.hits, " spree=", c.spree);
             c.hits = c.score = c.chain = c.spree = 0;
             c.popup.reset();
             continue;
@@ -153,7 +154,7 @@ void track(engine::Commands commands, engine::Res<engine::Time<>> time,
                               std::to_string(add_sat(0, mul(spree_bonus, m))),
                           kSpreeCaptions[tier], tier, now};
         }
-        engine::info("hud::combo", at, "kill +", points, " chain=", c.chain, " spree=", c.spree,
+        engine::info("hud::combo", at(), "kill +", points, " chain=", c.chain, " spree=", c.spree,
                      " score=", c.score);
         if (k.headshot) headshot = true;
         if (built) c.floaters.push_back({points, true});

@@ -247,29 +247,26 @@ void animate(engine::Commands commands, engine::Res<engine::Time<>> time,
              ChildrenQuery lists, FadeQuery fades,
              Query<Confirm&, engine::Visibility&, engine::ui::UiTransform&, const engine::Children*,
                    Without<Row>>
-                 confirms) {
+                 confirms,
+             engine::Local<Staying> scratch) {
     auto confirm = confirms.single();
     if (!confirm) return;
     const float now = time->elapsed_secs();
 
     // Retire: all but the four newest rows that are not leaving, and every row older than 6 s.
-    struct Born {
-        float born;
-        Entity row;
-    };
-    std::vector<Born> staying;
+    std::vector<Staying::Born>& staying = scratch->rows;
+    staying.clear();
     for (auto [e, row, transform, node, children] : rows)
         if (!row.get().leaving) staying.push_back({row.get().born, e});
-    std::stable_sort(staying.begin(), staying.end(), [](const Born& a, const Born& b) {
-        return std::strong_order(a.born, b.born) < 0;
-    });
+    std::stable_sort(staying.begin(), staying.end(),
+                     [](const Staying::Born& a, const Staying::Born& b) {
+                         return std::strong_order(a.born, b.born) < 0;
+                     });
     const std::size_t n = staying.size();
     for (std::size_t i = 0; i < n; ++i) {
-        auto item = rows.get(staying[i].row);
-        if (!item) continue;
-        auto [e, row, transform, node, children] = *item;
-        if ((n > kRowsKept && i < n - kRowsKept) || now - row.get().born > kRowLife)
-            row->leaving = now;
+        const bool old = now - staying[i].born > kRowLife;
+        if (!(n > kRowsKept && i < n - kRowsKept) && !old) continue;
+        if (auto item = rows.get(staying[i].row)) std::get<1>(*item)->leaving = now;
     }
 
     for (auto [e, row, transform, node, children] : rows) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "actor/actor.hpp"
 #include "clan/clan.hpp"
@@ -104,6 +105,15 @@ void add(engine::Commands commands, engine::Res<engine::Time<>> time,
              confirm_tags,
          engine::OptRes<clan::ClanWar> war, engine::OptRes<clan::ClanArt> art, MemberQuery members);
 
+// The animation's list of the rows not yet leaving, kept from frame to frame.
+struct Staying {
+    struct Born {
+        float born;
+        Entity row;
+    };
+    std::vector<Born> rows;
+};
+
 void animate(engine::Commands commands, engine::Res<engine::Time<>> time,
              Query<Entity, Row&, engine::ui::UiTransform&, engine::ui::Node&,
                    const engine::Children*, Without<Confirm>, Without<Fade>>
@@ -111,6 +121,7 @@ void animate(engine::Commands commands, engine::Res<engine::Time<>> time,
              ChildrenQuery lists, FadeQuery fades,
              Query<Confirm&, engine::Visibility&, engine::ui::UiTransform&, const engine::Children*,
                    Without<Row>>
-                 confirms);
+                 confirms,
+             engine::Local<Staying> scratch);
 
 }  // namespace vorl::hud::feed

@@ -364,10 +364,18 @@ void compass(Query<const engine::GlobalTransform&, With<engine::render::Camera3d
              Query<const Tick&, engine::ui::Node&, const engine::Children*> marks,
              Query<engine::ui::Text&, With<Heading>> headings,
              Query<engine::ui::TextColor&, Without<Heading>, Without<Part>> labels,
-             Query<engine::ui::BackgroundColor&> backgrounds) {
+             Query<engine::ui::BackgroundColor&> backgrounds,
+             Query<Entity, engine::Changed<engine::ui::Node>, With<Tick>> moved,
+             Query<Entity, engine::Changed<engine::ui::Text>, With<Heading>> retyped,
+             engine::Local<Placed> placed) {
     auto camera = cameras.single();
     if (!camera) return;
     const float h = heading_of(glm::vec3((*camera).matrix[2]));
+    // The same heading with marks and text as this system left them (and none new): nothing
+    // to place. A mark's label and bar are written by this system alone.
+    const bool same = placed->heading == h && moved.empty() && retyped.empty();
+    placed->heading = h;
+    if (same) return;
     const std::string text = heading_text(h);
     for (auto t : headings) set_text(t, text);
 

@@ -3,6 +3,7 @@
 // compass with the heading, the score row with the match clock and the caption line across the
 // top centre.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/ecs.hpp"
@@ -80,11 +81,19 @@ void plugin(engine::App& app);
 
 void spawn(engine::Commands commands, Query<Entity, With<Root>> roots);
 
+// The heading the compass last placed its marks for; none before its first run.
+struct Placed {
+    std::optional<float> heading;
+};
+
 void compass(Query<const engine::GlobalTransform&, With<engine::render::Camera3d>> cameras,
              Query<const Tick&, engine::ui::Node&, const engine::Children*> marks,
              Query<engine::ui::Text&, With<Heading>> headings,
              Query<engine::ui::TextColor&, Without<Heading>, Without<Part>> labels,
-             Query<engine::ui::BackgroundColor&> backgrounds);
+             Query<engine::ui::BackgroundColor&> backgrounds,
+             Query<Entity, engine::Changed<engine::ui::Node>, With<Tick>> moved,
+             Query<Entity, engine::Changed<engine::ui::Text>, With<Heading>> retyped,
+             engine::Local<Placed> placed);
 
 void readout(engine::OptRes<session::Rules> rules, engine::OptRes<session::Clock> clock,
              engine::OptRes<phase::Launch> launch,

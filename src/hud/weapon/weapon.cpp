@@ -233,7 +233,9 @@ void update(
     Query<const game::Loadout&, const actor::Actor&, With<game::Player>> players,
     Query<const Txt&, engine::ui::Text&, engine::ui::TextColor&> texts,
     Query<const Part&, engine::ui::Node&, engine::ui::ImageNode*, engine::ui::BackgroundColor*>
-        parts) {
+        parts,
+    Touched<engine::ui::Node> nodes_touched, Touched<engine::ui::ImageNode> images_touched,
+    Touched<engine::ui::BackgroundColor> colors_touched, engine::Local<PartsFrom> last) {
     auto player = players.single();
     if (!player) return;
     auto [loadout, actor] = *player;
@@ -247,46 +249,53 @@ void update(
     const std::size_t slots = loadout.weapons.size();
     const auto& bindings = profile ? profile->controls.bindings : controls::default_bindings();
 
-    for (auto [part, node, image, background] : parts) {
-        switch (part.role) {
-            case 0:
-                set_display(node, part.index < slots);
-                if (image && part.index < slots) {
-                    const engine::ui::Color tint =
-                        part.index == loadout.current ? srgb(kAccent) : srgb(kPlate);
-                    if (image.get().color != tint) image->color = tint;
+    const PartsFrom from{true,       slots,       loadout.current, s.gun,
+                         s.magazine, held.loaded, s.pip_scale,     s.line};
+    const bool same =
+        *last == from && nodes_touched.empty() && images_touched.empty() && colors_touched.empty();
+    *last = from;
+    if (!same) {
+        for (auto [part, node, image, background] : parts) {
+            switch (part.role) {
+                case 0:
+                    set_display(node, part.index < slots);
+                    if (image && part.index < slots) {
+                        const engine::ui::Color tint =
+                            part.index == loadout.current ? srgb(kAccent) : srgb(kPlate);
+                        if (image.get().color != tint) image->color = tint;
+                    }
+                    break;
+                case 1: {
+                    const std::uint32_t c = s.magazine;
+                    set_display(node, s.gun && part.index < std::min(c, kPips));
+                    const engine::ui::Val width = px(5.0f * s.pip_scale);
+                    if (node.get().width != width) node->width = width;
+                    if (background) {
+                        const bool spent = c > held.loaded && part.index < c - held.loaded;
+                        const engine::ui::Color color =
+                            spent ? engine::ui::Color::srgb(1, 1, 1, 0.03f) : srgb(kWarmWhite);
+                        if (background.get().color != color) background->color = color;
+                    }
+                    break;
                 }
-                break;
-            case 1: {
-                const std::uint32_t c = s.magazine;
-                set_display(node, s.gun && part.index < std::min(c, kPips));
-                const engine::ui::Val width = px(5.0f * s.pip_scale);
-                if (node.get().width != width) node->width = width;
-                if (background) {
-                    const bool spent = c > held.loaded && part.index < c - held.loaded;
-                    const engine::ui::Color color =
-                        spent ? engine::ui::Color::srgb(1, 1, 1, 0.03f) : srgb(kWarmWhite);
-                    if (background.get().color != color) background->color = color;
+                case 2: {
+                    set_display(node, s.gun);
+                    const engine::ui::Val gap = px(2.0f * s.pip_scale);
+                    if (node.get().column_gap != gap) node->column_gap = gap;
+                    break;
                 }
-                break;
+                case 3:
+                    set_display(node, s.gun);
+                    break;
+                case 4:
+                    set_display(node, !s.gun);
+                    break;
+                case 5:
+                    set_display(node, s.line);
+                    break;
+                default:
+                    break;
             }
-            case 2: {
-                set_display(node, s.gun);
-                const engine::ui::Val gap = px(2.0f * s.pip_scale);
-                if (node.get().column_gap != gap) node->column_gap = gap;
-                break;
-            }
-            case 3:
-                set_display(node, s.gun);
-                break;
-            case 4:
-                set_display(node, !s.gun);
-                break;
-            case 5:
-                set_display(node, s.line);
-                break;
-            default:
-                break;
         }
     }
 

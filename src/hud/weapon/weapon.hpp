@@ -63,12 +63,31 @@ void plugin(engine::App& app);
 
 void spawn(engine::Commands commands, Query<Entity, With<Root>> roots);
 
+// What the shown, tinted and sized nodes were last set from: while it stays and nothing else
+// touched those nodes, they need no visit.
+struct PartsFrom {
+    bool set = false;
+    std::size_t slots = 0;
+    std::size_t current = 0;
+    bool gun = false;
+    std::uint32_t magazine = 0;
+    std::uint32_t loaded = 0;
+    float pip_scale = 0.0f;
+    bool line = false;
+    bool operator==(const PartsFrom&) const = default;
+};
+// The nodes of the box whose looks were written (or that were made) since the update last ran.
+template <class C>
+using Touched = Query<Entity, engine::Changed<C>, With<Part>>;
+
 void update(
     engine::Res<actor::ActorData> data, engine::OptRes<profile::Profile> profile,
     Query<const game::Loadout&, const actor::Actor&, With<game::Player>> players,
     Query<const Txt&, engine::ui::Text&, engine::ui::TextColor&> texts,
     Query<const Part&, engine::ui::Node&, engine::ui::ImageNode*, engine::ui::BackgroundColor*>
-        parts);
+        parts,
+    Touched<engine::ui::Node> nodes_touched, Touched<engine::ui::ImageNode> images_touched,
+    Touched<engine::ui::BackgroundColor> colors_touched, engine::Local<PartsFrom> last);
 
 void touch_layout(engine::HasRes<game::TouchScreen> touch,
                   Query<engine::ui::Node&, engine::ui::UiTransform&, With<WeaponBox>> boxes);
