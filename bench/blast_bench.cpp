@@ -4,7 +4,9 @@
 // the transform propagation their pieces need), no renderer, in the frame of the burst (peak 0) and
 // the frame after it (peak 1), when every piece is alive and moving. BM_BlastFrame: the whole
 // headless frame at 1280x720 in the frame before the blast (peak 0) and in the frame after the
-// burst (peak 1); the ratio of the two is the blast's cost on this machine's rasteriser. The manual
+// burst (peak 1); the ratio of the two is the blast's cost on this machine's rasteriser. Each blast
+// starts with the pieces and the light of the one before removed, so one blast is measured, not
+// the fading lights of earlier iterations; a first blast in the set-up is not timed. The manual
 // time is the timed frame's wall time; the CPU column is the benchmark thread's alone over the
 // whole iteration (the untimed frames too), frame_cpu_ms the whole process's (the rasteriser's
 // and the scheduler's threads) over the timed frame only.
@@ -78,6 +80,12 @@ struct Blast {
         (void)w.run_schedule(phase::MatchStart{});
         w.flush_commands();
         for (int i = 0; i < 30; ++i) frame();
+        // One blast before any is timed: the rasteriser builds the pieces' programs on their
+        // first draw, once a match.
+        detonate();
+        for (int i = 0; i < 3; ++i) frame();
+        clear();
+        for (int i = 0; i < 2; ++i) frame();
     }
 
     void frame() {
@@ -87,8 +95,8 @@ struct Blast {
         auto picture = rs->renderer->read_texture(rs->texture(app.world(), target.id()));
         benchmark::DoNotOptimize(picture);
     }
-    // The pieces of the last blast gone, a new grenade at the bots' feet hurting all three.
-    void detonate() {
+    // The pieces and the light of the last blast gone (its stains and scorch stay).
+    void clear() {
         World& w = app.world();
         std::vector<Entity> doomed;
         const auto gather = [&]<class C>() {
@@ -100,7 +108,13 @@ struct Blast {
         gather.operator()<boom::Ring>();
         gather.operator()<gore::Droplet>();
         gather.operator()<gore::Mist>();
+        gather.operator()<light::Flash>();
         for (Entity e : doomed) w.despawn(e);
+    }
+    // A new grenade at the bots' feet hurting all three, after the last one's pieces are gone.
+    void detonate() {
+        clear();
+        World& w = app.world();
         w.resource_mut<Messages<boom::Boom>>()->write(
             {bots[1] + glm::vec3(0, 0.2f, 0), 4.0f, true});
         for (const glm::vec3& b : bots)
