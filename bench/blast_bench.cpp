@@ -9,12 +9,15 @@
 // the fading lights of earlier iterations; a first blast in the set-up is not timed. The manual
 // time is the timed frame's wall time; the CPU column is the benchmark thread's alone over the
 // whole iteration (the untimed frames too), frame_cpu_ms the whole process's (the rasteriser's
-// and the scheduler's threads) over the timed frame only.
+// and the scheduler's threads) over the timed frame only, main_cpu_ms the benchmark thread's over
+// the timed frame only.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
+
+#include <time.h>
 
 #include "arena_world.hpp"
 #include "boom/boom.hpp"
@@ -127,6 +130,13 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// Processor time of the calling thread.
+double thread_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 // One blast per iteration; the frame timed is the burst's (peak 0) or the next (peak 1).
 void BM_BlastSimulation(benchmark::State& state) {
     Blast blast(false);
@@ -152,7 +162,8 @@ void BM_BlastSimulation(benchmark::State& state) {
 void BM_BlastFrame(benchmark::State& state) {
     Blast blast(true);
     const bool peak = state.range(0) != 0;
-    double cpu = 0.0;  // processor time of the timed frames, every thread of the process
+    double cpu = 0.0;   // processor time of the timed frames, every thread of the process
+    double main = 0.0;  // and of this thread alone
     for (auto _ : state) {
         if (peak) {
             blast.detonate();
@@ -162,8 +173,10 @@ void BM_BlastFrame(benchmark::State& state) {
         }
         const auto start = std::chrono::steady_clock::now();
         const std::clock_t cpu_start = std::clock();
+        const double main_start = thread_seconds();
         blast.frame();
         cpu += double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+        main += thread_seconds() - main_start;
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
         if (peak) {
             blast.frame();
@@ -179,6 +192,7 @@ void BM_BlastFrame(benchmark::State& state) {
         if (picture) (void)save_screenshot(*picture, std::string(dir) + "/blast.png");
     }
     state.counters["frame_cpu_ms"] = 1e3 * cpu / double(state.iterations());
+    state.counters["main_cpu_ms"] = 1e3 * main / double(state.iterations());
     state.counters["draws"] = double(blast.app.world().resource<RenderState>()->last_stats.draws);
 }
 
