@@ -4,15 +4,20 @@
 // the transform propagation their pieces need), no renderer, in the frame of the burst (peak 0) and
 // the frame after it (peak 1), when every piece is alive and moving. BM_BlastFrame: the whole
 // headless frame at 1280x720 in the frame before the blast (peak 0) and in the frame after the
-// burst (peak 1); the ratio of the two is the blast's cost on this machine's rasteriser. The manual
+// burst (peak 1); the ratio of the two is the blast's cost on this machine's rasteriser. Each blast
+// starts with the pieces and the light of the one before removed, so one blast is measured, not
+// the fading lights of earlier iterations; a first blast in the set-up is not timed. The manual
 // time is the timed frame's wall time; the CPU column is the benchmark thread's alone over the
 // whole iteration (the untimed frames too), frame_cpu_ms the whole process's (the rasteriser's
-// and the scheduler's threads) over the timed frame only.
+// and the scheduler's threads) over the timed frame only, main_cpu_ms the benchmark thread's over
+// the timed frame only.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <ctime>
+
+#include <time.h>
 
 #include "arena_world.hpp"
 #include "boom/boom.hpp"
@@ -78,6 +83,12 @@ struct Blast {
         (void)w.run_schedule(phase::MatchStart{});
         w.flush_commands();
         for (int i = 0; i < 30; ++i) frame();
+        // One blast before any is timed: the rasteriser builds the pieces' programs on their
+        // first draw, once a match.
+        detonate();
+        for (int i = 0; i < 3; ++i) frame();
+        clear();
+        for (int i = 0; i < 2; ++i) frame();
     }
 
     void frame() {
@@ -87,8 +98,8 @@ struct Blast {
         auto picture = rs->renderer->read_texture(rs->texture(app.world(), target.id()));
         benchmark::DoNotOptimize(picture);
     }
-    // The pieces of the last blast gone, a new grenade at the bots' feet hurting all three.
-    void detonate() {
+    // The pieces and the light of the last blast gone (its stains and scorch stay).
+    void clear() {
         World& w = app.world();
         std::vector<Entity> doomed;
         const auto gather = [&]<class C>() {
@@ -100,7 +111,13 @@ struct Blast {
         gather.operator()<boom::Ring>();
         gather.operator()<gore::Droplet>();
         gather.operator()<gore::Mist>();
+        gather.operator()<light::Flash>();
         for (Entity e : doomed) w.despawn(e);
+    }
+    // A new grenade at the bots' feet hurting all three, after the last one's pieces are gone.
+    void detonate() {
+        clear();
+        World& w = app.world();
         w.resource_mut<Messages<boom::Boom>>()->write(
             {bots[1] + glm::vec3(0, 0.2f, 0), 4.0f, true});
         for (const glm::vec3& b : bots)
@@ -111,6 +128,13 @@ struct Blast {
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// Processor time of the calling thread.
+double thread_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 // One blast per iteration; the frame timed is the burst's (peak 0) or the next (peak 1).
@@ -138,7 +162,8 @@ void BM_BlastSimulation(benchmark::State& state) {
 void BM_BlastFrame(benchmark::State& state) {
     Blast blast(true);
     const bool peak = state.range(0) != 0;
-    double cpu = 0.0;  // processor time of the timed frames, every thread of the process
+    double cpu = 0.0;   // processor time of the timed frames, every thread of the process
+    double main = 0.0;  // and of this thread alone
     for (auto _ : state) {
         if (peak) {
             blast.detonate();
@@ -148,8 +173,10 @@ void BM_BlastFrame(benchmark::State& state) {
         }
         const auto start = std::chrono::steady_clock::now();
         const std::clock_t cpu_start = std::clock();
+        const double main_start = thread_seconds();
         blast.frame();
         cpu += double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+        main += thread_seconds() - main_start;
         state.SetIterationTime(seconds(std::chrono::steady_clock::now() - start));
         if (peak) {
             blast.frame();
@@ -165,6 +192,7 @@ void BM_BlastFrame(benchmark::State& state) {
         if (picture) (void)save_screenshot(*picture, std::string(dir) + "/blast.png");
     }
     state.counters["frame_cpu_ms"] = 1e3 * cpu / double(state.iterations());
+    state.counters["main_cpu_ms"] = 1e3 * main / double(state.iterations());
     state.counters["draws"] = double(blast.app.world().resource<RenderState>()->last_stats.draws);
 }
 

@@ -614,6 +614,32 @@ TEST(Render, FogAndPointLights) {
     EXPECT_EQ(px(render(f, target), 8, 8)[0], 0);
 }
 
+// A draw that one lamp reaches is shaded by a program with that count built in; beside a second
+// lamp that adds nothing, the same lamp goes through the loop over the lamps instead.
+TEST(Render, OneLampShadesAsTheLoopOverLampsAndASecondAddsItsLight) {
+    TextureId target = make_target(16, 16);
+    CameraView cam = camera_at(target);
+    cam.ambient.brightness = 0.0f;
+    Frame f = frame_with(cam);
+    StandardSurface lit;
+    lit.perceptual_roughness = 0.6f;
+    f.items.push_back(item(make_mesh(quad({8, 8})), lit));
+    PointLightItem lamp;
+    lamp.position = {0.5f, 0, 1};
+    lamp.range = 3.0f;
+    lamp.intensity = 600.0f;
+    f.point_lights = {lamp};
+    const Image one = render(f, target);
+    ASSERT_GT(px(one, 8, 8)[0], 20);
+    ASSERT_LT(px(one, 8, 8)[0], 200);
+    PointLightItem dark = lamp;
+    dark.intensity = 0.0f;
+    f.point_lights.push_back(dark);
+    EXPECT_EQ(render(f, target).pixels, one.pixels);
+    f.point_lights[1] = lamp;
+    EXPECT_GT(px(render(f, target), 8, 8)[0], px(one, 8, 8)[0] + 10);
+}
+
 TEST(Render, ResourcesRewrittenInPlaceAndBadOnesRefused) {
     TextureId target = make_target(16, 16);
     MeshId q = make_mesh(quad({8, 8}));

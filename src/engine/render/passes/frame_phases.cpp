@@ -278,6 +278,7 @@ void specialize(Renderer::State& s) {
             if (added) plan.light_sets.push_back(std::move(lights));
             d.light_set = it->second;
             if (d.light_set != 0) d.features |= kPointLights;
+            if (plan.light_sets[d.light_set].size() == 1) d.features |= kOnePointLight;
         }
         plan.draws.push_back(d);
     }

@@ -29,7 +29,9 @@ layout(std140) uniform Draw {
 };
 
 float view_exposure() { return view_misc.x; }
-#ifdef POINT_LIGHTS
+#if defined(POINT_LIGHTS) && defined(ONE_POINT_LIGHT)
+int point_light_count() { return 1; }  // a loop over the lights unrolls, its indices constant
+#elif defined(POINT_LIGHTS)
 int point_light_count() { return int(light_counts.x + 0.5); }
 #else
 int point_light_count() { return 0; }

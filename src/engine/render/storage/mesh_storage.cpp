@@ -156,7 +156,6 @@ Result<> upload(GpuMesh& g, const MeshData& m) {
     g.bounds = bounds(m);
     g.joint_bounds = g.skinned ? joint_bounds(m) : std::vector<JointBounds>{};
     g.triangles = g.mode == GL_TRIANGLES ? uint64_t(g.count) / 3 : 0;
-    g.shell = shell_of(m);
     return {};
 }
 
@@ -238,6 +237,7 @@ Result<MeshId> MeshStorage::create(const MeshData& mesh) {
         delete_gl(g);
         return ok.error();
     }
+    g.shell = shell_of(mesh);
     const uint32_t id = next_++;
     meshes_[id] = g;
     return MeshId(id);

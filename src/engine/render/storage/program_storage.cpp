@@ -175,6 +175,7 @@ Program* ProgramStorage::standard(uint32_t f) {
                                              {kDoubleSided, "DOUBLE_SIDED"},
                                              {kFog, "FOG"},
                                              {kPointLights, "POINT_LIGHTS"},
+                                             {kOnePointLight, "ONE_POINT_LIGHT"},
                                              {kSuns, "DIRECTIONAL_LIGHTS"},
                                              {kBaseTexture, "BASE_TEXTURE"},
                                              {kEmissive, "EMISSIVE"},
@@ -255,7 +256,9 @@ const ShaderDesc* ProgramStorage::custom_desc(ShaderId id) const {
 Program* ProgramStorage::custom(ShaderId id, uint32_t f, const std::vector<std::string>& defs) {
     const ShaderDesc* desc = custom_desc(id);
     if (!desc) return nullptr;
-    std::string defines = defines_of(f, {{kSkinned, "SKINNED"}, {kPointLights, "POINT_LIGHTS"}});
+    std::string defines = defines_of(f, {{kSkinned, "SKINNED"},
+                                         {kPointLights, "POINT_LIGHTS"},
+                                         {kOnePointLight, "ONE_POINT_LIGHT"}});
     for (const std::string& d : defs) defines += str("#define ", d, "\n");
     return cached(str("custom/", uint32_t(id), "/", f, "/", defines), [&] {
         if (desc->fullscreen) {

@@ -38,6 +38,9 @@ enum StandardFeature : uint32_t {
     kEmissiveTexture = 1u << 9,
     kVertexColors = 1u << 10,
     kAlphaModeShift = 11,  // three bits: the AlphaMode
+    // With kPointLights: exactly one reaches the draw, so its loop has a known count (on a
+    // software rasteriser a loop over the lights costs about as much as the light's maths).
+    kOnePointLight = 1u << 14,
 };
 
 // Features of the camera's last HDR pass (final.frag); the tonemapping curve rides along.
@@ -66,8 +69,8 @@ public:
     // With more than one sample, the variant that reads a multisampled picture in place.
     Program* fullscreen(const char* label, const char* file, uint32_t samples = 1);
 
-    // Custom shaders: the desc's program with the features of a draw (kSkinned, kPointLights)
-    // and the material's own #defines.
+    // Custom shaders: the desc's program with the features of a draw (kSkinned, kPointLights,
+    // kOnePointLight) and the material's own #defines.
     Result<ShaderId> create_custom(const ShaderDesc& desc);
     void destroy_custom(ShaderId id);
     const ShaderDesc* custom_desc(ShaderId id) const;
