@@ -107,6 +107,7 @@ void LayoutTree::clear_subtree(NodeId id) {
 
 void LayoutTree::hide_subtree(NodeId id) {
     Entry& e = nodes_[id];
+    laid_out_.push_back(id);
     e.layout = Layout{};
     e.layout.displayed = false;
     e.laid_out.reset();
@@ -1452,8 +1453,9 @@ LayoutTree::Out LayoutTree::compute_node(NodeId id, const In& in) {
             if (e.laid_out->in == as_layout && (!in.baseline || e.laid_out->out.baseline))
                 return e.laid_out->out;
         }
-    } else if (e.laid_out && e.laid_out->in == in) {
-        return e.laid_out->out;
+    } else {
+        laid_out_.push_back(id);  // its parent places it even when its own layout is kept
+        if (e.laid_out && e.laid_out->in == in) return e.laid_out->out;
     }
     ++computations_;
     const Out out = LayoutAlgo{*this}.run(id, in);

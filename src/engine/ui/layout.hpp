@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace engine::ui {
@@ -260,6 +261,10 @@ public:
     // Counts node computations that missed the cache (for tests and benchmarks).
     uint64_t computations() const { return computations_; }
 
+    // The nodes whose layout the computes since the last call may have written (some more than
+    // once, some since removed); the others kept their layout. Emptied by the call.
+    std::vector<NodeId> take_laid_out() { return std::exchange(laid_out_, {}); }
+
     struct Out {
         float w = 0, h = 0;
         std::optional<float> baseline;
@@ -301,6 +306,7 @@ private:
     std::vector<NodeId> free_;
     size_t live_ = 0;
     uint64_t computations_ = 0;
+    std::vector<NodeId> laid_out_;
     void clear_subtree(NodeId id);
     float vw_ = 0, vh_ = 0, scale_ = 1;
 };

@@ -45,24 +45,16 @@ struct LayoutHandle {
     NodeId id = kNoNode;
 };
 
-// Components of every node by layout id, gathered by one query per type: the per-node walks
-// then read arrays instead of looking entities up.
+// Components of every node by layout id, gathered by one query per type when the whole tree is
+// placed or stacked: the walks then read arrays instead of looking entities up. A run that
+// places a few subtrees looks their nodes up instead.
 struct Lookup {
+    bool gathered = false;  // transform, visibility and computed hold this run's components
     std::vector<const UiTransform*> transform;
     std::vector<const Visibility*> visibility;
-    std::vector<const ZIndex*> z;
-    std::vector<const GlobalZIndex*> global_z;
-    std::vector<const BackgroundColor*> background;
-    std::vector<const BorderColor*> border;
-    std::vector<const BorderRadius*> radius;
-    std::vector<const BoxShadow*> shadow;
-    std::vector<const BackgroundGradient*> gradient;
-    std::vector<const ImageNode*> image;
-    std::vector<const MaterialNode*> material;
-    std::vector<const TextLayoutInfo*> text;
-    std::vector<const ComputedTextBlock*> block;
-    std::vector<const TextShadow*> text_shadow;
     std::vector<const ComputedNode*> computed;
+    std::vector<const ZIndex*> z;  // gathered when the tree is stacked
+    std::vector<const GlobalZIndex*> global_z;
 };
 
 // What measure functions read while the layout runs; set anew every frame.
@@ -89,16 +81,28 @@ struct UiLayoutState {
     Query<Entity, const ComputedTextBlock&, const LayoutHandle&>::State texts;
     Query<Entity, const ImageNode&, With<Node>, Changed<ImageNode>>::State images;
 
-    // Per NodeId, rebuilt every frame the geometry changes.
+    // Per NodeId, where the node was last placed, and from what layout. A node is placed again
+    // with its subtree when its layout, transform, visibility or overflow changed, or its
+    // parent's geometry did.
     struct Geo {
         Affine2 transform;
         glm::vec2 position{0};
-        glm::vec4 clip{-kNoClip, -kNoClip, kNoClip, kNoClip};  // for the node itself
+        glm::vec4 clip{-kNoClip, -kNoClip, kNoClip, kNoClip};   // for the node itself
+        glm::vec4 inner{-kNoClip, -kNoClip, kNoClip, kNoClip};  // for its children
         float scale = 1;
         bool visible = true;
         Entity camera;
+        Layout layout;  // as it was placed
     };
     std::vector<Geo> geo;
+    // By NodeId: the run that last placed the node (placed in this run: its ComputedNode and
+    // its piece are looked at again).
+    std::vector<uint32_t> placed_in;
+    uint32_t run = 0;
+    uint32_t placed_count = 0;  // in this run
+    // By NodeId, for one run: the node is placed again with its subtree (1), or one of its
+    // descendants is (2).
+    std::vector<uint8_t> replace;
     // Back to front per target; the primary target's list drives picking.
     struct Layer {
         int32_t global_z;
@@ -119,6 +123,8 @@ struct UiLayoutState {
         NodeId id;
         Entity camera;
         float scale;
+        glm::vec2 placed_size{-1};  // the target's size and the scale it was last placed with
+        float placed_scale = -1;
     };
     std::vector<Root> roots;
     bool roots_dirty = true;
@@ -133,6 +139,7 @@ struct UiLayoutState {
         Edges padding;
         uint32_t table = UINT32_MAX;  // adding or removing a component moves the entity
         glm::vec2 image_size{0};
+        bool has_image = false;
         DrawList list;
     };
     std::vector<Piece> pieces;
@@ -152,22 +159,19 @@ void gather(World& world, std::vector<const C*>& out, size_t n) {
     });
 }
 
-void gather_all(World& world, Lookup& l, size_t n) {
+// What placing every node reads.
+void gather_placing(World& world, Lookup& l, size_t n) {
     gather(world, l.transform, n);
     gather(world, l.visibility, n);
-    gather(world, l.z, n);
-    gather(world, l.global_z, n);
-    gather(world, l.background, n);
-    gather(world, l.border, n);
-    gather(world, l.radius, n);
-    gather(world, l.shadow, n);
-    gather(world, l.gradient, n);
-    gather(world, l.image, n);
-    gather(world, l.material, n);
-    gather(world, l.text, n);
-    gather(world, l.block, n);
-    gather(world, l.text_shadow, n);
     gather(world, l.computed, n);
+    l.gathered = true;
+}
+
+// A node's component: from the gathered array when there is one, else looked up.
+template <class C>
+const C* component(World& world, const UiLayoutState& st, const std::vector<const C*>& gathered,
+                   NodeId id) {
+    return st.look.gathered ? gathered[id] : world.get<C>(st.entity_of[id]);
 }
 
 template <class C>
@@ -246,15 +250,21 @@ bool visible_of(const Visibility* v, bool parent) {
 }
 
 // Geometry of a subtree: transforms, clip, visibility, in target px.
-void place(UiLayoutState& st, NodeId id, const Affine2& parent_t, glm::vec2 parent_size,
-           glm::vec2 parent_pos, glm::vec4 clip, bool parent_visible, float scale, Entity camera) {
+void place(World& world, UiLayoutState& st, NodeId id, const Affine2& parent_t,
+           glm::vec2 parent_size, glm::vec2 parent_pos, glm::vec4 clip, bool parent_visible,
+           float scale, Entity camera) {
     const Layout& l = st.tree.layout(id);
     UiLayoutState::Geo& g = st.geo[id];
-    g.transform = node_transform(parent_t, parent_size, l, st.look.transform[id], scale);
+    st.placed_in[id] = st.run;
+    ++st.placed_count;
+    g.layout = l;
+    g.transform = node_transform(parent_t, parent_size, l,
+                                 component(world, st, st.look.transform, id), scale);
     g.position = parent_pos + glm::vec2(l.x, l.y);
     g.clip = clip;
     g.scale = scale;
-    g.visible = l.displayed && visible_of(st.look.visibility[id], parent_visible);
+    g.visible =
+        l.displayed && visible_of(component(world, st, st.look.visibility, id), parent_visible);
     g.camera = camera;
     const Node& s = st.tree.style(id);
     glm::vec4 inner = clip;
@@ -267,9 +277,35 @@ void place(UiLayoutState& st, NodeId id, const Affine2& parent_t, glm::vec2 pare
         if (s.overflow.y != OverflowAxis::Clip) own.y = clip.y, own.w = clip.w;
         inner = own;
     }
+    g.inner = inner;
     for (NodeId c : st.tree.children(id)) {
         if (!st.tree.layout(c).displayed) continue;
-        place(st, c, g.transform, {l.width, l.height}, g.position, inner, g.visible, scale, camera);
+        place(world, st, c, g.transform, {l.width, l.height}, g.position, inner, g.visible, scale,
+              camera);
+    }
+}
+
+// Places a root on its target.
+void place_root(World& world, UiLayoutState& st, UiLayoutState::Root& root, const UiTarget& t) {
+    root.placed_size = t.size;
+    root.placed_scale = root.scale;
+    if (!st.tree.layout(root.id).displayed) return;
+    place(world, st, root.id, Affine2::translate(t.size * 0.5f), t.size, {0, 0},
+          {-kNoClip, -kNoClip, kNoClip, kNoClip}, true, root.scale, root.camera);
+}
+
+// Places again the marked subtrees under `id`, each from its parent's kept geometry.
+void replace_marked(World& world, UiLayoutState& st, NodeId id) {
+    for (NodeId c : st.tree.children(id)) {
+        if (!st.replace[c] || !st.tree.layout(c).displayed) continue;
+        if (st.replace[c] == 2) {
+            replace_marked(world, st, c);
+            continue;
+        }
+        const UiLayoutState::Geo& pg = st.geo[id];
+        const Layout& pl = st.tree.layout(id);
+        place(world, st, c, pg.transform, {pl.width, pl.height}, pg.position, pg.inner, pg.visible,
+              pg.scale, pg.camera);
     }
 }
 
@@ -305,38 +341,40 @@ NodeBox box_of(const UiLayoutState& st, NodeId id) {
     return box;
 }
 
-void draw_node(UiLayoutState& st, NodeId id, DrawListBuilder& b, TextEngine* text,
+// The size of an image (none while it is not loaded).
+glm::vec2 image_size_of(ImageId img, const Assets<image::Image>* images) {
+    if (!images) return glm::vec2(0);
+    const image::Image* im = images->get(AssetId<image::Image>{img});
+    return im ? glm::vec2(float(im->width), float(im->height)) : glm::vec2(0);
+}
+
+void draw_node(World& world, UiLayoutState& st, NodeId id, DrawListBuilder& b, TextEngine* text,
                const Assets<image::Image>* images) {
     const UiLayoutState::Geo& g = st.geo[id];
     if (!g.visible) return;
-    const Lookup& k = st.look;
+    const Entity e = st.entity_of[id];
     const Layout& l = st.tree.layout(id);
     const NodeBox box = box_of(st, id);
     if (box.clip.x >= box.clip.z || box.clip.y >= box.clip.w) return;  // clipped away
 
     DrawListBuilder::NodeLook look;
-    look.background = k.background[id];
-    look.border_color = k.border[id];
-    look.radius = k.radius[id];
-    look.shadow = k.shadow[id];
-    look.gradient = k.gradient[id];
-    look.image = k.image[id];
-    auto image_size = [&](ImageId img) {
-        if (!images) return glm::vec2(0);
-        const image::Image* im = images->get(AssetId<image::Image>{img});
-        return im ? glm::vec2(float(im->width), float(im->height)) : glm::vec2(0);
-    };
-    b.node(box, look, image_size);
-    if (const MaterialNode* m = k.material[id]; m && m->source) {
+    look.background = world.get<BackgroundColor>(e);
+    look.border_color = world.get<BorderColor>(e);
+    look.radius = world.get<BorderRadius>(e);
+    look.shadow = world.get<BoxShadow>(e);
+    look.gradient = world.get<BackgroundGradient>(e);
+    look.image = world.get<ImageNode>(e);
+    b.node(box, look, [&](ImageId img) { return image_size_of(img, images); });
+    if (const MaterialNode* m = world.get<MaterialNode>(e); m && m->source) {
         const glm::vec4 radius =
             look.radius ? resolve_radius(*look.radius, box.size, box.scale) : glm::vec4(0);
         b.material(box, *m->source, m->uniforms, radius);
     }
-    const TextLayoutInfo* info = k.text[id];
-    const ComputedTextBlock* block = k.block[id];
+    const TextLayoutInfo* info = world.get<TextLayoutInfo>(e);
+    const ComputedTextBlock* block = world.get<ComputedTextBlock>(e);
     if (text && info && block && !info->glyphs.empty()) {
         std::vector<GlyphQuad> quads;
-        append_glyph_quads(*info, block->block, {0, 0}, k.text_shadow[id], quads);
+        append_glyph_quads(*info, block->block, {0, 0}, world.get<TextShadow>(e), quads);
         const glm::vec2 origin = -box.size * 0.5f + glm::vec2(l.border.left + l.padding.left,
                                                               l.border.top + l.padding.top);
         b.glyphs(box, origin, quads);
@@ -386,12 +424,16 @@ struct LayoutRun {
     World& world;
     UiLayoutState& st;
     Tick last, now;
-    bool changed;                                   // the picture must be built again
-    std::vector<Entity> fresh;                      // nodes new in this run
-    std::unordered_set<Entity, EntityHash> resync;  // nodes whose children to take over again
-    std::vector<std::pair<Entity, NodeId>> texts;
+    bool changed;                                     // the picture must be built again
+    bool whole = false;                               // the structure changed: place every node
+    bool restack = false;                             // stack the nodes again
+    std::vector<Entity> fresh{};                      // nodes new in this run
+    std::vector<NodeId> laid_out{};                   // nodes whose layout may have changed
+    std::vector<NodeId> reclipped{};                  // nodes whose overflow changed
+    std::unordered_set<Entity, EntityHash> resync{};  // nodes whose children to take over again
+    std::vector<std::pair<Entity, NodeId>> texts{};
     const UiTargets* targets = nullptr;
-    UiTargets fallback;
+    UiTargets fallback{};
 };
 
 // 1. Styles: new nodes and changed ones.
@@ -409,6 +451,7 @@ void read_styles(LayoutRun& r) {
             if (is_new) {
                 fresh.push_back(e);
             } else {
+                if (st.tree.style(id).overflow != node.overflow) r.reclipped.push_back(id);
                 st.tree.set_style(id, node);
             }
             changed = true;
@@ -434,6 +477,7 @@ void forget_gone_nodes(LayoutRun& r) {
         if (id < st.pieces.size()) st.pieces[id].built = false;
         st.node_of.erase(e);
         changed = true;
+        r.whole = true;
     };
     {
         std::vector<std::pair<Entity, NodeId>> stripped;
@@ -452,13 +496,16 @@ void forget_gone_nodes(LayoutRun& r) {
             for (const auto& [e, id] : gone) forget(e, id);
         }
     }
-    // Nodes whose UI parent differs from their entity's parent (moved, or their parent lost).
+    // Nodes given another parent: their UI parent follows. (A parent that goes takes its
+    // children out of the tree when it is forgotten; one left by remove_parent resyncs through
+    // its Children.)
     {
-        Query<Entity, const LayoutHandle&, const Parent*> q(world);
-        q.each([&](Entity e, const LayoutHandle& h, const Parent* parent) {
+        using Q = Query<Entity, const LayoutHandle&, const Parent&, Changed<Parent>>;
+        Q q(world, world.spot_state<Q::State>(), r.last, r.now);
+        q.each([&](Entity e, const LayoutHandle& h, const Parent& parent) {
             const NodeId p = st.tree.parent(h.id);
             const Entity have = p == kNoNode ? Entity::null() : st.entity_of[p];
-            Entity want = parent ? parent->entity : Entity::null();
+            Entity want = parent.entity;
             if (want == have) return;
             if (!want.is_null() && !st.node_of.count(want)) want = Entity::null();
             if (want == have) return;
@@ -489,6 +536,7 @@ void sync_hierarchy(LayoutRun& r) {
     }
     for (Entity e : resync) sync_children(world, st, e);
     r.changed |= !resync.empty();
+    r.whole |= !resync.empty() || !r.fresh.empty();
 }
 
 // 4. Content: texts and images measure themselves.
@@ -544,7 +592,7 @@ void layout_roots(LayoutRun& r) {
     const float user_scale = ui_scale ? ui_scale->value : 1.0f;
     // The roots change only with the tree's structure or their target.
     const bool retarget = any_changed<UiTargetCamera>(world, last, now);
-    if (changed || retarget || st.roots_dirty) {
+    if (r.whole || retarget || st.roots_dirty) {
         st.roots.clear();
         for (const auto& [e, id] : st.node_of) {
             if (st.tree.parent(id) != kNoNode) continue;
@@ -555,12 +603,14 @@ void layout_roots(LayoutRun& r) {
                   [](const auto& a, const auto& b) { return a.id < b.id; });
         st.roots_dirty = false;
         changed |= retarget;
+        r.whole = true;
     }
     for (UiLayoutState::Root& root : st.roots) {
         const UiTarget& t = targets->of(root.camera);
         root.scale = user_scale * t.scale_factor;
         changed |= st.tree.compute(root.id, t.size.x, t.size.y, root.scale);
     }
+    r.laid_out = st.tree.take_laid_out();
 }
 
 // 6. Texts are laid out at their final width.
@@ -613,20 +663,96 @@ bool picture_changed(const LayoutRun& r) {
            any_changed<UiTargetCamera>(world, last, now);
 }
 
-// Where each node lands on its target, and the order the nodes are stacked in: layers by global
-// z-index, each layer's subtree by local z-index.
-void place_and_stack(LayoutRun& r) {
+// The nodes whose component C changed since the last run.
+template <class C>
+void changed_nodes(World& world, Tick last, Tick now, size_t n, std::vector<NodeId>& out) {
+    using Q = Query<const LayoutHandle&, Changed<C>>;
+    Q q(world, world.spot_state<typename Q::State>(), last, now);
+    q.each([&](const LayoutHandle& h) {
+        if (h.id < n) out.push_back(h.id);
+    });
+}
+
+bool same_placement(const Layout& a, const Layout& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+           same_edges(a.border, b.border) && same_edges(a.padding, b.padding) &&
+           a.displayed == b.displayed;
+}
+
+// Where each node lands on its target. After a change of structure every node is placed;
+// otherwise only the subtrees under the highest nodes whose layout, transform, visibility or
+// overflow changed (and whole roots whose target did), each from its parent's kept geometry.
+void place_nodes(LayoutRun& r) {
+    World& world = r.world;
     UiLayoutState& st = r.st;
     const UiTargets* targets = r.targets;
-    st.geo.resize(st.entity_of.size());
+    const size_t n = st.entity_of.size();
+    st.geo.resize(n);
+    st.placed_in.resize(n, 0);
+    st.replace.resize(n, 0);
+    ++st.run;
+    r.restack |= r.whole || any_changed<ZIndex>(world, r.last, r.now) ||
+                 any_changed<GlobalZIndex>(world, r.last, r.now);
+    if (r.whole) {
+        gather_placing(world, st.look, n);
+        for (UiLayoutState::Root& root : st.roots)
+            place_root(world, st, root, targets->of(root.camera));
+        return;
+    }
+    std::vector<NodeId> changed;
+    for (NodeId id : r.laid_out) {
+        if (id >= n || !st.tree.contains(id)) continue;
+        const Layout& l = st.tree.layout(id);
+        UiLayoutState::Geo& g = st.geo[id];
+        if (same_placement(g.layout, l)) continue;
+        r.restack |= g.layout.displayed != l.displayed;
+        if (l.displayed) {
+            changed.push_back(id);
+        } else {
+            g.layout = l;  // out of the layout: nothing to place until it is back
+        }
+    }
+    changed_nodes<UiTransform>(world, r.last, r.now, n, changed);
+    changed_nodes<Visibility>(world, r.last, r.now, n, changed);
+    changed.insert(changed.end(), r.reclipped.begin(), r.reclipped.end());
+    // Each changed node and the path to its root are marked.
+    std::vector<NodeId> marked;
+    for (NodeId id : changed) {
+        if (st.replace[id] == 1) continue;
+        const bool on_path = st.replace[id] == 2;
+        st.replace[id] = 1;
+        if (!on_path) marked.push_back(id);
+        if (on_path) continue;
+        for (NodeId p = st.tree.parent(id); p != kNoNode && !st.replace[p]; p = st.tree.parent(p)) {
+            st.replace[p] = 2;
+            marked.push_back(p);
+        }
+    }
+    for (UiLayoutState::Root& root : st.roots) {
+        const UiTarget& t = targets->of(root.camera);
+        if (t.size != root.placed_size || root.scale != root.placed_scale) {
+            place_root(world, st, root, t);
+        } else if (st.replace[root.id] == 1) {
+            place_root(world, st, root, t);
+        } else if (st.replace[root.id] == 2 && st.tree.layout(root.id).displayed) {
+            replace_marked(world, st, root.id);
+        }
+    }
+    for (NodeId id : marked) st.replace[id] = 0;
+}
+
+// The order the nodes are stacked in: layers by global z-index, each layer's subtree by local
+// z-index. Built again only when the structure, a z-index or what is in the layout changed.
+void stack_nodes(LayoutRun& r) {
+    World& world = r.world;
+    UiLayoutState& st = r.st;
+    if (!r.restack) return;
+    const size_t n = st.entity_of.size();
+    gather(world, st.look.z, n);
+    gather(world, st.look.global_z, n);
     std::vector<UiLayoutState::Layer> layers;
     uint32_t seq = 0;
     for (const auto& root : st.roots) {
-        const UiTarget& t = targets->of(root.camera);
-        if (st.tree.layout(root.id).displayed) {
-            place(st, root.id, Affine2::translate(t.size * 0.5f), t.size, {0, 0},
-                  {-kNoClip, -kNoClip, kNoClip, kNoClip}, true, root.scale, root.camera);
-        }
         const GlobalZIndex* gz = st.look.global_z[root.id];
         layers.push_back({gz ? gz->value : 0, seq++, root.id, root.camera});
     }
@@ -660,10 +786,13 @@ void place_and_stack(LayoutRun& r) {
     }
 }
 
-// ComputedNode, written only where it differs.
+// ComputedNode, written only where it differs: of every node when the nodes were stacked again,
+// else of the nodes placed in this run.
 void write_computed_nodes(LayoutRun& r) {
     World& world = r.world;
     UiLayoutState& st = r.st;
+    const bool all = r.restack;
+    if (all && !st.look.gathered) gather(world, st.look.computed, st.entity_of.size());
     st.pick_order.clear();
     std::vector<std::pair<Entity, ComputedNode>> writes;
     for (const auto& [camera, nodes] : st.order) {
@@ -677,6 +806,11 @@ void write_computed_nodes(LayoutRun& r) {
         }
         uint32_t index = 0;
         for (NodeId id : nodes) {
+            if (window_origin) st.pick_order.push_back({id, *window_origin});
+            if (!all && st.placed_in[id] != st.run) {
+                ++index;
+                continue;
+            }
             const Entity e = st.entity_of[id];
             const Layout& l = st.tree.layout(id);
             const UiLayoutState::Geo& g = st.geo[id];
@@ -690,9 +824,8 @@ void write_computed_nodes(LayoutRun& r) {
             cn.stack_index = index++;
             cn.visible = g.visible;
             cn.inverse_scale_factor = g.scale > 0 ? 1.0f / g.scale : 1.0f;
-            const ComputedNode* have = st.look.computed[id];
+            const ComputedNode* have = all ? st.look.computed[id] : world.get<ComputedNode>(e);
             if (!have || !(*have == cn)) writes.push_back({e, cn});
-            if (window_origin) st.pick_order.push_back({id, *window_origin});
         }
     }
     for (auto& [e, cn] : writes) {
@@ -710,20 +843,24 @@ void mark_changed(World& world, Tick last, Tick now, std::vector<uint8_t>& marks
     });
 }
 
-// Builds the node's piece again when what it is drawn from changed; true when it did.
+// Builds the node's piece again when what it is drawn from changed; true when it did. A node
+// not placed in this run kept its geometry (and mark_looks saw its components).
 bool refresh_piece(World& world, UiLayoutState& st, NodeId id, bool look_changed, TextEngine* text,
                    const Assets<image::Image>* images) {
     UiLayoutState::Piece& p = st.pieces[id];
+    const Entity e = st.entity_of[id];
+    const bool placed = st.placed_in[id] == st.run;
+    if (p.built && !look_changed && !placed &&
+        (!p.has_image || p.image_size == image_size_of(world.get<ImageNode>(e)->image, images))) {
+        return false;
+    }
     const Layout& l = st.tree.layout(id);
     const UiLayoutState::Geo& g = st.geo[id];
     const NodeBox box = box_of(st, id);
-    const detail::EntityMeta* meta = world.meta(st.entity_of[id]);
+    const detail::EntityMeta* meta = world.meta(e);
     const uint32_t table = meta ? meta->archetype : UINT32_MAX;
-    glm::vec2 image_size(0);
-    if (const ImageNode* img = st.look.image[id]; img && images) {
-        if (const image::Image* im = images->get(AssetId<image::Image>{img->image}))
-            image_size = {float(im->width), float(im->height)};
-    }
+    const ImageNode* img = world.get<ImageNode>(e);
+    const glm::vec2 image_size = img ? image_size_of(img->image, images) : glm::vec2(0);
     if (p.built && !look_changed && p.visible == g.visible && same_box(p.box, box) &&
         same_edges(p.padding, l.padding) && p.table == table && p.image_size == image_size) {
         return false;
@@ -734,9 +871,10 @@ bool refresh_piece(World& world, UiLayoutState& st, NodeId id, bool look_changed
     p.padding = l.padding;
     p.table = table;
     p.image_size = image_size;
+    p.has_image = img != nullptr;
     p.list.clear();
     DrawListBuilder b(p.list);
-    draw_node(st, id, b, text, images);
+    draw_node(world, st, id, b, text, images);
     return true;
 }
 
@@ -822,6 +960,7 @@ void build_draw_lists(LayoutRun& r) {
         }
     }
     lists->nodes_built = built;
+    lists->nodes_placed = st.placed_count;
     ++lists->generation;
 }
 
@@ -845,9 +984,12 @@ void ui_layout_system(World& world) {
     layout_texts(r);
     const bool moved = mark_looks(r);
     if (r.changed || moved || picture_changed(r)) {
+        r.whole |= moved || !st.built;
         st.built = true;
-        gather_all(world, st.look, st.entity_of.size());
-        place_and_stack(r);
+        st.look.gathered = false;
+        st.placed_count = 0;
+        place_nodes(r);
+        stack_nodes(r);
         write_computed_nodes(r);
         build_draw_lists(r);
     }

@@ -100,6 +100,8 @@ struct UiDrawLists {
     uint64_t generation = 0;  // grows when any list was rebuilt
     // Nodes whose commands the last rebuild drew anew; the others' were kept from before.
     uint32_t nodes_built = 0;
+    // Nodes the last rebuild placed anew; the others kept their place from before.
+    uint32_t nodes_placed = 0;
 };
 
 enum class UiSystems : uint8_t {

@@ -274,7 +274,7 @@ Scene build_scene(UiApp& ui) {
     panel_style.border = UiRect::all(px(2));
     s.panel = ui.spawn(panel_style, s.root);
     ui.w().insert(s.panel, BackgroundColor{Color::srgb(0.2f, 0.3f, 0.4f)},
-                  BorderColor::all(Color::srgb(1, 1, 1)));
+                  BorderColor::all(Color::srgb(1, 1, 1)), UiTransform{}, Visibility::Inherited);
     s.inner = ui.spawn(absolute(10, 10, 60, 40), s.panel);
     BoxShadow shadow;
     shadow.shadows.push_back({Color::srgb(0, 0, 0, 0.5f), px(2), px(3), px(1), px(4)});
@@ -294,6 +294,25 @@ Scene build_scene(UiApp& ui) {
     s.plain = ui.spawn(absolute(300, 200, 20, 20), s.root);
     ui.w().insert(s.plain, BackgroundColor{Color::srgb(0, 1, 0)}, ZIndex{0});
     return s;
+}
+
+// Every node of the scene (and any child added to the panel) where a fresh build puts it.
+void expect_same_places(World& a, const Scene& sa, World& b, const Scene& sb) {
+    std::vector<std::pair<Entity, Entity>> nodes;
+    for (Entity Scene::*e : {&Scene::root, &Scene::panel, &Scene::inner, &Scene::gradient,
+                             &Scene::material, &Scene::label, &Scene::plain})
+        nodes.push_back({sa.*e, sb.*e});
+    const Children* ka = a.get<Children>(sa.panel);
+    const Children* kb = b.get<Children>(sb.panel);
+    ASSERT_EQ(ka->list.size(), kb->list.size());
+    for (size_t i = 0; i < ka->list.size(); ++i) nodes.push_back({ka->list[i], kb->list[i]});
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "node " << i);
+        const ComputedNode* x = a.get<ComputedNode>(nodes[i].first);
+        const ComputedNode* y = b.get<ComputedNode>(nodes[i].second);
+        ASSERT_EQ(x != nullptr, y != nullptr);
+        if (x) EXPECT_TRUE(*x == *y);
+    }
 }
 
 void expect_same_lists(World& a, World& b) {
@@ -336,55 +355,104 @@ void expect_same_lists(World& a, World& b) {
     }
 }
 
-// A change to a built UI redraws the nodes it touches and no others, and the lists come out as
-// a fresh build of the changed UI would make them.
+// A change to a built UI places and redraws the nodes it touches and no others, and the nodes
+// and the lists come out as a fresh build of the changed UI would make them.
 TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
     using Step = std::function<void(World&, const Scene&)>;
     auto colour = [](Entity Scene::*which, Color c) {
         return Step(
             [=](World& w, const Scene& s) { w.get_mut<BackgroundColor>(s.*which)->color = c; });
     };
+    auto move_inner = [](World& w, const Scene& s) { w.get_mut<Node>(s.inner)->left = px(30); };
     struct Case {
         const char* name;
         std::vector<Step> steps;  // a frame after each
         uint32_t redrawn;         // nodes drawn anew in the last frame
+        uint32_t placed;          // nodes placed anew in the last frame
     };
     const Case cases[] = {
-        {"one colour", {colour(&Scene::plain, Color::srgb(1, 0, 1))}, 1},
+        {"one colour", {colour(&Scene::plain, Color::srgb(1, 0, 1))}, 1, 0},
         {"a moved panel redraws its subtree",
          {[](World& w, const Scene& s) { w.get_mut<Node>(s.panel)->left = px(40); }},
+         3,
+         3},
+        {"a resized panel places its children again",
+         {[](World& w, const Scene& s) { w.get_mut<Node>(s.panel)->width = px(260); }},
+         1,
          3},
         {"a turned panel redraws its subtree",
-         {[](World& w, const Scene& s) { w.insert(s.panel, UiTransform{.rotation = 0.3f}); }},
+         {[](World& w, const Scene& s) { w.get_mut<UiTransform>(s.panel)->rotation = 0.3f; }},
+         3,
          3},
         {"a hidden panel",
-         {[](World& w, const Scene& s) { w.insert(s.panel, Visibility::Hidden); }},
+         {[](World& w, const Scene& s) { *w.get_mut<Visibility>(s.panel) = Visibility::Hidden; }},
+         3,
+         3},
+        {"a child moved while its panel was hidden shows where it went",
+         {[](World& w, const Scene& s) { *w.get_mut<Visibility>(s.panel) = Visibility::Hidden; },
+          move_inner,
+          [](World& w, const Scene& s) { *w.get_mut<Visibility>(s.panel) = Visibility::Visible; }},
+         3,
+         3},
+        {"a child moved while its panel was out of the layout shows where it went",
+         {[](World& w, const Scene& s) { w.get_mut<Node>(s.panel)->display = Display::None; },
+          move_inner,
+          [](World& w, const Scene& s) { w.get_mut<Node>(s.panel)->display = Display::Flex; }},
+         1,
+         3},
+        {"a clipping panel clips its children",
+         {[](World& w, const Scene& s) {
+             w.get_mut<Node>(s.panel)->overflow = Overflow::clip();
+             w.get_mut<Node>(s.inner)->left = px(170);
+         }},
+         2,
          3},
         {"a new z-index only reorders",
          {[](World& w, const Scene& s) { w.get_mut<ZIndex>(s.plain)->value = -1; }},
+         0,
          0},
         {"new uniforms",
          {[](World& w, const Scene& s) {
              w.get_mut<MaterialNode>(s.material)->uniforms = {9, 9};
          }},
-         1},
+         1,
+         0},
         {"a new gradient",
          {[](World& w, const Scene& s) {
              w.get_mut<BackgroundGradient>(s.gradient)->gradients[0].linear.angle = 2.0f;
          }},
-         1},
+         1,
+         0},
         {"a removed background",
          {[](World& w, const Scene& s) { w.remove<BackgroundColor>(s.inner); }},
-         1},
+         1,
+         7},
         // Glyphs already in the atlas, so that a fresh build places them alike.
         {"a longer text",
          {[](World& w, const Scene& s) { w.get_mut<Text>(s.label)->text = "Kills 33"; }},
+         1,
          1},
         {"a colour changed while out of the layout shows when it is back",
          {[](World& w, const Scene& s) { w.get_mut<Node>(s.plain)->display = Display::None; },
           colour(&Scene::plain, Color::srgb(0, 0, 1)),
           [](World& w, const Scene& s) { w.get_mut<Node>(s.plain)->display = Display::Flex; }},
+         1,
          1},
+        {"an added node",
+         {[](World& w, const Scene& s) {
+             const Entity e =
+                 w.spawn(absolute(5, 60, 30, 30), BackgroundColor{Color::srgb(1, 1, 0)});
+             set_parent(w, e, s.panel);
+         }},
+         1,
+         8},
+        {"a removed node",
+         {[](World& w, const Scene& s) {
+             remove_parent(w, s.gradient);
+             w.despawn(s.gradient);
+         }},
+         0,
+         6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,12 +465,14 @@ TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
             changed.frame();
         }
         EXPECT_EQ(changed.w().resource<UiDrawLists>()->nodes_built, c.redrawn);
+        EXPECT_EQ(changed.w().resource<UiDrawLists>()->nodes_placed, c.placed);
 
         UiApp fresh;
         const Scene b = build_scene(fresh);
         for (const Step& step : c.steps) step(fresh.w(), b);
         fresh.frame();
         fresh.frame();
+        expect_same_places(changed.w(), a, fresh.w(), b);
         expect_same_lists(changed.w(), fresh.w());
     }
 }
