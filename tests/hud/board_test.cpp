@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "hud/panels/panels.hpp"
 #include "support/systems.hpp"
@@ -137,6 +138,60 @@ TEST_F(Board, FillsRowsInRankWithThePlayersStyleAndTeamStripes) {
     w.get_mut<game::Score>(last)->kills = 3;
     sys.run();
     EXPECT_EQ(text(3, 1), "Late");
+}
+
+// Filled again only for a change: each write from elsewhere to a row's nodes alone is put right
+// with the scores unchanged, and a new name or team alone shows at once.
+TEST_F(Board, FillsAgainForAnOutsideWriteANameOrATeam) {
+    const Entity ann = w.spawn(engine::Name{"Ann"}, game::Score{5, 3}, game::Team::red());
+    w.spawn(engine::Name{"Bob"}, game::Score{4, 0}, game::Team::blue());
+    sys.run();
+    const auto filled = test_support::changed_at<engine::ui::Text>(w, cells[0][1]);
+    w.increment_change_tick();
+    sys.run();  // nothing changed: nothing written
+    EXPECT_EQ(text(0, 1), "Ann");
+    EXPECT_EQ(test_support::changed_at<engine::ui::Text>(w, cells[0][1]), filled);
+
+    const auto red = engine::ui::Color::srgb(1.0f, 0.4f, 0.34f);
+    const auto blue = engine::ui::Color::srgb(0.4f, 0.68f, 1.0f);
+    auto stripe = [&] { return w.get<engine::ui::BackgroundColor>(stripes[0])->color; };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> right;
+    };
+    const std::vector<Case> cases{
+        {"a cell's text", [&] { w.get_mut<engine::ui::Text>(cells[0][1])->text = "x"; },
+         [&] { return text(0, 1) == "Ann"; }},
+        {"a cell's colour",
+         [&] { w.get_mut<engine::ui::TextColor>(cells[1][2])->color = glm::vec4(1, 0, 0, 1); },
+         [&] {
+             return w.get<engine::ui::TextColor>(cells[1][2])->color ==
+                    glm::vec4(0.914f, 0.906f, 0.886f, 1.0f);
+         }},
+        {"a row's display",
+         [&] { w.get_mut<engine::ui::Node>(rows[1])->display = engine::ui::Display::None; },
+         [&] { return shown(1); }},
+        {"a row's tint",
+         [&] { w.get_mut<engine::ui::ImageNode>(rows[0])->color = ::vorl::ui::ACCENT; },
+         [&] { return w.get<engine::ui::ImageNode>(rows[0])->color != ::vorl::ui::ACCENT; }},
+        {"a stripe",
+         [&] {
+             w.get_mut<engine::ui::BackgroundColor>(stripes[0])->color =
+                 engine::ui::Color::srgb(0, 0, 0);
+         },
+         [&] { return stripe() == red; }},
+        {"a name", [&] { w.get_mut<engine::Name>(ann)->value = "Anne"; },
+         [&] { return text(0, 1) == "Anne"; }},
+        {"a team", [&] { *w.get_mut<game::Team>(ann) = game::Team::blue(); },
+         [&] { return stripe() == blue; }},
+    };
+    for (const Case& c : cases) {
+        w.increment_change_tick();  // as another system's run would
+        c.change();
+        sys.run();
+        EXPECT_TRUE(c.right()) << c.what;
+    }
 }
 
 TEST_F(Board, OpensOnTheKeyThePadOrTheMatchsEnd) {

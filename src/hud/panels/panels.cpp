@@ -150,7 +150,12 @@ void scores(
     Query<engine::Visibility&, With<Show>, engine::Without<Row>> shows,
     Query<const Row&, engine::ui::Node&, engine::ui::ImageNode&, engine::Without<Stripe>> rows,
     Query<const Stripe&, engine::ui::BackgroundColor&, engine::Without<Row>> stripes,
-    Query<const Cell&, engine::ui::Text&, engine::ui::TextColor&> cells) {
+    Query<const Cell&, engine::ui::Text&, engine::ui::TextColor&> cells,
+    BoardTouched<engine::ui::Node, Row> rows_moved,
+    BoardTouched<engine::ui::ImageNode, Row> rows_tinted,
+    BoardTouched<engine::ui::BackgroundColor, Stripe> stripes_touched,
+    BoardTouched<engine::ui::Text, Cell> texts_touched,
+    BoardTouched<engine::ui::TextColor, Cell> colors_touched, engine::Local<BoardFrom> last) {
     const auto& bindings = profile ? profile->controls.bindings : controls::default_bindings();
     const controls::BindingContext bound{*keys, *mouse, bindings, scroll->lines.y};
     const bool shown = controls::binding_active(bound, controls::Action::Score, false) ||
@@ -171,6 +176,16 @@ void scores(
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return score_order(a.score, b.score); });
     const std::size_t n = entries.size();
+
+    BoardFrom from{true, {}};
+    from.lines.reserve(n);
+    for (const Entry& e : entries)
+        from.lines.push_back({*e.name, e.score.kills, e.score.deaths, e.player, e.team});
+    const bool same = last->filled && last->lines == from.lines && rows_moved.empty() &&
+                      rows_tinted.empty() && stripes_touched.empty() && texts_touched.empty() &&
+                      colors_touched.empty();
+    *last = std::move(from);
+    if (same) return;
 
     for (auto [row, node, image] : rows) {
         const bool used = row.index < n;

@@ -2,6 +2,7 @@
 // The HUD root on the match camera with the ears of the match, and the panels under it: the
 // notice banner, the scoreboard and, at its foot, the earnings line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,23 @@ struct Cell {
 
 inline constexpr std::size_t kBoardRows = 12;
 
+// What the board's rows were last filled from, in rank order: each one's name, kills, deaths,
+// whether it is the player, and its team.
+struct BoardLine {
+    std::string name;
+    std::uint32_t kills = 0, deaths = 0;
+    bool player = false;
+    std::optional<game::Team> team;
+    friend bool operator==(const BoardLine&, const BoardLine&) = default;
+};
+struct BoardFrom {
+    bool filled = false;
+    std::vector<BoardLine> lines;
+};
+// The board's nodes whose C another system wrote (or that are new) since the last fill.
+template <class C, class Of>
+using BoardTouched = Query<Entity, engine::Changed<C>, With<Of>>;
+
 // The banner's pop: seconds since the notice popped up, and the time left seen last frame.
 struct Smooth {
     float pop_age = 0.0f;
@@ -63,7 +81,8 @@ bool score_order(const game::Score& a, const game::Score& b);
 // The ratio cell: kills / max(deaths, 1) with two decimals.
 std::string ratio_text(std::uint32_t kills, std::uint32_t deaths);
 
-// Opens the board while the score action is held (or the match is over) and fills its rows.
+// Opens the board while the score action is held (or the match is over) and fills its rows: again
+// when the ranking, a name, a score or a team changed, or something else wrote a row's nodes.
 void scores(
     engine::Res<engine::ButtonInput<engine::KeyCode>> keys,
     engine::Res<engine::ButtonInput<engine::MouseButton>> mouse,
@@ -74,7 +93,12 @@ void scores(
     Query<engine::Visibility&, With<Show>, engine::Without<Row>> shows,
     Query<const Row&, engine::ui::Node&, engine::ui::ImageNode&, engine::Without<Stripe>> rows,
     Query<const Stripe&, engine::ui::BackgroundColor&, engine::Without<Row>> stripes,
-    Query<const Cell&, engine::ui::Text&, engine::ui::TextColor&> cells);
+    Query<const Cell&, engine::ui::Text&, engine::ui::TextColor&> cells,
+    BoardTouched<engine::ui::Node, Row> rows_moved,
+    BoardTouched<engine::ui::ImageNode, Row> rows_tinted,
+    BoardTouched<engine::ui::BackgroundColor, Stripe> stripes_touched,
+    BoardTouched<engine::ui::Text, Cell> texts_touched,
+    BoardTouched<engine::ui::TextColor, Cell> colors_touched, engine::Local<BoardFrom> last);
 
 // Centres the board and scales it to 0.8 during play; hangs it 230 px down at full size while
 // the match is paused.
