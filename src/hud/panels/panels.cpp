@@ -163,29 +163,18 @@ void scores(
     for (auto v : shows)
         set_visibility(v, shown ? engine::Visibility::Inherited : engine::Visibility::Hidden);
 
-    struct Entry {
-        const std::string* name;
-        game::Score score;
-        bool player;
-        std::optional<game::Team> team;
-    };
-    std::vector<Entry> entries;
+    BoardFrom from{true, {}};
+    std::vector<BoardLine>& entries = from.lines;
     for (auto [name, score, team, player] : scored)
         entries.push_back(
-            {&name.value, score, player, team ? std::optional<game::Team>(*team) : std::nullopt});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return score_order(a.score, b.score); });
+            {name.value, score, player, team ? std::optional<game::Team>(*team) : std::nullopt});
+    std::stable_sort(entries.begin(), entries.end(), [](const BoardLine& a, const BoardLine& b) {
+        return score_order(a.score, b.score);
+    });
     const std::size_t n = entries.size();
-
-    BoardFrom from{true, {}};
-    from.lines.reserve(n);
-    for (const Entry& e : entries)
-        from.lines.push_back({*e.name, e.score.kills, e.score.deaths, e.player, e.team});
-    const bool same = last->filled && last->lines == from.lines && rows_moved.empty() &&
-                      rows_tinted.empty() && stripes_touched.empty() && texts_touched.empty() &&
-                      colors_touched.empty();
-    *last = std::move(from);
-    if (same) return;
+    if (last->filled && last->lines == entries && rows_moved.empty() && rows_tinted.empty() &&
+        stripes_touched.empty() && texts_touched.empty() && colors_touched.empty())
+        return;
 
     for (auto [row, node, image] : rows) {
         const bool used = row.index < n;
@@ -198,7 +187,7 @@ void scores(
     for (auto [stripe, background] : stripes) {
         engine::ui::Color c = engine::ui::Color::srgb(0, 0, 0, 0);
         if (stripe.index < n) {
-            const Entry& e = entries[stripe.index];
+            const BoardLine& e = entries[stripe.index];
             if (e.player)
                 c = engine::ui::Color::srgb(kNearBlack.r, kNearBlack.g, kNearBlack.b);
             else if (e.team && e.team->kind == game::Team::Kind::Red)
@@ -210,14 +199,14 @@ void scores(
     }
     for (auto [cell, text, color] : cells) {
         if (cell.row >= n) continue;
-        const Entry& e = entries[cell.row];
+        const BoardLine& e = entries[cell.row];
         std::string want;
         switch (cell.col) {
             case 0:
                 want = std::to_string(cell.row + 1);
                 break;
             case 1:
-                want = e.player ? *e.name + " (you)" : *e.name;
+                want = e.player ? e.name + " (you)" : e.name;
                 break;
             case 2:
                 want = std::to_string(e.score.kills);
@@ -233,6 +222,7 @@ void scores(
         const glm::vec4 c = e.player ? kNearBlack : kOffWhite;
         if (color.get().color != c) color->color = c;
     }
+    *last = std::move(from);
 }
 
 void board_fit(engine::HasRes<game::Frozen> frozen,

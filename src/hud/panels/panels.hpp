@@ -48,15 +48,19 @@ struct Cell {
 
 inline constexpr std::size_t kBoardRows = 12;
 
-// What the board's rows were last filled from, in rank order: each one's name, kills, deaths,
-// whether it is the player, and its team.
+// A ranked line of the board, as its row is filled from it: the name, the score, whether it is
+// the player, and the team.
 struct BoardLine {
     std::string name;
-    std::uint32_t kills = 0, deaths = 0;
+    game::Score score;
     bool player = false;
     std::optional<game::Team> team;
-    friend bool operator==(const BoardLine&, const BoardLine&) = default;
+    friend bool operator==(const BoardLine& a, const BoardLine& b) {
+        return a.name == b.name && a.score.kills == b.score.kills &&
+               a.score.deaths == b.score.deaths && a.player == b.player && a.team == b.team;
+    }
 };
+// The lines the rows were last filled from, in rank order.
 struct BoardFrom {
     bool filled = false;
     std::vector<BoardLine> lines;
