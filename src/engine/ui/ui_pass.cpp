@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -110,6 +111,10 @@ float ui_coverage(float d, float blur) {
 }
 )";
 
+// One program per kind of command (Variant): a software rasteriser runs every branch a pixel
+// does not take, so each program holds only its kind's work. GLYPH: a glyph's coverage. Else a
+// box filled by RAMP (a gradient row), IMAGE (a texture; a box of the white image needs none:
+// its texel is 1), optionally with a BORDER.
 constexpr const char* kBoxFragment = R"(
 uniform sampler2D u_image;
 uniform sampler2D u_ramps;
@@ -120,34 +125,33 @@ const float RAMP_WIDTH = 512.0;
 void main() {
     if (ui_clipped()) discard;
     vec2 half_size = box_size * 0.5;
-    int kind = int(v_size_blur_kind.w + 0.5);
-    if (kind == 1) {  // glyph
-        float a = texture(u_image, mix(v_uv.xy, v_uv.zw, uv)).r * v_color.a;
-        out_color = vec4(v_color.rgb * a, a);
-        return;
-    }
+#ifdef GLYPH
+    float a = texture(u_image, mix(v_uv.xy, v_uv.zw, uv)).r * v_color.a;
+    out_color = vec4(v_color.rgb * a, a);
+#else
     float d = ui_rounded_box(v_local, half_size, v_radius);
     float cover = ui_coverage(d, v_size_blur_kind.z);
     if (cover <= 0.0) discard;
 
     vec4 fill = v_color;
-    if (v_tiles_row.z >= 0.0) {
-        float t = v_tiles_row.w > 0.5 ? length((v_local - v_gradient.xy) * v_gradient.zw)
-                                      : dot(v_local, v_gradient.xy) * v_gradient.z + 0.5;
-        t = clamp(t, 0.0, 1.0);
-        vec2 ramp_uv = vec2((t * (RAMP_WIDTH - 1.0) + 0.5) / RAMP_WIDTH,
-                            (v_tiles_row.z + 0.5) / u_ramp_rows);
-        fill *= texture(u_ramps, ramp_uv);
-    } else {
-        vec2 t = uv;
-        if (v_tiles_row.x != 1.0) t.x = fract(uv.x * v_tiles_row.x);
-        if (v_tiles_row.y != 1.0) t.y = fract(uv.y * v_tiles_row.y);
-        vec4 texel = texture(u_image, mix(v_uv.xy, v_uv.zw, t));
-        if (u_mask) texel = vec4(1.0, 1.0, 1.0, texel.r);
-        fill *= texel;
-    }
+#if defined(RAMP)
+    float t = v_tiles_row.w > 0.5 ? length((v_local - v_gradient.xy) * v_gradient.zw)
+                                  : dot(v_local, v_gradient.xy) * v_gradient.z + 0.5;
+    t = clamp(t, 0.0, 1.0);
+    vec2 ramp_uv = vec2((t * (RAMP_WIDTH - 1.0) + 0.5) / RAMP_WIDTH,
+                        (v_tiles_row.z + 0.5) / u_ramp_rows);
+    fill *= texture(u_ramps, ramp_uv);
+#elif defined(IMAGE)
+    vec2 t = uv;
+    if (v_tiles_row.x != 1.0) t.x = fract(uv.x * v_tiles_row.x);
+    if (v_tiles_row.y != 1.0) t.y = fract(uv.y * v_tiles_row.y);
+    vec4 texel = texture(u_image, mix(v_uv.xy, v_uv.zw, t));
+    if (u_mask) texel = vec4(1.0, 1.0, 1.0, texel.r);
+    fill *= texel;
+#endif
     vec4 pm = vec4(fill.rgb * fill.a, fill.a);
-    if (any(greaterThan(v_border, vec4(0.0)))) {
+#ifdef BORDER
+    {
         // border: left, top, right, bottom
         vec2 inner_half = max(half_size - 0.5 * vec2(v_border.x + v_border.z, v_border.y + v_border.w), vec2(0.0));
         vec2 inner_offset = 0.5 * vec2(v_border.x - v_border.z, v_border.y - v_border.w);
@@ -158,9 +162,25 @@ void main() {
         vec4 bpm = vec4(v_border_color.rgb * v_border_color.a, v_border_color.a);
         pm = mix(bpm, pm, inside);
     }
+#endif
     out_color = pm * cover;
+#endif
 }
 )";
+
+// The box program's variants: kGlyph alone, or a fill (kRamp, kImage or neither) with or
+// without kBorder.
+enum Variant : uint8_t { kGlyph = 0, kPlain = 1, kRamp = 2, kImage = 3, kBorder = 4 };
+constexpr size_t kVariants = 8;
+
+std::string variant_defines(size_t v) {
+    if (v == kGlyph) return "#define GLYPH\n";
+    std::string d;
+    if ((v & 3) == kRamp) d += "#define RAMP\n";
+    if ((v & 3) == kImage) d += "#define IMAGE\n";
+    if (v & kBorder) d += "#define BORDER\n";
+    return d;
+}
 
 // A material's own main() is renamed and called after the clip test; its straight-alpha
 // output is premultiplied and cut to the rounded box.
@@ -189,8 +209,12 @@ Result<GLuint> link(const std::string& fragment, const std::string& label) {
 }  // namespace
 
 struct UiPass::State {
-    GLuint program = 0;
-    GLint u_target = -1, u_flip_y = -1, u_image = -1, u_ramps = -1, u_mask = -1, u_ramp_rows = -1;
+    struct Box {
+        GLuint program = 0;  // 0: not built yet
+        GLint u_target = -1, u_flip_y = -1, u_image = -1, u_ramps = -1, u_mask = -1,
+              u_ramp_rows = -1;
+    };
+    std::array<Box, kVariants> boxes;
     GLuint vao = 0, vbo = 0, ebo = 0, ubo = 0;
     GLuint ramps = 0;
     int ramp_rows = 0;
@@ -214,6 +238,8 @@ struct UiPass::State {
     std::vector<size_t> compile_materials(const ui::DrawList& list);
     void upload_vertices(const ui::DrawList& list);
     GLuint texture_of(ui::ImageId id, bool& mask) const;
+    size_t variant_of(const ui::DrawCmd& c, GLuint texture) const;
+    Result<const Box*> box(size_t variant);
     void draw_runs(const ui::DrawList& list, const std::vector<size_t>& material_slot,
                    bool top_row_first, std::string& failures);
 };
@@ -222,7 +248,7 @@ UiPass::UiPass() : s_(std::make_unique<State>()) {}
 
 UiPass::~UiPass() {
     State& s = *s_;
-    glDeleteProgram(s.program);
+    for (auto& b : s.boxes) glDeleteProgram(b.program);
     for (auto& m : s.materials) glDeleteProgram(m.program);
     glDeleteVertexArrays(1, &s.vao);
     GLuint buffers[3] = {s.vbo, s.ebo, s.ubo};
@@ -241,15 +267,10 @@ Result<std::unique_ptr<UiPass>> UiPass::create() {
     if (epoxy_gl_version() < 33) return Error(ErrorKind::Unsupported, "ui pass: OpenGL 3.3 needed");
     std::unique_ptr<UiPass> pass(new UiPass());
     State& s = *pass->s_;
-    auto program = link(std::string(kFragmentCommon) + kBoxFragment, "ui");
-    if (!program) return program.error();
-    s.program = *program;
-    s.u_target = glGetUniformLocation(s.program, "u_target");
-    s.u_flip_y = glGetUniformLocation(s.program, "u_flip_y");
-    s.u_image = glGetUniformLocation(s.program, "u_image");
-    s.u_ramps = glGetUniformLocation(s.program, "u_ramps");
-    s.u_mask = glGetUniformLocation(s.program, "u_mask");
-    s.u_ramp_rows = glGetUniformLocation(s.program, "u_ramp_rows");
+    // Every variant compiles, or the pass is not made.
+    for (size_t v = 0; v < kVariants; ++v)
+        if (v != (kGlyph | kBorder))
+            if (auto b = s.box(v); !b) return b.error();
 
     glGenVertexArrays(1, &s.vao);
     glGenBuffers(1, &s.vbo);
@@ -435,6 +456,31 @@ void UiPass::State::upload_vertices(const ui::DrawList& list) {
     }
 }
 
+Result<const UiPass::State::Box*> UiPass::State::box(size_t variant) {
+    Box& b = boxes[variant];
+    if (b.program) return &b;
+    auto program =
+        link(std::string(kFragmentCommon) + variant_defines(variant) + kBoxFragment, "ui");
+    if (!program) return program.error();
+    b.program = *program;
+    b.u_target = glGetUniformLocation(b.program, "u_target");
+    b.u_flip_y = glGetUniformLocation(b.program, "u_flip_y");
+    b.u_image = glGetUniformLocation(b.program, "u_image");
+    b.u_ramps = glGetUniformLocation(b.program, "u_ramps");
+    b.u_mask = glGetUniformLocation(b.program, "u_mask");
+    b.u_ramp_rows = glGetUniformLocation(b.program, "u_ramp_rows");
+    return &b;
+}
+
+// The variant that draws a command as the full program would: a box of the white texture
+// (also what an unknown image or atlas page draws) multiplies its fill by 1.
+size_t UiPass::State::variant_of(const ui::DrawCmd& c, GLuint texture) const {
+    if (c.kind == ui::DrawKind::Glyph) return kGlyph;
+    size_t v = c.gradient >= 0 ? kRamp : texture == white.name ? kPlain : kImage;
+    if (c.border.x > 0 || c.border.y > 0 || c.border.z > 0 || c.border.w > 0) v |= kBorder;
+    return v;
+}
+
 GLuint UiPass::State::texture_of(ui::ImageId id, bool& mask) const {
     mask = false;
     if (ui::is_atlas_page(id)) {
@@ -481,18 +527,21 @@ void UiPass::State::draw_runs(const ui::DrawList& list, const std::vector<size_t
         } else {
             bool mask = false;
             const GLuint tex = texture_of(first.image, mask);
+            const size_t variant = variant_of(first, tex);
             while (end < quads && list.cmds[end].kind != ui::DrawKind::Material) {
                 bool m2 = false;
-                if (texture_of(list.cmds[end].image, m2) != tex || m2 != mask) break;
+                const GLuint t2 = texture_of(list.cmds[end].image, m2);
+                if (t2 != tex || m2 != mask || variant_of(list.cmds[end], t2) != variant) break;
                 ++end;
             }
-            glUseProgram(program);
-            glUniform2f(u_target, list.target_size.x, list.target_size.y);
-            glUniform1f(u_flip_y, top_row_first ? 1.0f : 0.0f);
-            glUniform1i(u_image, 0);
-            glUniform1i(u_ramps, 1);
-            glUniform1i(u_mask, mask && first.kind != ui::DrawKind::Glyph ? 1 : 0);
-            glUniform1f(u_ramp_rows, float(ramp_rows));
+            const Box& b = boxes[variant];
+            glUseProgram(b.program);
+            glUniform2f(b.u_target, list.target_size.x, list.target_size.y);
+            glUniform1f(b.u_flip_y, top_row_first ? 1.0f : 0.0f);
+            glUniform1i(b.u_image, 0);
+            glUniform1i(b.u_ramps, 1);
+            glUniform1i(b.u_mask, mask && first.kind != ui::DrawKind::Glyph ? 1 : 0);
+            glUniform1f(b.u_ramp_rows, float(ramp_rows));
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, has_ramps ? ramps : white.name);
             glActiveTexture(GL_TEXTURE0);

@@ -219,12 +219,15 @@ TEST(UiPass, PanelWithGradientNineSliceAndText) {
     expect_px(*im, 128, 74, {20, 20, 24, 255});
     expect_px(*im, 128, 56, orange);  // the right edge slice stretches, no cut there
 
-    // Text: bright pixels on each line's band, and none to the right of the words.
+    // Text: white pixels on each line's band, and none to the right of the words.
     const int tx = int(tree.layout(root).x + lt.x), ty = int(tree.layout(root).y + lt.y);
     for (const TextLine& line : info.lines) {
         int bright = 0;
         for (int y = ty + int(line.top); y < ty + int(line.top + line.height); ++y) {
-            for (int x = tx; x < tx + int(line.width) + 1; ++x) bright += at(*im, x, y).r > 200;
+            for (int x = tx; x < tx + int(line.width) + 1; ++x) {
+                const auto p = at(*im, x, y);
+                bright += p.r > 200 && p.g > 200 && p.b > 200;
+            }
         }
         EXPECT_GT(bright, 20) << "line at " << line.top;
     }
