@@ -30,6 +30,21 @@ float camera_aspect(const engine::render::Camera& camera,
                   : 16.0f / 9.0f;
 }
 
+std::vector<std::string> Fx::shader_defs() const {
+    // Each effect's test in the shader, with a margin for rounding: a define too many costs
+    // time, one too few a wrong picture. The smear at a pixel is at most the turn's plus the
+    // speed's at the corners (half a diagonal out, edge 1).
+    constexpr float kMargin = 0.99f;
+    const float push = std::abs(speed * 0.14f + kick * 0.12f);
+    std::vector<std::string> defines;
+    if (glm::length(blur) + 0.75f * push > 0.0004f * kMargin) defines.emplace_back("SMEAR");
+    if (gray > 0.005f * kMargin) defines.emplace_back("GRAY");
+    if (contrast != 1.0f) defines.emplace_back("CONTRAST");
+    if (speed + kick * 1.5f > 0.01f * kMargin) defines.emplace_back("RUSH");
+    if (grain > 0.0f) defines.emplace_back("GRAIN");
+    return defines;
+}
+
 std::optional<Fx> effects(Live& live, const Settings& s, const FxInputs& in) {
     const auto& v = s.sliders;
     const float dt = in.dt;

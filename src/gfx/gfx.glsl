@@ -3,6 +3,8 @@
 // dash flash, the hit flash, the low-health drain, darkening and heartbeat, and film grain.
 // The renderer supplies `uv` ((0, 0) top left), `screen` and `out_color`; with SAMPLES, `screen`
 // is the multisampled picture itself, read in whole texels, each one's samples averaged.
+// SMEAR, GRAY, CONTRAST, RUSH and GRAIN keep the effects some pixel may show (Fx::shader_defs);
+// each still tests its own strength as before.
 layout(std140) uniform Params {
     float time;      // real seconds, modulo 1000
     float grain;     // film-grain strength
@@ -53,6 +55,7 @@ vec4 fragment(vec2 at) {
     float edge = smoothstep(0.3, 1.0, r);
     vec3 col = scene(at);
 
+#ifdef SMEAR
     vec2 smear = blur - to_c * ((speed * 0.14 + kick * 0.12) * edge);
     if (length(smear) > 0.0004) {
         vec3 sum = vec3(0.0);
@@ -62,14 +65,20 @@ vec4 fragment(vec2 at) {
         }
         col = sum / float(TAPS);
     }
+#endif
 
+#ifdef GRAY
     if (gray > 0.005) col = col + (vec3(luma(col)) - col) * gray;
+#endif
 
+#ifdef CONTRAST
     if (contrast != 1.0) {
         vec3 g = pow(max(col, vec3(0.0)), vec3(1.0 / 2.2));
         col = pow(max((g - 0.5) * contrast + 0.5, vec3(0.0)), vec3(2.2));
     }
+#endif
 
+#ifdef RUSH
     float rush = speed + kick * 1.5;
     if (rush > 0.01) {
         float a = atan(to_c.y, to_c.x * aspect) * 60.0;
@@ -82,17 +91,20 @@ vec4 fragment(vec2 at) {
         col += vec3(0.8, 0.9, 1.0) * ray * rush * 0.35;
         col += vec3(0.25, 0.45, 0.8) * kick * kick * edge * 0.35;
     }
+#endif
 
     col += vec3(0.55, 0.03, 0.02) * hurt * (0.12 + 0.88 * edge);
     col = col + (vec3(luma(col)) - col) * (low * 0.8);
     col = col * (1.0 - low * 0.4 * edge);
     col = col * (1.0 - pulse * 0.35 * edge);
 
+#ifdef GRAIN
     if (grain > 0.0) {
         vec2 dims = screen_size();
         float n = hash(floor(at * dims) + fract(time) * 61.0) - 0.5;
         col = col + col * n * grain * 0.45 + n * grain * 0.02;
     }
+#endif
     return vec4(max(col, vec3(0.0)), 1.0);
 }
 

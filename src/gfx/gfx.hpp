@@ -3,6 +3,8 @@
 // camera, the window, the texture samplers and the frame limiter; the fallback that switches off
 // what the device cannot render; and the preset asked for on the command line, at match entry.
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/app.hpp"
 #include "engine/transform.hpp"
@@ -29,6 +31,9 @@ struct Fx {
     glm::vec2 blur{0.0f};  // the camera turn's smear, in texture-coordinate units
     float kick = 0.0f;
     float gray = 0.0f;
+    // The effects some pixel may show, each a #define of the pass's program (SMEAR, GRAY,
+    // CONTRAST, RUSH, GRAIN): the program leaves out those no pixel would run.
+    std::vector<std::string> shader_defs() const;
     friend bool operator==(const Fx&, const Fx&) = default;
 };
 static_assert(sizeof(Fx) == 48);

@@ -272,3 +272,51 @@ TEST(GfxFx, TheAspectIsThatOfWhatTheCameraDrawsInto) {
     in.perspective = &p;
     EXPECT_FLOAT_EQ(effects(live, Settings{}, in)->aspect, 3.0f);
 }
+
+// The pass's program keeps every effect some pixel shows: the turn's smear, or the speed's at
+// the corners (half a diagonal out: 0.7071 x 0.14 x speed), over 0.0004; grey over 0.005;
+// contrast off 1; speed + 1.5 kick over 0.01; any grain. The flash, drain and heartbeat are
+// always in it.
+TEST(GfxFx, TheProgramKeepsTheEffectsSomePixelShows) {
+    using Defs = std::vector<std::string>;
+    auto fx = [](auto&& set) {
+        Fx f;
+        set(f);
+        return f;
+    };
+    const struct {
+        const char* what;
+        Fx values;
+        Defs want;
+    } cases[] = {
+        {"idle", Fx{}, {}},
+        {"grain", fx([](Fx& f) { f.grain = 0.2f; }), {"GRAIN"}},
+        {"contrast", fx([](Fx& f) { f.contrast = 1.05f; }), {"CONTRAST"}},
+        {"faint grey", fx([](Fx& f) { f.gray = 0.004f; }), {}},
+        {"grey", fx([](Fx& f) { f.gray = 0.006f; }), {"GRAY"}},
+        {"small turn",
+         fx([](Fx& f) {
+             f.blur = {0.0003f, 0.0f};
+         }),
+         {}},
+        {"turn",
+         fx([](Fx& f) {
+             f.blur = {0.0f, -0.0005f};
+         }),
+         {"SMEAR"}},
+        // 0.000495 at the corners, no speed lines below 0.01.
+        {"slow run", fx([](Fx& f) { f.speed = 0.005f; }), {"SMEAR"}},
+        {"slower run", fx([](Fx& f) { f.speed = 0.002f; }), {}},
+        {"kick", fx([](Fx& f) { f.kick = 0.008f; }), {"SMEAR", "RUSH"}},
+        {"hurt and low", fx([](Fx& f) { f.hurt = f.low = f.pulse = 1.0f; }), {}},
+        {"all",
+         fx([](Fx& f) {
+             f.speed = 0.02f;
+             f.gray = 1.0f;
+             f.contrast = 0.9f;
+             f.grain = 0.1f;
+         }),
+         {"SMEAR", "GRAY", "CONTRAST", "RUSH", "GRAIN"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.values.shader_defs(), c.want) << c.what;
+}

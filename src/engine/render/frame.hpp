@@ -194,6 +194,9 @@ struct Smaa {
 struct FullscreenPass {
     ShaderId shader = ShaderId::None;
     std::vector<uint8_t> uniforms;
+    // #defines of its program variant (one per distinct list): a software rasteriser runs the
+    // branches a pixel does not take, so a pass leaves out in advance what no pixel would run.
+    std::vector<std::string> defines;
 };
 
 struct Viewport {

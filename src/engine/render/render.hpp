@@ -314,6 +314,7 @@ struct MaterialPlugin : Plugin {
 
 // Draws a full-screen pass with `desc` (desc.fullscreen is set) for every camera that carries
 // a C; the bytes of C are the pass's std140 block "Params". Shader errors name `desc.label`.
+// A C with `std::vector<std::string> shader_defs() const` picks its program variant each frame.
 template <class C>
 void add_fullscreen_pass(App& app, ShaderDesc desc) {
     static_assert(std::is_trivially_copyable_v<C>, "the pass's block is the component's bytes");
@@ -337,6 +338,7 @@ void add_fullscreen_pass(App& app, ShaderDesc desc) {
         pass.shader = **shader;
         pass.uniforms.resize(sizeof(C));
         std::memcpy(pass.uniforms.data(), values, sizeof(C));
+        if constexpr (requires { values->shader_defs(); }) pass.defines = values->shader_defs();
         out.push_back(std::move(pass));
     });
 }

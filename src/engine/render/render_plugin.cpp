@@ -459,8 +459,9 @@ void render_cameras(World& w) {
     if (!rs) return;
     RenderWork& work = *w.resource_mut<RenderWork>();
     work.drawn = rs->renderer->render_views();
-    if (work.drawn)
-        for (auto& overlay : rs->overlays) overlay(w, *rs, work.frame, work.cameras);
+    if (!work.drawn) return;
+    if (!rs->overlays.empty()) rs->renderer->time_from_here("overlays");
+    for (auto& overlay : rs->overlays) overlay(w, *rs, work.frame, work.cameras);
 }
 
 void cleanup(World& w) {

@@ -187,6 +187,10 @@ Result<> Renderer::draw(const Frame& frame) {
     return render_views();
 }
 
+void Renderer::time_from_here(const char* pass) {
+    s_->timers.begin(pass);
+}
+
 void Renderer::end_frame() {
     State& s = *s_;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

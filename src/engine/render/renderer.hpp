@@ -119,6 +119,9 @@ public:
     // milliseconds per finished frame.
     void set_gpu_timing(bool on);
     std::vector<std::map<std::string, double>> gpu_timings();
+    // With GPU timing on, what is drawn from here to the next pass or the frame's end is timed
+    // under `pass` (a literal: draws the renderer's passes do not make, e.g. the UI).
+    void time_from_here(const char* pass);
     // Whether the packed 11/11/10-bit float format can be drawn into, and the most samples a
     // multisampled picture may have.
     bool packed_float_renderable() const;

@@ -266,10 +266,12 @@ TEST(RenderPlugin, AFirstPassThatReadsSamplesTakesTheSceneUnresolved) {
         "    out_color = vec4(texture(screen, uv).rgb, 1.0);\n"
         "#endif\n"
         "}\n";
-    auto picture = [&](std::uint32_t samples, const std::string& fragment, bool reads) {
+    auto picture = [&](std::uint32_t samples, const std::string& fragment, bool reads,
+                       float aberration = 0.0f) {
         Scene s;
         World& w = s.app.world();
         w.insert(s.camera, Msaa{samples});
+        if (aberration > 0.0f) w.insert(s.camera, ChromaticAberration{aberration, 8});
         w.get_mut<Transform>(s.quad)->rotation = glm::angleAxis(0.4f, glm::vec3(0, 0, 1));
         ShaderDesc desc{"test::Pass", fragment, {}};
         desc.reads_samples = reads;
@@ -297,6 +299,50 @@ TEST(RenderPlugin, AFirstPassThatReadsSamplesTakesTheSceneUnresolved) {
     EXPECT_EQ(px(picture(4, marked, true), 16, 16), (Px{0, 0, 255, 255}));
     EXPECT_EQ(px(picture(1, marked, true), 16, 16), (Px{255, 0, 0, 255}));
     EXPECT_EQ(px(picture(4, marked, false), 16, 16), (Px{255, 0, 0, 255}));
+    // The aberration reads the pass's picture, not the scene: the pass still reads in place.
+    EXPECT_EQ(px(picture(4, marked, true, 0.5f), 16, 16), (Px{0, 0, 255, 255}));
+}
+
+// A pass's program variant follows its component's shader_defs() frame by frame.
+TEST(RenderPlugin, AFullScreenPassDrawsTheVariantItsValuesAskFor) {
+    struct Tint {
+        float red = 0.0f;
+        float green = 0.0f;
+        std::vector<std::string> shader_defs() const {
+            std::vector<std::string> out;
+            if (red > 0.0f) out.emplace_back("RED");
+            if (green > 0.0f) out.emplace_back("GREEN");
+            return out;
+        }
+    };
+    const std::string tint =
+        "layout(std140) uniform Params { float red; float green; };\n"
+        "void main() {\n"
+        "    vec3 c = texture(screen, uv).rgb * 0.0;\n"
+        "#ifdef RED\n"
+        "    c.r = red;\n"
+        "#endif\n"
+        "#ifdef GREEN\n"
+        "    c.g = green;\n"
+        "#endif\n"
+        "    out_color = vec4(c, 1.0);\n"
+        "}\n";
+    Scene s;
+    World& w = s.app.world();
+    add_fullscreen_pass<Tint>(s.app, {"test::Tint", tint, {}});
+    const struct {
+        Tint values;
+        Px want;
+    } cases[] = {
+        {{1.0f, 0.0f}, {255, 0, 0, 255}},   {{0.0f, 1.0f}, {0, 255, 0, 255}},
+        {{1.0f, 1.0f}, {255, 255, 0, 255}}, {{0.0f, 0.0f}, {0, 0, 0, 255}},
+        {{1.0f, 0.0f}, {255, 0, 0, 255}},  // a variant built before, used again
+    };
+    for (const auto& c : cases) {
+        w.insert(s.camera, c.values);
+        s.app.update();
+        EXPECT_EQ(px(s.picture(), 16, 16), c.want) << c.values.red << " " << c.values.green;
+    }
 }
 
 // Batched copies of one mesh and material: one draw for all, where each copy stands, following

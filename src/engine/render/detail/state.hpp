@@ -65,7 +65,12 @@ struct ViewPlan {
         float key = 0.0f;  // opaque near to far, transparent far to near
     };
     std::vector<Queued> opaque, transparent;
-    std::vector<std::pair<ShaderId, size_t>> passes;  // full-screen passes and their blocks
+    struct Pass {
+        ShaderId shader = ShaderId::None;
+        size_t block = 0;                  // offset of its uniform block
+        std::vector<std::string> defines;  // its own, without SAMPLES
+    };
+    std::vector<Pass> passes;  // the full-screen passes
 };
 
 struct FramePlan {
@@ -142,6 +147,8 @@ struct BloomResult {
 };
 // The picture after the camera's custom passes: the last one's, or the source when none ran.
 Source run_custom_passes(Renderer::State& s, const ViewPlan& v, Source source);
+// A custom pass's #defines when it reads a picture of `samples` samples.
+std::vector<std::string> pass_defines(const ViewPlan::Pass& pass, uint32_t samples);
 BloomResult run_bloom(Renderer::State& s, const ViewPlan& v, Source source);
 void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult bloom);
 void draw_fullscreen(Renderer::State& s, const Program& p, Source source, bool flip_y);

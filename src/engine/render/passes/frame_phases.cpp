@@ -178,11 +178,12 @@ bool scene_target(Renderer::State& s, ViewPlan& v, Resolve resolve) {
 
 // Whether the passes that read the camera's picture can read a multisampled one in place, each
 // averaging the samples it fetches: the first custom pass when it reads samples itself (the
-// later ones read its picture), or, without custom passes, bloom and the last passes. The
-// aberration samples between texels; a custom pass that does not read samples may too.
+// later ones read its picture), or, without custom passes, bloom and the last passes unless the
+// aberration, which samples between texels, reads the scene. A custom pass that does not read
+// samples may sample between texels too.
 bool read_in_place(const Renderer::State& s, const CameraView& cam) {
-    if (cam.chromatic_aberration && cam.chromatic_aberration->intensity > 0.0f) return false;
-    if (cam.passes.empty()) return true;
+    if (cam.passes.empty())
+        return !cam.chromatic_aberration || cam.chromatic_aberration->intensity <= 0.0f;
     const ShaderDesc* first = s.programs.custom_desc(cam.passes.front().shader);
     return first && first->reads_samples;
 }
@@ -409,13 +410,20 @@ void prepare_blocks(Renderer::State& s) {
         }
     }
     for (ViewPlan& v : plan.views) {
+        // The program each pass will run, for the size of its block: the first reads the
+        // samples of a picture read in place.
+        uint32_t samples =
+            v.path == ViewPath::Picture && read_in_place(s, *v.camera) ? v.samples : 1;
         for (const FullscreenPass& pass : v.camera->passes) {
-            const Program* p = s.programs.custom(pass.shader, 0);
             const ShaderDesc* desc = s.programs.custom_desc(pass.shader);
-            if (!p || !desc || !desc->fullscreen) continue;
+            if (!desc || !desc->fullscreen) continue;
+            ViewPlan::Pass planned{pass.shader, 0, pass.defines};
+            const Program* p = s.programs.custom(pass.shader, 0, pass_defines(planned, samples));
+            if (!p) continue;
+            samples = 1;
             const size_t size = std::max(pass.uniforms.size(), size_t(p->material_block_size));
-            v.passes.emplace_back(
-                pass.shader, s.uniforms.push(pass.uniforms.data(), pass.uniforms.size(), size));
+            planned.block = s.uniforms.push(pass.uniforms.data(), pass.uniforms.size(), size);
+            v.passes.push_back(std::move(planned));
         }
     }
     s.uniforms.upload();

@@ -25,18 +25,22 @@ void bind_view_target(Renderer::State&, const ViewPlan& v) {
         glDisable(GL_FRAMEBUFFER_SRGB);
 }
 
+std::vector<std::string> pass_defines(const ViewPlan::Pass& pass, uint32_t samples) {
+    std::vector<std::string> defines = pass.defines;
+    if (samples > 1) defines.push_back(str("SAMPLES ", samples));
+    return defines;
+}
+
 Source run_custom_passes(Renderer::State& s, const ViewPlan& v, Source source) {
     Source current = source;
-    for (const auto& [shader, offset] : v.passes) {
-        std::vector<std::string> defines;
-        if (current.samples > 1) defines.push_back(str("SAMPLES ", current.samples));
-        const Program* p = s.programs.custom(shader, 0, defines);
+    for (const ViewPlan::Pass& pass : v.passes) {
+        const Program* p = s.programs.custom(pass.shader, 0, pass_defines(pass, current.samples));
         if (!p) continue;
         PostTexture* dst = s.targets.post(v.size.x, v.size.y, v.format, s.frame_number);
         glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
-        s.timers.begin(s.programs.custom_desc(shader)->label.c_str());
+        s.timers.begin(s.programs.custom_desc(pass.shader)->label.c_str());
         glViewport(0, 0, GLsizei(v.size.x), GLsizei(v.size.y));
-        s.uniforms.bind(kMaterialBinding, offset, size_t(std::max(p->material_block_size, 16)));
+        s.uniforms.bind(kMaterialBinding, pass.block, size_t(std::max(p->material_block_size, 16)));
         draw_fullscreen(s, *p, current, true);
         current = {dst->tex, 1};
     }
