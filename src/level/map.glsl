@@ -3,7 +3,8 @@
 // only then decoded to linear light. On top come the point lights that may light lightmapped
 // surfaces (flashes) and the camera's fog. No directional, ambient or environment light.
 // Materials with an alpha cut-off build it with ALPHA_TEST; the others have no discard, so the
-// rasteriser can test depth before shading them.
+// rasteriser can test depth before shading them. Additive materials build with ADDITIVE; the
+// point lights' term is there only with POINT_LIGHTS, the fog only with FOG (the camera's).
 layout(std140) uniform Material {
     vec4 params;  // x alpha cut-off, y lightmap scale, z additive (1.0) or not, w unused
 };
@@ -41,14 +42,19 @@ vec4 fragment() {
 #ifdef ALPHA_TEST
     if (c.a < params.x) discard;  // a texel equal to the cut-off is drawn
 #endif
-    if (params.z > 0.5) {
-        // Additive: unlit, no fog; alpha 0 turns the premultiplied blend into a plain sum.
-        return vec4(srgb_to_linear(c.rgb * c.a), 0.0);
-    }
+#ifdef ADDITIVE
+    // Unlit, no fog; alpha 0 turns the premultiplied blend into a plain sum.
+    return vec4(srgb_to_linear(c.rgb * c.a), 0.0);
+#else
     vec4 color = vec4(srgb_to_linear(min(c.rgb * l * params.y, vec3(1.0))), c.a);
+#ifdef POINT_LIGHTS
     color.rgb += srgb_to_linear(c.rgb) * dynamic_light();  // not clamped
+#endif
+#ifdef FOG
     if (int(fog_params.x + 0.5) != 0) color = apply_fog(color, v_world_position);
+#endif
     return color;
+#endif
 }
 
 void main() {

@@ -41,10 +41,13 @@ struct MapMaterial {
     engine::render::CullMode cull() const {
         return key().two_sided ? engine::render::CullMode::None : engine::render::CullMode::Back;
     }
-    // The alpha test only where there is a cut-off; lit only by lights for lightmapped surfaces.
+    // The alpha test only where there is a cut-off, the additive path only where additive; lit
+    // only by lights for lightmapped surfaces.
     std::vector<std::string> shader_defs() const {
-        if (params.x > 0.0f) return {"ALPHA_TEST"};
-        return {};
+        std::vector<std::string> defines;
+        if (params.x > 0.0f) defines.emplace_back("ALPHA_TEST");
+        if (params.z > 0.5f) defines.emplace_back("ADDITIVE");
+        return defines;
     }
     bool lightmapped() const { return true; }
 };

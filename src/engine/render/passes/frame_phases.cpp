@@ -356,7 +356,8 @@ void queue_draws(Renderer::State& s) {
                 q.program = s.programs.standard(d.features | (fog ? kFog : 0u));
             } else {
                 const auto& cm = std::get<CustomSurface>(d.item->material);
-                q.program = s.programs.custom(cm.shader, d.features, cm.defines);
+                q.program =
+                    s.programs.custom(cm.shader, d.features | (cam.fog ? kFog : 0u), cm.defines);
             }
             if (!q.program) continue;
             const bool transparent = is_transparent(d.alpha);

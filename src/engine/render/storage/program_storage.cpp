@@ -258,7 +258,8 @@ Program* ProgramStorage::custom(ShaderId id, uint32_t f, const std::vector<std::
     if (!desc) return nullptr;
     std::string defines = defines_of(f, {{kSkinned, "SKINNED"},
                                          {kPointLights, "POINT_LIGHTS"},
-                                         {kOnePointLight, "ONE_POINT_LIGHT"}});
+                                         {kOnePointLight, "ONE_POINT_LIGHT"},
+                                         {kFog, "FOG"}});
     for (const std::string& d : defs) defines += str("#define ", d, "\n");
     return cached(str("custom/", uint32_t(id), "/", f, "/", defines), [&] {
         if (desc->fullscreen) {

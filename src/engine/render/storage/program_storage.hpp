@@ -70,7 +70,7 @@ public:
     Program* fullscreen(const char* label, const char* file, uint32_t samples = 1);
 
     // Custom shaders: the desc's program with the features of a draw (kSkinned, kPointLights,
-    // kOnePointLight) and the material's own #defines.
+    // kOnePointLight, kFog: the camera has fog) and the material's own #defines.
     Result<ShaderId> create_custom(const ShaderDesc& desc);
     void destroy_custom(ShaderId id);
     const ShaderDesc* custom_desc(ShaderId id) const;
