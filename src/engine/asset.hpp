@@ -85,57 +85,60 @@ public:
 
     Handle<T> add(T asset) {
         AssetId<T> id{next_++};
-        slots_[id.value] = Slot{std::make_shared<T>(std::move(asset)), 0};
+        put(id.value, std::make_shared<T>(std::move(asset)));
         events_.push_back({AssetEventKind::Added, id});
         return strong(id);
     }
     // Puts an asset under a chosen id (a fixed id, or replacing one behind the same handle).
     void insert(AssetId<T> id, T asset) {
-        auto it = slots_.find(id.value);
-        bool existed = it != slots_.end();
-        slots_[id.value].value = std::make_shared<T>(std::move(asset));
+        Slot* s = find(id.value);
+        const bool existed = s != nullptr;
+        if (s)
+            s->value = std::make_shared<T>(std::move(asset));
+        else
+            put(id.value, std::make_shared<T>(std::move(asset)));
         events_.push_back({existed ? AssetEventKind::Modified : AssetEventKind::Added, id});
     }
     // A strong handle to an id already in the store (a fixed id, for instance).
     Handle<T> strong(AssetId<T> id) {
         Handle<T> h;
         h.id_ = id;
-        auto it = slots_.find(id.value);
-        if (it == slots_.end()) return h;
-        ++it->second.strong;
+        Slot* s = find(id.value);
+        if (!s) return h;
+        ++s->strong;
         h.strong_ = std::make_shared<detail::StrongRef>(id.value, queue_);
         return h;
     }
     const T* get(AssetId<T> id) const {
-        auto it = slots_.find(id.value);
-        return it == slots_.end() ? nullptr : it->second.value.get();
+        const Slot* s = find(id.value);
+        return s ? s->value.get() : nullptr;
     }
     const T* get(const Handle<T>& h) const { return get(h.id()); }
     // Shared ownership of the data itself, for worker threads.
     std::shared_ptr<const T> share(AssetId<T> id) const {
-        auto it = slots_.find(id.value);
-        return it == slots_.end() ? nullptr : it->second.value;
+        const Slot* s = find(id.value);
+        return s ? s->value : nullptr;
     }
     // Write access; reported as Modified.
     T* get_mut(AssetId<T> id) {
-        auto it = slots_.find(id.value);
-        if (it == slots_.end()) return nullptr;
+        Slot* s = find(id.value);
+        if (!s) return nullptr;
         events_.push_back({AssetEventKind::Modified, id});
-        if (it->second.value.use_count() > 1)
-            it->second.value = std::make_shared<T>(*it->second.value);
-        return it->second.value.get();
+        if (s->value.use_count() > 1) s->value = std::make_shared<T>(*s->value);
+        return s->value.get();
     }
     T* get_mut(const Handle<T>& h) { return get_mut(h.id()); }
-    bool contains(AssetId<T> id) const { return slots_.count(id.value) != 0; }
+    bool contains(AssetId<T> id) const { return find(id.value) != nullptr; }
     bool remove(AssetId<T> id) {
-        if (slots_.erase(id.value) == 0) return false;
+        if (!erase(id.value)) return false;
         events_.push_back({AssetEventKind::Removed, id});
         return true;
     }
     std::size_t size() const { return slots_.size(); }
+    // Every asset, in no particular order.
     template <class Fn>
     void for_each(Fn&& f) const {
-        for (auto& [k, s] : slots_) f(AssetId<T>{k}, *s.value);
+        for (const Slot& s : slots_) f(AssetId<T>{s.id}, *s.value);
     }
 
     // Frees assets whose last strong handle went (fixed ids stay), and hands out the events.
@@ -146,12 +149,12 @@ public:
             dropped.swap(queue_->dropped);
         }
         for (std::uint64_t id : dropped) {
-            auto it = slots_.find(id);
-            if (it == slots_.end()) continue;
-            if (it->second.strong > 0 && --it->second.strong == 0) {
+            Slot* s = find(id);
+            if (!s) continue;
+            if (s->strong > 0 && --s->strong == 0) {
                 events_.push_back({AssetEventKind::Unused, AssetId<T>{id}});
                 if (!(id & AssetId<T>::fixed_bit)) {
-                    slots_.erase(it);
+                    erase(id);
                     events_.push_back({AssetEventKind::Removed, AssetId<T>{id}});
                 }
             }
@@ -162,10 +165,39 @@ public:
 
 private:
     struct Slot {
+        std::uint64_t id = 0;
         std::shared_ptr<T> value;
         std::uint32_t strong = 0;
     };
-    std::unordered_map<std::uint64_t, Slot> slots_;
+    const Slot* find(std::uint64_t id) const {
+        auto it = index_.find(id);
+        return it == index_.end() ? nullptr : &slots_[it->second];
+    }
+    Slot* find(std::uint64_t id) {
+        auto it = index_.find(id);
+        return it == index_.end() ? nullptr : &slots_[it->second];
+    }
+    void put(std::uint64_t id, std::shared_ptr<T> value) {
+        index_[id] = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(Slot{id, std::move(value), 0});
+    }
+    // The last slot takes the place of the erased one.
+    bool erase(std::uint64_t id) {
+        auto it = index_.find(id);
+        if (it == index_.end()) return false;
+        const std::uint32_t at = it->second;
+        index_.erase(it);
+        if (at + 1 != slots_.size()) {
+            slots_[at] = std::move(slots_.back());
+            index_[slots_[at].id] = at;
+        }
+        slots_.pop_back();
+        return true;
+    }
+    // The assets side by side, so that a walk over all of them reads one array; their
+    // places by id.
+    std::vector<Slot> slots_;
+    std::unordered_map<std::uint64_t, std::uint32_t> index_;
     std::uint64_t next_ = 1;
     std::vector<AssetEvent<T>> events_;
     std::shared_ptr<detail::DropQueue> queue_;

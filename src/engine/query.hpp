@@ -199,29 +199,29 @@ template <class C>
 struct FilterTerm<With<C>> {
     static TypeId component() { return type_id<C>(); }
     static constexpr bool require = true, exclude = false, per_row = false;
-    static bool row(const Column*, std::size_t, Tick) { return true; }
+    static const Tick* ticks(const Column*) { return nullptr; }
+    static bool row(const Tick*, std::size_t, Tick) { return true; }
 };
 template <class C>
 struct FilterTerm<Without<C>> {
     static TypeId component() { return type_id<C>(); }
     static constexpr bool require = false, exclude = true, per_row = false;
-    static bool row(const Column*, std::size_t, Tick) { return true; }
+    static const Tick* ticks(const Column*) { return nullptr; }
+    static bool row(const Tick*, std::size_t, Tick) { return true; }
 };
 template <class C>
 struct FilterTerm<Added<C>> {
     static TypeId component() { return type_id<C>(); }
     static constexpr bool require = true, exclude = false, per_row = true;
-    static bool row(const Column* c, std::size_t r, Tick last) {
-        return tick_newer(c->added[r], last);
-    }
+    static const Tick* ticks(const Column* c) { return c->added.data(); }
+    static bool row(const Tick* t, std::size_t r, Tick last) { return tick_newer(t[r], last); }
 };
 template <class C>
 struct FilterTerm<Changed<C>> {
     static TypeId component() { return type_id<C>(); }
     static constexpr bool require = true, exclude = false, per_row = true;
-    static bool row(const Column* c, std::size_t r, Tick last) {
-        return tick_newer(c->changed[r], last);
-    }
+    static const Tick* ticks(const Column* c) { return c->changed.data(); }
+    static bool row(const Tick* t, std::size_t r, Tick last) { return tick_newer(t[r], last); }
 };
 
 template <class... D>
@@ -344,11 +344,16 @@ public:
             auto& matches = q_->state_->matches;
             while (m_ < matches.size()) {
                 if (!arch_ || arch_index_ != m_) load();
-                if (row_ < arch_->entities.size()) {
-                    if (q_->row_passes(fcols_, row_)) return;
-                    ++row_;
-                    continue;
+                const std::size_t n = arch_->entities.size();
+                if constexpr (any_row_filter) {
+                    // The rows' ticks side by side: a tight scan to the next row that passes.
+                    const auto ticks = fticks_;
+                    const Tick last = q_->last_run_;
+                    std::size_t r = row_;
+                    while (r < n && !q_->ticks_pass(ticks, r, last)) ++r;
+                    row_ = r;
                 }
+                if (row_ < n) return;
                 ++m_;
                 row_ = 0;
                 arch_ = nullptr;
@@ -362,8 +367,7 @@ public:
             rows_ = arch_->entities.size();
             for (std::size_t i = 0; i < ND; ++i)
                 cols_[i] = match.data[i] >= 0 ? &arch_->columns[match.data[i]] : nullptr;
-            for (std::size_t i = 0; i < NF; ++i)
-                fcols_[i] = match.filters[i] >= 0 ? &arch_->columns[match.filters[i]] : nullptr;
+            q_->tick_arrays(*arch_, match, fticks_);
         }
         QueryImpl* q_ = nullptr;
         std::size_t m_ = 0;
@@ -372,7 +376,7 @@ public:
         std::size_t arch_index_ = SIZE_MAX;
         std::size_t rows_ = 0;
         std::array<Column*, ND> cols_{};
-        std::array<Column*, NF> fcols_{};
+        std::array<const Tick*, NF> fticks_{};
     };
 
     iterator begin() { return iterator(this, 0); }
@@ -388,22 +392,22 @@ public:
             std::array<Column*, ND> cols;
             for (std::size_t i = 0; i < ND; ++i)
                 cols[i] = match.data[i] >= 0 ? &a.columns[match.data[i]] : nullptr;
-            std::array<Column*, NF> fcols;
-            for (std::size_t i = 0; i < NF; ++i)
-                fcols[i] = match.filters[i] >= 0 ? &a.columns[match.filters[i]] : nullptr;
             if constexpr (!any_row_filter) {
                 each_table(a, cols, n, f, std::index_sequence_for<D...>{});
             } else {
+                std::array<const Tick*, NF> ticks;
+                tick_arrays(a, match, ticks);
                 for (std::size_t r = 0; r < n; ++r)
-                    if (row_passes(fcols, r)) call(f, a, cols, r, std::index_sequence_for<D...>{});
+                    if (ticks_pass(ticks, r, last_run_))
+                        call(f, a, cols, r, std::index_sequence_for<D...>{});
             }
         }
     }
 
     // The item of one entity, when it matches.
     Maybe<Item> get(Entity e) {
-        const auto* meta = world_->meta(e);
-        const typename State::Match* match = locate(e);
+        const detail::EntityMeta* meta = nullptr;
+        const typename State::Match* match = locate(e, meta);
         if (!match) return {};
         Archetype& a = world_->archetypes_mut()[match->archetype];
         std::array<Column*, ND> cols;
@@ -412,7 +416,10 @@ public:
         return Maybe<Item>(fetch(a, cols, meta->row));
     }
     // Whether the entity matches; marks nothing changed.
-    bool contains(Entity e) { return locate(e) != nullptr; }
+    bool contains(Entity e) {
+        const detail::EntityMeta* meta = nullptr;
+        return locate(e, meta) != nullptr;
+    }
 
     // Exactly one match, else nothing (callers skip).
     Maybe<Item> single() {
@@ -432,31 +439,47 @@ public:
 
 private:
     // The matching table of an entity that passes the row filters, or null.
-    const typename State::Match* locate(Entity e) {
-        const auto* meta = world_->meta(e);
+    // The entity's meta is left in `meta`.
+    const typename State::Match* locate(Entity e, const detail::EntityMeta*& meta) {
+        meta = world_->meta(e);
         if (!meta || !meta->placed) return nullptr;
         const auto& match_of = state_->match_of;
         if (meta->archetype >= match_of.size() || match_of[meta->archetype] < 0) return nullptr;
         const auto& match = state_->matches[static_cast<std::size_t>(match_of[meta->archetype])];
-        Archetype& a = world_->archetypes_mut()[match.archetype];
-        std::array<Column*, NF> fcols;
-        for (std::size_t i = 0; i < NF; ++i)
-            fcols[i] = match.filters[i] >= 0 ? &a.columns[match.filters[i]] : nullptr;
-        return row_passes(fcols, meta->row) ? &match : nullptr;
+        if constexpr (any_row_filter) {
+            std::array<const Tick*, NF> ticks;
+            tick_arrays(world_->archetypes_mut()[match.archetype], match, ticks);
+            if (!ticks_pass(ticks, meta->row, last_run_)) return nullptr;
+        }
+        return &match;
     }
 
-    bool row_passes(const std::array<Column*, NF>& fcols, std::size_t r) const {
+    // The tick arrays the row filters read in a table (null for the table filters).
+    void tick_arrays(const Archetype& a, const typename State::Match& match,
+                     std::array<const Tick*, NF>& out) const {
+        std::size_t j = 0;
+        (
+            [&] {
+                const int c = match.filters[j];
+                out[j] = c >= 0 ? FilterTerm<F>::ticks(&a.columns[static_cast<std::size_t>(c)])
+                                : nullptr;
+                ++j;
+            }(),
+            ...);
+        (void)j;
+    }
+
+    bool ticks_pass(const std::array<const Tick*, NF>& ticks, std::size_t r, Tick last) const {
         if constexpr (!any_row_filter) {
             return true;
         } else {
-            return row_passes_impl(fcols, r, std::index_sequence_for<F...>{});
+            return ticks_pass_impl(ticks, r, last, std::index_sequence_for<F...>{});
         }
     }
-
     template <std::size_t... J>
-    bool row_passes_impl(const std::array<Column*, NF>& fcols, std::size_t r,
+    bool ticks_pass_impl(const std::array<const Tick*, NF>& ticks, std::size_t r, Tick last,
                          std::index_sequence<J...>) const {
-        return (FilterTerm<F>::row(fcols[J], r, last_run_) && ...);
+        return (FilterTerm<F>::row(ticks[J], r, last) && ...);
     }
 
     Item fetch(const Archetype& a, const std::array<Column*, ND>& cols, std::size_t r) const {

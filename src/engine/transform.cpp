@@ -86,6 +86,16 @@ void mark_dirty(Propagation& s, Query<const Parent&>& parents, Entity e) {
     }
 }
 
+// Asks for a child list's first line ahead of the work on its node, so that the wait for it
+// overlaps that work (every bone of every character is visited every frame).
+void read_ahead(const Children* children) {
+#if defined(__GNUC__) || defined(__clang__)
+    if (children && !children->list.empty()) __builtin_prefetch(children->list.data());
+#else
+    (void)children;
+#endif
+}
+
 bool worth_a_visit(const Propagation& s, Entity e) {
     return marked(s.dirty, e, s.run) || marked(s.on_path, e, s.run);
 }
@@ -117,6 +127,7 @@ void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Enti
     auto node = nodes.get(e);
     if (!node) return;
     auto [t, g, children] = *node;
+    read_ahead(children);
     recompute = recompute || marked(s.dirty, e, s.run);
     glm::mat4 m = parent;
     if (t) {
@@ -142,6 +153,7 @@ void visibility_down(Seen& nodes, Commands& commands, const Propagation& s, Enti
     auto node = nodes.get(e);
     if (!node) return;
     auto [v, inherited, children] = *node;
+    read_ahead(children);
     recompute = recompute || marked(s.dirty, e, s.run);
     bool visible = parent_visible;
     if (!recompute && inherited) {

@@ -22,6 +22,7 @@ Column::Column(Column&& o) noexcept
     : added(std::move(o.added)),
       changed(std::move(o.changed)),
       info_(o.info_),
+      stride_(o.stride_),
       data_(o.data_),
       size_(o.size_),
       capacity_(o.capacity_) {
@@ -200,9 +201,14 @@ bool World::despawn(Entity e) {
                 list.erase(std::remove(list.begin(), list.end(), e), list.end());
             }
         }
-        std::vector<TypeId> types = archetypes_[metas_[e.index].archetype].types;
-        fire_removes(e, types);
-        if (!meta(e)) return true;  // an observer despawned it
+        const auto& held = archetypes_[metas_[e.index].archetype].types;
+        if (std::any_of(held.begin(), held.end(),
+                        [&](TypeId t) { return has_observers(EventKind::Remove, t); })) {
+            // A copy: the observers may move the entity to another table.
+            std::vector<TypeId> types = held;
+            fire_removes(e, types);
+            if (!meta(e)) return true;  // an observer despawned it
+        }
         auto& m = metas_[e.index];
         auto& arch = archetypes_[m.archetype];
         std::uint32_t row = m.row;
@@ -293,7 +299,6 @@ std::uint32_t World::archetype_for(std::vector<TypeId> types) {
         const TypeInfo* info = type_info(types[i]);
         assert(info && info->move_construct && "components must be movable");
         a.columns.emplace_back(info);
-        a.column_of[types[i]] = i;
     }
     auto id = static_cast<std::uint32_t>(archetypes_.size());
     archetypes_.push_back(std::move(a));
@@ -354,10 +359,12 @@ std::vector<TypeId> World::resource_ids() const {
 
 void World::add_observer_entry(EventKind kind, TypeId type, ObserverEntry entry) {
     observers_[{kind, type}].push_back(std::move(entry));
+    if (type >= observed_.size()) observed_.resize(type + 1, 0);
+    observed_[type] |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
 }
 
 bool World::has_observers(EventKind kind, TypeId type) const {
-    return !observers_.empty() && observers_.count({kind, type}) != 0;
+    return type < observed_.size() && (observed_[type] & (1u << static_cast<unsigned>(kind))) != 0;
 }
 
 void World::run_observers(EventKind kind, TypeId type, Entity target, void* event) {

@@ -50,13 +50,13 @@ namespace detail {
 // One type-erased column of an archetype table.
 class Column {
 public:
-    explicit Column(const TypeInfo* info) : info_(info) {}
+    explicit Column(const TypeInfo* info) : info_(info), stride_(info->size) {}
     Column(Column&& o) noexcept;
     Column& operator=(Column&&) = delete;
     Column(const Column&) = delete;
     ~Column();
 
-    void* at(std::size_t row) const { return data_ + row * info_->size; }
+    void* at(std::size_t row) const { return data_ + row * stride_; }
     std::size_t size() const { return size_; }
     // Moves *src into a new last row.
     void push(void* src, Tick tick);
@@ -72,21 +72,27 @@ public:
 private:
     void reserve(std::size_t n);
     const TypeInfo* info_;
+    std::size_t stride_;  // the type's size, kept here so that a row's address is one step
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
 
 struct Archetype {
-    std::vector<TypeId> types;  // sorted
+    std::vector<TypeId> types;  // sorted; column i holds types[i]
     std::vector<Column> columns;
     std::vector<Entity> entities;
-    std::unordered_map<TypeId, std::uint32_t> column_of;
     std::unordered_map<TypeId, std::uint32_t> add_edge, remove_edge;
 
+    // A search of the sorted types, which lie in a line or two of memory.
     int column(TypeId t) const {
-        auto it = column_of.find(t);
-        return it == column_of.end() ? -1 : static_cast<int>(it->second);
+        std::size_t lo = 0, n = types.size();
+        while (n > 1) {
+            const std::size_t half = n / 2;
+            if (types[lo + half] <= t) lo += half;
+            n -= half;
+        }
+        return n == 1 && types[lo] == t ? static_cast<int>(lo) : -1;
     }
 };
 
@@ -384,6 +390,8 @@ private:
     Tick tick_ = 1;
 
     std::map<std::pair<EventKind, TypeId>, std::vector<ObserverEntry>> observers_;
+    // By type id, a bit per event kind that has observers: the check every insert makes.
+    std::vector<std::uint8_t> observed_;
     std::vector<TriggerContext> trigger_stack_;
 
     std::unique_ptr<CommandQueue> commands_;
@@ -423,7 +431,7 @@ void World::insert(Entity e, C&&... components) {
     std::size_t i = 0;
     auto put = [&](auto&& value) {
         using T = std::remove_cvref_t<decltype(value)>;
-        auto& col = arch.columns[arch.column_of[ids[i]]];
+        auto& col = arch.columns[static_cast<std::size_t>(arch.column(ids[i]))];
         if (had[i]) {
             *static_cast<T*>(col.at(m.row)) = std::forward<decltype(value)>(value);
             col.changed[m.row] = tick_;

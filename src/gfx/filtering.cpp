@@ -26,16 +26,22 @@ void filtering(engine::OptRes<profile::Profile> profile,
 }
 
 void set_anisotropy(engine::World& world, std::uint16_t level) {
+    const auto* maps = world.resource<engine::Assets<level::MapMaterial>>();
+    const auto* std_materials = world.resource<engine::Assets<engine::render::StandardMaterial>>();
     std::vector<std::uint64_t> ids;
-    if (const auto* maps = world.resource<engine::Assets<level::MapMaterial>>())
+    ids.reserve((maps ? maps->size() : 0) + (std_materials ? std_materials->size() : 0));
+    // Materials side by side often share an image: a repeat of the last id is left out here
+    // (the list is made unique below in any case).
+    auto note = [&](std::uint64_t id) {
+        if (ids.empty() || ids.back() != id) ids.push_back(id);
+    };
+    if (maps)
         maps->for_each([&](auto, const level::MapMaterial& m) {
-            if (!m.diffuse_texture.id().is_default()) ids.push_back(m.diffuse_texture.id().value);
+            if (!m.diffuse_texture.id().is_default()) note(m.diffuse_texture.id().value);
         });
-    if (const auto* std_materials =
-            world.resource<engine::Assets<engine::render::StandardMaterial>>())
+    if (std_materials)
         std_materials->for_each([&](auto, const engine::render::StandardMaterial& m) {
-            if (!m.base_color_texture.id().is_default())
-                ids.push_back(m.base_color_texture.id().value);
+            if (!m.base_color_texture.id().is_default()) note(m.base_color_texture.id().value);
         });
     auto* images = world.resource_mut<engine::Assets<Image>>();
     if (!images) return;

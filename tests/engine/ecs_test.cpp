@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/detail/core_systems.hpp"
@@ -138,6 +139,44 @@ TEST(Query, FiltersOptionalsAndHas) {
     (void)c;
 }
 
+template <int N>
+struct Comp {
+    int value = N;
+};
+
+TEST(World, FindsEachComponentOfATableAndNoneItLacks) {
+    World w;
+    // Tables of every size from one to nine components, some with gaps in the types.
+    Entity gaps = w.spawn(Comp<1>{}, Comp<3>{}, Comp<5>{}, Comp<7>{});
+    Entity e = w.spawn(Comp<0>{});
+    auto check = [&](Entity x, std::vector<int> held) {
+        auto has = [&](int n) { return std::find(held.begin(), held.end(), n) != held.end(); };
+        auto one = [&]<int N>() {
+            const Comp<N>* p = w.get<Comp<N>>(x);
+            EXPECT_EQ(p != nullptr, has(N)) << N;
+            EXPECT_EQ(w.has<Comp<N>>(x), has(N)) << N;
+            if (p) {
+                EXPECT_EQ(p->value, N);
+            }
+        };
+        [&]<int... N>(std::integer_sequence<int, N...>) {
+            (one.template operator()<N>(), ...);
+        }
+        (std::make_integer_sequence<int, 10>{});
+    };
+    std::vector<int> held = {0};
+    check(e, held);
+    check(gaps, {1, 3, 5, 7});
+    auto grow = [&]<int... N>(std::integer_sequence<int, N...>) {
+        ((w.insert(e, Comp<N + 1>{}), held.push_back(N + 1), check(e, held)), ...);
+    };
+    grow(std::make_integer_sequence<int, 8>{});
+    w.remove<Comp<4>>(e);
+    held.erase(std::find(held.begin(), held.end(), 4));
+    check(e, held);
+    check(gaps, {1, 3, 5, 7});
+}
+
 TEST(Query, IterationOrderIsStable) {
     World w;
     for (int i = 0; i < 10; ++i) w.spawn(Pos{float(i), 0});
@@ -214,6 +253,57 @@ TEST(Assets, FreedWithTheLastStrongHandle) {
     { Handle<Caption> s = store.strong(fixed); }
     store.track(events);
     EXPECT_NE(store.get(fixed), nullptr);
+}
+
+TEST(Assets, EachIdKeepsItsAssetThroughRemovalsAndFreeing) {
+    Assets<Caption> store;
+    std::vector<AssetEvent<Caption>> events;
+    std::vector<Handle<Caption>> handles;
+    for (int i = 0; i < 6; ++i) handles.push_back(store.add(Caption{"c" + std::to_string(i)}));
+    const auto fixed = AssetId<Caption>::fixed(3);
+    store.insert(fixed, Caption{"fixed"});
+    std::vector<AssetId<Caption>> ids;
+    for (const auto& h : handles) ids.push_back(h.id());
+
+    EXPECT_TRUE(store.remove(ids[0]));   // the first: the last takes its place
+    EXPECT_FALSE(store.remove(ids[0]));  // gone already
+    handles[2] = {};                     // freed when tracked
+    store.track(events);
+    EXPECT_TRUE(store.remove(fixed));
+    store.get_mut(ids[5])->text = "c5 changed";
+    store.insert(ids[4], Caption{"c4 again"});
+
+    const std::vector<std::pair<int, std::string>> want = {
+        {1, "c1"}, {3, "c3"}, {4, "c4 again"}, {5, "c5 changed"}};
+    EXPECT_EQ(store.size(), want.size());
+    for (int gone : {0, 2}) {
+        EXPECT_FALSE(store.contains(ids[gone])) << gone;
+        EXPECT_EQ(store.get(ids[gone]), nullptr) << gone;
+    }
+    EXPECT_EQ(store.get(fixed), nullptr);
+    for (const auto& [i, text] : want) {
+        ASSERT_NE(store.get(ids[i]), nullptr) << i;
+        EXPECT_EQ(store.get(ids[i])->text, text) << i;
+        EXPECT_EQ(store.share(ids[i])->text, text) << i;
+    }
+    std::vector<std::pair<std::uint64_t, std::string>> walked;
+    store.for_each([&](AssetId<Caption> id, const Caption& c) {
+        walked.push_back({id.value, c.text});
+    });
+    std::sort(walked.begin(), walked.end());
+    std::vector<std::pair<std::uint64_t, std::string>> expected;
+    for (const auto& [i, text] : want) expected.push_back({ids[i].value, text});
+    EXPECT_EQ(walked, expected);
+
+    // The handles of the moved assets still free the right ones.
+    handles[5] = {};
+    handles[1] = {};
+    store.track(events);
+    EXPECT_EQ(store.get(ids[5]), nullptr);
+    EXPECT_EQ(store.get(ids[1]), nullptr);
+    ASSERT_NE(store.get(ids[3]), nullptr);
+    EXPECT_EQ(store.get(ids[3])->text, "c3");
+    EXPECT_EQ(store.size(), 2u);
 }
 
 TEST(Tasks, PollHandsTheResultOnceAndParallelForCoversEveryIndex) {
