@@ -87,3 +87,34 @@ TEST(VitalsBars, ArmourCellsFillFromTheLeftWithAGlow) {
     EXPECT_EQ(at(armour_image({0, 0, 0, 0, 0}, kArmourColor), 20, 0), kClear);
     EXPECT_GT(at(armour_image({1, 0, 0, 0, 0}, kArmourColor), 20, 3)[3], 0);
 }
+
+// Redrawing an image for new fills gives, pixel for pixel, the image drawn afresh for them.
+TEST(VitalsBars, HealthRedrawnForNewFillsMatchesAFreshImage) {
+    struct Case {
+        float from_trail, from_main, trail, main;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 1.0f, 0.6f},   // hit: the main end falls, the trail stays
+        {1.0f, 0.6f, 0.8f, 0.6f},   // the trail eases down to it
+        {0.6f, 0.6f, 0.6f, 0.9f},   // healed: the main end grows past the trail
+        {0.35f, 0.2f, 0.0f, 0.0f},  // down to nothing
+        {0.0f, 0.0f, 1.0f, 1.0f},   // full again
+        {0.5f, 0.5f, 0.5f, 0.5f},   // no change
+        {0.5f, 0.3f, 0.4999f, 0.3001f},
+    };
+    for (const glm::vec4 colour : {kBarWhite, kBarRed}) {
+        for (const Case& c : cases) {
+            Image image = health_image(c.from_trail, c.from_main, colour, 28.0f);
+            redraw_health(image, c.from_trail, c.from_main, c.trail, c.main, colour, 28.0f);
+            const Image fresh = health_image(c.trail, c.main, colour, 28.0f);
+            ASSERT_EQ(image.width, fresh.width);
+            ASSERT_EQ(image.height, fresh.height);
+            EXPECT_TRUE(image.pixels == fresh.pixels)
+                << c.from_trail << " " << c.from_main << " -> " << c.trail << " " << c.main;
+        }
+    }
+    // An image of another size is drawn whole.
+    Image other;
+    redraw_health(other, 1.0f, 1.0f, 0.5f, 0.25f, kBarWhite, 28.0f);
+    EXPECT_TRUE(other.pixels == health_image(0.5f, 0.25f, kBarWhite, 28.0f).pixels);
+}

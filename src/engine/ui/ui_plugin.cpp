@@ -78,7 +78,14 @@ struct UiLayoutState {
     bool built = false;
     Query<Entity, const Node&, Changed<Node>>::State styles;
     Query<Entity, const Children&, With<Node>, Changed<Children>>::State children;
-    Query<Entity, const ComputedTextBlock&, const LayoutHandle&>::State texts;
+    Query<Entity, const ComputedTextBlock&, const LayoutHandle&, Changed<ComputedTextBlock>>::State
+        texts;
+    Query<Entity, const ComputedTextBlock&, const LayoutHandle&>::State all_texts;
+    // What every text was last laid out against: a run that differs in these looks at every
+    // text; other runs only at the changed ones and those whose node was laid out again.
+    std::vector<std::pair<NodeId, float>> text_scales;  // the roots' scales
+    uint64_t text_generation = 0;                       // the atlas's
+    std::vector<uint8_t> text_seen;                     // by NodeId, for one run
     Query<Entity, const ImageNode&, With<Node>, Changed<ImageNode>>::State images;
 
     // Per NodeId, where the node was last placed, and from what layout. A node is placed again
@@ -146,6 +153,16 @@ struct UiLayoutState {
     // By NodeId: a look component changed since the node's piece was last looked at (kept while
     // the node is out of the layout).
     std::vector<uint8_t> look_changed;
+    // Per target, in stack order: where each node's piece lies in the target's list as last put
+    // together. A piece drawn anew with as many commands and gradient rows, and no material,
+    // is written over its old place; any other change puts the list together again.
+    struct Span {
+        uint32_t cmd = 0, cmds = 0;
+        int32_t ramp = 0, ramps = 0;
+        bool material = false;
+    };
+    std::vector<std::vector<Span>> spans;
+    uint64_t lists_generation = UINT64_MAX;  // the lists' generation when the spans were taken
 };
 
 namespace {
@@ -545,19 +562,26 @@ void measure_content(LayoutRun& r) {
     UiLayoutState& st = r.st;
     const Tick last = r.last, now = r.now;
     std::vector<std::pair<Entity, NodeId>>& texts = r.texts;
-    {
-        Query<Entity, const ComputedTextBlock&, const LayoutHandle&> q(world, st.texts, last, now);
-        for (auto [e, block, handle] : q) {
-            const NodeId id = handle.id;
-            texts.push_back({e, id});
-            if (st.measured[id] != 1) {
-                st.tree.set_measure(id, text_measure(st.context, e));
-                st.measured[id] = 1;
-            } else if (block.changed && !st.text_marked[id]) {
-                st.tree.mark_dirty(id);
-                st.text_marked[id] = 1;
-            }
+    // Texts whose block changed, and new nodes with a text (their block may be older).
+    auto visit = [&](Entity e, const ComputedTextBlock& block, NodeId id) {
+        texts.push_back({e, id});
+        if (st.measured[id] != 1) {
+            st.tree.set_measure(id, text_measure(st.context, e));
+            st.measured[id] = 1;
+        } else if (block.changed && !st.text_marked[id]) {
+            st.tree.mark_dirty(id);
+            st.text_marked[id] = 1;
         }
+    };
+    {
+        Query<Entity, const ComputedTextBlock&, const LayoutHandle&, Changed<ComputedTextBlock>> q(
+            world, st.texts, last, now);
+        for (auto [e, block, handle] : q) visit(e, block, handle.id);
+    }
+    for (Entity e : r.fresh) {
+        const ComputedTextBlock* block = world.get<ComputedTextBlock>(e);
+        const LayoutHandle* handle = world.get<LayoutHandle>(e);
+        if (block && handle && st.measured[handle->id] != 1) visit(e, *block, handle->id);
     }
     {
         Query<Entity, const ImageNode&, With<Node>, Changed<ImageNode>> q(world, st.images, last,
@@ -619,6 +643,32 @@ void layout_texts(LayoutRun& r) {
     UiLayoutState& st = r.st;
     MeasureContext& ctx = *st.context;
     bool& changed = r.changed;
+    if (!ctx.text) return;
+    // Every text when the atlas started over, a root's scale changed or the structure did;
+    // else the changed texts and those whose node was laid out (its width may differ).
+    std::vector<std::pair<NodeId, float>> scales;
+    for (const auto& root : st.roots) scales.push_back({root.id, root.scale});
+    const uint64_t generation = ctx.text->atlas().generation();
+    const bool all = r.whole || scales != st.text_scales || generation != st.text_generation;
+    st.text_scales = std::move(scales);
+    if (all) {
+        r.texts.clear();
+        Query<Entity, const ComputedTextBlock&, const LayoutHandle&> q(world, st.all_texts, r.last,
+                                                                       r.now);
+        for (auto [e, block, handle] : q) r.texts.push_back({e, handle.id});
+    } else {
+        st.text_seen.assign(st.entity_of.size(), 0);
+        for (const auto& [e, id] : r.texts)
+            if (id < st.text_seen.size()) st.text_seen[id] = 1;
+        for (NodeId id : r.laid_out) {
+            if (id >= st.text_seen.size() || st.measured[id] != 1 || st.text_seen[id]) continue;
+            st.text_seen[id] = 1;
+            r.texts.push_back({st.entity_of[id], id});
+        }
+    }
+    if (const UiDrawLists* lists = world.resource<UiDrawLists>();
+        lists && lists->texts_checked != r.texts.size())
+        world.resource_mut<UiDrawLists>()->texts_checked = uint32_t(r.texts.size());
     for (const auto& [e, id] : r.texts) {
         const ComputedTextBlock* block = world.get<ComputedTextBlock>(e);
         if (!block || !ctx.text) continue;
@@ -642,6 +692,8 @@ void layout_texts(LayoutRun& r) {
         if (cb && info) changed |= relayout_text(*ctx.text, *cb, *info, width, scale);
         st.text_marked[id] = 0;
     }
+    // An atlas that started over while the texts were laid out has every text looked at again.
+    st.text_generation = ctx.text->atlas().generation() == generation ? generation : UINT64_MAX;
 }
 
 // 7. Anything else that changes the picture.
@@ -944,24 +996,70 @@ void build_draw_lists(LayoutRun& r) {
     st.pieces.resize(st.entity_of.size());
     std::vector<uint8_t>& looks = st.look_changed;
     uint32_t built = 0;
+    // The spans hold while the order and the lists are as this system left them.
+    const bool kept = !r.restack && lists->generation == st.lists_generation &&
+                      lists->targets.size() == st.order.size() &&
+                      st.spans.size() == st.order.size();
     // The lists keep their storage from frame to frame.
     lists->targets.resize(st.order.size());
+    st.spans.resize(st.order.size());
+    uint32_t assembled = 0;
+    std::vector<size_t> redrawn;
     size_t slot = 0;
     for (const auto& [camera, nodes] : st.order) {
+        std::vector<UiLayoutState::Span>& spans = st.spans[slot];
         UiDrawLists::Target& t = lists->targets[slot++];
-        t.list.clear();
         t.camera = camera;
         t.list.target_size = targets->of(camera).size;
         t.list.atlas_pages = ctx.text ? &ctx.text->atlas().pages() : nullptr;
-        for (NodeId id : nodes) {
-            if (refresh_piece(world, st, id, looks[id] != 0, ctx.text, ctx.images)) ++built;
+        bool patch = kept && spans.size() == nodes.size();
+        redrawn.clear();
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const NodeId id = nodes[i];
+            const bool fresh = refresh_piece(world, st, id, looks[id] != 0, ctx.text, ctx.images);
             looks[id] = 0;
-            append_piece(t.list, st.pieces[id].list);
+            if (!fresh) continue;
+            ++built;
+            if (!patch) continue;
+            const DrawList& piece = st.pieces[id].list;
+            const UiLayoutState::Span& at = spans[i];
+            patch = !at.material && piece.materials.empty() && piece.cmds.size() == at.cmds &&
+                    piece.ramp_count() == at.ramps;
+            redrawn.push_back(i);
+        }
+        if (patch) {
+            for (size_t i : redrawn) {
+                const DrawList& piece = st.pieces[nodes[i]].list;
+                const UiLayoutState::Span& at = spans[i];
+                for (size_t k = 0; k < piece.cmds.size(); ++k) {
+                    DrawCmd c = piece.cmds[k];
+                    if (c.gradient >= 0) c.gradient += at.ramp;
+                    t.list.cmds[at.cmd + k] = c;
+                }
+                std::copy(piece.ramps.begin(), piece.ramps.end(),
+                          t.list.ramps.begin() + ptrdiff_t(at.ramp) * kRampWidth);
+            }
+            continue;
+        }
+        ++assembled;
+        t.list.clear();
+        spans.resize(nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const DrawList& piece = st.pieces[nodes[i]].list;
+            UiLayoutState::Span& at = spans[i];
+            at.cmd = uint32_t(t.list.cmds.size());
+            at.ramp = t.list.ramp_count();
+            append_piece(t.list, piece);
+            at.cmds = uint32_t(piece.cmds.size());
+            at.ramps = piece.ramp_count();
+            at.material = !piece.materials.empty();
         }
     }
+    lists->lists_assembled = assembled;
     lists->nodes_built = built;
     lists->nodes_placed = st.placed_count;
     ++lists->generation;
+    st.lists_generation = lists->generation;
 }
 
 }  // namespace

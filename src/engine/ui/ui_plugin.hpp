@@ -102,6 +102,11 @@ struct UiDrawLists {
     uint32_t nodes_built = 0;
     // Nodes the last rebuild placed anew; the others kept their place from before.
     uint32_t nodes_placed = 0;
+    // Targets whose list the last rebuild put together again from every piece; in the others
+    // only the pieces drawn anew were written over their old commands.
+    uint32_t lists_assembled = 0;
+    // Texts the last run looked at to lay out again; the others kept their glyphs.
+    uint32_t texts_checked = 0;
 };
 
 enum class UiSystems : uint8_t {

@@ -49,16 +49,19 @@ Image blank(std::uint32_t w, std::uint32_t h) {
     return image;
 }
 
-}  // namespace
+constexpr std::uint32_t kHealthW = 592, kHealthH = 48;
 
-Image health_image(float trail, float main, glm::vec4 color, float period) {
-    constexpr std::uint32_t kW = 592, kH = 48;
-    // Where each pixel lies on the slanted bar depends on the pixel alone: worked out once per
-    // segment period, so that a new fill only picks each pixel's colour.
-    struct Spot {
-        float u;
-        std::uint8_t kind;  // 0 clear, 1 outline, 2 inside, 3 inside on a segment line
-    };
+// Where a pixel of the health bar lies on the slanted bar: its distance u along the bar, which
+// grows from left to right along each row.
+struct Spot {
+    float u;
+    std::uint8_t kind;  // 0 clear, 1 outline, 2 inside, 3 inside on a segment line
+};
+
+// The spots of every pixel, row by row. They depend on the pixel alone: worked out once per
+// segment period, so that a new fill only picks each pixel's colour.
+const std::vector<Spot>& health_spots(float period) {
+    constexpr std::uint32_t kW = kHealthW, kH = kHealthH;
     thread_local float spots_period = -1.0f;
     thread_local std::vector<Spot> spots;
     if (spots_period != period) {
@@ -80,9 +83,14 @@ Image health_image(float trail, float main, glm::vec4 color, float period) {
         }
         spots_period = period;
     }
-    // The colours a pixel can take, as stored: clear, the outline, and inside under the trail or
-    // not, under the fill or not, on a segment line or not.
-    std::array<std::array<std::uint8_t, 4>, 10> bytes;
+    return spots;
+}
+
+// The colours a pixel can take, as stored: clear, the outline, and inside under the trail or
+// not, under the fill or not, on a segment line or not.
+using Bytes = std::array<std::array<std::uint8_t, 4>, 10>;
+Bytes health_bytes(glm::vec4 color) {
+    Bytes bytes;
     auto bytes_of = [](glm::vec4 c) {
         return std::array<std::uint8_t, 4>{byte_of(c.r), byte_of(c.g), byte_of(c.b), byte_of(c.a)};
     };
@@ -94,10 +102,16 @@ Image health_image(float trail, float main, glm::vec4 color, float period) {
         if (k & 4) c = over(kSeparator, 0.7f, c);
         bytes[2 + k] = bytes_of(c);
     }
-    Image image = blank(kW, kH);
+    return bytes;
+}
+
+// Stores the colours of the pixels [from, to) of the health bar.
+void paint_health(Image& image, const std::vector<Spot>& spots, const Bytes& bytes, float trail,
+                  float main, std::size_t from, std::size_t to) {
     const float trail_u = trail * 280.0f, main_u = main * 280.0f;
-    std::uint8_t* out = image.pixels.data();
-    for (const Spot& p : spots) {
+    std::uint8_t* out = image.pixels.data() + from * 4;
+    for (std::size_t i = from; i < to; ++i) {
+        const Spot& p = spots[i];
         const std::size_t k =
             p.kind < 2
                 ? p.kind
@@ -105,7 +119,45 @@ Image health_image(float trail, float main, glm::vec4 color, float period) {
         std::memcpy(out, bytes[k].data(), 4);
         out += 4;
     }
+}
+
+}  // namespace
+
+Image health_image(float trail, float main, glm::vec4 color, float period) {
+    const std::vector<Spot>& spots = health_spots(period);
+    Image image = blank(kHealthW, kHealthH);
+    paint_health(image, spots, health_bytes(color), trail, main, 0, spots.size());
     return image;
+}
+
+void redraw_health(Image& image, float from_trail, float from_main, float trail, float main,
+                   glm::vec4 color, float period) {
+    const std::vector<Spot>& spots = health_spots(period);
+    if (image.width != kHealthW || image.height != kHealthH ||
+        image.pixels.size() != spots.size() * 4 || !std::isfinite(from_trail) ||
+        !std::isfinite(from_main) || !std::isfinite(trail) || !std::isfinite(main)) {
+        image = health_image(trail, main, color, period);
+        return;
+    }
+    const Bytes bytes = health_bytes(color);
+    // A pixel keeps its colour unless its u lies between an old and a new end: before both ends
+    // it is under both, from both on under neither.
+    const std::pair<float, float> spans[2] = {
+        {std::min(from_trail, trail) * 280.0f, std::max(from_trail, trail) * 280.0f},
+        {std::min(from_main, main) * 280.0f, std::max(from_main, main) * 280.0f}};
+    for (std::size_t row = 0; row < kHealthH; ++row) {
+        const auto begin = spots.begin() + static_cast<std::ptrdiff_t>(row * kHealthW);
+        const auto end = begin + kHealthW;
+        auto by_u = [](const Spot& p, float u) { return p.u < u; };
+        for (const auto& [lo, hi] : spans) {
+            if (!(lo < hi)) continue;
+            const auto first = std::lower_bound(begin, end, lo, by_u);
+            const auto last = std::lower_bound(first, end, hi, by_u);
+            paint_health(image, spots, bytes, trail, main,
+                         static_cast<std::size_t>(first - spots.begin()),
+                         static_cast<std::size_t>(last - spots.begin()));
+        }
+    }
 }
 
 Image armour_image(const std::array<float, 5>& fills, glm::vec4 color) {

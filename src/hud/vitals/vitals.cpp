@@ -317,8 +317,21 @@ void update(
         if (stored == want) continue;
         stored = want;
         if (bar.kind == 0) {
-            images->insert(engine::AssetId<Image>{node.image},
-                           health_image(trail, s.shown, low ? kBarRed : kBarWhite, 28.0f));
+            // Only the pixels between the old and the new ends change while the colour stays.
+            const engine::AssetId<Image> id{node.image};
+            const glm::vec4 colour = low ? kBarRed : kBarWhite;
+            Image* have = s.health_drawn && s.health_image == node.image && s.drawn_low == low
+                              ? images->get_mut(id)
+                              : nullptr;
+            if (have)
+                redraw_health(*have, s.drawn_trail, s.drawn_main, trail, s.shown, colour, 28.0f);
+            else
+                images->insert(id, health_image(trail, s.shown, colour, 28.0f));
+            s.health_drawn = true;
+            s.health_image = node.image;
+            s.drawn_trail = trail;
+            s.drawn_main = s.shown;
+            s.drawn_low = low;
         } else {
             std::array<float, 5> fills{};
             for (int i = 0; i < 5; ++i)

@@ -51,6 +51,12 @@ struct Shown {
     float last_health = 0.0f;
     BarKey health_key;
     BarKey armour_key;
+    // What the health image holds, when it was drawn by the panel: its fills and whether red.
+    bool health_drawn = false;
+    std::uint64_t health_image = 0;
+    float drawn_trail = 0.0f;
+    float drawn_main = 0.0f;
+    bool drawn_low = false;
     bool initialised = false;
 };
 
@@ -63,6 +69,10 @@ inline constexpr glm::vec4 kBarRed{1.0f, 0.231f, 0.188f, 1.0f};
 // 592 x 48: the slanted health bar with the trail up to t, the main colour up to m and the
 // segment lines every `period` units.
 Image health_image(float trail, float main, glm::vec4 color, float period);
+// Turns an image drawn by health_image(from_trail, from_main, color, period) into the one
+// health_image(trail, main, color, period) draws, storing only the pixels that differ.
+void redraw_health(Image& image, float from_trail, float from_main, float trail, float main,
+                   glm::vec4 color, float period);
 // 594 x 40: five slanted cells, each filled from its left by its fill, with a glow.
 Image armour_image(const std::array<float, 5>& fills, glm::vec4 color);
 

@@ -369,9 +369,28 @@ TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
         std::vector<Step> steps;  // a frame after each
         uint32_t redrawn;         // nodes drawn anew in the last frame
         uint32_t placed;          // nodes placed anew in the last frame
+        int assembled = -1;       // lists put together again from every piece (-1: any)
+        int texts = -1;           // texts looked at to lay out again (-1: any)
+    };
+    // A second gradient under the panel, stacked after the first: its rows follow the first's.
+    auto second = std::make_shared<Entity>();
+    auto add_second = [second](World& w, const Scene& s) {
+        *second =
+            w.spawn(absolute(30, 60, 80, 20),
+                    BackgroundGradient{{Gradient::of(LinearGradient{
+                        0.5f, {{Color::srgb(0, 1, 0), Auto}, {Color::srgb(1, 1, 1), Auto}}})}});
+        set_parent(w, *second, s.panel);
     };
     const Case cases[] = {
-        {"one colour", {colour(&Scene::plain, Color::srgb(1, 0, 1))}, 1, 0},
+        {"one colour", {colour(&Scene::plain, Color::srgb(1, 0, 1))}, 1, 0, 0, 0},
+        {"two colours in one frame",
+         {[&](World& w, const Scene& s) {
+             colour(&Scene::plain, Color::srgb(1, 0, 1))(w, s);
+             colour(&Scene::inner, Color::srgb(0, 0, 1))(w, s);
+         }},
+         2,
+         0,
+         0},
         {"a moved panel redraws its subtree",
          {[](World& w, const Scene& s) { w.get_mut<Node>(s.panel)->left = px(40); }},
          3,
@@ -422,6 +441,16 @@ TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
              w.get_mut<BackgroundGradient>(s.gradient)->gradients[0].linear.angle = 2.0f;
          }},
          1,
+         0,
+         0},
+        {"a new gradient after another one",
+         {add_second,
+          [second](World& w, const Scene&) {
+              w.get_mut<BackgroundGradient>(*second)->gradients[0].linear.stops[0].color =
+                  Color::srgb(1, 0, 0);
+          }},
+         1,
+         0,
          0},
         {"a removed background",
          {[](World& w, const Scene& s) { w.remove<BackgroundColor>(s.inner); }},
@@ -431,6 +460,21 @@ TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
         {"a longer text",
          {[](World& w, const Scene& s) { w.get_mut<Text>(s.label)->text = "Kills 33"; }},
          1,
+         1,
+         1,
+         1},
+        // Its glyphs first appear in the same order, so that a fresh build packs them alike.
+        {"a text as long",
+         {[](World& w, const Scene& s) { w.get_mut<Text>(s.label)->text = "Kilss 3"; }},
+         1,
+         1,
+         0,
+         1},
+        {"a narrower text box wraps its text",
+         {[](World& w, const Scene& s) { w.get_mut<Node>(s.label)->width = px(30); }},
+         1,
+         1,
+         0,
          1},
         {"a colour changed while out of the layout shows when it is back",
          {[](World& w, const Scene& s) { w.get_mut<Node>(s.plain)->display = Display::None; },
@@ -466,6 +510,12 @@ TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
         }
         EXPECT_EQ(changed.w().resource<UiDrawLists>()->nodes_built, c.redrawn);
         EXPECT_EQ(changed.w().resource<UiDrawLists>()->nodes_placed, c.placed);
+        if (c.assembled >= 0) {
+            EXPECT_EQ(changed.w().resource<UiDrawLists>()->lists_assembled, uint32_t(c.assembled));
+        }
+        if (c.texts >= 0) {
+            EXPECT_EQ(changed.w().resource<UiDrawLists>()->texts_checked, uint32_t(c.texts));
+        }
 
         UiApp fresh;
         const Scene b = build_scene(fresh);
