@@ -210,7 +210,7 @@ Result<GLuint> link(const std::string& fragment, const std::string& label) {
 
 struct UiPass::State {
     struct Box {
-        GLuint program = 0;  // 0: not built yet
+        GLuint program = 0;
         GLint u_target = -1, u_flip_y = -1, u_image = -1, u_ramps = -1, u_mask = -1,
               u_ramp_rows = -1;
     };
@@ -239,7 +239,7 @@ struct UiPass::State {
     void upload_vertices(const ui::DrawList& list);
     GLuint texture_of(ui::ImageId id, bool& mask) const;
     size_t variant_of(const ui::DrawCmd& c, GLuint texture) const;
-    Result<const Box*> box(size_t variant);
+    Result<> build_box(size_t variant);
     void draw_runs(const ui::DrawList& list, const std::vector<size_t>& material_slot,
                    bool top_row_first, std::string& failures);
 };
@@ -270,7 +270,7 @@ Result<std::unique_ptr<UiPass>> UiPass::create() {
     // Every variant compiles, or the pass is not made.
     for (size_t v = 0; v < kVariants; ++v)
         if (v != (kGlyph | kBorder))
-            if (auto b = s.box(v); !b) return b.error();
+            if (auto built = s.build_box(v); !built) return built.error();
 
     glGenVertexArrays(1, &s.vao);
     glGenBuffers(1, &s.vbo);
@@ -456,9 +456,8 @@ void UiPass::State::upload_vertices(const ui::DrawList& list) {
     }
 }
 
-Result<const UiPass::State::Box*> UiPass::State::box(size_t variant) {
+Result<> UiPass::State::build_box(size_t variant) {
     Box& b = boxes[variant];
-    if (b.program) return &b;
     auto program =
         link(std::string(kFragmentCommon) + variant_defines(variant) + kBoxFragment, "ui");
     if (!program) return program.error();
@@ -469,7 +468,7 @@ Result<const UiPass::State::Box*> UiPass::State::box(size_t variant) {
     b.u_ramps = glGetUniformLocation(b.program, "u_ramps");
     b.u_mask = glGetUniformLocation(b.program, "u_mask");
     b.u_ramp_rows = glGetUniformLocation(b.program, "u_ramp_rows");
-    return &b;
+    return {};
 }
 
 // The variant that draws a command as the full program would: a box of the white texture

@@ -68,7 +68,7 @@ struct ViewPlan {
     struct Pass {
         ShaderId shader = ShaderId::None;
         size_t block = 0;                  // offset of its uniform block
-        std::vector<std::string> defines;  // its own, without SAMPLES
+        const Program* program = nullptr;  // the variant for its values and what it reads
     };
     std::vector<Pass> passes;  // the full-screen passes
 };
@@ -147,8 +147,6 @@ struct BloomResult {
 };
 // The picture after the camera's custom passes: the last one's, or the source when none ran.
 Source run_custom_passes(Renderer::State& s, const ViewPlan& v, Source source);
-// A custom pass's #defines when it reads a picture of `samples` samples.
-std::vector<std::string> pass_defines(const ViewPlan::Pass& pass, uint32_t samples);
 BloomResult run_bloom(Renderer::State& s, const ViewPlan& v, Source source);
 void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult bloom);
 void draw_fullscreen(Renderer::State& s, const Program& p, Source source, bool flip_y);

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
 
+#include "engine/log.hpp"
 #include "engine/render/detail/state.hpp"
 
 namespace engine::render::detail {
@@ -411,20 +412,22 @@ void prepare_blocks(Renderer::State& s) {
         }
     }
     for (ViewPlan& v : plan.views) {
-        // The program each pass will run, for the size of its block: the first reads the
-        // samples of a picture read in place.
+        // Each pass's program: the first reads the samples of a scene read in place, the
+        // others the picture of the pass before.
         uint32_t samples =
-            v.path == ViewPath::Picture && read_in_place(s, *v.camera) ? v.samples : 1;
+            v.scene && v.scene->resolve == Resolve::InPlace ? v.scene->samples_held : 1;
         for (const FullscreenPass& pass : v.camera->passes) {
             const ShaderDesc* desc = s.programs.custom_desc(pass.shader);
             if (!desc || !desc->fullscreen) continue;
-            ViewPlan::Pass planned{pass.shader, 0, pass.defines};
-            const Program* p = s.programs.custom(pass.shader, 0, pass_defines(planned, samples));
+            std::vector<std::string> defines = pass.defines;
+            if (samples > 1) defines.push_back(str("SAMPLES ", samples));
+            const Program* p = s.programs.custom(pass.shader, 0, defines);
             if (!p) continue;
             samples = 1;
             const size_t size = std::max(pass.uniforms.size(), size_t(p->material_block_size));
-            planned.block = s.uniforms.push(pass.uniforms.data(), pass.uniforms.size(), size);
-            v.passes.push_back(std::move(planned));
+            v.passes.push_back({pass.shader,
+                                s.uniforms.push(pass.uniforms.data(), pass.uniforms.size(), size),
+                                p});
         }
     }
     s.uniforms.upload();

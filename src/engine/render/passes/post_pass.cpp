@@ -1,6 +1,5 @@
 // What the full-screen passes share: one triangle over the target, the camera's part of its
 // target, and the custom passes on the linear picture (before bloom).
-#include "engine/log.hpp"
 #include "engine/render/detail/state.hpp"
 
 namespace engine::render::detail {
@@ -25,17 +24,10 @@ void bind_view_target(Renderer::State&, const ViewPlan& v) {
         glDisable(GL_FRAMEBUFFER_SRGB);
 }
 
-std::vector<std::string> pass_defines(const ViewPlan::Pass& pass, uint32_t samples) {
-    std::vector<std::string> defines = pass.defines;
-    if (samples > 1) defines.push_back(str("SAMPLES ", samples));
-    return defines;
-}
-
 Source run_custom_passes(Renderer::State& s, const ViewPlan& v, Source source) {
     Source current = source;
     for (const ViewPlan::Pass& pass : v.passes) {
-        const Program* p = s.programs.custom(pass.shader, 0, pass_defines(pass, current.samples));
-        if (!p) continue;
+        const Program* p = pass.program;
         PostTexture* dst = s.targets.post(v.size.x, v.size.y, v.format, s.frame_number);
         glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
         s.timers.begin(s.programs.custom_desc(pass.shader)->label.c_str());
