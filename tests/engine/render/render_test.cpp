@@ -729,3 +729,79 @@ TEST(Render, PostEffectsOnTheTonemappedPicture) {
         soft += smaa.pixels[i] > srgb8(0.2f) + 8 && smaa.pixels[i] < srgb8(0.5f) - 8;
     EXPECT_GT(soft, 5);
 }
+
+// Chromatic aberration with sharpening, worked out on the processor from the scene's two
+// colours: every texel the aberrated picture (eight taps along the line to the centre, red
+// weighted at the near end, blue at the far one), then the sharpening of its luminance from
+// four aberrated neighbours. A neighbour read from the picture before the aberration, or the
+// aberration applied twice or not at all, moves the fringes by several levels.
+TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
+    constexpr int kSize = 32;
+    TextureId target = make_target(kSize, kSize);
+    MeshId half = make_mesh(quad({1, 2}));
+    const glm::mat4 left = glm::translate(glm::mat4(1), {-0.5f, 0.4f, 0});  // not symmetric
+    auto picture = [&](bool effects) {
+        CameraView cam = camera_at(target);
+        cam.clear_color = glm::vec4(0.2f, 0.2f, 0.2f, 1.0f);
+        if (effects) {
+            cam.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 1};
+            cam.chromatic_aberration = ChromaticAberration{.intensity = 0.3f, .max_samples = 8};
+        }
+        Frame f = frame_with(cam);
+        f.items.push_back(item(half, unlit({0.5f, 0.5f, 0.5f, 1}), left));
+        return render(f, target);
+    };
+    const Image plain = picture(false);
+    std::vector<float> scene(kSize * kSize);  // linear grey of each texel: quad or background
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            scene[y * kSize + x] = px(plain, x, y)[0] > srgb8(0.35f) ? 0.5f : 0.2f;
+    auto texel = [&](int x, int y) {
+        return scene[std::clamp(y, 0, kSize - 1) * kSize + std::clamp(x, 0, kSize - 1)];
+    };
+    auto bilinear = [&](glm::vec2 at) {
+        const glm::vec2 t = at * float(kSize) - 0.5f;
+        const glm::vec2 f = glm::floor(t), w = t - f;
+        const int x = int(f.x), y = int(f.y);
+        return glm::mix(glm::mix(texel(x, y), texel(x + 1, y), w.x),
+                        glm::mix(texel(x, y + 1), texel(x + 1, y + 1), w.x), w.y);
+    };
+    auto aberrated = [&](int x, int y) {
+        const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / float(kSize);
+        const glm::vec2 dir = (at - 0.5f) * 2.0f * 0.3f;
+        glm::vec3 sum(0), weight(0);
+        for (int i = 0; i < 8; ++i) {
+            const float t = (float(i) + 0.5f) / 8.0f;
+            const glm::vec3 ramp(1 - t, 1 - std::abs(2 * t - 1), t);
+            sum += bilinear(at - dir * t) * ramp;
+            weight += ramp;
+        }
+        return sum / weight;
+    };
+    auto luma = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f)); };
+    auto neighbour = [&](int x, int y) {
+        return std::clamp(luma(aberrated(std::clamp(x, 0, kSize - 1), std::clamp(y, 0, kSize - 1))),
+                          0.0f, 1.0f);
+    };
+    const Image shown = picture(true);
+    int worst = 0, fringed = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const glm::vec3 colour = aberrated(x, y);
+            const float c = std::clamp(luma(colour), 0.0f, 1.0f);
+            const float a = neighbour(x - 1, y), b = neighbour(x, y - 1);
+            const float d = neighbour(x + 1, y), e = neighbour(x, y + 1);
+            const float lo = std::min({a, b, d, e, c}), hi = std::max({a, b, d, e, c});
+            const float amp =
+                std::sqrt(std::clamp(std::min(lo, 1 - hi) / std::max(hi, 1e-5f), 0.0f, 1.0f));
+            const float w = -amp / 5.0f;
+            const float sharp = std::clamp((c + (a + b + d + e) * w) / (1 + 4 * w), 0.0f, 1.0f);
+            const glm::vec3 out = glm::clamp(colour * (sharp / std::max(c, 1e-5f)), 0.0f, 1.0f);
+            const Px p = px(shown, x, y);
+            for (int ch = 0; ch < 3; ++ch)
+                worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
+            fringed += std::abs(srgb8(out[0]) - srgb8(out[2])) > 15;
+        }
+    EXPECT_GT(fringed, 10);
+    EXPECT_LE(worst, 3);
+}

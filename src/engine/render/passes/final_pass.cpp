@@ -90,13 +90,34 @@ void run_ldr_chain(Renderer::State& s, const ViewPlan& v, PostTexture* picture) 
     }
 }
 
+// The sharpening reads the picture at five texels: aberrated in place, each read would be a line
+// of taps, so the aberrated picture is drawn first, once. False where its program is missing.
+bool aberrate_first(Renderer::State& s, const ViewPlan& v, Source& source) {
+    const ChromaticAberration& ca = *v.camera->chromatic_aberration;
+    const Program* p = s.programs.final_pass(kAberrationPass | kAberration);
+    if (!p) return false;
+    PostTexture* dst = s.targets.post(v.size.x, v.size.y, v.format, s.frame_number);
+    glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
+    glViewport(0, 0, GLsizei(v.size.x), GLsizei(v.size.y));
+    s.timers.begin("chromatic_aberration");
+    glUseProgram(p->id);
+    glUniform1f(p->uniform("ca_intensity"), ca.intensity);
+    glUniform1i(p->uniform("ca_samples"), GLint(ca.max_samples));
+    draw_fullscreen(s, *p, source, true);
+    source = {dst->tex, 1};
+    return true;
+}
+
 }  // namespace
 
 void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult bloom) {
     const CameraView& cam = *v.camera;
     const bool edge_blend = cam.fxaa || cam.smaa;
-    const Program* p =
-        s.programs.final_pass(final_features(cam, bloom, !edge_blend, v.window, source.samples));
+    uint32_t features = final_features(cam, bloom, !edge_blend, v.window, source.samples);
+    if ((features & kAberration) && (features & kSharpen) && source.samples <= 1 &&
+        aberrate_first(s, v, source))
+        features &= ~kAberration;
+    const Program* p = s.programs.final_pass(features);
     if (!p) return;
     if (!edge_blend) {
         bind_view_target(s, v);

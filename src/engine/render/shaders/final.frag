@@ -2,7 +2,9 @@
 // vignette, colour grading, contrast-adaptive sharpening of the luminance, tonemapping, and for
 // the window the sRGB encoding (off-screen sRGB targets encode in the hardware). Built per set of
 // features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB, the curve TONEMAP (the order of
-// Tonemapping) and SAMPLES, the sample count of a multisampled picture read in place.
+// Tonemapping) and SAMPLES, the sample count of a multisampled picture read in place; with
+// ABERRATION_PASS, only the aberrated picture (for a sharpening pass that reads it at five
+// texels, where each read would be a line of taps).
 // Sharpening reads only the luminance of four neighbours, before the curve, which runs once;
 // bloom and vignette are smooth, so the neighbours take the centre's.
 uniform sampler2D bloom_texture;
@@ -208,6 +210,13 @@ vec3 source(ivec2 p, vec2 size) {
     return texel_at(p).rgb;
 }
 
+#ifdef ABERRATION_PASS
+void main() {
+    ivec2 size = textureSize(screen, 0);
+    ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
+    out_color = vec4(aberrated((vec2(p) + 0.5) / vec2(size)), texelFetch(screen, p, 0).a);
+}
+#else
 void main() {
 #ifdef SAMPLES
     ivec2 size = textureSize(screen);
@@ -239,3 +248,4 @@ void main() {
 #endif
     out_color = vec4(shown, clamp(texel_at(p).a, 0.0, 1.0));
 }
+#endif

@@ -191,7 +191,7 @@ Program* ProgramStorage::standard(uint32_t f) {
 Program* ProgramStorage::final_pass(uint32_t f) {
     return cached(str("final/", f), [&] {
         // The label names each feature by the word the renderer's error hook looks for.
-        std::string label = "tonemapping";
+        std::string label = (f & kAberrationPass) ? "chromatic_aberration" : "tonemapping";
         if (f & kBloom) label += "+bloom";
         if (f & kSharpen) label += "+contrast_adaptive_sharpening";
         if (f & (kAberration | kVignette)) label += "+postprocessing";
@@ -201,7 +201,8 @@ Program* ProgramStorage::final_pass(uint32_t f) {
                                              {kAberration, "ABERRATION"},
                                              {kVignette, "VIGNETTE"},
                                              {kSharpen, "SHARPEN"},
-                                             {kEncodeSrgb, "ENCODE_SRGB"}});
+                                             {kEncodeSrgb, "ENCODE_SRGB"},
+                                             {kAberrationPass, "ABERRATION_PASS"}});
         defines += str("#define TONEMAP ", (f >> kCurveShift) & 7u, "\n");
         if (samples > 1) defines += str("#define SAMPLES ", samples, "\n");
         return build(label, defines, shader_file("fullscreen.vert"), shader_file("final.frag"),

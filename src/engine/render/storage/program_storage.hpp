@@ -52,6 +52,9 @@ enum FinalFeature : uint32_t {
     kEncodeSrgb = 1u << 4,
     kCurveShift = 5,    // three bits: the Tonemapping
     kSamplesShift = 8,  // three bits: the sample count of a picture read in place (0: none)
+    // Only the aberrated picture, with its alpha: drawn once for a last pass that reads it at
+    // several texels.
+    kAberrationPass = 1u << 11,
 };
 
 // Compiles and links a vertex and a fragment source; the error names the failing stage.
