@@ -41,6 +41,9 @@ std::vector<std::string> Fx::shader_defs() const {
     if (gray > 0.005f * kMargin) defines.emplace_back("GRAY");
     if (contrast != 1.0f) defines.emplace_back("CONTRAST");
     if (speed + kick * 1.5f > 0.01f * kMargin) defines.emplace_back("RUSH");
+    if (hurt != 0.0f) defines.emplace_back("HURT");
+    if (low != 0.0f) defines.emplace_back("LOW");
+    if (pulse != 0.0f) defines.emplace_back("PULSE");
     if (grain > 0.0f) defines.emplace_back("GRAIN");
     return defines;
 }

@@ -3,8 +3,9 @@
 // dash flash, the hit flash, the low-health drain, darkening and heartbeat, and film grain.
 // The renderer supplies `uv` ((0, 0) top left), `screen` and `out_color`; with SAMPLES, `screen`
 // is the multisampled picture itself, read in whole texels, each one's samples averaged.
-// SMEAR, GRAY, CONTRAST, RUSH and GRAIN keep the effects some pixel may show (Fx::shader_defs);
-// each still tests its own strength as before.
+// SMEAR, GRAY, CONTRAST, RUSH, HURT, LOW, PULSE and GRAIN keep the effects some pixel may show
+// (Fx::shader_defs); each still tests its own strength as before (the hit flash, the low-health
+// drain and the heartbeat add or scale by exactly nothing at 0).
 layout(std140) uniform Params {
     float time;      // real seconds, modulo 1000
     float grain;     // film-grain strength
@@ -93,10 +94,16 @@ vec4 fragment(vec2 at) {
     }
 #endif
 
+#ifdef HURT
     col += vec3(0.55, 0.03, 0.02) * hurt * (0.12 + 0.88 * edge);
+#endif
+#ifdef LOW
     col = col + (vec3(luma(col)) - col) * (low * 0.8);
     col = col * (1.0 - low * 0.4 * edge);
+#endif
+#ifdef PULSE
     col = col * (1.0 - pulse * 0.35 * edge);
+#endif
 
 #ifdef GRAIN
     if (grain > 0.0) {

@@ -308,15 +308,18 @@ TEST(GfxFx, TheProgramKeepsTheEffectsSomePixelShows) {
         {"slow run", fx([](Fx& f) { f.speed = 0.005f; }), {"SMEAR"}},
         {"slower run", fx([](Fx& f) { f.speed = 0.002f; }), {}},
         {"kick", fx([](Fx& f) { f.kick = 0.008f; }), {"SMEAR", "RUSH"}},
-        {"hurt and low", fx([](Fx& f) { f.hurt = f.low = f.pulse = 1.0f; }), {}},
+        {"hurt", fx([](Fx& f) { f.hurt = 0.01f; }), {"HURT"}},
+        {"low", fx([](Fx& f) { f.low = 0.01f; }), {"LOW"}},
+        {"pulse", fx([](Fx& f) { f.pulse = 0.01f; }), {"PULSE"}},
         {"all",
          fx([](Fx& f) {
              f.speed = 0.02f;
              f.gray = 1.0f;
              f.contrast = 0.9f;
              f.grain = 0.1f;
+             f.hurt = f.low = f.pulse = 1.0f;
          }),
-         {"SMEAR", "GRAY", "CONTRAST", "RUSH", "GRAIN"}},
+         {"SMEAR", "GRAY", "CONTRAST", "RUSH", "HURT", "LOW", "PULSE", "GRAIN"}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.values.shader_defs(), c.want) << c.what;
 }

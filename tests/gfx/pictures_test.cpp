@@ -193,4 +193,10 @@ TEST(GfxPictures, TheScreenEffectPassLeavesAnIdlePictureAndGreysRedsAndDarkens) 
     low.low = 1.0f;
     const Image dark = effect_picture(colour, low);
     EXPECT_LT(pixel(dark, 0, 0)[1], pixel(dark, 32, 18)[1]);
+    // The heartbeat: the corners darker, the centre as it was.
+    gfx::Fx beat;
+    beat.pulse = 1.0f;
+    const Image pulsed = effect_picture(colour, beat);
+    EXPECT_LT(pixel(pulsed, 0, 0)[0] + 10, pixel(plain, 0, 0)[0]);
+    EXPECT_NEAR(pixel(pulsed, 32, 18)[0], pixel(plain, 32, 18)[0], 1);
 }
