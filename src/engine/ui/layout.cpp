@@ -59,8 +59,11 @@ void LayoutTree::remove(NodeId id) {
 
 void LayoutTree::set_style(NodeId id, const Node& style) {
     if (nodes_[id].style == style) return;
+    const bool alone = placed_alone(id);
     nodes_[id].style = style;
     mark_dirty(id);
+    // Taken into or out of the flow, or out of the layout: its parent lays out anew.
+    if (!alone || !placed_alone(id)) mark_dirty(nodes_[id].parent);
 }
 
 void LayoutTree::set_children(NodeId parent, std::span<const NodeId> children) {
@@ -87,13 +90,26 @@ void LayoutTree::set_measure(NodeId id, MeasureFn measure) {
     mark_dirty(id);
 }
 
-// Trees are shallow, so walking to the root every time is cheap and keeps no invariant to break.
+// An absolutely placed child is out of its parent's flow: its size and place change nothing else
+// in the parent's layout.
+bool LayoutTree::placed_alone(NodeId id) const {
+    const Node& s = nodes_[id].style;
+    return nodes_[id].parent != kNoNode && s.position_type == PositionType::Absolute &&
+           s.display != Display::None;
+}
+
+// Trees are shallow, so walking up every time is cheap and keeps no invariant to break. The walk
+// stops at an absolutely placed node, which is placed again from its parent's kept box.
 void LayoutTree::mark_dirty(NodeId id) {
     for (NodeId n = id; n != kNoNode; n = nodes_[n].parent) {
         Entry& e = nodes_[n];
         e.dirty = true;
         e.sizes.clear();
         e.laid_out.reset();
+        if (!placed_alone(n)) continue;
+        if (!e.replace) replace_.push_back(n);
+        e.replace = true;
+        return;
     }
 }
 
@@ -424,6 +440,7 @@ struct LayoutAlgo {
 
     // Places an absolutely positioned child against the padding box of its parent.
     void place_absolute(NodeId id, float parent_w, float parent_h, const Box& bor, const Box& pad) {
+        t.nodes_[id].replace = false;
         const Node& s = t.nodes_[id].style;
         const std::optional<float> cb[2] = {std::max(0.0f, parent_w - bor.sum(0)),
                                             std::max(0.0f, parent_h - bor.sum(1))};
@@ -1486,6 +1503,7 @@ bool LayoutTree::compute(NodeId root, float viewport_width, float viewport_heigh
     if (e.style.display == Display::None) {
         const bool was_shown = e.layout.displayed || e.dirty;
         hide_subtree(root);
+        replace_alone(root);
         return was_shown;
     }
     LayoutAlgo algo{*this};
@@ -1503,7 +1521,7 @@ bool LayoutTree::compute(NodeId root, float viewport_width, float viewport_heigh
         if (!algo.resolve(size_of(s, a), view[a]) && st && en)
             in.known[a] = std::max(0.0f, view[a] - *st - *en - margin.sum(a));
     }
-    if (e.laid_out && e.laid_out->in == in) return false;
+    if (e.laid_out && e.laid_out->in == in) return replace_alone(root);
 
     compute_node(root, in);
     Layout& l = nodes_[root].layout;
@@ -1524,7 +1542,37 @@ bool LayoutTree::compute(NodeId root, float viewport_width, float viewport_heigh
     l.x = pos[0];
     l.y = pos[1];
     l.margin = to_edges(margin);
+    replace_alone(root);
     return true;
+}
+
+// The absolutely placed nodes under `root` that changed while their parent did not (the parent's
+// layout did not place them again) are placed against the parent's box as its layout left it.
+// True when one was.
+bool LayoutTree::replace_alone(NodeId root) {
+    bool placed = false;
+    size_t kept = 0;
+    for (const NodeId id : replace_) {
+        Entry& e = nodes_[id];
+        if (!e.alive || !e.replace) continue;  // gone, or placed by its parent's layout
+        NodeId top = id;
+        while (nodes_[top].parent != kNoNode) top = nodes_[top].parent;
+        if (top != root) {
+            replace_[kept++] = id;  // laid out with its own root
+            continue;
+        }
+        e.replace = false;
+        if (!placed_alone(id)) continue;  // its parent was marked and laid out
+        const Entry& p = nodes_[e.parent];
+        if (!p.laid_out) continue;  // hidden, or never laid out: placed when its parent is
+        const Layout& pl = p.layout;
+        const Box bor{{pl.border.left, pl.border.top}, {pl.border.right, pl.border.bottom}};
+        const Box pad{{pl.padding.left, pl.padding.top}, {pl.padding.right, pl.padding.bottom}};
+        LayoutAlgo{*this}.place_absolute(id, pl.width, pl.height, bor, pad);
+        placed = true;
+    }
+    replace_.resize(kept);
+    return placed;
 }
 
 }  // namespace engine::ui

@@ -228,7 +228,8 @@ using NodeId = uint32_t;
 inline constexpr NodeId kNoNode = UINT32_MAX;
 
 // The layout tree: nodes with a style, children and an optional measure function. Results are
-// cached per node; a change marks the node and its ancestors dirty, and computing an unchanged
+// cached per node; a change marks the node and its ancestors dirty up to the first absolutely
+// placed one (which is placed again against its parent's kept box), and computing an unchanged
 // tree again returns at once.
 class LayoutTree {
 public:
@@ -292,6 +293,7 @@ private:
         Layout layout;
         bool dirty = true;
         bool alive = false;
+        bool replace = false;  // absolutely placed, changed while its parent's layout is kept
         float viewport[3] = {-1, -1, -1};    // width, height, scale of the last compute as a root
         std::vector<CacheEntry> sizes;       // sizing results for recent constraints
         std::optional<CacheEntry> laid_out;  // the last full layout of the children
@@ -299,6 +301,8 @@ private:
     friend struct LayoutAlgo;
 
     Out compute_node(NodeId id, const In& in);
+    bool placed_alone(NodeId id) const;
+    bool replace_alone(NodeId root);
     void hide_subtree(NodeId id);
     void detach(NodeId child);
 
@@ -307,6 +311,7 @@ private:
     size_t live_ = 0;
     uint64_t computations_ = 0;
     std::vector<NodeId> laid_out_;
+    std::vector<NodeId> replace_;  // nodes whose `replace` is set, and some no longer
     void clear_subtree(NodeId id);
     float vw_ = 0, vh_ = 0, scale_ = 1;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -535,6 +536,205 @@ TEST(Layout, RemovedNodesLeaveTheirParent) {
     ASSERT_TRUE(t.compute(root, 800, 600));
     EXPECT_FLOAT_EQ(t.layout(root).width, 40);
     EXPECT_FLOAT_EQ(t.layout(b).x, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A root column holding a padded, bordered panel and an in-flow text under it. The panel holds
+// absolutely placed nodes: a box by percent insets, one by right/bottom insets, an auto-sized
+// one around a text, one with an absolute box inside it, and one out of the layout.
+struct Scene {
+    std::vector<Node> styles;
+    std::vector<int> parents;
+    std::vector<int> texts;  // the word count of each node's text, 0 for none
+};
+enum : int { kRoot, kPanel, kBelow, kPercent, kCorner, kAuto, kAutoText, kOuter, kInner, kHidden };
+
+Scene layered_scene() {
+    Scene s;
+    auto node = [&](Node n, int parent, int text = 0) {
+        s.styles.push_back(std::move(n));
+        s.parents.push_back(parent);
+        s.texts.push_back(text);
+    };
+    auto absolute = [](Val left, Val top, Val w, Val h) {
+        Node n;
+        n.position_type = PositionType::Absolute;
+        n.left = left;
+        n.top = top;
+        n.width = w;
+        n.height = h;
+        return n;
+    };
+    Node root;
+    root.width = percent(100);
+    root.flex_direction = FlexDirection::Column;
+    root.align_items = AlignItems::Start;
+    node(root, -1);
+    Node panel = sized(300, 200);
+    panel.padding = UiRect::all(px(7));
+    panel.border = UiRect{px(1), px(2), px(3), px(4)};
+    node(panel, kRoot);
+    node({}, kRoot, 4);
+    Node drop = absolute(percent(25), percent(50), px(40), px(40));
+    drop.margin = UiRect::all(px(-20));
+    node(drop, kPanel);
+    Node corner;
+    corner.position_type = PositionType::Absolute;
+    corner.right = px(5);
+    corner.bottom = percent(10);
+    corner.width = percent(20);
+    corner.height = px(12);
+    node(corner, kPanel);
+    Node fit;
+    fit.position_type = PositionType::Absolute;
+    fit.padding = UiRect::all(px(2));
+    node(fit, kPanel);
+    node({}, kAuto, 3);
+    node(absolute(px(10), px(10), px(100), px(60)), kPanel);
+    Node inner = absolute(Auto, Auto, px(20), px(20));
+    inner.right = px(0);
+    inner.bottom = px(0);
+    node(inner, kOuter);
+    Node hidden = absolute(px(0), px(0), px(10), px(10));
+    hidden.display = Display::None;
+    node(hidden, kPanel);
+    return s;
+}
+
+void build(LayoutTree& t, const Scene& s, std::vector<NodeId>& ids) {
+    for (size_t i = 0; i < s.styles.size(); ++i) {
+        ids.push_back(t.add(s.styles[i]));
+        if (s.parents[i] >= 0) t.add_child(ids[size_t(s.parents[i])], ids.back());
+        if (s.texts[i] > 0) t.set_measure(ids.back(), words(s.texts[i], 10, 10));
+    }
+}
+
+// A change applied to a laid-out tree lays it out as a tree built with the change does, and an
+// absolutely placed node that changed alone leaves the path above it as it was.
+TEST(Layout, AChangedTreeIsLaidOutAsAFreshOne) {
+    using Change = std::function<void(LayoutTree&, Scene&, const std::vector<NodeId>&)>;
+    auto restyle = [](int which, std::function<void(Node&)> edit) {
+        return Change([=](LayoutTree& t, Scene& s, const std::vector<NodeId>& ids) {
+            edit(s.styles[size_t(which)]);
+            t.set_style(ids[size_t(which)], s.styles[size_t(which)]);
+        });
+    };
+    auto retext = [](int which, int count) {
+        return Change([=](LayoutTree& t, Scene& s, const std::vector<NodeId>& ids) {
+            s.texts[size_t(which)] = count;
+            t.set_measure(ids[size_t(which)], words(count, 10, 10));
+        });
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Change>> frames;  // a compute after each
+        bool root_again;                          // the last compute lays the root out again
+    };
+    const Case cases[] = {
+        {"a drop's margin", {{restyle(kPercent, [](Node& n) { n.margin.top = px(5); })}}, false},
+        {"a drop's height", {{restyle(kPercent, [](Node& n) { n.height = px(90); })}}, false},
+        {"a corner box's width in percent",
+         {{restyle(kCorner, [](Node& n) { n.width = percent(50); })}},
+         false},
+        {"a longer text in an auto-sized box", {{retext(kAutoText, 9)}}, false},
+        {"an inner box placed in a moved outer one",
+         {{restyle(kOuter, [](Node& n) { n.width = px(140); }),
+           restyle(kInner, [](Node& n) { n.right = px(4); })}},
+         false},
+        {"a drop moved after its panel was resized",
+         {{restyle(kPanel, [](Node& n) { n.width = px(250); })},
+          {restyle(kPercent, [](Node& n) { n.left = percent(60); })}},
+         false},
+        {"a drop moved with its panel resized",
+         {{restyle(kPanel, [](Node& n) { n.padding.left = px(30); }),
+           restyle(kPercent, [](Node& n) { n.left = percent(60); })}},
+         true},
+        {"a drop taken into the flow",
+         {{restyle(kPercent, [](Node& n) { n.position_type = PositionType::Relative; })}},
+         true},
+        {"a box taken out of the flow",
+         {{restyle(kBelow, [](Node& n) { n.position_type = PositionType::Absolute; })}},
+         true},
+        {"a drop out of the layout",
+         {{restyle(kPercent, [](Node& n) { n.display = Display::None; })}},
+         true},
+        {"a hidden box back in the layout",
+         {{restyle(kHidden, [](Node& n) { n.display = Display::Flex; })}},
+         true},
+        {"a drop changed while its panel is out of the layout, then the panel back",
+         {{restyle(kPanel, [](Node& n) { n.display = Display::None; })},
+          {restyle(kPercent, [](Node& n) { n.height = px(90); }), retext(kAutoText, 7)},
+          {restyle(kPanel, [](Node& n) { n.display = Display::Flex; })}},
+         true},
+        {"a drop changed while its panel is out of the layout",
+         {{restyle(kPanel, [](Node& n) { n.display = Display::None; })},
+          {restyle(kPercent, [](Node& n) { n.height = px(90); })}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene = layered_scene();
+        LayoutTree changed;
+        std::vector<NodeId> ids;
+        build(changed, scene, ids);
+        ASSERT_TRUE(changed.compute(ids[0], 800, 600, 1.5f));
+        for (const auto& frame : c.frames) {
+            changed.take_laid_out();
+            for (const Change& change : frame) change(changed, scene, ids);
+            changed.compute(ids[0], 800, 600, 1.5f);
+        }
+        const std::vector<NodeId> again = changed.take_laid_out();
+        EXPECT_EQ(std::count(again.begin(), again.end(), ids[0]) > 0, c.root_again);
+
+        LayoutTree fresh;
+        std::vector<NodeId> fresh_ids;
+        build(fresh, scene, fresh_ids);
+        ASSERT_TRUE(fresh.compute(fresh_ids[0], 800, 600, 1.5f));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE("node " + std::to_string(i));
+            const Layout& a = changed.layout(ids[i]);
+            const Layout& b = fresh.layout(fresh_ids[i]);
+            EXPECT_EQ(a.displayed, b.displayed);
+            if (!b.displayed) continue;
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.width, b.width);
+            EXPECT_EQ(a.height, b.height);
+            EXPECT_EQ(a.margin.left, b.margin.left);
+            EXPECT_EQ(a.margin.top, b.margin.top);
+            EXPECT_EQ(a.padding.left, b.padding.left);
+            EXPECT_EQ(a.border.bottom, b.border.bottom);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The plugin lays out each root in turn, each on its own target: a box changed under the second
+// is placed with the second's viewport, not dropped or placed by the first.
+TEST(Layout, AnAbsoluteBoxIsPlacedAgainWithItsOwnRoot) {
+    LayoutTree t;
+    const NodeId first = t.add(sized(100, 100));
+    const NodeId second = t.add(sized(200, 200));
+    Node box = sized(10, 10);
+    box.position_type = PositionType::Absolute;
+    box.left = vw(10);
+    const NodeId placed = t.add(box);
+    t.add_child(second, placed);
+    ASSERT_TRUE(t.compute(first, 800, 600));
+    ASSERT_TRUE(t.compute(second, 400, 300));
+    EXPECT_FLOAT_EQ(t.layout(placed).x, 40);
+
+    box.left = vw(20);
+    t.set_style(placed, box);
+    EXPECT_FALSE(t.compute(first, 800, 600));
+    EXPECT_TRUE(t.compute(second, 400, 300));
+    EXPECT_FLOAT_EQ(t.layout(placed).x, 80);
 }
 
 }  // namespace

@@ -399,6 +399,20 @@ TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
          {[](World& w, const Scene& s) { w.get_mut<Node>(s.panel)->width = px(260); }},
          1,
          3},
+        {"a drop's margin and height",
+         {[](World& w, const Scene& s) {
+             w.get_mut<Node>(s.inner)->margin.top = px(5);
+             w.get_mut<Node>(s.inner)->height = px(50);
+         }},
+         1,
+         1},
+        // In the flow at the same place: only the text after it moves.
+        {"a panel taken into the flow pushes the text after it down",
+         {[](World& w, const Scene& s) {
+             w.get_mut<Node>(s.panel)->position_type = PositionType::Relative;
+         }},
+         1,
+         1},
         {"a turned panel redraws its subtree",
          {[](World& w, const Scene& s) { w.get_mut<UiTransform>(s.panel)->rotation = 0.3f; }},
          3,
