@@ -81,6 +81,28 @@ void spawn_despawn(benchmark::State& state) {
 }
 BENCHMARK(spawn_despawn)->Unit(benchmark::kMillisecond);
 
+// A frame's worth of commands of the kinds a match queues (spawns of effects with a few
+// components, inserts, despawns), queued and applied.
+void commands_frame(benchmark::State& state) {
+    World w;
+    std::vector<Entity> alive;
+    for (auto _ : state) {
+        Commands commands(w);
+        for (int i = 0; i < 200; ++i) {
+            const Entity e = commands
+                                 .spawn(Transform::from_xyz(i, 0, 0), GlobalTransform{},
+                                        Visibility::Inherited, Position{}, Velocity{})
+                                 .id();
+            commands.entity(e).insert(Hit{i});
+            alive.push_back(e);
+        }
+        for (Entity e : alive) commands.entity(e).despawn();
+        alive.clear();
+        w.flush_commands();
+    }
+}
+BENCHMARK(commands_frame)->Unit(benchmark::kMicrosecond);
+
 void messages(benchmark::State& state) {
     Messages<Hit> m;
     std::uint64_t cursor = 0;
