@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/detail/core_systems.hpp"
 #include "engine/ecs.hpp"
 
 using namespace engine;
@@ -80,6 +81,73 @@ void spawn_despawn(benchmark::State& state) {
     }
 }
 BENCHMARK(spawn_despawn)->Unit(benchmark::kMillisecond);
+
+// Sixteen characters of 80 bones (a spine of 8 with nine limbs of 8), spawned a bone of each in
+// turn with a still prop after every round and every third bone in a table of its own, so that
+// one bone's rows lie apart from the last one's as in a match; every bone posed each frame. One
+// frame's world matrices and visibility.
+void propagate_posed(benchmark::State& state) {
+    struct Limb {};
+    World w;
+    const SystemId transforms = w.register_system_box(make_system(&detail::propagate_transforms));
+    const SystemId visibility = w.register_system_box(make_system(&detail::propagate_visibility));
+    constexpr int kCharacters = 16, kSpine = 8, kLimbs = 9, kLimb = 8;
+    constexpr int kBones = kSpine + kLimbs * kLimb;
+    std::vector<std::vector<Entity>> bones(kCharacters);
+    for (int i = 0; i < kBones; ++i) {
+        for (int c = 0; c < kCharacters; ++c) {
+            const Transform t = Transform::from_xyz(0.1f * i, 0.2f, 0.0f);
+            const Entity e = i % 3 == 2
+                                 ? w.spawn(t, GlobalTransform{}, Visibility::Inherited, Limb{})
+                                 : w.spawn(t, GlobalTransform{}, Visibility::Inherited);
+            const int limb = (i - kSpine) / kLimb, k = (i - kSpine) % kLimb;
+            if (i > 0) {
+                const int parent = i < kSpine ? i - 1 : k == 0 ? 2 + limb % 6 : i - 1;
+                set_parent(w, e, bones[c][parent]);
+            }
+            bones[c].push_back(e);
+        }
+        w.spawn(Transform::from_xyz(i, 0, 1), GlobalTransform{}, Visibility::Visible);
+    }
+    (void)w.run_system(transforms);
+    (void)w.run_system(visibility);
+    float phase = 0.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.increment_change_tick();
+        phase += 0.01f;
+        for (auto& character : bones)
+            for (std::size_t i = 0; i < character.size(); ++i)
+                w.get_mut<Transform>(character[i])->rotation =
+                    glm::angleAxis(phase + 0.1f * static_cast<float>(i), glm::vec3(0, 1, 0));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(w.run_system(transforms));
+        benchmark::DoNotOptimize(w.run_system(visibility));
+    }
+}
+BENCHMARK(propagate_posed)->Unit(benchmark::kMicrosecond);
+
+// A frame's worth of commands of the kinds a match queues (spawns of effects with a few
+// components, inserts, despawns), queued and applied.
+void commands_frame(benchmark::State& state) {
+    World w;
+    std::vector<Entity> alive;
+    for (auto _ : state) {
+        Commands commands(w);
+        for (int i = 0; i < 200; ++i) {
+            const Entity e = commands
+                                 .spawn(Transform::from_xyz(i, 0, 0), GlobalTransform{},
+                                        Visibility::Inherited, Position{}, Velocity{})
+                                 .id();
+            commands.entity(e).insert(Hit{i});
+            alive.push_back(e);
+        }
+        for (Entity e : alive) commands.entity(e).despawn();
+        alive.clear();
+        w.flush_commands();
+    }
+}
+BENCHMARK(commands_frame)->Unit(benchmark::kMicrosecond);
 
 void messages(benchmark::State& state) {
     Messages<Hit> m;

@@ -14,19 +14,138 @@
 
 namespace engine {
 
+namespace detail {
+
+// Commands laid one after another in one block of memory: each record is a header (what the
+// command's type does, the record's length) followed by the command itself, so that queueing a
+// command allocates nothing once the block has grown to a frame's worth.
+class CommandBuffer {
+public:
+    static constexpr std::size_t kAlign = 16;
+    struct Ops {
+        void (*run)(void* command, World& world);
+        void (*move)(void* from, void* to);  // move-constructs at `to`
+        void (*destroy)(void* command);
+    };
+    template <class Fn>
+    static constexpr Ops ops_of{
+        [](void* c, World& w) { (*static_cast<Fn*>(c))(w); },
+        [](void* from, void* to) { ::new (to) Fn(std::move(*static_cast<Fn*>(from))); },
+        [](void* c) { static_cast<Fn*>(c)->~Fn(); },
+    };
+
+    CommandBuffer() = default;
+    CommandBuffer(const CommandBuffer&) = delete;
+    CommandBuffer& operator=(const CommandBuffer&) = delete;
+    ~CommandBuffer() {
+        clear();
+        release();
+    }
+
+    bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return capacity_; }
+
+    template <class Fn>
+    void push(Fn&& f) {
+        using F = std::decay_t<Fn>;
+        static_assert(alignof(F) <= kAlign);
+        void* at = add(&ops_of<F>, sizeof(F));
+        ::new (at) F(std::forward<Fn>(f));
+    }
+    // Runs every command in order, then destroys them all; the room stays for the next frame.
+    void run_all(World& world) {
+        for (std::size_t at = 0; at < size_;) {
+            Header* h = header(at);
+            h->ops->run(h + 1, world);
+            at += h->size;
+        }
+        clear();
+    }
+    // Moves the other buffer's commands to the end of this one.
+    void take_all(CommandBuffer& other) {
+        if (other.empty()) return;
+        reserve(size_ + other.size_);
+        relocate(other, data_ + size_);
+        size_ += other.size_;
+        other.size_ = 0;
+    }
+    void clear() {
+        for (std::size_t at = 0; at < size_;) {
+            Header* h = header(at);
+            h->ops->destroy(h + 1);
+            at += h->size;
+        }
+        size_ = 0;
+    }
+    void swap(CommandBuffer& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        std::swap(capacity_, o.capacity_);
+    }
+
+private:
+    struct alignas(kAlign) Header {
+        const Ops* ops;
+        std::size_t size;  // of the whole record, in bytes
+    };
+    Header* header(std::size_t at) const { return reinterpret_cast<Header*>(data_ + at); }
+    void* add(const Ops* ops, std::size_t bytes) {
+        const std::size_t need = sizeof(Header) + (bytes + kAlign - 1) / kAlign * kAlign;
+        reserve(size_ + need);
+        Header* h = ::new (data_ + size_) Header{ops, need};
+        size_ += need;
+        return h + 1;
+    }
+    void reserve(std::size_t n) {
+        if (n <= capacity_) return;
+        const std::size_t cap = std::max<std::size_t>({n, 2 * capacity_, 1024});
+        auto* fresh = static_cast<unsigned char*>(::operator new(cap, std::align_val_t(kAlign)));
+        relocate(*this, fresh);
+        release();
+        data_ = fresh;
+        capacity_ = cap;
+    }
+    // Moves the records of `from` to `to` and destroys them in `from` (its size is left alone).
+    static void relocate(CommandBuffer& from, unsigned char* to) {
+        for (std::size_t at = 0; at < from.size_;) {
+            Header* h = from.header(at);
+            Header* d = ::new (to + at) Header{h->ops, h->size};
+            h->ops->move(h + 1, d + 1);
+            h->ops->destroy(h + 1);
+            at += h->size;
+        }
+    }
+    void release() {
+        if (data_) ::operator delete(data_, std::align_val_t(kAlign));
+        data_ = nullptr;
+        capacity_ = 0;
+    }
+
+    unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;  // bytes in use
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace detail
+
 class CommandQueue {
 public:
     using Command = std::function<void(World&)>;
-    void push(Command c) { queue_.push_back(std::move(c)); }
-    bool empty() const { return queue_.empty(); }
+    // Any callable taking World&, kept in the queue's own memory.
+    template <class F>
+    void push(F&& f) {
+        if constexpr (alignof(std::decay_t<F>) > detail::CommandBuffer::kAlign)
+            commands_.push(Command(std::forward<F>(f)));
+        else
+            commands_.push(std::forward<F>(f));
+    }
+    bool empty() const { return commands_.empty(); }
     // Moves another queue's commands to the end of this one.
     void append(CommandQueue& other) {
-        if (queue_.empty()) {
-            queue_.swap(other.queue_);
-            return;
-        }
-        for (auto& c : other.queue_) queue_.push_back(std::move(c));
-        other.queue_.clear();
+        if (commands_.empty())
+            commands_.swap(other.commands_);  // the other keeps this one's empty room
+        else
+            commands_.take_all(other.commands_);
     }
     // A new entity id: from the owning system's stock when it has one, else from the world's
     // shared reservation (after `before_shared` runs, when set).
@@ -51,17 +170,21 @@ public:
     // What runs before an id is taken from the shared reservation: side by side, a wait for
     // the systems before this one, so that shared ids go out in schedule order.
     void set_before_shared(std::function<void()> f) { before_shared_ = std::move(f); }
-    // Applies in order; commands queued while applying run after the current batch.
+    // Applies in order; commands queued while applying run after the current batch. The rooms
+    // of both batches are kept, so that a frame's commands allocate nothing once they fit.
     void apply(World& world) {
-        while (!queue_.empty()) {
-            std::vector<Command> batch;
-            batch.swap(queue_);
-            for (auto& c : batch) c(world);
+        while (!commands_.empty()) {
+            detail::CommandBuffer batch;
+            batch.swap(commands_);
+            commands_.swap(spare_);
+            batch.run_all(world);
+            if (spare_.capacity() < batch.capacity()) spare_.swap(batch);
         }
     }
 
 private:
-    std::vector<Command> queue_;
+    detail::CommandBuffer commands_;
+    detail::CommandBuffer spare_;  // the room of the batch last applied
     std::vector<Entity> ids_;
     std::size_t ids_used_ = 0, ids_want_ = 0;
     std::function<void()> before_shared_;
@@ -149,7 +272,10 @@ public:
     EntityCommands& with_children(Fn&& f);
 
 private:
-    void push(CommandQueue::Command c) { queue_->push(std::move(c)); }
+    template <class F>
+    void push(F&& f) {
+        queue_->push(std::forward<F>(f));
+    }
     World* world_;
     CommandQueue* queue_;
     Entity entity_;
@@ -204,12 +330,18 @@ public:
         });
     }
     // Any change to the world, applied in order with the others.
-    void queue(CommandQueue::Command c) { push(std::move(c)); }
+    template <class F>
+    void queue(F&& f) {
+        push(std::forward<F>(f));
+    }
     // Read access to the world, for what a command needs to look up before it is queued.
     const World& world() const { return *world_; }
 
 private:
-    void push(CommandQueue::Command c) { queue_->push(std::move(c)); }
+    template <class F>
+    void push(F&& f) {
+        queue_->push(std::forward<F>(f));
+    }
     World* world_;
     CommandQueue* queue_;
 };

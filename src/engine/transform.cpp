@@ -77,13 +77,22 @@ void begin_run(Propagation& s) {
     }
 }
 
-// A node to bring up to date, and the way to it from its root.
-void mark_dirty(Propagation& s, Query<const Parent&>& parents, Entity e) {
+// A node to bring up to date, and the way to it from its root, starting from its parent (null
+// for a root). The way stops at an ancestor marked already: one on the way to another node has
+// its way marked, and so has a dirty one, below which everything is brought up to date anyway
+// (a character's bones all move, and most of them find their parent marked).
+void mark_dirty(Propagation& s, Query<const Parent&>& parents, Entity e, const Parent* parent) {
     set_mark(s.dirty, e, s.run);
-    for (auto p = parents.get(e); p; p = parents.get(p->entity)) {
-        if (marked(s.on_path, p->entity, s.run)) break;
+    for (const Parent* p = parent; p;) {
+        if (marked(s.on_path, p->entity, s.run) || marked(s.dirty, p->entity, s.run)) break;
         set_mark(s.on_path, p->entity, s.run);
+        auto up = parents.get(p->entity);
+        p = up ? &*up : nullptr;
     }
+}
+void mark_dirty(Propagation& s, Query<const Parent&>& parents, Entity e) {
+    auto parent = parents.get(e);
+    mark_dirty(s, parents, e, parent ? &*parent : nullptr);
 }
 
 // Asks for a child list's first line ahead of the work on its node, so that the wait for it
@@ -100,10 +109,11 @@ bool worth_a_visit(const Propagation& s, Entity e) {
     return marked(s.dirty, e, s.run) || marked(s.on_path, e, s.run);
 }
 
-// The roots of this run worth a visit, sorted; those that were not roots in the last run are
-// dirty (they may have just lost their parent).
+// The roots of this run worth a visit; those that were not roots in the last run are dirty (they
+// may have just lost their parent). Sorted when the walk will queue commands, so that they are
+// queued in an order of their own; a walk that only writes the nodes' data may take any order.
 template <class Roots>
-void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots) {
+void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots, bool sorted) {
     const std::uint32_t last = s.run - 1;
     s.roots.clear();
     for (Entity e : roots) {
@@ -116,6 +126,7 @@ void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots) {
         s.root_id[e.index] = e;
         if (worth_a_visit(s, e)) s.roots.push_back(e);
     }
+    if (!sorted) return;
     std::sort(s.roots.begin(), s.roots.end(),
               [](Entity a, Entity b) { return a.bits() < b.bits(); });
 }
@@ -178,32 +189,32 @@ void visibility_down(Seen& nodes, Commands& commands, const Propagation& s, Enti
 }  // namespace
 
 void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots, Nodes nodes,
-                          Query<Entity, Changed<Transform>> moved,
-                          Query<Entity, Changed<Parent>> moved_under,
+                          Query<Entity, const Parent*, Changed<Transform>> moved,
+                          Query<Entity, const Parent&, Changed<Parent>> moved_under,
                           Query<Entity, With<Transform>, Without<GlobalTransform>> fresh,
                           Query<const Parent&> parents, Local<Propagation> state,
                           Commands commands) {
     Propagation& s = *state;
     begin_run(s);
-    for (Entity e : moved) mark_dirty(s, parents, e);
-    for (Entity e : moved_under) mark_dirty(s, parents, e);
+    for (auto [e, parent] : moved) mark_dirty(s, parents, e, parent);
+    for (auto [e, parent] : moved_under) mark_dirty(s, parents, e, &parent);
     for (Entity e : fresh) mark_dirty(s, parents, e);
-    note_roots(s, parents, roots);
+    note_roots(s, parents, roots, !fresh.empty());
     for (Entity e : s.roots) propagate_down(nodes, commands, s, e, glm::mat4(1.0f), false);
 }
 
 void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots, Seen nodes,
-                          Query<Entity, Changed<Visibility>> shown,
-                          Query<Entity, Changed<Parent>> moved_under,
+                          Query<Entity, const Parent*, Changed<Visibility>> shown,
+                          Query<Entity, const Parent&, Changed<Parent>> moved_under,
                           Query<Entity, With<Visibility>, Without<InheritedVisibility>> fresh,
                           Query<const Parent&> parents, Local<Propagation> state,
                           Commands commands) {
     Propagation& s = *state;
     begin_run(s);
-    for (Entity e : shown) mark_dirty(s, parents, e);
-    for (Entity e : moved_under) mark_dirty(s, parents, e);
+    for (auto [e, parent] : shown) mark_dirty(s, parents, e, parent);
+    for (auto [e, parent] : moved_under) mark_dirty(s, parents, e, &parent);
     for (Entity e : fresh) mark_dirty(s, parents, e);
-    note_roots(s, parents, roots);
+    note_roots(s, parents, roots, !fresh.empty());
     for (Entity e : s.roots) visibility_down(nodes, commands, s, e, true, false);
 }
 

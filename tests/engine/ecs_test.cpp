@@ -404,6 +404,67 @@ TEST(Transform, EveryChangeReachesItsBranch) {
     expect_fresh("the middle a root again, as it was two runs before");
 }
 
+// Trees with several nodes on each level, moved a part at a time: each node keeps its own
+// parent's matrix, whether it lies below the change, on the way to it, or beside it, and a node
+// added later under a settled branch gets its matrix with the rest.
+TEST(Transform, EachNodeOfAWideTreeFollowsItsOwnParent) {
+    World w;
+    const SystemId transforms = w.register_system_box(make_system(&detail::propagate_transforms));
+    auto node = [&](glm::vec3 at, float turn, float scale, Entity parent) {
+        Transform t = Transform::from_translation(at);
+        t.rotation = glm::angleAxis(glm::radians(turn), glm::normalize(glm::vec3(1, 2, 3)));
+        t.scale = glm::vec3(scale);
+        Entity e = w.spawn(t);
+        if (!parent.is_null()) set_parent(w, e, parent);
+        return e;
+    };
+    const Entity a = node({1, 0, 0}, 30, 1.0f, Entity::null());
+    const Entity b = node({0, 4, 0}, -50, 2.0f, Entity::null());
+    const Entity a1 = node({0, 0, 2}, 90, 1.0f, a), a2 = node({3, 0, 0}, 10, 0.5f, a);
+    const Entity a1x = node({0, 1, 0}, 45, 1.0f, a1), a1y = node({0, -1, 1}, 0, 3.0f, a1);
+    const Entity a2x = node({2, 2, 0}, 70, 1.0f, a2);
+    const Entity b1 = node({1, 1, 1}, 20, 1.0f, b), b1x = node({0, 0, -2}, -80, 1.5f, b1);
+    std::vector<Entity> all = {a, b, a1, a2, a1x, a1y, a2x, b1, b1x};
+    const auto expect_fresh = [&](const char* after) {
+        ASSERT_TRUE(w.run_system(transforms));
+        for (Entity e : all) {
+            glm::mat4 m = w.get<Transform>(e)->matrix();
+            for (const Parent* p = w.get<Parent>(e); p; p = w.get<Parent>(p->entity))
+                m = w.get<Transform>(p->entity)->matrix() * m;
+            const glm::mat4& have = w.get<GlobalTransform>(e)->matrix;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(glm::distance(m[c], have[c]), 0.0f, 1e-4f)
+                    << after << ", entity " << e << ", column " << c;
+        }
+        w.increment_change_tick();
+    };
+    expect_fresh("the first run");
+    w.get_mut<Transform>(a1)->translation.x = -3;
+    expect_fresh("a middle node moved");
+    w.get_mut<Transform>(a2x)->rotation = glm::angleAxis(1.0f, glm::vec3(0, 0, 1));
+    w.get_mut<Transform>(b1)->scale = glm::vec3(0.25f);
+    expect_fresh("a leaf and a node of the other tree moved");
+    all.push_back(node({5, 0, 0}, 15, 1.0f, a1y));
+    w.get_mut<Transform>(b)->translation.y = 9;
+    expect_fresh("a node added under a settled branch while the other root moved");
+    set_parent(w, b1, a2);
+    expect_fresh("a branch moved to the other tree");
+}
+
+// The world matrices a run adds by command come in the order of the roots' ids, whatever order
+// their table holds them in, so that the table they land in does not depend on it.
+TEST(Transform, MatricesAddedByCommandLandInTheOrderOfTheRootsIds) {
+    World w;
+    const Entity gone = w.spawn(Transform{});
+    const Entity a = w.spawn(Transform{}), b = w.spawn(Transform{});
+    w.despawn(gone);                        // its row goes to b: the table holds b, a
+    const Entity c = w.spawn(Transform{});  // its index again, a later generation
+    ASSERT_TRUE(w.run_system(w.register_system_box(make_system(&detail::propagate_transforms))));
+    std::vector<Entity> order;
+    for (Entity e : Query<Entity, With<GlobalTransform>>(w)) order.push_back(e);
+    EXPECT_EQ(order, (std::vector<Entity>{a, b, c}));
+}
+
 // An observer's own commands land even when the entity it watches was spawned by a command
 // of a system, as a child, in the same batch as its parent.
 TEST(Observer, CommandsOfAnObserverOfACommandSpawnLand) {

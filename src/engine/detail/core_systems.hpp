@@ -22,7 +22,7 @@ void update_time(Local<LastInstant> last, OptRes<TimeUpdateStrategy> strategy,
 // What propagation keeps between its runs: the roots it saw (an entity that loses its parent
 // becomes a root and is brought up to date), and this run's marks by entity index.
 struct Propagation {
-    std::vector<Entity> roots;  // those of this run worth a visit, sorted
+    std::vector<Entity> roots;  // those of this run worth a visit
     std::vector<std::uint32_t> dirty, on_path;
     // By entity index: the run in which it was last a root, and its id then.
     std::vector<std::uint32_t> root_run;
@@ -36,15 +36,15 @@ struct Propagation {
 // lacks its GlobalTransform or InheritedVisibility gets one by command.
 void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots,
                           Query<const Transform*, GlobalTransform*, const Children*> nodes,
-                          Query<Entity, Changed<Transform>> moved,
-                          Query<Entity, Changed<Parent>> moved_under,
+                          Query<Entity, const Parent*, Changed<Transform>> moved,
+                          Query<Entity, const Parent&, Changed<Parent>> moved_under,
                           Query<Entity, With<Transform>, Without<GlobalTransform>> fresh,
                           Query<const Parent&> parents, Local<Propagation> state,
                           Commands commands);
 void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots,
                           Query<const Visibility*, InheritedVisibility*, const Children*> nodes,
-                          Query<Entity, Changed<Visibility>> shown,
-                          Query<Entity, Changed<Parent>> moved_under,
+                          Query<Entity, const Parent*, Changed<Visibility>> shown,
+                          Query<Entity, const Parent&, Changed<Parent>> moved_under,
                           Query<Entity, With<Visibility>, Without<InheritedVisibility>> fresh,
                           Query<const Parent&> parents, Local<Propagation> state,
                           Commands commands);
