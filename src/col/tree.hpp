@@ -9,6 +9,9 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "col/col.hpp"
 
@@ -106,6 +109,24 @@ void traverse(const Tree& tree, glm::vec3 origin, glm::vec3 dir, glm::vec3 pad, 
         const float* far_y = neg[1] ? n.min_y : n.max_y;
         const float* near_z = neg[2] ? n.max_z : n.min_z;
         const float* far_z = neg[2] ? n.min_z : n.max_z;
+#if defined(__SSE__)
+        // The four lanes at once, each the same operations in the same order as one lane alone:
+        // std::max(a, b) is _mm_max_ps(b, a) and std::min(a, b) is _mm_min_ps(b, a), NaN too.
+        const auto slab = [](const float* plane, float pad_i, float inv_i, float org_i) {
+            return _mm_sub_ps(
+                _mm_mul_ps(_mm_add_ps(_mm_load_ps(plane), _mm_set1_ps(pad_i)), _mm_set1_ps(inv_i)),
+                _mm_set1_ps(org_i));
+        };
+        const __m128 ax = slab(near_x, pad_near[0], inv[0], org[0]);
+        const __m128 ay = slab(near_y, pad_near[1], inv[1], org[1]);
+        const __m128 az = slab(near_z, pad_near[2], inv[2], org[2]);
+        const __m128 bx = slab(far_x, pad_far[0], inv[0], org[0]);
+        const __m128 by = slab(far_y, pad_far[1], inv[1], org[1]);
+        const __m128 bz = slab(far_z, pad_far[2], inv[2], org[2]);
+        alignas(16) float t0[4], t1[4];
+        _mm_store_ps(t0, _mm_max_ps(_mm_max_ps(_mm_setzero_ps(), az), _mm_max_ps(ay, ax)));
+        _mm_store_ps(t1, _mm_min_ps(_mm_min_ps(_mm_set1_ps(best), bz), _mm_min_ps(by, bx)));
+#else
         float t0[4], t1[4];
         for (int l = 0; l < 4; ++l) {
             const float ax = (near_x[l] + pad_near[0]) * inv[0] - org[0];
@@ -117,6 +138,7 @@ void traverse(const Tree& tree, glm::vec3 origin, glm::vec3 dir, glm::vec3 pad, 
             t0[l] = std::max(std::max(ax, ay), std::max(az, 0.0f));
             t1[l] = std::min(std::min(bx, by), std::min(bz, best));
         }
+#endif
         // Children met, pushed far to near so that the nearest is popped first.
         Entry hits[4];
         int hit_count = 0;

@@ -1,4 +1,4 @@
-// The graph's own look-ups: cells, the node at a point, blocked links.
+// The graph's own look-ups: cells, the node at a point, blocked links, and its link index.
 #include <cmath>
 #include <cstdint>
 
@@ -37,6 +37,7 @@ std::optional<std::uint32_t> node_at(const Nav& nav, glm::vec3 p) {
 
 void index_links(Nav& nav) {
     nav.index = {};
+    nav.islands = {};
     const std::size_t n = nav.nodes.size();
     std::size_t total = 0;
     for (const std::vector<Link>& list : nav.links) total += list.size();
@@ -54,12 +55,22 @@ void index_links(Nav& nav) {
         }
     }
     nav.index.first.push_back(std::uint32_t(nav.index.arcs.size()));
+    find_islands(nav);
 }
 
 void Nav::block(std::uint32_t from, std::uint32_t to) {
     if (from >= has_blocked.size()) return;  // not a node: nothing to block
     has_blocked[from] = 1;
-    blocked.insert({from, to});
+    if (!blocked.insert({from, to}).second || !islands.usable) return;
+    // Only a link that is there can split an island.
+    bool linked = false;
+    if (from + 1 < index.first.size())
+        for (std::uint32_t k = index.first[from]; k < index.first[from + 1]; ++k)
+            linked = linked || (index.arcs[k].target & ~kick_arc) == to;
+    if (linked)
+        find_islands(*this);
+    else
+        islands.blocked = blocked.size();
 }
 
 bool Nav::is_blocked(std::uint32_t from, std::uint32_t to) const {

@@ -105,12 +105,39 @@ struct LinkIndex {
     bool operator==(const LinkIndex&) const { return true; }
 };
 
+// The strongly connected parts of the graph under one set of links: every node of a part reaches
+// every other, and a part reaches only parts of lower numbers.
+struct Parts {
+    std::vector<std::uint32_t> of;     // each node's part
+    std::vector<std::uint32_t> first;  // part p's nodes: members[first[p]] to members[first[p + 1]]
+    std::vector<std::uint32_t> members;  // the nodes, part by part, each part's in ascending order
+    std::vector<std::uint32_t> next_first;  // the parts one link away from part p, likewise
+    std::vector<std::uint32_t> next;
+};
+
+// The islands a route search can tell from its two ends: a search whose goal lies in no part its
+// start reaches cannot succeed, and expands exactly the nodes of the parts it does reach. Made
+// with the link index, and again for each link blocked; never saved, and like the index no part
+// of comparing graphs.
+struct Islands {
+    Parts walk;               // the links without kicks
+    Parts kick;               // every link
+    std::size_t blocked = 0;  // how many blocked links they leave out: another count, out of date
+    // How far a link's cost may fall below the straight distance between its ends (at least 0).
+    float shortfall = 0.0f;
+    // False when the graph's numbers would mislead them (costs not finite, negative or beyond
+    // 1e6 m, positions not finite): every search then runs in full.
+    bool usable = false;
+    bool operator==(const Islands&) const { return true; }
+};
+
 // The resource of the match. Nodes and links never change once built or loaded; only the
 // blocked links grow.
 struct Nav {
     std::vector<glm::vec3> nodes;          // standing points; a node is its index
     std::vector<std::vector<Link>> links;  // outgoing links, one list per node
     LinkIndex index;  // the lists as the route search walks them; see index_links
+    Islands islands;  // made with the index
     std::vector<std::uint8_t> has_blocked;  // 1 once one of the node's links was blocked
     // The nodes of each cell in ascending index order; floors above each other share a cell.
     std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> buckets;
@@ -125,10 +152,13 @@ struct Nav {
     bool operator==(const Nav&) const = default;
 };
 
-// Makes the graph's link index from its lists. Whoever builds, reads or changes the lists calls
-// it once they are final; a search on a graph whose index does not cover its nodes walks the
-// lists themselves, with the same answers.
+// Makes the graph's link index and its islands from its lists. Whoever builds, reads or changes
+// the lists calls it once they are final; a search on a graph whose index does not cover its
+// nodes walks the lists themselves, with the same answers.
 void index_links(Nav& nav);
+
+// Makes the islands of an indexed graph for its blocked links (none without an index).
+void find_islands(Nav& nav);
 
 // The cell of a point: floor((p - origin) * 2) on x and z, saturated to i32 (NaN gives 0).
 Cell cell_of(float origin_x, float origin_z, glm::vec3 p);
@@ -174,6 +204,14 @@ struct Search {
     std::uint32_t goal = 0;
     glm::vec3 goal_pos{0.0f};
     bool allow_kick = false;
+    // A search whose goal its start's islands cannot reach is refused when it first expands: it
+    // counts the expansions the full search would make without making them, and walks only as
+    // far as the route to the nearest node needs once they are all counted.
+    bool checked = false;       // the islands were asked
+    std::uint64_t refused = 0;  // the full search's expansions when refused, else 0
+    std::uint64_t counted = 0;  // of them, charged so far; all once the search goes on in full
+    float nearest_h = 0.0f;     // the distance to the goal of the start's islands' nearest node
+    std::vector<NodePair> seen_blocked;  // the blocked links when refused, sorted
 };
 
 // The node a point snaps to: nodes from 2 m below to `up` above the point in the nine cells
@@ -187,7 +225,8 @@ std::optional<Search> find_path(const Nav& nav, glm::vec3 start, glm::vec3 goal,
 inline constexpr std::uint64_t unlimited_budget = ~std::uint64_t(0);
 
 // Expands up to `budget` nodes (decreasing it). None while unfinished; then the route to the goal
-// or, when the goal cannot be reached, to the expanded node nearest to it.
+// or, when the goal cannot be reached, to the expanded node nearest to it. A search the islands
+// show cannot reach its goal is charged and ends the same, expanding only what its route needs.
 std::optional<std::vector<Step>> astar(const Nav& nav, Search& search, std::uint64_t& budget);
 
 // ---- building and loading ----

@@ -48,51 +48,39 @@ std::optional<std::uint32_t> nearest_node(const Nav& nav, glm::vec3 p, float up)
     return nearest_within(nav, p, up, 2);
 }
 
-std::optional<Search> find_path(const Nav& nav, glm::vec3 start, glm::vec3 goal, bool allow_kick) {
-    std::optional<std::uint32_t> from = nearest_node(nav, start, 0.35f);
-    if (!from) from = nearest_node(nav, start, 1.5f);
-    const std::optional<std::uint32_t> to = nearest_node(nav, goal, 1.5f);
-    if (!from || !to) return std::nullopt;
+namespace {
 
-    const std::size_t n = nav.nodes.size();
-    Search s;
-    s.g.assign(n, std::numeric_limits<float>::infinity());
-    s.came_from.assign(n, CameFrom{*from, 0});
-    s.closed.assign(n, 0);
-    s.start = *from;
-    s.goal = *to;
-    s.goal_pos = nav.nodes[*to];
-    s.allow_kick = allow_kick;
-    s.g[*from] = 0.0f;
-    s.best = *from;
-    s.best_h = glm::distance(nav.nodes[*from], s.goal_pos);
-    s.open.push_back({s.best_h, *from});
-    return s;
+// Where a refused search's walk may end before its open list is empty: once the node at
+// `nearest_h` from the goal (the nearest there is) has been expanded, and every open f lies more
+// than a margin above that node's, no later expansion can shorten the route to it.
+struct EarlyEnd {
+    float nearest_h = 0.0f;
+    float shortfall = 0.0f;  // the graph's, see Islands
+    bool reached = false;
+    float end_f = 0.0f;  // beyond this f the walk ends
+};
+
+bool pair_less(NodePair a, NodePair b) {
+    return a.from != b.from ? a.from < b.from : a.to < b.to;
 }
 
-std::optional<std::vector<Step>> astar(const Nav& nav, Search& s, std::uint64_t& budget) {
+// Expands the open nodes in order until the goal is on top or the list is empty (true), or the
+// budget is spent (false). `skip(node, to)` tells a blocked link, asked only of nodes with one.
+template <class Skip>
+bool walk_open(const Nav& nav, Search& s, std::uint64_t& budget, bool indexed, const Skip& skip,
+               EarlyEnd* early) {
     const std::size_t n = nav.nodes.size();
-    // A search made for another graph: nothing of it can be trusted against this one.
-    const Step start_step{std::nullopt, s.start, glm::vec3(0.0f), Aim{}, LinkKind::Walk};
-    // A search made for another graph, or a graph whose lists do not match its nodes: nothing
-    // of it can be trusted, and the route stays where it is.
-    if (s.g.size() != n || s.came_from.size() != n || s.closed.size() != n || s.start >= n ||
-        s.goal >= n || nav.links.size() != n || nav.has_blocked.size() != n)
-        return std::vector<Step>{start_step};
-
-    // The index is walked when it covers every node and all its links (see index_links).
-    const bool indexed = nav.index.first.size() == n + 1 && n < kick_arc &&
-                         nav.index.first.back() == nav.index.arcs.size();
     const std::uint32_t kick_mask = s.allow_kick ? ~kick_arc : ~0u;
-
     while (!s.open.empty()) {
         if (s.open.front().node == s.goal) {
             s.best = s.goal;
             break;
         }
-        if (budget == 0) return std::nullopt;
+        if (early && early->reached && total_less(early->end_f, s.open.front().f)) break;
+        if (budget == 0) return false;
         std::pop_heap(s.open.begin(), s.open.end(), heap_after);
-        const std::uint32_t node = s.open.back().node;
+        const OpenEntry entry = s.open.back();
+        const std::uint32_t node = entry.node;
         s.open.pop_back();
         if (s.closed[node]) continue;  // a stale entry costs no budget
         s.closed[node] = 1;
@@ -103,11 +91,18 @@ std::optional<std::vector<Step>> astar(const Nav& nav, Search& s, std::uint64_t&
             s.best = node;
             s.best_h = h;
         }
+        if (early && !early->reached && h == early->nearest_h) {
+            // Rounding and costs below the straight distance can each take a little off f
+            // along a chain of links; no chain is longer than the graph.
+            const float per_link = early->shortfall + 5e-7f * (std::fabs(entry.f) + 1.0f);
+            early->end_f = entry.f + 2.0f * float(n) * per_link + 1e-4f;
+            early->reached = true;
+        }
         const bool some_blocked = nav.has_blocked[node] != 0;
         const float g_node = s.g[node];
         float* const g = s.g.data();
         auto reach = [&](std::uint32_t to, float cost, std::uint32_t i) {
-            if (some_blocked && nav.blocked.contains({node, to})) return;
+            if (some_blocked && skip(node, to)) return;
             const float t = g_node + cost;
             if (t < g[to]) {
                 g[to] = t;
@@ -135,9 +130,13 @@ std::optional<std::vector<Step>> astar(const Nav& nav, Search& s, std::uint64_t&
             }
         }
     }
+    return true;
+}
 
-    // Back from the best node to the start. A route never has more steps than the graph has
-    // nodes: a loop in came_from, which only negative costs could make, gives no route.
+// Back from the best node to the start. A route never has more steps than the graph has
+// nodes: a loop in came_from, which only negative costs could make, gives no route.
+std::vector<Step> route_to_best(const Nav& nav, const Search& s) {
+    const std::size_t n = nav.nodes.size();
     std::vector<Step> path;
     std::uint32_t at = s.best;
     while (at != s.start && path.size() < n) {
@@ -148,9 +147,133 @@ std::optional<std::vector<Step>> astar(const Nav& nav, Search& s, std::uint64_t&
         at = from.node;
     }
     if (at != s.start) path.clear();
-    path.push_back(start_step);
+    path.push_back({std::nullopt, s.start, glm::vec3(0.0f), Aim{}, LinkKind::Walk});
     std::reverse(path.begin(), path.end());
     return path;
+}
+
+// Refuses a search, before its first expansion, whose goal lies in no island its start reaches:
+// counts the nodes of those islands and finds the nearest of them to the goal.
+void refuse_if_unreachable(const Nav& nav, Search& s) {
+    const Islands& islands = nav.islands;
+    if (!islands.usable || islands.blocked != nav.blocked.size()) return;
+    const Parts& parts = s.allow_kick ? islands.kick : islands.walk;
+    if (parts.of.size() != nav.nodes.size()) return;
+    const std::uint32_t from = parts.of[s.start];
+    if (from == parts.of[s.goal]) return;
+
+    std::vector<std::uint8_t> seen(parts.first.size() - 1, 0);
+    std::vector<std::uint32_t> reached{from};
+    seen[from] = 1;
+    for (std::size_t k = 0; k < reached.size(); ++k) {
+        const std::uint32_t p = reached[k];
+        for (std::uint32_t j = parts.next_first[p]; j < parts.next_first[p + 1]; ++j) {
+            if (seen[parts.next[j]]) continue;
+            seen[parts.next[j]] = 1;
+            reached.push_back(parts.next[j]);
+        }
+    }
+    if (seen[parts.of[s.goal]]) return;
+
+    std::uint64_t count = 0;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const std::uint32_t p : reached) {
+        count += parts.first[p + 1] - parts.first[p];
+        for (std::uint32_t k = parts.first[p]; k < parts.first[p + 1]; ++k)
+            nearest = std::fmin(nearest, glm::distance(nav.nodes[parts.members[k]], s.goal_pos));
+    }
+    s.refused = count;
+    s.counted = 0;
+    s.nearest_h = nearest;
+    s.seen_blocked.assign(nav.blocked.begin(), nav.blocked.end());
+    std::sort(s.seen_blocked.begin(), s.seen_blocked.end(), pair_less);
+}
+
+}  // namespace
+
+std::optional<Search> find_path(const Nav& nav, glm::vec3 start, glm::vec3 goal, bool allow_kick) {
+    std::optional<std::uint32_t> from = nearest_node(nav, start, 0.35f);
+    if (!from) from = nearest_node(nav, start, 1.5f);
+    const std::optional<std::uint32_t> to = nearest_node(nav, goal, 1.5f);
+    if (!from || !to) return std::nullopt;
+
+    const std::size_t n = nav.nodes.size();
+    Search s;
+    s.g.assign(n, std::numeric_limits<float>::infinity());
+    s.came_from.assign(n, CameFrom{*from, 0});
+    s.closed.assign(n, 0);
+    s.start = *from;
+    s.goal = *to;
+    s.goal_pos = nav.nodes[*to];
+    s.allow_kick = allow_kick;
+    s.g[*from] = 0.0f;
+    s.best = *from;
+    s.best_h = glm::distance(nav.nodes[*from], s.goal_pos);
+    s.open.push_back({s.best_h, *from});
+    return s;
+}
+
+std::optional<std::vector<Step>> astar(const Nav& nav, Search& s, std::uint64_t& budget) {
+    const std::size_t n = nav.nodes.size();
+    // A search made for another graph, or a graph whose lists do not match its nodes: nothing
+    // of it can be trusted, and the route stays where it is.
+    if (s.g.size() != n || s.came_from.size() != n || s.closed.size() != n || s.start >= n ||
+        s.goal >= n || nav.links.size() != n || nav.has_blocked.size() != n)
+        return std::vector<Step>{{std::nullopt, s.start, glm::vec3(0.0f), Aim{}, LinkKind::Walk}};
+
+    // The index is walked when it covers every node and all its links (see index_links).
+    const bool indexed = nav.index.first.size() == n + 1 && n < kick_arc &&
+                         nav.index.first.back() == nav.index.arcs.size();
+    const auto blocked = [&](std::uint32_t from, std::uint32_t to) {
+        return nav.blocked.contains({from, to});
+    };
+    if (!s.checked && budget > 0 && indexed) {
+        s.checked = true;
+        refuse_if_unreachable(nav, s);
+    }
+    if (s.counted == s.refused) {
+        if (!walk_open(nav, s, budget, indexed, blocked, nullptr)) return std::nullopt;
+        return route_to_best(nav, s);
+    }
+
+    // A refused search stands for the full one: it charges the budget what that would expand,
+    // and ends in the same call with the same route. It has expanded nothing yet.
+    if (nav.blocked.size() != s.seen_blocked.size()) {
+        // Links were blocked since: the full search made the expansions counted so far without
+        // them and makes the rest with them. Make them again that way and go on in full.
+        std::uint64_t counted = s.counted;
+        const auto was_blocked = [&](std::uint32_t from, std::uint32_t to) {
+            return std::binary_search(s.seen_blocked.begin(), s.seen_blocked.end(),
+                                      NodePair{from, to}, pair_less);
+        };
+        s.counted = s.refused;
+        walk_open(nav, s, counted, indexed, was_blocked, nullptr);
+        if (!walk_open(nav, s, budget, indexed, blocked, nullptr)) return std::nullopt;
+        return route_to_best(nav, s);
+    }
+    const std::uint64_t owed = s.refused - s.counted;
+    if (budget < owed) {
+        s.counted += budget;
+        budget = 0;
+        return std::nullopt;
+    }
+    if (budget == owed) {
+        // The last expansion spends the budget: the full search ends now only if no stale entry
+        // is left on its heap, else in its next call. Only the full walk can tell.
+        std::uint64_t all = s.refused;
+        budget = 0;
+        s.counted = s.refused;
+        if (!walk_open(nav, s, all, indexed, blocked, nullptr)) return std::nullopt;
+        return route_to_best(nav, s);
+    }
+    budget -= owed;
+    EarlyEnd early{s.nearest_h, nav.islands.shortfall};
+    s.counted = s.refused;
+    std::uint64_t unlimited = unlimited_budget;
+    walk_open(nav, s, unlimited, indexed, blocked, &early);
+    // The full search ends with nothing open: a later call gives the same route at no cost.
+    s.open.clear();
+    return route_to_best(nav, s);
 }
 
 }  // namespace vorl::nav

@@ -4,64 +4,11 @@
 #include <vector>
 
 #include "nav/detail/build.hpp"
+#include "nav/detail/parts.hpp"
 
 namespace vorl::nav::detail {
 
 namespace {
-
-constexpr std::uint32_t none = ~std::uint32_t(0);
-
-// Tarjan's strongly connected components, iteratively. Roots in ascending order, links in their
-// stored order; components are numbered in the order they are completed.
-std::vector<std::uint32_t> components(const Nav& nav, std::uint32_t& count) {
-    const std::size_t n = nav.nodes.size();
-    std::vector<std::uint32_t> visit(n, none), low(n, none), comp(n, none);
-    std::vector<std::uint32_t> stack;
-    struct Frame {
-        std::uint32_t node;
-        std::size_t next_link;
-    };
-    std::vector<Frame> calls;
-    std::uint32_t counter = 0;
-    count = 0;
-    for (std::uint32_t root = 0; root < n; ++root) {
-        if (visit[root] != none) continue;
-        visit[root] = low[root] = counter++;
-        stack.push_back(root);
-        calls.push_back({root, 0});
-        while (!calls.empty()) {
-            Frame& f = calls.back();
-            const std::uint32_t v = f.node;
-            const std::vector<Link>& links = nav.links[v];
-            if (f.next_link < links.size()) {
-                const std::uint32_t w = links[f.next_link++].target;
-                if (visit[w] == none) {
-                    visit[w] = low[w] = counter++;
-                    stack.push_back(w);
-                    calls.push_back({w, 0});
-                } else if (comp[w] == none) {  // still on the stack
-                    low[v] = std::min(low[v], visit[w]);
-                }
-                continue;
-            }
-            calls.pop_back();
-            if (low[v] == visit[v]) {
-                std::uint32_t w;
-                do {
-                    w = stack.back();
-                    stack.pop_back();
-                    comp[w] = count;
-                } while (w != v);
-                ++count;
-            }
-            if (!calls.empty()) {
-                const std::uint32_t parent = calls.back().node;
-                low[parent] = std::min(low[parent], low[v]);
-            }
-        }
-    }
-    return comp;
-}
 
 // Union-find root with path halving: every node passed is pointed at its grandparent.
 std::uint32_t find(std::vector<std::uint32_t>& parent, std::uint32_t x) {
@@ -83,7 +30,9 @@ Stranded find_stranded(const Nav& nav) {
 
     // The main component: the most nodes, the later component on a tie.
     std::uint32_t count = 0;
-    const std::vector<std::uint32_t> comp = components(nav, count);
+    const std::vector<std::uint32_t> comp = components(
+        n, [&](std::uint32_t v) { return nav.links[v].size(); },
+        [&](std::uint32_t v, std::size_t i) { return nav.links[v][i].target; }, count);
     std::vector<std::uint32_t> sizes(count, 0);
     for (const std::uint32_t c : comp) ++sizes[c];
     std::uint32_t main = 0;

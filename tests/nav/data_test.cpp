@@ -101,5 +101,44 @@ TEST(SampleMaps, TheTiersCourtHasEveryCaseOfTheGraph) {
     EXPECT_EQ(kicks, 1);
 }
 
+TEST(SampleMaps, TheTiersCourtsRefusedSearchesEndAsTheirFullSearches) {
+    // From spread starts to one node of every island (the tower top only over its kick) and a
+    // few others, at a budget that takes several calls and at none: a copy without islands runs
+    // every search in full, and each call must charge and end alike.
+    const Match tiers = load("tiers");
+    const Nav& nav = tiers.nav;
+    Nav full = nav;
+    full.islands = {};
+    const std::size_t n = nav.nodes.size();
+    const Parts& parts = nav.islands.walk;
+    std::vector<std::uint32_t> goals;
+    for (std::size_t p = 0; p + 1 < parts.first.size(); ++p)
+        goals.push_back(parts.members[parts.first[p]]);
+    for (std::size_t k = 0; k < 6; ++k) goals.push_back(std::uint32_t((k * 7919 + 13) % n));
+    int refused = 0;
+    for (std::size_t k = 0; k < 5; ++k) {
+        const V from = nav.nodes[(k * 104729 + 5) % n];
+        for (const std::uint32_t goal : goals) {
+            for (const bool kick : {false, true}) {
+                for (const std::uint64_t per_call : {std::uint64_t(97), unlimited_budget}) {
+                    auto a = find_path(nav, from, nav.nodes[goal], kick);
+                    auto b = find_path(full, from, nav.nodes[goal], kick);
+                    ASSERT_TRUE(a && b);
+                    for (int call = 0; call < 1000; ++call) {
+                        std::uint64_t left_a = per_call, left_b = per_call;
+                        const auto route_a = astar(nav, *a, left_a);
+                        const auto route_b = astar(full, *b, left_b);
+                        if (call == 0) refused += a->refused > 0;
+                        ASSERT_EQ(route_a, route_b) << goal << " call " << call;
+                        ASSERT_EQ(left_a, left_b) << goal << " call " << call;
+                        if (route_a) break;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(refused, 20);
+}
+
 }  // namespace
 }  // namespace vorl::nav
