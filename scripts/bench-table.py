@@ -30,6 +30,9 @@ def probe_report(text):
     m = re.search(r"\[perf\] render schedule p50/p99 ms: total=([\d.]+)/", text)
     if m:
         out["render"] = float(m[1])
+    m = re.search(r"\[perf\] start-up: first match frame drawn ([\d.]+) ms", text)
+    if m:
+        out["startup"] = float(m[1])
     out["passes"] = [(float(ms), path.split("/")[1])
                      for ms, path in re.findall(r"\[perf\]   ([\d.]+) (\S+/elapsed_gpu)", text)]
     return out
@@ -55,6 +58,7 @@ for size in sizes:
 # the frames) and of the processor time per frame.
 bot_p50 = {}
 bot_cpu = {}
+startup = []  # the 8-bot matches at 1280x720: ms from the process's start to its first match frame
 for bots, size in ((0, "1280x720"), (8, "1280x720"), (8, "640x360")):
     reports = [probe_report(read(path)) for path in
                glob.glob(os.path.join(results, f"probes-bots{bots}-{size}-*.txt"))]
@@ -72,6 +76,12 @@ for bots, size in ((0, "1280x720"), (8, "1280x720"), (8, "640x360")):
         figures += (f"  cpu {bot_cpu[(bots, size)]:6.1f}  (median of {len(cpus)}: "
                     + " ".join(f"{v:.1f}" for v in cpus) + ")")
     rows.append(("program", f"bots_{bots}", size, figures))
+    if (bots, size) == (8, "1280x720"):
+        startup = sorted(r["startup"] for r in reports if "startup" in r)
+if startup:
+    rows.append(("program", "start_up_bots_8", "1280x720",
+                 f"first match frame {startup[len(startup) // 2]:6.1f}  (median of {len(startup)}: "
+                 + " ".join(f"{v:.1f}" for v in startup) + ")"))
 
 names = {"0": "aa_off", "1": "fxaa", "2": "msaa4", "3": "original", "4": "ultra",
          "5": "msaa4_no_aniso"}
@@ -152,6 +162,10 @@ if (0, "1280x720") in bot_cpu and (8, "1280x720") in bot_cpu:
     ratio = bot_cpu[(8, "1280x720")] / bot_cpu[(0, "1280x720")]
     print(f"  8 bots against none, 1280x720, processor time per frame: {ratio:.2f}x "
           f"(goal at most 1.15x): {ratio / 1.15:.2f}x the goal, {verdict(ratio, 1.15, 'x')}")
+if startup:
+    v = startup[len(startup) // 2] / 1000.0
+    print(f"  start-up to the first match frame, 8 bots, 1280x720: {v:.2f} s (goal under 1 s): "
+          f"{verdict(v, 1.0, 's')}")
 times = read(os.path.join(results, "demo-time")).split()
 if len(times) == 2:
     wall = float(times[1]) - float(times[0])

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "boom/boom.hpp"
+#include "engine/task.hpp"
 
 namespace vorl::boom {
 
@@ -263,21 +265,41 @@ Image puff_frame_image(const std::vector<float>& field, const NoiseStyle& style,
     return img;
 }
 
-Style noise_style(Images& images, Materials& materials, const NoiseStyle& style,
-                  std::uint32_t seed) {
-    const std::vector<float> field = noise_field(seed);
+namespace {
+
+// The threshold of frame i of 20: where the noise thins out at that point of the puff's life.
+float frame_threshold(const NoiseStyle& style, int i) {
+    const float t = float(i) / 19.0f;
+    return style.threshold_from +
+           (style.threshold_to - style.threshold_from) * std::pow(t, style.threshold_power);
+}
+
+Image frame_image(const std::vector<float>& field, const NoiseStyle& style, int i) {
+    return puff_frame_image(field, style, float(i) / 19.0f, frame_threshold(style, i));
+}
+
+// The 20 frames' materials over their images, which join the assets in frame order.
+Style add_frames(Images& images, Materials& materials, const NoiseStyle& style,
+                 std::vector<Image>::iterator frame_images) {
     Style frames;
     for (int i = 0; i < 20; ++i) {
-        const float t = float(i) / 19.0f;
-        const float p = style.threshold_from + (style.threshold_to - style.threshold_from) *
-                                                   std::pow(t, style.threshold_power);
         StandardMaterial m = glowing_or_blended(style.additive);
         m.base_color = {style.intensity, style.intensity, style.intensity,
-                        sample_curve(style.alpha, t)};
-        m.base_color_texture = images.add(puff_frame_image(field, style, t, p));
+                        sample_curve(style.alpha, float(i) / 19.0f)};
+        m.base_color_texture = images.add(std::move(frame_images[i]));
         frames.push_back(materials.add(std::move(m)));
     }
     return frames;
+}
+
+}  // namespace
+
+Style noise_style(Images& images, Materials& materials, const NoiseStyle& style,
+                  std::uint32_t seed) {
+    const std::vector<float> field = noise_field(seed);
+    std::vector<Image> frame_images;
+    for (int i = 0; i < 20; ++i) frame_images.push_back(frame_image(field, style, i));
+    return add_frames(images, materials, style, frame_images.begin());
 }
 
 std::vector<Style> noise_styles(Images& images, Materials& materials) {
@@ -290,9 +312,20 @@ std::vector<Style> noise_styles(Images& images, Materials& materials) {
                                                                          {3, 23041},
                                                                          {3, 23042},
                                                                          {4, 23043}}};
+    // The fields and the 160 frame images are made on every core at the match's start (each
+    // depends only on its own inputs); they join the assets in list order all the same.
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    std::array<std::vector<float>, order.size()> fields;
+    engine::parallel_for(threads, order.size(),
+                         [&](std::size_t k) { fields[k] = noise_field(order[k].second); });
+    std::vector<Image> frame_images(order.size() * 20);
+    engine::parallel_for(threads, frame_images.size(), [&](std::size_t k) {
+        frame_images[k] = frame_image(fields[k / 20], r[order[k / 20].first], int(k % 20));
+    });
     std::vector<Style> styles;
-    for (const auto& [record, seed] : order)
-        styles.push_back(noise_style(images, materials, r[record], seed));
+    for (std::size_t k = 0; k < order.size(); ++k)
+        styles.push_back(add_frames(images, materials, r[order[k].first],
+                                    frame_images.begin() + std::ptrdiff_t(k * 20)));
     return styles;
 }
 

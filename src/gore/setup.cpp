@@ -1,6 +1,9 @@
 // The match's gore assets and resource, and the plugin that runs the gore chain.
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
+#include "engine/task.hpp"
 #include "gore/gore.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
@@ -41,17 +44,32 @@ StainLook make_look(Image image, float depth_bias, Images& images, Materials& ma
 
 void setup(engine::Commands commands, engine::ResMut<Images> images, engine::ResMut<Meshes> meshes,
            engine::ResMut<Materials> materials) {
+    // The pool, smear and splat images are made on every core at the match's start (each from
+    // its own seed) and join the assets in this order all the same: stains, smears, splats.
+    constexpr std::size_t kStains = 4, kSmears = 3, kSplats = 2;
+    std::array<Image, kStains + kSmears + kSplats> made;
+    engine::parallel_for(std::max(1u, std::thread::hardware_concurrency()), made.size(),
+                         [&](std::size_t k) {
+                             const auto n = std::uint32_t(k);
+                             if (k < kStains)
+                                 made[k] = pool_texture(0x51ab0001u + n, false);
+                             else if (k < kStains + kSmears)
+                                 made[k] = pool_texture(0xf04d0001u + n - kStains, true);
+                             else
+                                 made[k] = splat_texture(0x90010001u + n - kStains - kSmears);
+                         });
     Gore gore;
     gore.drip_look = make_look(drip_texture(), 2.0f, *images, *materials);
-    for (std::uint32_t i = 1; i <= 4; ++i)
-        gore.stain_looks.push_back(
-            make_look(pool_texture(0x51ab0000u + i, false), 2.0f, *images, *materials));
-    for (std::uint32_t i = 1; i <= 3; ++i)
-        gore.smear_looks.push_back(
-            make_look(pool_texture(0xf04d0000u + i, true), 2.0f, *images, *materials));
-    for (std::uint32_t i = 1; i <= 2; ++i)
-        gore.splat_looks.push_back(
-            make_look(splat_texture(0x90010000u + i), 1.0f, *images, *materials));
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        const StainLook look =
+            make_look(std::move(made[k]), k < kStains + kSmears ? 2.0f : 1.0f, *images, *materials);
+        if (k < kStains)
+            gore.stain_looks.push_back(look);
+        else if (k < kStains + kSmears)
+            gore.smear_looks.push_back(look);
+        else
+            gore.splat_looks.push_back(look);
+    }
     gore.droplet_material =
         materials->add(gore_material(images->add(droplet_texture()), kTints[0], 0.0f));
     gore.mist_material =

@@ -7,6 +7,7 @@
 #include "col/col.hpp"
 #include "engine/log.hpp"
 #include "level/level.hpp"
+#include "nav/detail/systems.hpp"
 #include "nav/nav.hpp"
 #include "pex/pex.hpp"
 
@@ -45,13 +46,17 @@ Box map_box(const level::Level& level) {
 }
 
 Nav load_or_build(const level::Level& level, const col::MapCollision& collision) {
+    return load_or_build(level.data, level.map.path, map_box(level), collision);
+}
+
+Nav load_or_build(const pex::Index& data, const std::string& map_path, Box box,
+                  const col::MapCollision& collision) {
     const auto start = std::chrono::steady_clock::now();
-    const Box box = map_box(level);
-    const std::string path = pex::normalize_path(level.map.path + ".navcache");
+    const std::string path = pex::normalize_path(map_path + ".navcache");
 
     std::optional<Nav> loaded;
-    if (auto bytes = pex::read(level.data, path)) {
-        auto col_file = pex::read(level.data, level.map.path + ".col");
+    if (auto bytes = pex::read(data, path)) {
+        auto col_file = pex::read(data, map_path + ".col");
         engine::Result<Nav> read = col_file ? read_cache(*bytes, cache_crc(*col_file, box))
                                             : engine::Result<Nav>(engine::invalid_data(
                                                   "navcache: the collision file cannot be read"));
@@ -66,9 +71,9 @@ Nav load_or_build(const level::Level& level, const col::MapCollision& collision)
     if (!loaded) {
         const double cells = grid_cells(collision, box.min, box.max);
         if (cells > max_grid_cells)
-            engine::warn("nav", level.map.path, ": the navigation grid would have ",
-                         std::uint64_t(cells), " cells, above the cap of ",
-                         std::uint64_t(max_grid_cells), " cells: no navigation on this map");
+            engine::warn("nav", map_path, ": the navigation grid would have ", std::uint64_t(cells),
+                         " cells, above the cap of ", std::uint64_t(max_grid_cells),
+                         " cells: no navigation on this map");
     }
     Nav nav = loaded ? std::move(*loaded) : build_graph(collision, box.min, box.max);
 

@@ -6,17 +6,37 @@
 
 namespace vorl::nav {
 
+void start_nav(engine::Commands commands, engine::Res<level::Level> level,
+               engine::Res<col::MapCollision> collision, engine::HasRes<Nav> built) {
+    if (built) return;
+    // The task has copies of all it reads: the collision shares its tree, which nothing
+    // changes, and the level may go while it runs.
+    auto task = engine::TaskPool::async_compute().spawn(
+        [data = level->data, path = level->map.path, box = map_box(*level),
+         collision = *collision] { return load_or_build(data, path, box, collision); });
+    commands.insert_resource(NavBuild{std::move(task)});
+}
+
 void load_nav(engine::Commands commands, engine::Res<level::Level> level,
-              engine::Res<col::MapCollision> collision, engine::HasRes<Nav> built) {
+              engine::Res<col::MapCollision> collision, engine::HasRes<Nav> built,
+              engine::OptResMut<NavBuild> started) {
+    std::optional<Nav> ready;
+    if (started) {
+        ready = started->task.block();
+        commands.remove_resource<NavBuild>();
+    }
     // A rerun of the match's set-up (a quest sector change) keeps the graph, and the links its
     // bots blocked, unless the map's collision changed with it.
     if (built && !collision.is_changed()) return;
-    commands.insert_resource(load_or_build(*level, *collision));
+    commands.insert_resource(ready ? std::move(*ready) : load_or_build(*level, *collision));
 }
 
 void NavPlugin::build(engine::App& app) {
     // The graph lives for one match: leaving the match removes it.
     phase::MatchApp::match_resource<Nav>(app);
+    phase::MatchApp::match_resource<NavBuild>(app);
+    app.add_systems(phase::MatchStart{},
+                    engine::SystemConfigs(&start_nav).before(level::SceneSystems{}));
     app.add_systems(phase::MatchPostStart{}, engine::SystemConfigs(&load_nav).in_set(NavSystems{}));
 }
 

@@ -1,6 +1,10 @@
 // The frame-time probes: a timing schedule before each main schedule and after the last one.
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "engine/audio/audio.hpp"
 #include "engine/render/render.hpp"
@@ -30,6 +34,29 @@ std::string short_name(const ScheduleLabel& label) {
 
 }  // namespace
 
+Clock::time_point process_start(Clock::time_point fallback) {
+    // Field 22 of /proc/self/stat is the start in clock ticks after boot; the name in field 2
+    // may hold spaces, so the fields are counted after its closing parenthesis.
+    std::ifstream file("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    timespec boot{};
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (close == std::string::npos || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+        return fallback;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    for (int k = 3; k <= 22 && fields >> field; ++k) {
+        if (k < 22) continue;
+        const double started_s = std::strtod(field.c_str(), nullptr) / double(ticks);
+        const double age_s = double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9 - started_s;
+        if (age_s < 0.0) return fallback;
+        return Clock::now() -
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(age_s));
+    }
+    return fallback;
+}
+
 double process_cpu_ms() {
     return double(std::clock()) * 1000.0 / double(CLOCKS_PER_SEC);
 }
@@ -53,6 +80,10 @@ void stamp(Perf& perf, const World& world, std::size_t i) {
             perf.schedule_ms[j].push_back(ms_between(perf.stamps[j], perf.stamps[j + 1]));
         // The gameplay settings exist exactly while a match is on: menu frames are no play.
         perf.in_match.push_back(world.contains_resource<game::Settings>() ? 1 : 0);
+        if (perf.in_match.back() && !perf.startup_reported) {
+            perf.startup_reported = true;
+            report_line(startup_line(perf, period));
+        }
         const std::array<std::uint64_t, 4> counts = {
             count_of<engine::render::Image>(world), count_of<engine::render::Mesh>(world),
             count_of<engine::render::StandardMaterial>(world), count_of<audio::AudioClip>(world)};
@@ -85,6 +116,7 @@ void PerfPlugin::build(App& app) {
     }
     order.labels = wrapped;
     perf.stamps.assign(n + 1, Clock::now());
+    perf.process_start = process_start(perf.stamps[0]);
     perf.schedule_ms.resize(n);
     world.insert_resource(std::move(perf));
     // The reports of the frame in which the exit is asked for, once it is drawn.

@@ -34,6 +34,10 @@ struct Perf {
     std::optional<Clock::time_point> last_start;
     double last_cpu_ms = 0.0;  // the process's processor time at the last boundary 0
     std::array<std::uint64_t, 4> asset_counts{};  // images, meshes, standard materials, sounds
+    // When the process started (from the system's record of it, to its 10 ms tick) and whether
+    // the start-up line was reported: once, at the end of the first frame of a match.
+    Clock::time_point process_start{};
+    bool startup_reported = false;
 };
 
 // The set of perf::summary, which the render report orders after.

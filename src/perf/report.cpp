@@ -66,8 +66,7 @@ std::optional<std::string> frame_part(const Perf& perf, std::size_t j) {
     return engine::str(perf.names[j], "=", fixed(d, 1));
 }
 
-std::string slow_frame_line(const Perf& perf, float period, float main,
-                            const std::array<std::uint64_t, 4>& counts) {
+std::string frame_parts(const Perf& perf) {
     std::string pieces;
     for (std::size_t j = 0; j < perf.names.size(); ++j) {
         if (auto part = frame_part(perf, j)) {
@@ -75,12 +74,25 @@ std::string slow_frame_line(const Perf& perf, float period, float main,
             pieces += *part;
         }
     }
+    return pieces;
+}
+
+std::string slow_frame_line(const Perf& perf, float period, float main,
+                            const std::array<std::uint64_t, 4>& counts) {
+    const std::string pieces = frame_parts(perf);
     auto delta = [&](std::size_t k) {
         return std::to_string(std::int64_t(counts[k]) - std::int64_t(perf.asset_counts[k]));
     };
     return engine::str("[perf] frame ", perf.period_ms.size(), " period=", fixed(period, 1),
                        "ms main=", fixed(main, 1), "ms [", pieces, "] +img", delta(0), " +mesh",
                        delta(1), " +mat", delta(2), " +snd", delta(3));
+}
+
+std::string startup_line(const Perf& perf, float period) {
+    const float total = ms_between(perf.process_start, perf.stamps[perf.names.size()]);
+    return engine::str("[perf] start-up: first match frame drawn ", fixed(total, 1),
+                       " ms after the process started (entry frame ", fixed(period, 1),
+                       " ms: ", frame_parts(perf), ")");
 }
 
 std::optional<std::string> cpu_line(const std::vector<float>& cpu_ms, std::size_t skip) {

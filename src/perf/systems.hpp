@@ -27,8 +27,18 @@ double process_cpu_ms();
 void stamp(Perf& perf, const engine::World& world, std::size_t i);
 // The piece of the slow-frame line for main schedule j ("Update=12.3"), if it took 1 ms or more.
 std::optional<std::string> frame_part(const Perf& perf, std::size_t j);
+// Those pieces of every main schedule, joined by spaces.
+std::string frame_parts(const Perf& perf);
 std::string slow_frame_line(const Perf& perf, float period, float main,
                             const std::array<std::uint64_t, 4>& counts);
+
+// When this process started, on the steady clock: from the start time the system keeps for it,
+// to a tick of 10 ms; `fallback` when that cannot be read.
+Clock::time_point process_start(Clock::time_point fallback);
+// "[perf] start-up: first match frame drawn 1234.5 ms after the process started (entry frame
+// 800.0 ms: StateTransition=374.0 Update=188.0 Last=445.0)": the end of the frame whose stamps
+// `perf` holds, against its process start, with that frame's schedules of 1 ms or more.
+std::string startup_line(const Perf& perf, float period);
 
 // "[perf] label: frames=... p50=... p99=... max=... >20ms=... >33ms=..."; none without samples.
 std::optional<std::string> phase_line(std::string_view label, const std::vector<float>& samples);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "fixture.hpp"
 
@@ -104,6 +105,30 @@ TEST(ExplosionLook, StylesFramesAndDebris) {
     }
     ASSERT_EQ(a.normals.size(), a.positions.size());
     EXPECT_NEAR(glm::length(a.normals[0]), 1.0f, 1e-5f);
+}
+
+TEST(ExplosionLook, PuffFramesMadeTogetherMatchEachStyleMadeAlone) {
+    test::Blasts b;
+    const Look& look = b.look();
+    const Images& images = *b.w.resource<Images>();
+    const Materials& mats = *b.w.resource<Materials>();
+    // Styles 0, 3 and 7 of the look: fire (seed 49377), smoke (20481) and dust (23043).
+    for (auto [index, record, seed] :
+         {std::tuple{0u, 0u, 49377u}, std::tuple{3u, 2u, 20481u}, std::tuple{7u, 4u, 23043u}}) {
+        Images alone_images;
+        Materials alone_mats;
+        const Style alone = noise_style(alone_images, alone_mats, noise_records()[record], seed);
+        for (std::size_t frame = 0; frame < 20; ++frame) {
+            const StandardMaterial* m = mats.get(look.styles[index][frame]);
+            const StandardMaterial* a = alone_mats.get(alone[frame]);
+            ASSERT_TRUE(m && a);
+            EXPECT_EQ(m->base_color, a->base_color) << index << " " << frame;
+            const Image* made = images.get(m->base_color_texture);
+            const Image* expected = alone_images.get(a->base_color_texture);
+            ASSERT_TRUE(made && expected);
+            EXPECT_EQ(made->pixels, expected->pixels) << index << " " << frame;
+        }
+    }
 }
 
 }  // namespace

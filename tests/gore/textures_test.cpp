@@ -86,13 +86,25 @@ TEST(GoreSetup, EveryMatchStartsFromTheSameStateAndTheLooksDifferInTintOnly) {
     EXPECT_EQ(wet->alpha_mode, engine::render::AlphaMode::Blend);
     EXPECT_TRUE(wet->unlit);
     EXPECT_FLOAT_EQ(mats.get(first.splat_looks[0].materials[1])->depth_bias, 1.0f);
+    EXPECT_FLOAT_EQ(mats.get(first.smear_looks[2].materials[0])->depth_bias, 2.0f);
+
+    // Each look holds the image of its own seed, however the images were made.
+    const Images& images = *b.w.resource<Images>();
+    const auto pixels_of = [&](const StainLook& l) {
+        return images.get(mats.get(l.materials[0])->base_color_texture)->pixels;
+    };
+    EXPECT_EQ(pixels_of(first.stain_looks[0]), pool_texture(0x51ab0001u, false).pixels);
+    EXPECT_EQ(pixels_of(first.stain_looks[3]), pool_texture(0x51ab0004u, false).pixels);
+    EXPECT_EQ(pixels_of(first.smear_looks[0]), pool_texture(0xf04d0001u, true).pixels);
+    EXPECT_EQ(pixels_of(first.smear_looks[2]), pool_texture(0xf04d0003u, true).pixels);
+    EXPECT_EQ(pixels_of(first.splat_looks[1]), splat_texture(0x90010002u).pixels);
+    EXPECT_NE(pixels_of(first.stain_looks[0]), pixels_of(first.smear_looks[0]));
 
     // A match's gore moves the state and fills the queue; the next match starts afresh.
     b.stain({0, 0, 0}, {0, 1, 0}, {0, -5, 0}, 0.1f);
     b.gore().stain_budget = 5;
     b.stain({0, 0, 0}, {0, 1, 0}, {0, -5, 0}, 0.1f);
     ASSERT_EQ(b.gore().stains.size(), 1u);
-    const Images& images = *b.w.resource<Images>();
     const auto texture_of = [&](const Gore& g) {
         return images.get(mats.get(g.stain_looks[1].materials[0])->base_color_texture)->pixels;
     };

@@ -5,26 +5,36 @@
 
 #include "fixtures.hpp"
 #include "level/level.hpp"
+#include "nav/detail/systems.hpp"
 #include "phase/phase.hpp"
 
 namespace vorl::nav {
 namespace {
 
-TEST(NavPlugin, TheMatchHasItsGraphOnceItIsBuilt) {
+// An application with the navigation plugin and a match on a 4 x 4 m floor.
+struct FloorMatch {
     engine::App app;
-    app.add_plugins(engine::CorePlugin{}, phase::PhasePlugin{}, NavPlugin{});
-    app.finish_plugins();
-
-    level::Level level;
-    level.map.path = "maps/t/t.kt";
-    for (const test::V corner : {test::V(-200, -200, 0), test::V(200, 200, 100)}) {
-        map::Vertex v;
-        v.position = corner;
-        level.map.vertices.push_back(v);
-    }
     const col::MapCollision collision = test::collision_of(test::open_floor(2));
-    app.insert_resource(level);
-    app.insert_resource(collision);
+
+    FloorMatch() {
+        app.add_plugins(engine::CorePlugin{}, phase::PhasePlugin{}, NavPlugin{});
+        app.finish_plugins();
+        level::Level level;
+        level.map.path = "maps/t/t.kt";
+        for (const test::V corner : {test::V(-200, -200, 0), test::V(200, 200, 100)}) {
+            map::Vertex v;
+            v.position = corner;
+            level.map.vertices.push_back(v);
+        }
+        app.insert_resource(level);
+        app.insert_resource(collision);
+    }
+};
+
+TEST(NavPlugin, TheMatchHasItsGraphOnceItIsBuilt) {
+    FloorMatch m;
+    engine::App& app = m.app;
+    const col::MapCollision& collision = m.collision;
 
     testing::internal::CaptureStderr();
     ASSERT_TRUE(app.world().run_schedule(phase::MatchPostStart{}).ok());
@@ -47,6 +57,36 @@ TEST(NavPlugin, TheMatchHasItsGraphOnceItIsBuilt) {
     // Leaving the match removes it.
     const auto& removed = app.world().resource<phase::MatchScope>()->removed;
     EXPECT_NE(std::find(removed.begin(), removed.end(), engine::type_id<Nav>()), removed.end());
+    EXPECT_NE(std::find(removed.begin(), removed.end(), engine::type_id<NavBuild>()),
+              removed.end());
+}
+
+TEST(NavPlugin, TheGraphStartedWithTheMatchIsTheOneItGets) {
+    FloorMatch m;
+    engine::App& app = m.app;
+    const col::MapCollision& collision = m.collision;
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(app.world().run_schedule(phase::MatchStart{}).ok());
+    EXPECT_TRUE(app.world().contains_resource<NavBuild>());
+    EXPECT_FALSE(app.world().contains_resource<Nav>());
+    // The level may change or go once the build has started.
+    app.world().remove_resource<level::Level>();
+    app.insert_resource(level::Level{});
+    ASSERT_TRUE(app.world().run_schedule(phase::MatchPostStart{}).ok());
+    const std::string log = testing::internal::GetCapturedStderr();
+    const Nav* nav = app.world().resource<Nav>();
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(*nav == build_graph(collision, test::V(-2, 0, -2), test::V(2, 1, 2)));
+    EXPECT_FALSE(app.world().contains_resource<NavBuild>());
+    EXPECT_EQ(log.find("nav: 64 floor nodes built in "), log.rfind("nav: ")) << log;  // once
+
+    // A second set-up with the graph in place starts no build and keeps it.
+    app.world().resource_mut<Nav>()->block(0, 1);
+    ASSERT_TRUE(app.world().run_schedule(phase::MatchStart{}).ok());
+    EXPECT_FALSE(app.world().contains_resource<NavBuild>());
+    ASSERT_TRUE(app.world().run_schedule(phase::MatchPostStart{}).ok());
+    EXPECT_TRUE(app.world().resource<Nav>()->is_blocked(0, 1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "game/game.hpp"
 #include "perf/systems.hpp"
 
 using namespace vorl::perf;
@@ -98,6 +99,46 @@ TEST(PerfReport, SlowFrameLineNamesSchedulesOfAMillisecondAndAssetChanges) {
     }
     EXPECT_EQ(p.period_ms.size(), 2u);
     EXPECT_EQ(p.schedule_ms[0].size(), 2u);
+}
+
+// Before main: the test program has just been loaded.
+const Clock::time_point kLoaded = Clock::now();
+
+TEST(PerfReport, StartUpLineOnceAtTheEndOfTheFirstMatchFrame) {
+    Perf p;
+    p.names = {"StateTransition", "Update", "Last"};
+    const Clock::time_point t0{};
+    using std::chrono::microseconds;
+    p.process_start = t0;
+    p.stamps = {t0 + microseconds(400000), t0 + microseconds(774000), t0 + microseconds(774500),
+                t0 + microseconds(1219500)};
+    EXPECT_EQ(startup_line(p, 819.54f),
+              "[perf] start-up: first match frame drawn 1219.5 ms after the process started "
+              "(entry frame 819.5 ms: StateTransition=374.0 Last=445.0)");
+
+    // The system's record of the start: before this program's first code ran, by no more than
+    // loading it takes (the record is to a 10 ms tick).
+    const Clock::time_point start = process_start(Clock::time_point{});
+    EXPECT_LE(start, kLoaded + std::chrono::milliseconds(10));
+    EXPECT_GT(start, kLoaded - std::chrono::seconds(30));
+
+    // Measured at boundary 0: the line follows the first frame a match was on, and only that.
+    engine::World w;
+    p = Perf{};
+    p.names = {"Update"};
+    p.schedule_ms.resize(1);
+    p.stamps.assign(2, Clock::now());
+    p.process_start = Clock::now() - std::chrono::seconds(1);
+    auto lines_of_a_frame = [&](bool match) {
+        if (match) w.insert_resource(vorl::game::Settings{});
+        p.last_start = Clock::now() - std::chrono::milliseconds(5);
+        testing::internal::CaptureStderr();
+        stamp(p, w, 0);
+        return testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(lines_of_a_frame(false), "");
+    EXPECT_EQ(lines_of_a_frame(true).rfind("[perf] start-up: first match frame drawn 1", 0), 0u);
+    EXPECT_EQ(lines_of_a_frame(true), "");
 }
 
 TEST(PerfPlugin, WrapsTheMainSchedulesOnlyWithFrameTimes) {
