@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 #include "engine/audio/audio.hpp"
 #include "engine/render/render.hpp"
@@ -35,6 +37,9 @@ std::string short_name(const ScheduleLabel& label) {
 }  // namespace
 
 Clock::time_point process_start(Clock::time_point fallback) {
+#ifndef __linux__
+    return fallback;  // elsewhere the process's own start is the probes' first stamp
+#else
     // Field 22 of /proc/self/stat is the start in clock ticks after boot; the name in field 2
     // may hold spaces, so the fields are counted after its closing parenthesis.
     std::ifstream file("/proc/self/stat");
@@ -55,6 +60,7 @@ Clock::time_point process_start(Clock::time_point fallback) {
                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(age_s));
     }
     return fallback;
+#endif
 }
 
 double process_cpu_ms() {
