@@ -160,6 +160,8 @@ struct Bloom {
 // Colour fringes towards the edges, before tonemapping.
 struct ChromaticAberration {
     float intensity = 0.02f;  // largest shift, in picture widths
+    // The most taps along a pixel's line to the centre; a shorter line takes one a texel, at
+    // least two.
     uint32_t max_samples = 8;
 };
 

@@ -1,4 +1,5 @@
 // Headless renders checked by pixel values at chosen points.
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <optional>
 
@@ -731,10 +732,11 @@ TEST(Render, PostEffectsOnTheTonemappedPicture) {
 }
 
 // Chromatic aberration with sharpening, worked out on the processor from the scene's two
-// colours: every texel the aberrated picture (eight taps along the line to the centre, red
-// weighted at the near end, blue at the far one), then the sharpening of its luminance from
-// four aberrated neighbours. A neighbour read from the picture before the aberration, or the
-// aberration applied twice or not at all, moves the fringes by several levels.
+// colours: every texel the aberrated picture (taps along the line to the centre, one a texel of
+// its length, at least two and at most eight, red weighted at the near end, blue at the far
+// one), then the sharpening of its luminance from four aberrated neighbours. A neighbour read
+// from the picture before the aberration, the aberration applied twice or not at all, or always
+// eight taps, moves the fringes by several levels.
 TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
     constexpr int kSize = 32;
     TextureId target = make_target(kSize, kSize);
@@ -769,9 +771,10 @@ TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
     auto aberrated = [&](int x, int y) {
         const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / float(kSize);
         const glm::vec2 dir = (at - 0.5f) * 2.0f * 0.3f;
+        const int n = std::clamp(int(std::ceil(glm::length(dir * float(kSize)))), 2, 8);
         glm::vec3 sum(0), weight(0);
-        for (int i = 0; i < 8; ++i) {
-            const float t = (float(i) + 0.5f) / 8.0f;
+        for (int i = 0; i < n; ++i) {
+            const float t = (float(i) + 0.5f) / float(n);
             const glm::vec3 ramp(1 - t, 1 - std::abs(2 * t - 1), t);
             sum += bilinear(at - dir * t) * ramp;
             weight += ramp;

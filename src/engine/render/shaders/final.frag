@@ -102,11 +102,13 @@ vec3 curve(vec3 c) {
 }
 
 // Samples spread along the line to the centre, red weighted at one end and blue at the other
-// (never on a multisampled picture, which is read in whole texels only).
+// (never on a multisampled picture, which is read in whole texels only): as many as the line is
+// long in texels, so that they lie at most a texel apart and the filter covers the gaps, at
+// least two (the ramp's two ends) and at most ca_samples.
 #ifndef SAMPLES
-vec3 aberrated(vec2 at) {
+vec3 aberrated(vec2 at, vec2 size) {
     vec2 dir = (at - vec2(0.5)) * 2.0 * ca_intensity;
-    int n = clamp(ca_samples, 2, 32);
+    int n = clamp(int(ceil(length(dir * size))), 2, clamp(ca_samples, 2, 32));
     vec3 sum = vec3(0.0), weight = vec3(0.0);
     for (int i = 0; i < n; ++i) {
         float t = (float(i) + 0.5) / float(n);
@@ -205,7 +207,7 @@ vec4 texel_at(ivec2 p) {
 // The picture's colour at a texel (aberrated when asked for).
 vec3 source(ivec2 p, vec2 size) {
 #if defined(ABERRATION) && !defined(SAMPLES)
-    if (ca_intensity > 0.0) return aberrated((vec2(p) + 0.5) / size);
+    if (ca_intensity > 0.0) return aberrated((vec2(p) + 0.5) / size, size);
 #endif
     return texel_at(p).rgb;
 }
@@ -214,7 +216,8 @@ vec3 source(ivec2 p, vec2 size) {
 void main() {
     ivec2 size = textureSize(screen, 0);
     ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
-    out_color = vec4(aberrated((vec2(p) + 0.5) / vec2(size)), texelFetch(screen, p, 0).a);
+    vec2 wide = vec2(size);
+    out_color = vec4(aberrated((vec2(p) + 0.5) / wide, wide), texelFetch(screen, p, 0).a);
 }
 #else
 void main() {
