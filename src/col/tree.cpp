@@ -211,7 +211,7 @@ MapCollision build(std::span<const Face> faces) {
         const float len = glm::length(cross);
         // No area, or so large that the normal overflows: nothing can touch it sensibly.
         if (!(len > 1e-10f) || !std::isfinite(len)) continue;
-        tris.push_back(Tri{f.a, f.b, f.c, cross / len});
+        tris.push_back(make_tri(f.a, f.b, f.c, cross / len));
     }
 
     MapCollision collision;

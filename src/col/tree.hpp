@@ -22,7 +22,26 @@ namespace vorl::col {
 struct Tri {
     glm::vec3 a, b, c;
     glm::vec3 n;
+    // The edges side by side for the closest-point test that runs the three at once: per axis,
+    // lanes 0-2 hold the starts a, b, c and the edges b - a, c - b, a - c; lane 3 is unused.
+    alignas(16) float edge_from[3][4];
+    float edge_along[3][4];
+    float edge_length2[4];  // dot(edge, edge), as the test would work it out
 };
+
+inline Tri make_tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
+    Tri t{a, b, c, n, {}, {}, {}};
+    const glm::vec3 from[3] = {a, b, c};
+    const glm::vec3 along[3] = {b - a, c - b, a - c};
+    for (int e = 0; e < 3; ++e) {
+        for (int axis = 0; axis < 3; ++axis) {
+            t.edge_from[axis][e] = from[e][axis];
+            t.edge_along[axis][e] = along[e][axis];
+        }
+        t.edge_length2[e] = glm::dot(along[e], along[e]);
+    }
+    return t;
+}
 
 // A binary tree node, only used while building. count > 0: a leaf over
 // tris[first .. first + count); count == 0: children at first and first + 1.
