@@ -20,8 +20,9 @@ constexpr float contact_gap = 1e-5f;  // a gap this small counts as touching
 constexpr float tie = 1e-4f;          // contacts this close count as simultaneous
 constexpr int max_steps = 24;
 
-// Closest point of triangle abc to p (barycentric regions).
-glm::vec3 closest_on_triangle(glm::vec3 p, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+// Closest point of the triangle to p (barycentric regions).
+glm::vec3 closest_on_triangle(const glm::vec3& p, const Tri& t) {
+    const glm::vec3 &a = t.a, &b = t.b, &c = t.c;
     const glm::vec3 ab = b - a, ac = c - a, ap = p - a;
     const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
     if (d1 <= 0.0f && d2 <= 0.0f) return a;
@@ -149,7 +150,7 @@ bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3&
                               glm::vec3& on_tri) {
     if (p == q) {
         on_seg = p;
-        on_tri = closest_on_triangle(p, t.a, t.b, t.c);
+        on_tri = closest_on_triangle(p, t);
         return on_seg != on_tri;
     }
     const float dp = glm::dot(t.n, p - t.a), dq = glm::dot(t.n, q - t.a);
@@ -173,8 +174,8 @@ bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3&
             on_tri = f;
         }
     };
-    consider(p, closest_on_triangle(p, t.a, t.b, t.c));
-    consider(q, closest_on_triangle(q, t.a, t.b, t.c));
+    consider(p, closest_on_triangle(p, t));
+    consider(q, closest_on_triangle(q, t));
 #if defined(__SSE__)
     const glm::vec3 axis = q - p;
     if (glm::dot(axis, axis) > 1e-12f) {
