@@ -188,7 +188,20 @@ void walk(const Tree& tree, glm::vec3 origin, glm::vec3 dir, glm::vec3 pad, floa
             }
             hits[k] = {n.child[l], n.count[l], t0[l]};
         }
-        for (int k = 0; k + 1 < hit_count; ++k) stack[top++] = hits[k];
+        // All but the nearest go on the stack, far first (as a switch: a loop becomes a call).
+        switch (hit_count) {
+            case 4:
+                stack[top++] = hits[0];
+                [[fallthrough]];
+            case 3:
+                stack[top++] = hits[hit_count - 3];
+                [[fallthrough]];
+            case 2:
+                stack[top++] = hits[hit_count - 2];
+                break;
+            default:
+                break;
+        }
         e = hits[hit_count - 1];
         have = true;
     }
