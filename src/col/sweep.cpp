@@ -20,8 +20,9 @@ constexpr float contact_gap = 1e-5f;  // a gap this small counts as touching
 constexpr float tie = 1e-4f;          // contacts this close count as simultaneous
 constexpr int max_steps = 24;
 
-// Closest point of triangle abc to p (barycentric regions).
-glm::vec3 closest_on_triangle(glm::vec3 p, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+// Closest point of the triangle to p (barycentric regions).
+glm::vec3 closest_on_triangle(const glm::vec3& p, const Tri& t) {
+    const glm::vec3 &a = t.a, &b = t.b, &c = t.c;
     const glm::vec3 ab = b - a, ac = c - a, ap = p - a;
     const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
     if (d1 <= 0.0f && d2 <= 0.0f) return a;
@@ -77,12 +78,79 @@ void closest_on_segments(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2,
     c2 = p2 + d2 * t;
 }
 
+#if defined(__SSE__)
+// closest_on_segments() of the segment p + axis * s against the face's three edges at once, one
+// edge a lane, with the same operations in the same order as one edge alone; its branches become
+// selections between values all worked out. Only for dot(axis, axis) > 1e-12.
+struct EdgePoints {
+    alignas(16) float seg[3][4];  // per axis: the closest point on the segment, an edge a lane
+    alignas(16) float tri[3][4];  // the closest point on that edge
+    alignas(16) float d2[4];      // their squared distance
+};
+
+void closest_on_edges(glm::vec3 p, glm::vec3 axis, const Tri& t, EdgePoints& out) {
+    const auto select = [](__m128 mask, __m128 yes, __m128 no) {
+        return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+    };
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    // std::clamp(v, 0, 1): v < 0 ? 0 : (1 < v ? 1 : v).
+    const auto clamp01 = [&](__m128 v) {
+        const __m128 low = select(_mm_cmplt_ps(v, zero), zero, v);
+        return select(_mm_cmplt_ps(one, low), one, low);
+    };
+    const auto dot = [](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+    };
+    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+    const __m128 dx = _mm_set1_ps(axis.x), dy = _mm_set1_ps(axis.y), dz = _mm_set1_ps(axis.z);
+    const __m128 a = _mm_set1_ps(glm::dot(axis, axis));
+    const __m128 fx = _mm_load_ps(t.edge_from[0]), fy = _mm_load_ps(t.edge_from[1]),
+                 fz = _mm_load_ps(t.edge_from[2]);
+    const __m128 gx = _mm_load_ps(t.edge_along[0]), gy = _mm_load_ps(t.edge_along[1]),
+                 gz = _mm_load_ps(t.edge_along[2]);
+    const __m128 e = _mm_load_ps(t.edge_length2);
+
+    const __m128 rx = _mm_sub_ps(px, fx), ry = _mm_sub_ps(py, fy), rz = _mm_sub_ps(pz, fz);
+    const __m128 f = dot(gx, gy, gz, rx, ry, rz);
+    const __m128 c = dot(dx, dy, dz, rx, ry, rz);
+    const __m128 b = dot(dx, dy, dz, gx, gy, gz);
+    const __m128 denom = _mm_sub_ps(_mm_mul_ps(a, e), _mm_mul_ps(b, b));
+    const __m128 inner = clamp01(_mm_div_ps(_mm_sub_ps(_mm_mul_ps(b, f), _mm_mul_ps(c, e)), denom));
+    const __m128 s_free = select(_mm_cmpgt_ps(denom, zero), inner, zero);
+    const __m128 t_free = _mm_div_ps(_mm_add_ps(_mm_mul_ps(b, s_free), f), e);
+    // Past the edge's start or end: the segment's point nearest that end.
+    const __m128 s_start = clamp01(_mm_div_ps(_mm_xor_ps(c, _mm_set1_ps(-0.0f)), a));
+    const __m128 s_end = clamp01(_mm_div_ps(_mm_sub_ps(b, c), a));
+    const __m128 before = _mm_cmplt_ps(t_free, zero);
+    const __m128 after = _mm_cmpgt_ps(t_free, one);
+    __m128 s = select(before, s_start, select(after, s_end, s_free));
+    __m128 tt = select(before, zero, select(after, one, t_free));
+    // A point-like edge: the segment's point nearest its start.
+    const __m128 point = _mm_cmple_ps(e, _mm_set1_ps(1e-12f));
+    s = select(point, s_start, s);
+    tt = select(point, zero, tt);
+
+    const __m128 sx = _mm_add_ps(px, _mm_mul_ps(dx, s)), sy = _mm_add_ps(py, _mm_mul_ps(dy, s)),
+                 sz = _mm_add_ps(pz, _mm_mul_ps(dz, s));
+    const __m128 ex = _mm_add_ps(fx, _mm_mul_ps(gx, tt)), ey = _mm_add_ps(fy, _mm_mul_ps(gy, tt)),
+                 ez = _mm_add_ps(fz, _mm_mul_ps(gz, tt));
+    const __m128 wx = _mm_sub_ps(sx, ex), wy = _mm_sub_ps(sy, ey), wz = _mm_sub_ps(sz, ez);
+    _mm_store_ps(out.seg[0], sx);
+    _mm_store_ps(out.seg[1], sy);
+    _mm_store_ps(out.seg[2], sz);
+    _mm_store_ps(out.tri[0], ex);
+    _mm_store_ps(out.tri[1], ey);
+    _mm_store_ps(out.tri[2], ez);
+    _mm_store_ps(out.d2, dot(wx, wy, wz, wx, wy, wz));
+}
+#endif
+
 // Closest points of segment pq and the triangle; false when the segment pierces it.
 bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3& on_seg,
                               glm::vec3& on_tri) {
     if (p == q) {
         on_seg = p;
-        on_tri = closest_on_triangle(p, t.a, t.b, t.c);
+        on_tri = closest_on_triangle(p, t);
         return on_seg != on_tri;
     }
     const float dp = glm::dot(t.n, p - t.a), dq = glm::dot(t.n, q - t.a);
@@ -95,6 +163,7 @@ bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3&
                 return false;
         }
     }
+    // The five candidates in order; the first of the nearest wins.
     float best = 3.4028235e38f;
     const auto consider = [&](glm::vec3 s, glm::vec3 f) {
         const glm::vec3 d = s - f;
@@ -105,8 +174,23 @@ bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3&
             on_tri = f;
         }
     };
-    consider(p, closest_on_triangle(p, t.a, t.b, t.c));
-    consider(q, closest_on_triangle(q, t.a, t.b, t.c));
+    consider(p, closest_on_triangle(p, t));
+    consider(q, closest_on_triangle(q, t));
+#if defined(__SSE__)
+    const glm::vec3 axis = q - p;
+    if (glm::dot(axis, axis) > 1e-12f) {
+        EdgePoints e;
+        closest_on_edges(p, axis, t, e);
+        for (int l = 0; l < 3; ++l) {
+            if (e.d2[l] < best) {
+                best = e.d2[l];
+                on_seg = glm::vec3(e.seg[0][l], e.seg[1][l], e.seg[2][l]);
+                on_tri = glm::vec3(e.tri[0][l], e.tri[1][l], e.tri[2][l]);
+            }
+        }
+        return best > 0.0f;
+    }
+#endif
     const glm::vec3 edges[3][2] = {{t.a, t.b}, {t.b, t.c}, {t.c, t.a}};
     for (const auto& e : edges) {
         glm::vec3 s, f;

@@ -148,10 +148,11 @@ void collapse(const std::vector<Node>& bin, std::vector<Node4, LineAllocator<Nod
     };
     const auto empty_node = [] {
         Node4 w{};
-        for (int l = 0; l < 4; ++l) {
-            w.min_x[l] = w.min_y[l] = w.min_z[l] = 3.4028235e38f;
-            w.max_x[l] = w.max_y[l] = w.max_z[l] = -3.4028235e38f;
-        }
+        for (int axis = 0; axis < 3; ++axis)
+            for (int l = 0; l < 4; ++l) {
+                w.plane[0][axis][l] = 3.4028235e38f;
+                w.plane[1][axis][l] = -3.4028235e38f;
+            }
         return w;
     };
     out.reserve(bin.size() / 2 + 1);
@@ -182,12 +183,10 @@ void collapse(const std::vector<Node>& bin, std::vector<Node4, LineAllocator<Nod
         for (int l = 0; l < used; ++l) {
             const Node& c = bin[lanes[l]];
             Node4& w = out[job.wide];
-            w.min_x[l] = c.min.x;
-            w.min_y[l] = c.min.y;
-            w.min_z[l] = c.min.z;
-            w.max_x[l] = c.max.x;
-            w.max_y[l] = c.max.y;
-            w.max_z[l] = c.max.z;
+            for (int axis = 0; axis < 3; ++axis) {
+                w.plane[0][axis][l] = c.min[axis];
+                w.plane[1][axis][l] = c.max[axis];
+            }
             w.count[l] = c.count;
             if (c.count > 0) {
                 w.child[l] = c.first;
@@ -212,7 +211,7 @@ MapCollision build(std::span<const Face> faces) {
         const float len = glm::length(cross);
         // No area, or so large that the normal overflows: nothing can touch it sensibly.
         if (!(len > 1e-10f) || !std::isfinite(len)) continue;
-        tris.push_back(Tri{f.a, f.b, f.c, cross / len});
+        tris.push_back(make_tri(f.a, f.b, f.c, cross / len));
     }
 
     MapCollision collision;

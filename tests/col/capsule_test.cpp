@@ -137,6 +137,39 @@ TEST(ColCapsule, SteepSlopeIsNotClimbedAndReportsItsNormal) {
     EXPECT_LT(m.wall_normal.x, 0.0f);
 }
 
+// A capsule walking into a lone face's edge, or past its end onto a corner, with the face's
+// corners in every order (each edge in each place and both ways along it). Its side meets the
+// edge at its own radius and stops there, and the first contact's normal points from the touched
+// point to the axis. The edge slopes, so its two ends lie at different heights.
+TEST(ColCapsule, ItsSideMeetsAFacesEdgesAndCorners) {
+    const V a(1, 0.8f, -1), b(1, 1.2f, 1), c(3, 1, 0);
+    const V orders[6][3] = {{a, b, c}, {b, c, a}, {c, a, b}, {c, b, a}, {b, a, c}, {a, c, b}};
+    struct Case {
+        const char* name;
+        float z;          // the walk's line
+        V touched;        // the point met, at the axis' height there
+        bool along_edge;  // met inside the edge: the stop is known too
+    };
+    const Case cases[] = {
+        {"inside the edge", 0.0f, V(1, 1.0f, 0), true},
+        {"past the edge's high end", 1.2f, b, false},
+        {"past the edge's low end", -1.2f, a, false},
+    };
+    for (const auto& order : orders) {
+        std::vector<Face> faces{{order[0], order[1], order[2]}};
+        const MapCollision col = build(faces);
+        for (const Case& k : cases) {
+            const CapsuleMove m = move_capsule(col, V(0, 0, k.z), V(1.5f, 0, 0), r, h);
+            const float side = k.z - k.touched.z;
+            const V axis(k.touched.x - std::sqrt(r * r - side * side), k.touched.y, k.z);
+            const V normal = (axis - k.touched) / r;
+            ASSERT_TRUE(m.hit_wall) << k.name;
+            EXPECT_NEAR(glm::distance(m.wall_normal, normal), 0.0f, 2e-3f) << k.name;
+            if (k.along_edge) EXPECT_NEAR(m.feet.x, 1 - r, 3e-3f) << k.name;
+        }
+    }
+}
+
 TEST(ColCapsule, BadInputLeavesTheFeet) {
     std::vector<Face> faces;
     flat(faces);
