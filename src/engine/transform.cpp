@@ -168,7 +168,7 @@ template <class Roots>
 void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots, bool sorted) {
     const std::uint32_t last = s.run - 1;
     s.roots.clear();
-    for (Entity e : roots) {
+    roots.each([&](Entity e) {
         if (e.index >= s.root_run.size()) {
             s.root_run.resize(e.index + 1, 0);
             s.root_id.resize(e.index + 1, Entity::null());
@@ -177,7 +177,7 @@ void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots, boo
         s.root_run[e.index] = s.run;
         s.root_id[e.index] = e;
         if (worth_a_visit(s, e)) s.roots.push_back(e);
-    }
+    });
     if (!sorted) return;
     std::sort(s.roots.begin(), s.roots.end(),
               [](Entity a, Entity b) { return a.bits() < b.bits(); });
@@ -265,8 +265,8 @@ void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots,
                           Commands commands) {
     Propagation& s = *state;
     begin_run(s);
-    for (auto [e, parent] : moved) mark_dirty(s, parents, e, parent);
-    for (auto [e, parent] : moved_under) mark_dirty(s, parents, e, &parent);
+    moved.each([&](Entity e, const Parent* parent) { mark_dirty(s, parents, e, parent); });
+    moved_under.each([&](Entity e, const Parent& parent) { mark_dirty(s, parents, e, &parent); });
     for (Entity e : fresh) mark_dirty(s, parents, e);
     note_roots(s, parents, roots, !fresh.empty());
     for (Entity e : s.roots) propagate_down(nodes, commands, s, e, glm::mat4(1.0f));
@@ -280,8 +280,8 @@ void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots
                           Commands commands) {
     Propagation& s = *state;
     begin_run(s);
-    for (auto [e, parent] : shown) mark_dirty(s, parents, e, parent);
-    for (auto [e, parent] : moved_under) mark_dirty(s, parents, e, &parent);
+    shown.each([&](Entity e, const Parent* parent) { mark_dirty(s, parents, e, parent); });
+    moved_under.each([&](Entity e, const Parent& parent) { mark_dirty(s, parents, e, &parent); });
     for (Entity e : fresh) mark_dirty(s, parents, e);
     note_roots(s, parents, roots, !fresh.empty());
     for (Entity e : s.roots) visibility_down(nodes, commands, s, e, true, false);
