@@ -5,6 +5,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/detail/core_systems.hpp"
+#include "engine/detail/world_matrix.hpp"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace engine {
 
@@ -54,6 +59,53 @@ Transform GlobalTransform::to_transform() const {
 }  // namespace engine
 
 namespace engine::detail {
+
+glm::mat4 world_matrix(const glm::mat4& parent, const Transform& local) {
+    // The local matrix's columns as Transform::matrix makes them: the rotation's, each scaled by
+    // its axis's scale (the fourth entry too: 0 times the scale, which may be -0), and the
+    // translation.
+    const glm::mat3 r = glm::mat3_cast(local.rotation);
+    const glm::vec3 s = local.scale, t = local.translation;
+    glm::mat4 out;
+#if defined(__SSE__)
+    const __m128 column[4] = {
+        _mm_mul_ps(_mm_setr_ps(r[0][0], r[0][1], r[0][2], 0.0f), _mm_set1_ps(s.x)),
+        _mm_mul_ps(_mm_setr_ps(r[1][0], r[1][1], r[1][2], 0.0f), _mm_set1_ps(s.y)),
+        _mm_mul_ps(_mm_setr_ps(r[2][0], r[2][1], r[2][2], 0.0f), _mm_set1_ps(s.z)),
+        _mm_setr_ps(t.x, t.y, t.z, 1.0f),
+    };
+    // Each column of the product: the parent's columns times the local column's entries, added
+    // from the first to the last, as glm's operator* adds them; one lane per row.
+    const __m128 p0 = _mm_loadu_ps(&parent[0][0]), p1 = _mm_loadu_ps(&parent[1][0]);
+    const __m128 p2 = _mm_loadu_ps(&parent[2][0]), p3 = _mm_loadu_ps(&parent[3][0]);
+    for (int c = 0; c < 4; ++c) {
+        const __m128 l = column[c];
+        __m128 sum = _mm_mul_ps(p0, _mm_shuffle_ps(l, l, _MM_SHUFFLE(0, 0, 0, 0)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(p1, _mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 1, 1, 1))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(p2, _mm_shuffle_ps(l, l, _MM_SHUFFLE(2, 2, 2, 2))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(p3, _mm_shuffle_ps(l, l, _MM_SHUFFLE(3, 3, 3, 3))));
+        _mm_storeu_ps(&out[c][0], sum);
+    }
+#else
+    const glm::vec4 column[4] = {glm::vec4(r[0], 0.0f) * s.x, glm::vec4(r[1], 0.0f) * s.y,
+                                 glm::vec4(r[2], 0.0f) * s.z, glm::vec4(t, 1.0f)};
+    for (int c = 0; c < 4; ++c)
+        out[c] = parent[0] * column[c][0] + parent[1] * column[c][1] + parent[2] * column[c][2] +
+                 parent[3] * column[c][3];
+#endif
+    return out;
+}
+
+bool same_matrix(const glm::mat4& a, const glm::mat4& b) {
+#if defined(__SSE__)
+    __m128 all = _mm_cmpeq_ps(_mm_loadu_ps(&a[0][0]), _mm_loadu_ps(&b[0][0]));
+    for (int c = 1; c < 4; ++c)
+        all = _mm_and_ps(all, _mm_cmpeq_ps(_mm_loadu_ps(&a[c][0]), _mm_loadu_ps(&b[c][0])));
+    return _mm_movemask_ps(all) == 0xf;
+#else
+    return a == b;
+#endif
+}
 
 namespace {
 
@@ -116,7 +168,7 @@ template <class Roots>
 void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots, bool sorted) {
     const std::uint32_t last = s.run - 1;
     s.roots.clear();
-    for (Entity e : roots) {
+    roots.each([&](Entity e) {
         if (e.index >= s.root_run.size()) {
             s.root_run.resize(e.index + 1, 0);
             s.root_id.resize(e.index + 1, Entity::null());
@@ -125,37 +177,54 @@ void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots, boo
         s.root_run[e.index] = s.run;
         s.root_id[e.index] = e;
         if (worth_a_visit(s, e)) s.roots.push_back(e);
-    }
+    });
     if (!sorted) return;
     std::sort(s.roots.begin(), s.roots.end(),
               [](Entity a, Entity b) { return a.bits() < b.bits(); });
 }
 
 using Nodes = Query<const Transform*, GlobalTransform*, const Children*>;
-// Below a dirty node everything is recomputed; elsewhere only the way to a dirty node is walked.
-void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Entity e,
-                    const glm::mat4& parent, bool recompute) {
+// Below a dirty node every matrix is made again; a node without a Transform hands its parent's
+// matrix on.
+void recompute_down(Nodes& nodes, Commands& commands, Entity e, const glm::mat4& parent) {
     auto node = nodes.get(e);
     if (!node) return;
     auto [t, g, children] = *node;
     read_ahead(children);
-    recompute = recompute || marked(s.dirty, e, s.run);
+    if (!t) {
+        if (children)
+            for (Entity k : children->list) recompute_down(nodes, commands, k, parent);
+        return;
+    }
+    const glm::mat4 m = world_matrix(parent, *t);
+    if (!g)
+        commands.entity(e).insert(GlobalTransform{m});
+    else if (!same_matrix(g.get().matrix, m))
+        g->matrix = m;  // marks a change only where the matrix differs
+    if (children)
+        for (Entity k : children->list) recompute_down(nodes, commands, k, m);
+}
+
+// Above the dirty nodes only the way to them is walked, on the matrices the nodes hold.
+void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Entity e,
+                    const glm::mat4& parent) {
+    if (marked(s.dirty, e, s.run)) return recompute_down(nodes, commands, e, parent);
+    auto node = nodes.get(e);
+    if (!node) return;
+    auto [t, g, children] = *node;
+    read_ahead(children);
     glm::mat4 m = parent;
     if (t) {
-        if (recompute || !g) {
-            m = parent * t->matrix();
-            if (!g)
-                commands.entity(e).insert(GlobalTransform{m});
-            else if (g.get().matrix != m)
-                g->matrix = m;
+        if (!g) {
+            m = world_matrix(parent, *t);
+            commands.entity(e).insert(GlobalTransform{m});
         } else {
             m = g.get().matrix;
         }
     }
     if (children)
         for (Entity k : children->list)
-            if (recompute || worth_a_visit(s, k))
-                propagate_down(nodes, commands, s, k, m, recompute);
+            if (worth_a_visit(s, k)) propagate_down(nodes, commands, s, k, m);
 }
 
 using Seen = Query<const Visibility*, InheritedVisibility*, const Children*>;
@@ -196,11 +265,11 @@ void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots,
                           Commands commands) {
     Propagation& s = *state;
     begin_run(s);
-    for (auto [e, parent] : moved) mark_dirty(s, parents, e, parent);
-    for (auto [e, parent] : moved_under) mark_dirty(s, parents, e, &parent);
+    moved.each([&](Entity e, const Parent* parent) { mark_dirty(s, parents, e, parent); });
+    moved_under.each([&](Entity e, const Parent& parent) { mark_dirty(s, parents, e, &parent); });
     for (Entity e : fresh) mark_dirty(s, parents, e);
     note_roots(s, parents, roots, !fresh.empty());
-    for (Entity e : s.roots) propagate_down(nodes, commands, s, e, glm::mat4(1.0f), false);
+    for (Entity e : s.roots) propagate_down(nodes, commands, s, e, glm::mat4(1.0f));
 }
 
 void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots, Seen nodes,
@@ -211,8 +280,8 @@ void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots
                           Commands commands) {
     Propagation& s = *state;
     begin_run(s);
-    for (auto [e, parent] : shown) mark_dirty(s, parents, e, parent);
-    for (auto [e, parent] : moved_under) mark_dirty(s, parents, e, &parent);
+    shown.each([&](Entity e, const Parent* parent) { mark_dirty(s, parents, e, parent); });
+    moved_under.each([&](Entity e, const Parent& parent) { mark_dirty(s, parents, e, &parent); });
     for (Entity e : fresh) mark_dirty(s, parents, e);
     note_roots(s, parents, roots, !fresh.empty());
     for (Entity e : s.roots) visibility_down(nodes, commands, s, e, true, false);

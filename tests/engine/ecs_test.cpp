@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include "engine/detail/core_systems.hpp"
+#include "engine/detail/world_matrix.hpp"
 #include "engine/ecs.hpp"
 
 using namespace engine;
@@ -449,6 +453,67 @@ TEST(Transform, EachNodeOfAWideTreeFollowsItsOwnParent) {
     expect_fresh("a node added under a settled branch while the other root moved");
     set_parent(w, b1, a2);
     expect_fresh("a branch moved to the other tree");
+}
+
+// Propagation's world matrix is the parent's times the local matrix to the bit, for rotations,
+// scales (negative, zero, mixed), translations and parents of every kind; and the matrix is
+// written, and marked changed, only where it differs (as glm compares: -0 equals 0).
+TEST(Transform, WorldMatricesAreTheProductToTheBitAndMarkedOnlyWhenTheyDiffer) {
+    const glm::quat turned = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, -2, 3)));
+    const glm::quat unnormal(0.9f, -0.3f, 0.2f, 0.6f);
+    Transform mirrored = Transform::from_xyz(-0.0f, 3, -7.25f);
+    mirrored.rotation = turned;
+    mirrored.scale = {-1.5f, 2, 0.25f};
+    Transform flat = Transform::from_xyz(1e-20f, -1e20f, 5);
+    flat.rotation = unnormal;
+    flat.scale = {0, -0.0f, 3};
+    const Transform locals[] = {Transform{}, Transform::from_xyz(1, 2, 3),
+                                Transform::from_rotation(turned), mirrored, flat};
+    glm::mat4 sheared(1.0f);
+    sheared[1][0] = 0.3f;
+    sheared[2][1] = -0.0f;
+    sheared[3] = glm::vec4(4, -5, 6, 1);
+    const glm::mat4 parents[] = {glm::mat4(1.0f), mirrored.matrix(), flat.matrix(), sheared};
+    for (std::size_t p = 0; p < std::size(parents); ++p)
+        for (std::size_t l = 0; l < std::size(locals); ++l) {
+            const glm::mat4 want = parents[p] * locals[l].matrix();
+            const glm::mat4 have = detail::world_matrix(parents[p], locals[l]);
+            EXPECT_EQ(std::memcmp(&want, &have, sizeof want), 0)
+                << "parent " << p << ", local " << l;
+        }
+    glm::mat4 zero_signs = sheared;
+    zero_signs[2][1] = 0.0f;
+    glm::mat4 nan = sheared;
+    nan[3][2] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(detail::same_matrix(sheared, zero_signs));
+    EXPECT_FALSE(detail::same_matrix(nan, nan));
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            glm::mat4 off = sheared;
+            off[c][r] += 1.0f;
+            EXPECT_FALSE(detail::same_matrix(sheared, off)) << "column " << c << ", row " << r;
+        }
+
+    // A parent moved and moved back between two runs: its children's matrices are the same
+    // and stay unmarked; a child moved is marked.
+    World w;
+    const SystemId transforms = w.register_system_box(make_system(&detail::propagate_transforms));
+    const Entity root = w.spawn(mirrored), still = w.spawn(flat), moved = w.spawn(Transform{});
+    set_parent(w, still, root);
+    set_parent(w, moved, root);
+    ASSERT_TRUE(w.run_system(transforms));
+    w.increment_change_tick();
+    const Tick before = w.change_tick();
+    w.get_mut<Transform>(root)->translation.x = 1;
+    w.get_mut<Transform>(root)->translation.x = -0.0f;
+    w.get_mut<Transform>(moved)->translation.y = 2;
+    ASSERT_TRUE(w.run_system(transforms));
+    const TypeId global = type_id<GlobalTransform>();
+    EXPECT_FALSE(tick_newer(*w.changed_tick(root, global), before - 1));
+    EXPECT_FALSE(tick_newer(*w.changed_tick(still, global), before - 1));
+    EXPECT_TRUE(tick_newer(*w.changed_tick(moved, global), before - 1));
+    const glm::mat4 want = mirrored.matrix() * Transform::from_xyz(0, 2, 0).matrix();
+    EXPECT_EQ(std::memcmp(&want, &w.get<GlobalTransform>(moved)->matrix, sizeof want), 0);
 }
 
 // The world matrices a run adds by command come in the order of the roots' ids, whatever order
