@@ -98,55 +98,53 @@ std::vector<FloatTap> float_taps(uint32_t from, uint32_t to) {
     return out;
 }
 
-std::vector<uint8_t> next_srgb_level(const std::vector<uint8_t>& above, uint32_t width,
-                                     uint32_t height, uint32_t to_width, uint32_t to_height) {
-    static const std::array<float, 256> decoding = srgb_decoding();
-    const std::vector<FloatTap> xs = float_taps(width, to_width),
-                                ys = float_taps(height, to_height);
-    std::vector<uint8_t> out(size_t(to_width) * to_height * 4);
-    for (uint32_t y = 0; y < to_height; ++y) {
-        const uint8_t* top = above.data() + size_t(ys[y].left) * width * 4;
-        const uint8_t* bottom = above.data() + size_t(ys[y].right) * width * 4;
-        uint8_t* row = out.data() + size_t(y) * to_width * 4;
-        for (uint32_t x = 0; x < to_width; ++x) {
-            const FloatTap& t = xs[x];
-            for (uint32_t c = 0; c < 4; ++c) {
-                const auto value = [&](const uint8_t* r, uint32_t i) {
-                    const uint8_t v = r[i * 4 + c];
-                    return c == 3 ? float(v) * (1.0f / 255.0f) : decoding[v];
-                };
-                const auto mix = [](float a, float b, float w) { return std::fma(w, b - a, a); };
-                const float upper = mix(value(top, t.left), value(top, t.right), t.weight);
-                const float lower = mix(value(bottom, t.left), value(bottom, t.right), t.weight);
-                const float v = mix(upper, lower, ys[y].weight);
-                row[x * 4 + c] = c == 3 ? encode_unorm(v) : encode_srgb(v);
-            }
-        }
+// A level of `xs` by `ys` texels from the one above (`width` texels a row): each byte is
+// `texel(row above, row below, its column's tap, its row's tap, channel)`.
+template <class Tap, class Texel>
+std::vector<uint8_t> resample(const std::vector<uint8_t>& above, uint32_t width,
+                              const std::vector<Tap>& xs, const std::vector<Tap>& ys,
+                              const Texel& texel) {
+    std::vector<uint8_t> out(xs.size() * ys.size() * 4);
+    uint8_t* at = out.data();
+    for (const Tap& ty : ys) {
+        const uint8_t* top = above.data() + size_t(ty.left) * width * 4;
+        const uint8_t* bottom = above.data() + size_t(ty.right) * width * 4;
+        for (const Tap& tx : xs)
+            for (uint32_t c = 0; c < 4; ++c) *at++ = texel(top, bottom, tx, ty, c);
     }
     return out;
 }
 
-// One level of a linear image from the one above: 8-bit colours mixed in 256ths, along the
-// rows first.
+// sRGB colours are mixed as light in single precision, alpha as it is.
+std::vector<uint8_t> next_srgb_level(const std::vector<uint8_t>& above, uint32_t width,
+                                     uint32_t height, uint32_t to_width, uint32_t to_height) {
+    static const std::array<float, 256> decoding = srgb_decoding();
+    const auto texel = [](const uint8_t* top, const uint8_t* bottom, const FloatTap& tx,
+                          const FloatTap& ty, uint32_t c) {
+        const auto value = [c](const uint8_t* row, uint32_t i) {
+            const uint8_t v = row[i * 4 + c];
+            return c == 3 ? float(v) * (1.0f / 255.0f) : decoding[v];
+        };
+        const auto mix = [](float a, float b, float w) { return std::fma(w, b - a, a); };
+        const float upper = mix(value(top, tx.left), value(top, tx.right), tx.weight);
+        const float lower = mix(value(bottom, tx.left), value(bottom, tx.right), tx.weight);
+        const float v = mix(upper, lower, ty.weight);
+        return c == 3 ? encode_unorm(v) : encode_srgb(v);
+    };
+    return resample(above, width, float_taps(width, to_width), float_taps(height, to_height),
+                    texel);
+}
+
+// Linear colours are mixed as bytes in 256ths, along the rows first.
 std::vector<uint8_t> next_linear_level(const std::vector<uint8_t>& above, uint32_t width,
                                        uint32_t height, uint32_t to_width, uint32_t to_height) {
-    const std::vector<Tap> xs = taps(width, to_width), ys = taps(height, to_height);
-    std::vector<uint8_t> out(size_t(to_width) * to_height * 4);
-    for (uint32_t y = 0; y < to_height; ++y) {
-        const uint8_t* top = above.data() + size_t(ys[y].left) * width * 4;
-        const uint8_t* bottom = above.data() + size_t(ys[y].right) * width * 4;
-        uint8_t* row = out.data() + size_t(y) * to_width * 4;
-        for (uint32_t x = 0; x < to_width; ++x) {
-            const Tap& t = xs[x];
-            for (uint32_t c = 0; c < 4; ++c) {
-                const uint32_t upper = mix(top[t.left * 4 + c], top[t.right * 4 + c], t.weight);
-                const uint32_t lower =
-                    mix(bottom[t.left * 4 + c], bottom[t.right * 4 + c], t.weight);
-                row[x * 4 + c] = uint8_t(mix(upper, lower, ys[y].weight));
-            }
-        }
-    }
-    return out;
+    const auto texel = [](const uint8_t* top, const uint8_t* bottom, const Tap& tx, const Tap& ty,
+                          uint32_t c) {
+        const uint32_t upper = mix(top[tx.left * 4 + c], top[tx.right * 4 + c], tx.weight);
+        const uint32_t lower = mix(bottom[tx.left * 4 + c], bottom[tx.right * 4 + c], tx.weight);
+        return uint8_t(mix(upper, lower, ty.weight));
+    };
+    return resample(above, width, taps(width, to_width), taps(height, to_height), texel);
 }
 
 }  // namespace
