@@ -120,10 +120,16 @@ Result<LoadResult> match_loading_job(LoadContext& ctx, const LoadSteps& steps) {
     auto level = std::make_shared<level::Level>(level::Level{std::move(*loaded), ctx.data});
     ctx.level = level;
     auto col_shared = std::make_shared<col::MapCollision>(std::move(*collision));
+    ctx.collision = col_shared;
     out.inserts.insert(out.inserts.begin(), [level, col_shared](World& w, const Launch&) {
         w.insert_resource(std::move(*level));
         w.insert_resource(std::move(*col_shared));
     });
+    if (steps.map) {
+        if (auto r = steps.map(ctx, out); !r)
+            return Error(r.error().kind, name + ": " + r.error().text);
+    }
+    ctx.collision.reset();
 
     if (steps.characters) {
         ctx.set_step("Loading characters");

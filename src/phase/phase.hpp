@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "col/col.hpp"
 #include "engine/ecs.hpp"
 #include "engine/image/image.hpp"
 #include "level/level.hpp"
@@ -88,6 +89,8 @@ struct LoadContext {
     pex::Index data;
     std::filesystem::path folder;
     std::shared_ptr<const level::Level> level;  // once the map is read
+    // With the level, for the steps of the job; the match gets it only after the job.
+    std::shared_ptr<const col::MapCollision> collision;
     std::shared_ptr<std::mutex> step_mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::string> step = std::make_shared<std::string>();
     void set_step(std::string text) {
@@ -102,10 +105,12 @@ struct LoadContext {
 using LoadStep = std::function<engine::Result<>(LoadContext&, LoadResult&)>;
 
 // The loading job's steps that other subsystems fill: the LAN link, the quest tables, the
-// characters. The map step between them is the job's own.
+// characters. The map step between them is the job's own; `map` follows it at once, with the
+// level and its collision in the context (to start work on them, such as the navigation graph).
 struct LoadSteps {
     LoadStep lan;
     LoadStep quest;
+    LoadStep map;
     LoadStep characters;
 };
 

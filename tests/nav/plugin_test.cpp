@@ -89,5 +89,40 @@ TEST(NavPlugin, TheGraphStartedWithTheMatchIsTheOneItGets) {
     EXPECT_TRUE(app.world().resource<Nav>()->is_blocked(0, 1));
 }
 
+// The loading job starts the build once it has read the map and its collision; the match it
+// enters gets that build and starts none of its own. Without them the step leaves it to the match.
+TEST(NavPlugin, TheLoadingJobStartsTheBuildTheMatchGets) {
+    FloorMatch m;
+    engine::App& app = m.app;
+    const phase::LoadStep& step = app.world().resource<phase::LoadSteps>()->map;
+    ASSERT_TRUE(step);
+
+    phase::LoadContext ctx;
+    phase::LoadResult out;
+    ctx.level = std::make_shared<const level::Level>(*app.world().resource<level::Level>());
+    ASSERT_TRUE(step(ctx, out).ok());
+    EXPECT_TRUE(out.inserts.empty()) << "a build without the collision";
+    // The job's collision (a smaller floor) is not the one the match holds, so the graph tells
+    // which build the match got.
+    const col::MapCollision job_collision = test::collision_of(test::open_floor(1));
+    ctx.collision = std::make_shared<const col::MapCollision>(job_collision);
+    ASSERT_TRUE(step(ctx, out).ok());
+    ASSERT_EQ(out.inserts.size(), 1u);
+    // The job's copies may go before the match is entered.
+    ctx = {};
+
+    testing::internal::CaptureStderr();
+    out.inserts[0](app.world(), phase::Launch{});
+    EXPECT_TRUE(app.world().contains_resource<NavBuild>());
+    ASSERT_TRUE(app.world().run_schedule(phase::MatchStart{}).ok());
+    ASSERT_TRUE(app.world().run_schedule(phase::MatchPostStart{}).ok());
+    (void)testing::internal::GetCapturedStderr();
+    const Nav* nav = app.world().resource<Nav>();
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(*nav == build_graph(job_collision, test::V(-2, 0, -2), test::V(2, 1, 2)));
+    EXPECT_LT(nav->nodes.size(), 64u);
+    EXPECT_FALSE(app.world().contains_resource<NavBuild>());
+}
+
 }  // namespace
 }  // namespace vorl::nav

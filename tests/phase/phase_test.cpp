@@ -181,3 +181,36 @@ TEST(PreviewImage, ReadFromTheProfileFolderOnly) {
     EXPECT_FALSE(phase::load_preview_image(profile, "../secret", images));
     fs::remove_all(dir);
 }
+
+// The job's step after the map sees the level and its collision, before the characters' step;
+// what it inserts reaches the match, and its failure is the loading's.
+TEST(Phases, TheMapStepFollowsTheMapWithItsLevelAndCollision) {
+    {  // one game folder at a time
+        Fixture f("tiny", false);
+        auto order = std::make_shared<std::string>();
+        auto& steps = f.app.world().init_resource<phase::LoadSteps>();
+        steps.map = [order](phase::LoadContext& ctx, phase::LoadResult& out) -> Result<> {
+            *order +=
+                ctx.level && ctx.collision && ctx.level->map.dummies.size() == 1 ? "map " : "?";
+            out.inserts.push_back([](World& w, const phase::Launch&) {
+                w.insert_resource(phase_test::AddedByMatch{});
+            });
+            return {};
+        };
+        steps.characters = [order](phase::LoadContext&, phase::LoadResult&) -> Result<> {
+            *order += "characters";
+            return {};
+        };
+        ASSERT_TRUE(f.run_until(phase::Screen::Match));
+        EXPECT_EQ(*order, "map characters");
+        EXPECT_TRUE(f.app.world().contains_resource<phase_test::AddedByMatch>());
+    }
+    Fixture failing("tiny", false);
+    failing.app.world().init_resource<phase::LoadSteps>().map = [](phase::LoadContext&,
+                                                                   phase::LoadResult&) -> Result<> {
+        return Error(ErrorKind::InvalidData, "no graph");
+    };
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(failing.run_until(phase::Screen::Menu));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("tiny: no graph"), std::string::npos);
+}

@@ -57,6 +57,19 @@ const Image& white();
 // cannot draw into are refused by the renderer with an error, not allocated here.
 Image render_target(uint32_t width, uint32_t height, bool srgb = true);
 
+// One level of an image's mipmap chain: half the size of the level above (at least 1), 8-bit
+// RGBA like it.
+struct MipLevel {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// The levels below an 8-bit image, from half its size down to 1 x 1 (none for a 1 x 1 image, a
+// half-float one, or one whose pixels do not fill its size). Each level is a bilinear sample of
+// the one above at its texels' centres, the same bytes a software rasteriser's filtered blit
+// gives for linear images; sRGB images are mixed in linear light.
+std::vector<MipLevel> mip_levels(const Image& image);
+
 enum class FileKind : uint8_t { Unknown, Bmp, Tga, Png, Jpeg, Dds };
 
 // The kind named by a file's extension, case-insensitive ("a/b.PNG" gives Png).

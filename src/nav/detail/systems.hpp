@@ -8,6 +8,7 @@
 #include "level/level.hpp"
 #include "nav/nav.hpp"
 #include "pex/pex.hpp"
+#include "phase/phase.hpp"
 
 namespace vorl::nav {
 
@@ -21,9 +22,14 @@ struct NavBuild {
     engine::Task<Nav> task;
 };
 
-// At the match's start: the graph is read or built on the task pool while the scene is made.
+// The loading job's step after the map: the graph is read or built on the task pool from then
+// on, and the match gets the build with the level.
+engine::Result<> start_nav_loading(phase::LoadContext& ctx, phase::LoadResult& out);
+// At the match's start, unless the loading job started it: the graph is read or built on the
+// task pool while the scene is made.
 void start_nav(engine::Commands commands, engine::Res<level::Level> level,
-               engine::Res<col::MapCollision> collision, engine::HasRes<Nav> built);
+               engine::Res<col::MapCollision> collision, engine::HasRes<Nav> built,
+               engine::HasRes<NavBuild> started);
 // The map's graph, read from its cache or built (or the one started with the match, once it is
 // done), as the match's resource; once per match unless the map's collision changes.
 void load_nav(engine::Commands commands, engine::Res<level::Level> level,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -281,4 +282,85 @@ TEST(Save, ChoosesFormatByExtensionAndReportsFailures) {
     EXPECT_EQ(save_rgb(half, (dir / "h.png").string()).error().kind,
               engine::ErrorKind::InvalidData);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+Image row_image(std::vector<uint8_t> reds, bool srgb) {
+    Image im = solid(uint32_t(reds.size()), 1, 0, 0, 0, 255);
+    for (size_t i = 0; i < reds.size(); ++i) im.pixels[i * 4] = reds[i];
+    im.srgb = srgb;
+    return im;
+}
+
+}  // namespace
+
+TEST(MipLevels, HalveEachSideDownToOneByOne) {
+    const std::vector<
+        std::pair<std::pair<uint32_t, uint32_t>, std::vector<std::pair<uint32_t, uint32_t>>>>
+        cases = {{{1, 1}, {}},
+                 {{2, 2}, {{1, 1}}},
+                 {{5, 9}, {{2, 4}, {1, 2}, {1, 1}}},
+                 {{1, 7}, {{1, 3}, {1, 1}}},
+                 {{8, 2}, {{4, 1}, {2, 1}, {1, 1}}}};
+    for (const auto& [size, expected] : cases) {
+        const auto levels = mip_levels(solid(size.first, size.second, 1, 2, 3, 4));
+        std::vector<std::pair<uint32_t, uint32_t>> got;
+        for (const MipLevel& l : levels) {
+            got.emplace_back(l.width, l.height);
+            EXPECT_EQ(l.pixels.size(), size_t(l.width) * l.height * 4);
+        }
+        EXPECT_EQ(got, expected) << size.first << "x" << size.second;
+    }
+    Image half = render_target(4, 4);
+    half.format = Format::Rgba16F;
+    half.pixels.resize(4 * 4 * 8);
+    EXPECT_TRUE(mip_levels(half).empty());
+    Image short_of_pixels = solid(4, 4, 0, 0, 0);
+    short_of_pixels.pixels.resize(20);
+    EXPECT_TRUE(mip_levels(short_of_pixels).empty());
+}
+
+// Every byte value, linear or sRGB, comes back unchanged from a flat image's levels: the sRGB
+// curve's decoding and encoding undo each other.
+TEST(MipLevels, AFlatImageStaysFlatInEveryLevel) {
+    for (const bool srgb : {false, true}) {
+        for (int v = 0; v < 256; ++v) {
+            Image im = solid(6, 3, uint8_t(v), uint8_t(255 - v), uint8_t(v / 2), uint8_t(v));
+            im.srgb = srgb;
+            for (const MipLevel& l : mip_levels(im))
+                for (size_t i = 0; i < l.pixels.size(); i += 4)
+                    ASSERT_EQ(
+                        (std::array{l.pixels[i], l.pixels[i + 1], l.pixels[i + 2],
+                                    l.pixels[i + 3]}),
+                        (std::array{uint8_t(v), uint8_t(255 - v), uint8_t(v / 2), uint8_t(v)}))
+                        << "value " << v << (srgb ? " sRGB" : " linear") << " in a " << l.width
+                        << "x" << l.height << " level";
+        }
+    }
+}
+
+// Each texel is a bilinear sample of the level above at its centre, in 256ths rounded; sRGB
+// colours are mixed as light (black and white make about 188, not 128), alpha as it is.
+TEST(MipLevels, SampleTheLevelAboveAtEachTexelsCentre) {
+    Image square = solid(2, 2, 0, 0, 0, 255);
+    const uint8_t reds[4] = {0, 255, 10, 20};
+    for (int i = 0; i < 4; ++i) square.pixels[size_t(i) * 4] = reds[i];
+    square.srgb = false;
+    // (0 + 255) / 2 = 128 and (10 + 20) / 2 = 15, each rounded; then (128 + 15) / 2 = 72.
+    EXPECT_EQ(mip_levels(square)[0].pixels[0], 72);
+
+    // Three texels: the centre falls on the middle one. Five into two: at 1.25 - 0.5 and
+    // 3.75 - 0.5, so 3/4 of the way from texel 0 to 1 and 1/4 from 3 to 4.
+    EXPECT_EQ(mip_levels(row_image({10, 200, 30}, false))[0].pixels[0], 200);
+    const auto five = mip_levels(row_image({0, 100, 7, 200, 40}, false));
+    EXPECT_EQ(five[0].pixels[0], 75);
+    EXPECT_EQ(five[0].pixels[4], 160);
+
+    Image checker = solid(2, 2, 0, 0, 0, 0);
+    for (int i : {1, 2}) std::memset(checker.pixels.data() + i * 4, 255, 4);
+    const auto grey = mip_levels(checker)[0].pixels;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(grey[size_t(c)], 188, 1) << c;
+    EXPECT_EQ(grey[3], 128);  // alpha is no colour: 0 and 255 make half
+    EXPECT_EQ(mip_levels(row_image({10, 200, 30}, true))[0].pixels[0], 200);
 }

@@ -68,6 +68,8 @@ void TextureStorage::init() {
 }
 
 void TextureStorage::release() {
+    for (auto& [id, levels] : pending_) (void)levels.block();
+    pending_.clear();
     for (auto& [id, t] : textures_) {
         drop_direct(t);
         glDeleteFramebuffers(1, &t.fbo);
@@ -79,7 +81,7 @@ void TextureStorage::release() {
     glDeleteTextures(1, &white);
 }
 
-Result<> TextureStorage::upload(GpuTexture& t, const image::Image& im) {
+Result<> TextureStorage::upload(GpuTexture& t, const image::Image& im, uint32_t id) {
     if (im.width == 0 || im.height == 0)
         return invalid_data(str("image of size ", im.width, "x", im.height));
     if (im.width > uint32_t(max_size) || im.height > uint32_t(max_size))
@@ -110,9 +112,14 @@ Result<> TextureStorage::upload(GpuTexture& t, const image::Image& im) {
     t.height = im.height;
     t.internal = internal;
     t.sampler = im.sampler_or_default();
-    const bool mips = t.sampler.mipmaps && !im.render_target;
+    const bool mips =
+        t.sampler.mipmaps && !im.render_target && data && !half && (im.width > 1 || im.height > 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mips ? 1000 : 0);
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    // The levels are made on the processor: a GPU blit would first have the software
+    // rasteriser compile its program (some 100-200 ms at the first linear and the first sRGB
+    // image) and then wait for each level in turn.
+    if (mips)
+        pending_[id] = TaskPool::compute().spawn([image = im] { return image::mip_levels(image); });
     if (!data) {  // a new render target starts as zero bytes
         glBindFramebuffer(GL_FRAMEBUFFER, fbo(t));
         glDisable(GL_FRAMEBUFFER_SRGB);
@@ -126,12 +133,13 @@ Result<> TextureStorage::upload(GpuTexture& t, const image::Image& im) {
 
 Result<TextureId> TextureStorage::create(const image::Image& image) {
     GpuTexture t;
-    if (auto ok = upload(t, image); !ok) {
+    const uint32_t id = next_;
+    if (auto ok = upload(t, image, id); !ok) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.texture);
         return ok.error();
     }
-    const uint32_t id = next_++;
+    ++next_;
     textures_[id] = t;
     return TextureId(id);
 }
@@ -141,7 +149,7 @@ Result<> TextureStorage::update(TextureId id, const image::Image& image) {
     if (!t) return not_found("no such texture");
     const uint32_t old_w = t->width, old_h = t->height;
     const GLenum old_format = t->internal;
-    auto ok = upload(*t, image);
+    auto ok = upload(*t, image, uint32_t(id));
     if (ok && (old_w != t->width || old_h != t->height || old_format != t->internal)) {
         drop_direct(*t);
         if (t->fbo) {
@@ -160,6 +168,7 @@ void TextureStorage::set_sampler(TextureId id, const image::Sampler& sampler) {
 void TextureStorage::destroy(TextureId id) {
     auto it = textures_.find(uint32_t(id));
     if (it == textures_.end()) return;
+    pending_.erase(it->first);
     drop_direct(it->second);
     glDeleteFramebuffers(1, &it->second.fbo);
     glDeleteTextures(1, &it->second.texture);
@@ -167,13 +176,35 @@ void TextureStorage::destroy(TextureId id) {
 }
 
 GpuTexture* TextureStorage::find(TextureId id) {
+    settle(uint32_t(id));
     auto it = textures_.find(uint32_t(id));
     return it == textures_.end() ? nullptr : &it->second;
 }
 
 const GpuTexture* TextureStorage::find(TextureId id) const {
+    settle(uint32_t(id));
     auto it = textures_.find(uint32_t(id));
     return it == textures_.end() ? nullptr : &it->second;
+}
+
+void TextureStorage::settle(uint32_t id) const {
+    if (pending_.empty()) return;
+    auto p = pending_.find(id);
+    if (p == pending_.end()) return;
+    const std::vector<image::MipLevel> levels = p->second.block();
+    pending_.erase(p);
+    auto t = textures_.find(id);
+    if (t == textures_.end()) return;
+    // A look-up may come between a pass's bindings: the unit's texture is put back.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, t->second.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, GLint(i + 1), GLint(t->second.internal),
+                     GLsizei(levels[i].width), GLsizei(levels[i].height), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, levels[i].pixels.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 
 Result<image::Image> TextureStorage::read(TextureId id) {

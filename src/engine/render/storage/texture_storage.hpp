@@ -8,6 +8,7 @@
 #include "engine/render/detail/gl.hpp"
 #include "engine/render/frame.hpp"
 #include "engine/result.hpp"
+#include "engine/task.hpp"
 
 namespace engine::render::detail {
 
@@ -50,13 +51,18 @@ public:
     bool anisotropy = false;
 
 private:
-    Result<> upload(GpuTexture& t, const image::Image& im);
+    Result<> upload(GpuTexture& t, const image::Image& im, uint32_t id);
     static void drop_direct(GpuTexture& t);
+    // Uploads the texture's pending mip levels, if it has any.
+    void settle(uint32_t id) const;
 
     struct SamplerLess {
         bool operator()(const image::Sampler& a, const image::Sampler& b) const;
     };
     std::unordered_map<uint32_t, GpuTexture> textures_;
+    // The mip levels of a texture's last upload, made on the task pool; they go to the GPU when
+    // the texture is first looked up, which waits for them (mutable: any look-up does).
+    mutable std::unordered_map<uint32_t, Task<std::vector<image::MipLevel>>> pending_;
     std::map<image::Sampler, GLuint, SamplerLess> samplers_;
     uint32_t next_ = 1;
 };
