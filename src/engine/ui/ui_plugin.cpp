@@ -140,16 +140,31 @@ struct UiLayoutState {
     // uniform offsets counted within the piece), and what they were built from. A piece is built
     // again only when its geometry, one of its look components or its set of components changed.
     struct Piece {
-        bool built = false;
         bool visible = false;
         NodeBox box;
         Edges padding;
-        uint32_t table = UINT32_MAX;  // adding or removing a component moves the entity
-        glm::vec2 image_size{0};
-        bool has_image = false;
         DrawList list;
     };
     std::vector<Piece> pieces;
+    // By NodeId, side by side so that a rebuild that keeps most pieces reads a few bytes a node:
+    // whether the piece is built, the table its entity was in (adding or removing a component
+    // moves the entity), and the image it shows (if it has an ImageNode) with that image's size.
+    struct Kept {
+        ImageId image = kWhiteImage;
+        glm::vec2 image_size{0};
+        uint32_t table = UINT32_MAX;
+        bool built = false;
+        bool has_image = false;
+    };
+    std::vector<Kept> kept;
+    // The tables that hold nodes, with the columns of what a node is placed and drawn from: one
+    // walk over them finds every change the picture depends on (see scan_nodes).
+    using Watched = Query<const LayoutHandle&, const UiTransform*, const Visibility*, const ZIndex*,
+                          const GlobalZIndex*, const UiTargetCamera*, const BackgroundColor*,
+                          const BorderColor*, const BorderRadius*, const BoxShadow*,
+                          const BackgroundGradient*, const ImageNode*, const MaterialNode*,
+                          const TextLayoutInfo*, const TextShadow*, const ComputedTextBlock*>;
+    Watched::State watched;
     // By NodeId: a look component changed since the node's piece was last looked at (kept while
     // the node is out of the layout).
     std::vector<uint8_t> look_changed;
@@ -212,7 +227,7 @@ NodeId ensure_node(UiLayoutState& st, Entity e, const Node& style, bool& fresh) 
     st.entity_of[id] = e;
     st.measured[id] = 0;
     st.text_marked[id] = 0;
-    if (id < st.pieces.size()) st.pieces[id].built = false;
+    if (id < st.kept.size()) st.kept[id].built = false;
     return id;
 }
 
@@ -436,6 +451,31 @@ void sync_targets(World& world) {
     }
 }
 
+// The watched columns: their places in UiLayoutState::Watched, whose first term is the handle.
+enum Watch : uint8_t {
+    kTransform = 1,
+    kVisibility,
+    kZ,
+    kGlobalZ,
+    kTargetCamera,
+    kFirstLook,                         // the looks: a change redraws the node's piece
+    kLastPictureLook = kFirstLook + 8,  // TextShadow
+    kTextBlock,                         // a look, but no reason to rebuild on its own
+    kWatched,
+};
+
+// What one walk over the node tables found changed since the last run.
+struct NodeChanges {
+    bool any[kWatched] = {};
+    bool moved = false;          // a node gained or lost a component: it is in another table
+    std::vector<NodeId> placed;  // nodes whose transform or visibility changed
+    bool picture() const {
+        for (int k = kTransform; k <= kLastPictureLook; ++k)
+            if (any[k]) return true;
+        return false;
+    }
+};
+
 // One run of the layout, and what its steps hand each other.
 struct LayoutRun {
     World& world;
@@ -449,6 +489,7 @@ struct LayoutRun {
     std::vector<NodeId> reclipped{};                  // nodes whose overflow changed
     std::unordered_set<Entity, EntityHash> resync{};  // nodes whose children to take over again
     std::vector<std::pair<Entity, NodeId>> texts{};
+    NodeChanges changes{};  // found by scan_nodes
     const UiTargets* targets = nullptr;
     UiTargets fallback{};
 };
@@ -491,7 +532,7 @@ void forget_gone_nodes(LayoutRun& r) {
         st.tree.remove(id);
         st.entity_of[id] = Entity::null();
         st.measured[id] = 0;
-        if (id < st.pieces.size()) st.pieces[id].built = false;
+        if (id < st.kept.size()) st.kept[id].built = false;
         st.node_of.erase(e);
         changed = true;
         r.whole = true;
@@ -696,35 +737,6 @@ void layout_texts(LayoutRun& r) {
     st.text_generation = ctx.text->atlas().generation() == generation ? generation : UINT64_MAX;
 }
 
-// 7. Anything else that changes the picture.
-bool picture_changed(const LayoutRun& r) {
-    World& world = r.world;
-    const Tick last = r.last, now = r.now;
-    return any_changed<UiTransform>(world, last, now) || any_changed<ZIndex>(world, last, now) ||
-           any_changed<GlobalZIndex>(world, last, now) ||
-           any_changed<Visibility>(world, last, now) ||
-           any_changed<BackgroundColor>(world, last, now) ||
-           any_changed<BorderColor>(world, last, now) ||
-           any_changed<BorderRadius>(world, last, now) ||
-           any_changed<BoxShadow>(world, last, now) ||
-           any_changed<BackgroundGradient>(world, last, now) ||
-           any_changed<ImageNode>(world, last, now) ||
-           any_changed<MaterialNode>(world, last, now) ||
-           any_changed<TextLayoutInfo>(world, last, now) ||
-           any_changed<TextShadow>(world, last, now) ||
-           any_changed<UiTargetCamera>(world, last, now);
-}
-
-// The nodes whose component C changed since the last run.
-template <class C>
-void changed_nodes(World& world, Tick last, Tick now, size_t n, std::vector<NodeId>& out) {
-    using Q = Query<const LayoutHandle&, Changed<C>>;
-    Q q(world, world.spot_state<typename Q::State>(), last, now);
-    q.each([&](const LayoutHandle& h) {
-        if (h.id < n) out.push_back(h.id);
-    });
-}
-
 bool same_placement(const Layout& a, const Layout& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
            same_edges(a.border, b.border) && same_edges(a.padding, b.padding) &&
@@ -743,8 +755,7 @@ void place_nodes(LayoutRun& r) {
     st.placed_in.resize(n, 0);
     st.replace.resize(n, 0);
     ++st.run;
-    r.restack |= r.whole || any_changed<ZIndex>(world, r.last, r.now) ||
-                 any_changed<GlobalZIndex>(world, r.last, r.now);
+    r.restack |= r.whole || r.changes.any[kZ] || r.changes.any[kGlobalZ];
     if (r.whole) {
         gather_placing(world, st.look, n);
         for (UiLayoutState::Root& root : st.roots)
@@ -764,8 +775,7 @@ void place_nodes(LayoutRun& r) {
             g.layout = l;  // out of the layout: nothing to place until it is back
         }
     }
-    changed_nodes<UiTransform>(world, r.last, r.now, n, changed);
-    changed_nodes<Visibility>(world, r.last, r.now, n, changed);
+    changed.insert(changed.end(), r.changes.placed.begin(), r.changes.placed.end());
     changed.insert(changed.end(), r.reclipped.begin(), r.reclipped.end());
     // Each changed node and the path to its root are marked.
     std::vector<NodeId> marked;
@@ -885,27 +895,19 @@ void write_computed_nodes(LayoutRun& r) {
     }
 }
 
-// Marks the nodes whose component C changed since the last run.
-template <class C>
-void mark_changed(World& world, Tick last, Tick now, std::vector<uint8_t>& marks) {
-    using Q = Query<const LayoutHandle&, Changed<C>>;
-    Q q(world, world.spot_state<typename Q::State>(), last, now);
-    q.each([&](const LayoutHandle& h) {
-        if (h.id < marks.size()) marks[h.id] = 1;
-    });
-}
-
 // Builds the node's piece again when what it is drawn from changed; true when it did. A node
-// not placed in this run kept its geometry (and mark_looks saw its components).
+// not placed in this run kept its geometry (and scan_nodes saw its components).
 bool refresh_piece(World& world, UiLayoutState& st, NodeId id, bool look_changed, TextEngine* text,
                    const Assets<image::Image>* images) {
-    UiLayoutState::Piece& p = st.pieces[id];
-    const Entity e = st.entity_of[id];
+    UiLayoutState::Kept& k = st.kept[id];
     const bool placed = st.placed_in[id] == st.run;
-    if (p.built && !look_changed && !placed &&
-        (!p.has_image || p.image_size == image_size_of(world.get<ImageNode>(e)->image, images))) {
+    // The image's id is kept with the piece: a new one is a changed ImageNode, marked as a look.
+    if (k.built && !look_changed && !placed &&
+        (!k.has_image || k.image_size == image_size_of(k.image, images))) {
         return false;
     }
+    const Entity e = st.entity_of[id];
+    UiLayoutState::Piece& p = st.pieces[id];
     const Layout& l = st.tree.layout(id);
     const UiLayoutState::Geo& g = st.geo[id];
     const NodeBox box = box_of(st, id);
@@ -913,17 +915,18 @@ bool refresh_piece(World& world, UiLayoutState& st, NodeId id, bool look_changed
     const uint32_t table = meta ? meta->archetype : UINT32_MAX;
     const ImageNode* img = world.get<ImageNode>(e);
     const glm::vec2 image_size = img ? image_size_of(img->image, images) : glm::vec2(0);
-    if (p.built && !look_changed && p.visible == g.visible && same_box(p.box, box) &&
-        same_edges(p.padding, l.padding) && p.table == table && p.image_size == image_size) {
+    if (k.built && !look_changed && p.visible == g.visible && same_box(p.box, box) &&
+        same_edges(p.padding, l.padding) && k.table == table && k.image_size == image_size) {
         return false;
     }
-    p.built = true;
+    k.built = true;
+    k.table = table;
+    k.image = img ? img->image : kWhiteImage;
+    k.has_image = img != nullptr;
+    k.image_size = image_size;
     p.visible = g.visible;
     p.box = box;
     p.padding = l.padding;
-    p.table = table;
-    p.image_size = image_size;
-    p.has_image = img != nullptr;
     p.list.clear();
     DrawListBuilder b(p.list);
     draw_node(world, st, id, b, text, images);
@@ -954,35 +957,55 @@ void append_piece(DrawList& out, const DrawList& piece) {
     }
 }
 
-// Nodes whose look changed in this run, every run (also when nothing else asks for a rebuild):
-// after the texts are laid out, so that their new glyphs count. A node that gained or lost a
-// component has moved to another table; true when one has.
-bool mark_looks(LayoutRun& r) {
+// One walk over the tables that hold nodes, every run (also when nothing else asks for a
+// rebuild) and after the texts are laid out, so that their new glyphs count: it marks the nodes
+// whose look changed (kept while a node is out of the layout), the nodes whose piece was built
+// in another table, and gathers the nodes to place again. Reading the columns table by table
+// touches far less memory than a query per component.
+void scan_nodes(LayoutRun& r) {
     World& world = r.world;
     UiLayoutState& st = r.st;
+    NodeChanges& out = r.changes;
     std::vector<uint8_t>& looks = st.look_changed;
     looks.resize(st.entity_of.size(), 0);
-    bool moved = false;
-    for (size_t id = 0; id < st.pieces.size(); ++id) {
-        if (!st.pieces[id].built) continue;
-        const detail::EntityMeta* meta = world.meta(st.entity_of[id]);
-        if (meta && meta->archetype != st.pieces[id].table) {
-            st.pieces[id].built = false;  // drawn anew when it is next in the layout
-            moved = true;
+    st.watched.update(world);
+    const auto& tables = world.archetypes();
+    std::vector<NodeId> visibility;
+    for (const auto& match : st.watched.matches) {
+        const detail::Archetype& a = tables[match.archetype];
+        const size_t rows = a.entities.size();
+        if (rows == 0) continue;
+        const auto* handles =
+            static_cast<const LayoutHandle*>(a.columns[size_t(match.data[0])].at(0));
+        for (size_t row = 0; row < rows; ++row) {
+            const NodeId id = handles[row].id;
+            if (id >= st.kept.size()) continue;
+            UiLayoutState::Kept& k = st.kept[id];
+            if (k.built && k.table != match.archetype) {
+                k.built = false;  // drawn anew when it is next in the layout
+                out.moved = true;
+            }
+        }
+        for (int w = kTransform; w < kWatched; ++w) {
+            const int c = match.data[size_t(w)];
+            if (c < 0) continue;
+            const Tick* ticks = a.columns[size_t(c)].changed.data();
+            for (size_t row = 0; row < rows; ++row) {
+                if (!tick_newer(ticks[row], r.last)) continue;
+                out.any[w] = true;
+                const NodeId id = handles[row].id;
+                if (id >= looks.size()) continue;
+                if (w >= kFirstLook) {
+                    looks[id] = 1;
+                } else if (w == kTransform) {
+                    out.placed.push_back(id);
+                } else if (w == kVisibility) {
+                    visibility.push_back(id);
+                }
+            }
         }
     }
-    const Tick last = r.last, now = r.now;
-    mark_changed<BackgroundColor>(world, last, now, looks);
-    mark_changed<BorderColor>(world, last, now, looks);
-    mark_changed<BorderRadius>(world, last, now, looks);
-    mark_changed<BoxShadow>(world, last, now, looks);
-    mark_changed<BackgroundGradient>(world, last, now, looks);
-    mark_changed<ImageNode>(world, last, now, looks);
-    mark_changed<MaterialNode>(world, last, now, looks);
-    mark_changed<TextLayoutInfo>(world, last, now, looks);
-    mark_changed<ComputedTextBlock>(world, last, now, looks);
-    mark_changed<TextShadow>(world, last, now, looks);
-    return moved;
+    out.placed.insert(out.placed.end(), visibility.begin(), visibility.end());
 }
 
 // The draw lists of every target, from the pieces of their nodes in stack order.
@@ -994,6 +1017,7 @@ void build_draw_lists(LayoutRun& r) {
     UiDrawLists* lists = world.resource_mut<UiDrawLists>();
     if (!lists) return;
     st.pieces.resize(st.entity_of.size());
+    st.kept.resize(st.entity_of.size());
     std::vector<uint8_t>& looks = st.look_changed;
     uint32_t built = 0;
     // The spans hold while the order and the lists are as this system left them.
@@ -1080,8 +1104,9 @@ void ui_layout_system(World& world) {
     measure_content(r);
     layout_roots(r);
     layout_texts(r);
-    const bool moved = mark_looks(r);
-    if (r.changed || moved || picture_changed(r)) {
+    scan_nodes(r);
+    const bool moved = r.changes.moved;
+    if (r.changed || moved || r.changes.picture()) {
         r.whole |= moved || !st.built;
         st.built = true;
         st.look.gathered = false;

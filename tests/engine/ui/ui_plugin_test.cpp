@@ -484,6 +484,16 @@ TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
          1,
          0,
          1},
+        // Nothing else changes in the last frame: the shadow alone starts the rebuild.
+        {"a text's shadow moved",
+         {[](World& w, const Scene& s) { w.insert(s.label, TextShadow{}); },
+          [](World& w, const Scene& s) {
+              w.get_mut<TextShadow>(s.label)->offset = {1, 2};
+          }},
+         1,
+         0,
+         0,
+         0},
         {"a narrower text box wraps its text",
          {[](World& w, const Scene& s) { w.get_mut<Node>(s.label)->width = px(30); }},
          1,
@@ -537,6 +547,64 @@ TEST(UiPlugin, AChangeRedrawsOnlyTheNodesItTouchesAndTheListsMatchAFreshBuild) {
         fresh.frame();
         fresh.frame();
         expect_same_places(changed.w(), a, fresh.w(), b);
+        expect_same_lists(changed.w(), fresh.w());
+    }
+}
+
+// An image that arrives, changes its size or goes after its node was drawn has the node drawn
+// anew in the next rebuild (the part of a sheet it shows is in the image's units), as a fresh
+// build draws it; a rebuild that the image's store alone would not start (here a new colour
+// beside it).
+TEST(UiPlugin, AnImageThatArrivesOrChangesSizeRedrawsItsNodeAsAFreshBuild) {
+    image::Image small;
+    small.width = 32;
+    small.height = 32;
+    image::Image wide;
+    wide.width = 64;
+    wide.height = 16;
+    const AssetId<image::Image> id{77};
+    struct Step {
+        const char* name;
+        std::optional<image::Image> first, then;  // none: not in the store
+    };
+    const Step steps[] = {
+        {"arrives", std::nullopt, small},
+        {"grows", small, wide},
+        {"goes", small, std::nullopt},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const Color green = Color::srgb(0, 1, 0), blue = Color::srgb(0, 0, 1);
+        Entity beside;
+        auto build = [&](UiApp& ui, const std::optional<image::Image>& picture, Color colour) {
+            ui.app.init_asset<image::Image>();
+            if (picture) ui.w().resource_mut<Assets<image::Image>>()->insert(id, *picture);
+            const Entity root = ui.spawn(sized(400, 300));
+            ImageNode img;
+            img.image = id.value;
+            img.rect = ImageRect{0, 0, 16, 8};
+            const Entity shown = ui.spawn(absolute(10, 10, 100, 40), root);
+            ui.w().insert(shown, img);
+            beside = ui.spawn(absolute(200, 10, 20, 20), root);
+            ui.w().insert(beside, BackgroundColor{colour});
+        };
+        UiApp changed;
+        build(changed, step.first, green);
+        changed.frame();
+        changed.frame();
+        auto& images = *changed.w().resource_mut<Assets<image::Image>>();
+        if (step.then) {
+            images.insert(id, *step.then);
+        } else {
+            images.remove(id);
+        }
+        changed.w().get_mut<BackgroundColor>(beside)->color = blue;
+        changed.frame();
+        EXPECT_EQ(changed.w().resource<UiDrawLists>()->nodes_built, 2u);
+
+        UiApp fresh;
+        build(fresh, step.then, blue);
+        fresh.frame();
         expect_same_lists(changed.w(), fresh.w());
     }
 }
