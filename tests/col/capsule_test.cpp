@@ -165,7 +165,9 @@ TEST(ColCapsule, ItsSideMeetsAFacesEdgesAndCorners) {
             const V normal = (axis - k.touched) / r;
             ASSERT_TRUE(m.hit_wall) << k.name;
             EXPECT_NEAR(glm::distance(m.wall_normal, normal), 0.0f, 2e-3f) << k.name;
-            if (k.along_edge) EXPECT_NEAR(m.feet.x, 1 - r, 3e-3f) << k.name;
+            if (k.along_edge) {
+                EXPECT_NEAR(m.feet.x, 1 - r, 3e-3f) << k.name;
+            }
         }
     }
 }

@@ -63,7 +63,9 @@ TEST(ColTree, CastsAndSweepsFindWhatAFaceByFaceSearchFinds) {
                 if (!nearest || hit->distance < *nearest) nearest = hit->distance;
         const auto hit = raycast(all, origin, dir, reach);
         ASSERT_EQ(hit.has_value(), nearest.has_value()) << "ray " << i;
-        if (hit) EXPECT_EQ(hit->distance, *nearest) << "ray " << i;
+        if (hit) {
+            EXPECT_EQ(hit->distance, *nearest) << "ray " << i;
+        }
         hits += hit.has_value();
     }
     for (int i = 0; i < 600; ++i) {
@@ -77,7 +79,9 @@ TEST(ColTree, CastsAndSweepsFindWhatAFaceByFaceSearchFinds) {
                 if (!nearest || hit->distance < *nearest) nearest = hit->distance;
         const auto hit = sweep_spheres(all, start, move, radius, offsets);
         ASSERT_EQ(hit.has_value(), nearest.has_value()) << "sweep " << i;
-        if (hit) EXPECT_FLOAT_EQ(hit->distance, *nearest) << "sweep " << i;
+        if (hit) {
+            EXPECT_FLOAT_EQ(hit->distance, *nearest) << "sweep " << i;
+        }
         hits += hit.has_value();
     }
     EXPECT_GT(hits, 300);  // the soup is dense enough that the search is tested, not just misses
