@@ -145,6 +145,7 @@ Result<TextureId> TextureStorage::create(const image::Image& image) {
 }
 
 Result<> TextureStorage::update(TextureId id, const image::Image& image) {
+    pending_.erase(uint32_t(id));  // levels of the pixels being replaced need not reach the GPU
     GpuTexture* t = find(id);
     if (!t) return not_found("no such texture");
     const uint32_t old_w = t->width, old_h = t->height;
