@@ -69,7 +69,9 @@ void BM_MatchFrame(benchmark::State& state) {
     for (auto _ : state) m.app.update();
     state.counters["bots"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_MatchFrame)->Arg(0)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
+// A fixed number of frames: the match's cost changes as it goes on (bots spread out, fight, die
+// and come back), so every run covers the same fifty seconds of it.
+BENCHMARK(BM_MatchFrame)->Arg(0)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // The brain alone, run again over the bots of a match in progress.
 void BM_BrainFrame(benchmark::State& state) {
@@ -85,6 +87,6 @@ void BM_BrainFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(w.run_system(brain));
     }
 }
-BENCHMARK(BM_BrainFrame)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrainFrame)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
