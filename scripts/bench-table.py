@@ -87,6 +87,7 @@ names = {"0": "aa_off", "1": "fxaa", "2": "msaa4", "3": "original", "4": "ultra"
          "5": "msaa4_no_aniso"}
 frame_bench = {}
 frame_cpu = {}  # processor time of every thread per frame
+sim_cpu = {}  # the other benchmarks' processor time per iteration (ms), by name
 for path in sorted(glob.glob(os.path.join(results, "bench_*.json"))):
     try:
         data = json.load(open(path))
@@ -107,7 +108,10 @@ for path in sorted(glob.glob(os.path.join(results, "bench_*.json"))):
             rows.append((group, case, size, f"frame {ms:6.1f}" +
                          (f"  cpu {cpu:6.1f}" if cpu is not None else "")))
         else:
-            rows.append((group, name.split("/min_time")[0], "", f"{ms:.3f} ms"))
+            name = re.sub(r"/(min_time|iterations):[^/]*", "", name)
+            cpu_ms = b["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+            sim_cpu[name] = cpu_ms
+            rows.append((group, name, "", f"{ms:.3f} ms"))
 
 print(f"{'group':<8} {'case':<44} {'size':<9} figures (ms)")
 for group, case, size, figures in rows:
@@ -166,6 +170,16 @@ if startup:
     v = startup[len(startup) // 2] / 1000.0
     print(f"  start-up to the first match frame, 8 bots, 1280x720: {v:.2f} s (goal under 1 s): "
           f"{verdict(v, 1.0, 's')}")
+# The simulation's frames on one core (the benchmarks run their schedules serially).
+SIM_GOALS = (("BM_MatchFrame/16", "16 bots' simulation frame", 0.333),
+             ("BM_FightFrame", "30 NPCs fighting 8 bots and the player, simulation frame", 0.333),
+             ("BM_NpcChain30Fighting", "30 fighting NPCs' chain of systems", 0.7))
+for name, what, goal in SIM_GOALS:
+    if name in sim_cpu:
+        v = sim_cpu[name]
+        print(f"  {what}, processor time on one core: {v * 1000:.0f} us "
+              f"(goal under {goal * 1000:.0f} us): {v / goal:.2f}x the goal, "
+              f"{verdict(v * 1000, goal * 1000, 'us')}")
 times = read(os.path.join(results, "demo-time")).split()
 if len(times) == 2:
     wall = float(times[1]) - float(times[0])
