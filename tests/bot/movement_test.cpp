@@ -700,7 +700,9 @@ TEST(Dash, AnAirSlashAtItsEndIsBrokenByADashAndNothingElse) {
         b.self.own.acting = &acting;
         move(w.frame, b.self);
         EXPECT_EQ(b.ai.dash_break_cooldown > 1.0f, c.breaks) << c.clip << " " << c.elapsed;
-        if (!c.breaks) EXPECT_FALSE(b.ai.dash) << c.clip;
+        if (!c.breaks) {
+            EXPECT_FALSE(b.ai.dash) << c.clip;
+        }
     }
 }
 

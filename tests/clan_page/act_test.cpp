@@ -237,7 +237,9 @@ TEST(ClanPage, TheNameBoxStartsWithTheProfilesClan) {
     for (const bool in_clan : {true, false}) {
         engine::App app;
         profile::Profile p = founder();
-        if (in_clan) ASSERT_FALSE(create_clan(p, "Ravens", {}, 0, 0));
+        if (in_clan) {
+            ASSERT_FALSE(create_clan(p, "Ravens", {}, 0, 0));
+        }
         app.insert_resource(std::move(p));
         app.add_plugins(ClanMenuPlugin{});
         EXPECT_EQ(app.world().resource<Ui>()->name, in_clan ? "Ravens" : "");

@@ -311,7 +311,9 @@ void expect_same_places(World& a, const Scene& sa, World& b, const Scene& sb) {
         const ComputedNode* x = a.get<ComputedNode>(nodes[i].first);
         const ComputedNode* y = b.get<ComputedNode>(nodes[i].second);
         ASSERT_EQ(x != nullptr, y != nullptr);
-        if (x) EXPECT_TRUE(*x == *y);
+        if (x) {
+            EXPECT_TRUE(*x == *y);
+        }
     }
 }
 
