@@ -206,6 +206,35 @@ TEST(Render, StandardMaterialFeaturesGiveTheirValues) {
     EXPECT_EQ(px(two, 24, 8)[0], 0);
 }
 
+// A metal's reflection of a light 80 degrees off the view, seen along the surface's normal:
+// black metal reflects only the share that grows with the fifth power of one less the cosine
+// of half that angle, white metal all of it, so the black one under a light that much brighter
+// looks the same. A fourth or a sixth power is several times too bright or too dark.
+TEST(Render, FresnelRiseOfAMetalFollowsTheFifthPower) {
+    TextureId target = make_target(15, 15);  // its middle pixel sees along the normal
+    MeshId q = make_mesh(quad({4, 4}));
+    const float angle = glm::radians(80.0f);
+    const float rise = std::pow(1.0f - std::cos(angle / 2.0f), 5.0f);
+    auto red_of = [&](float base, float illuminance) {
+        Frame f = frame_with(camera_at(target));
+        f.cameras[0].ambient.brightness = 0.0f;
+        StandardSurface m;
+        m.base_color = {base, base, base, 1};
+        m.metallic = 1.0f;
+        m.perceptual_roughness = 0.7f;
+        f.items.push_back(item(q, m));
+        DirectionalLightItem sun;
+        sun.direction = {-std::sin(angle), 0, -std::cos(angle)};
+        sun.illuminance = illuminance;
+        f.directional_lights.push_back(sun);
+        return px(render(f, target), 7, 7)[0];
+    };
+    const int white = red_of(1.0f, 8000.0f);
+    ASSERT_GT(white, 60);
+    ASSERT_LT(white, 200);
+    EXPECT_NEAR(red_of(0.0f, 8000.0f / rise), white, 2);
+}
+
 TEST(Render, SkinnedTwoBoneMeshBendsAtItsJoint) {
     MeshId mesh = make_mesh(two_bone_bar());
     TextureId target = make_target();
