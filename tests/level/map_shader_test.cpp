@@ -103,6 +103,23 @@ TEST(MapShader, GammaSpaceProductCutOffAndAdditive) {
     }
 }
 
+// Lit by a white lightmap at scale 1, a surface's decoded texel is encoded again by the sRGB
+// target: every stored value comes back, the dark ones on the straight part of the curve and
+// the others through its power, so a decode off by a fraction of a level anywhere shows.
+TEST(MapShader, EveryTexelValueDecodesToItsOwnLight) {
+    ShaderScene s;
+    ASSERT_TRUE(s.app.world().resource<RenderState>()->renderer);
+    int worst = 0, worst_at = -1;
+    for (int v = 0; v < 256; ++v) {
+        const int red = s.draw(s.material(std::uint8_t(v), 255, 1.0f)).first;
+        if (std::abs(red - v) > worst) {
+            worst = std::abs(red - v);
+            worst_at = v;
+        }
+    }
+    EXPECT_EQ(worst, 0) << "at " << worst_at;
+}
+
 TEST(MapShader, OnlyLightmapLightsAndCameraFogReachTheMap) {
     ShaderScene s;
     ASSERT_TRUE(s.app.world().resource<RenderState>()->renderer);

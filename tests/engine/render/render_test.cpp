@@ -206,6 +206,35 @@ TEST(Render, StandardMaterialFeaturesGiveTheirValues) {
     EXPECT_EQ(px(two, 24, 8)[0], 0);
 }
 
+// A metal's reflection of a light 80 degrees off the view, seen along the surface's normal:
+// black metal reflects only the share that grows with the fifth power of one less the cosine
+// of half that angle, white metal all of it, so the black one under a light that much brighter
+// looks the same. A fourth or a sixth power is several times too bright or too dark.
+TEST(Render, FresnelRiseOfAMetalFollowsTheFifthPower) {
+    TextureId target = make_target(15, 15);  // its middle pixel sees along the normal
+    MeshId q = make_mesh(quad({4, 4}));
+    const float angle = glm::radians(80.0f);
+    const float rise = std::pow(1.0f - std::cos(angle / 2.0f), 5.0f);
+    auto red_of = [&](float base, float illuminance) {
+        Frame f = frame_with(camera_at(target));
+        f.cameras[0].ambient.brightness = 0.0f;
+        StandardSurface m;
+        m.base_color = {base, base, base, 1};
+        m.metallic = 1.0f;
+        m.perceptual_roughness = 0.7f;
+        f.items.push_back(item(q, m));
+        DirectionalLightItem sun;
+        sun.direction = {-std::sin(angle), 0, -std::cos(angle)};
+        sun.illuminance = illuminance;
+        f.directional_lights.push_back(sun);
+        return px(render(f, target), 7, 7)[0];
+    };
+    const int white = red_of(1.0f, 8000.0f);
+    ASSERT_GT(white, 60);
+    ASSERT_LT(white, 200);
+    EXPECT_NEAR(red_of(0.0f, 8000.0f / rise), white, 2);
+}
+
 TEST(Render, SkinnedTwoBoneMeshBendsAtItsJoint) {
     MeshId mesh = make_mesh(two_bone_bar());
     TextureId target = make_target();
@@ -582,6 +611,85 @@ TEST(Render, BloomSpreadsBrightLight) {
     };
     EXPECT_EQ(glow_beside(false), 0);
     EXPECT_GT(glow_beside(true), 5);
+}
+
+// Bloom worked out on the processor for a 16-texel picture: a quarter-size level (each texel the
+// mean of a 4x4 block), a 2x2 level below it (4x4 boxes, edges repeated), that one's 3x3 tent
+// (1, 2, 1 a texel apart, read between texels, edges repeated) added to the first with the
+// chain's weight, the first read between its texels and added to the picture. With the boost
+// off, the full chain's four levels fall three on the first level and one on the second: up
+// weight 1/3, composite factor 3/4. Weights swapped, taps a texel off or the tent read at the
+// texel centres move the glow by several levels.
+TEST(Render, BloomMatchesItsWorkedOutChain) {
+    constexpr int kSize = 16;
+    TextureId target = make_target(kSize, kSize);
+    MeshId q = make_mesh(quad({1.2f, 1.6f}));
+    const glm::mat4 corner = glm::translate(glm::mat4(1), {-1.4f, 1.1f, 0});  // not symmetric
+    auto picture = [&](bool bloom) {
+        CameraView cam = camera_at(target);
+        cam.hdr = true;
+        if (bloom)
+            cam.bloom = Bloom{.intensity = 1.0f,
+                              .low_frequency_boost = 0.0f,
+                              .composite = BloomComposite::Additive};
+        Frame f = frame_with(cam);
+        f.items.push_back(item(q, unlit({0.4f, 0.4f, 0.4f, 1}), corner));
+        return render(f, target);
+    };
+    const Image plain = picture(false);
+    std::vector<float> scene(kSize * kSize);
+    int lit = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            scene[y * kSize + x] = px(plain, x, y)[0] > srgb8(0.2f) ? 0.4f : 0.0f;
+            lit += scene[y * kSize + x] > 0.0f;
+        }
+    ASSERT_GT(lit, 4);
+    ASSERT_LT(lit, kSize * kSize / 3);
+    using Level = std::vector<float>;
+    auto at = [](const Level& l, int n, int x, int y) {
+        return l[std::clamp(y, 0, n - 1) * n + std::clamp(x, 0, n - 1)];
+    };
+    auto bilinear = [&](const Level& l, int n, glm::vec2 uv) {
+        const glm::vec2 t = uv * float(n) - 0.5f;
+        const glm::vec2 f = glm::floor(t), w = t - f;
+        const int x = int(f.x), y = int(f.y);
+        return glm::mix(glm::mix(at(l, n, x, y), at(l, n, x + 1, y), w.x),
+                        glm::mix(at(l, n, x, y + 1), at(l, n, x + 1, y + 1), w.x), w.y);
+    };
+    Level first(16, 0.0f), second(4, 0.0f);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                    first[y * 4 + x] += at(scene, kSize, 4 * x + i, 4 * y + j) / 16.0f;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            for (int j = -1; j < 3; ++j)
+                for (int i = -1; i < 3; ++i)
+                    second[y * 2 + x] += at(first, 4, 2 * x + i, 2 * y + j) / 16.0f;
+    Level bloom = first;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const glm::vec2 uv = (glm::vec2(x, y) + 0.5f) / 4.0f;
+            float tent = 0.0f;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    tent += float((2 - std::abs(i)) * (2 - std::abs(j))) / 16.0f *
+                            bilinear(second, 2, uv + glm::vec2(i, j) / 2.0f);
+            bloom[y * 4 + x] += tent / 3.0f;
+        }
+    const Image shown = picture(true);
+    int worst = 0, glowing = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const glm::vec2 uv = (glm::vec2(x, y) + 0.5f) / float(kSize);
+            const float out = scene[y * kSize + x] + 0.75f * bilinear(bloom, 4, uv);
+            worst = std::max(worst, std::abs(px(shown, x, y)[1] - srgb8(out)));
+            glowing += scene[y * kSize + x] == 0.0f && srgb8(out) > 40;
+        }
+    EXPECT_GT(glowing, 20);
+    EXPECT_LE(worst, 2);
 }
 
 TEST(Render, FogAndPointLights) {

@@ -204,13 +204,14 @@ vec4 texel_at(ivec2 p) {
 #endif
 }
 
-// The picture's colour at a texel (aberrated when asked for).
-vec3 source(ivec2 p, vec2 size) {
+// The picture's colour at a texel (aberrated when asked for), whose whole texel is `whole`.
+vec3 source_of(vec4 whole, ivec2 p, vec2 size) {
 #if defined(ABERRATION) && !defined(SAMPLES)
     if (ca_intensity > 0.0) return aberrated((vec2(p) + 0.5) / size, size);
 #endif
-    return texel_at(p).rgb;
+    return whole.rgb;
 }
+vec3 source(ivec2 p, vec2 size) { return source_of(texel_at(p), p, size); }
 
 #ifdef ABERRATION_PASS
 void main() {
@@ -228,7 +229,8 @@ void main() {
 #endif
     ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
     Overlay o = overlay_at((vec2(p) + 0.5) / vec2(size));
-    vec3 linear = graded(source(p, vec2(size)), o);
+    vec4 centre = texel_at(p);  // read once: its colour and its alpha
+    vec3 linear = graded(source_of(centre, p, vec2(size)), o);
 #ifdef SHARPEN
     // A cross of neighbours' luminances pulled away from the centre's by an amount that shrinks
     // where the local contrast is already high; the picture's edge repeats its last texels. The
@@ -249,6 +251,6 @@ void main() {
 #ifdef ENCODE_SRGB
     shown = linear_to_srgb(shown);
 #endif
-    out_color = vec4(shown, clamp(texel_at(p).a, 0.0, 1.0));
+    out_color = vec4(shown, clamp(centre.a, 0.0, 1.0));
 }
 #endif

@@ -27,7 +27,8 @@ float visibility_smith(float n_dot_v, float n_dot_l, float a) {
 }
 
 vec3 fresnel_schlick(vec3 f0, float v_dot_h) {
-    return f0 + (vec3(1.0) - f0) * pow(1.0 - v_dot_h, 5.0);
+    float x = 1.0 - v_dot_h, x2 = x * x;  // its fifth power, by products
+    return f0 + (vec3(1.0) - f0) * (x2 * x2 * x);
 }
 
 // Reflected radiance per unit of incoming light from direction l.
