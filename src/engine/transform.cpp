@@ -60,7 +60,11 @@ Transform GlobalTransform::to_transform() const {
 
 namespace engine::detail {
 
-glm::mat4 world_matrix(const glm::mat4& parent, const Transform& local) {
+namespace {
+
+// world_matrix's work, made in place in the walk (where the product stays in registers for the
+// compare and the store) and in the function the tests call.
+[[gnu::always_inline]] inline glm::mat4 product(const glm::mat4& parent, const Transform& local) {
     // The local matrix's columns as Transform::matrix makes them: the rotation's, each scaled by
     // its axis's scale (the fourth entry too: 0 times the scale, which may be -0), and the
     // translation.
@@ -94,6 +98,12 @@ glm::mat4 world_matrix(const glm::mat4& parent, const Transform& local) {
                  parent[3] * column[c][3];
 #endif
     return out;
+}
+
+}  // namespace
+
+glm::mat4 world_matrix(const glm::mat4& parent, const Transform& local) {
+    return product(parent, local);
 }
 
 bool same_matrix(const glm::mat4& a, const glm::mat4& b) {
@@ -194,30 +204,35 @@ void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Enti
                     const glm::mat4& parent, bool below_dirty, bool parent_changed) {
     auto node = nodes.get(e);
     if (!node) return;
-    auto [t, g, children] = *node;
+    auto& [t, g, children] = *node;
     read_ahead(children);
     const bool dirty = marked(s.dirty, e, s.run);
     const bool recompute = below_dirty || dirty;
-    glm::mat4 m = parent;
+    // What the children are made from: the parent's matrix, handed on through a node without a
+    // Transform, or the node's own, made again or read.
+    const glm::mat4* hand_on = &parent;
+    glm::mat4 m;
     bool changed = parent_changed || dirty;
     if (t) {
         if (!g) {
-            m = world_matrix(parent, *t);
+            m = product(parent, *t);
             commands.entity(e).insert(GlobalTransform{m});
+            hand_on = &m;
             changed = true;
         } else if (recompute) {
-            m = world_matrix(parent, *t);
+            m = product(parent, *t);
+            hand_on = &m;
             changed = !same_matrix(g.get().matrix, m);
             if (changed) g->matrix = m;  // marks a change only where the matrix differs
         } else {
-            m = g.get().matrix;
+            hand_on = &g.get().matrix;
             changed = false;
         }
     }
     if (children)
         for (Entity k : children->list)
             if (changed || worth_a_visit(s, k))
-                propagate_down(nodes, commands, s, k, m, recompute, changed);
+                propagate_down(nodes, commands, s, k, *hand_on, recompute, changed);
 }
 
 using Seen = Query<const Visibility*, InheritedVisibility*, const Children*>;
