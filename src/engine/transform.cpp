@@ -60,7 +60,11 @@ Transform GlobalTransform::to_transform() const {
 
 namespace engine::detail {
 
-glm::mat4 world_matrix(const glm::mat4& parent, const Transform& local) {
+namespace {
+
+// world_matrix's work, made in place in the walk (where the product stays in registers for the
+// compare and the store) and in the function the tests call.
+[[gnu::always_inline]] inline glm::mat4 product(const glm::mat4& parent, const Transform& local) {
     // The local matrix's columns as Transform::matrix makes them: the rotation's, each scaled by
     // its axis's scale (the fourth entry too: 0 times the scale, which may be -0), and the
     // translation.
@@ -94,6 +98,12 @@ glm::mat4 world_matrix(const glm::mat4& parent, const Transform& local) {
                  parent[3] * column[c][3];
 #endif
     return out;
+}
+
+}  // namespace
+
+glm::mat4 world_matrix(const glm::mat4& parent, const Transform& local) {
+    return product(parent, local);
 }
 
 bool same_matrix(const glm::mat4& a, const glm::mat4& b) {
@@ -184,47 +194,45 @@ void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots, boo
 }
 
 using Nodes = Query<const Transform*, GlobalTransform*, const Children*>;
-// Below a dirty node every matrix is made again; a node without a Transform hands its parent's
-// matrix on.
-void recompute_down(Nodes& nodes, Commands& commands, Entity e, const glm::mat4& parent) {
-    auto node = nodes.get(e);
-    if (!node) return;
-    auto [t, g, children] = *node;
-    read_ahead(children);
-    if (!t) {
-        if (children)
-            for (Entity k : children->list) recompute_down(nodes, commands, k, parent);
-        return;
-    }
-    const glm::mat4 m = world_matrix(parent, *t);
-    if (!g)
-        commands.entity(e).insert(GlobalTransform{m});
-    else if (!same_matrix(g.get().matrix, m))
-        g->matrix = m;  // marks a change only where the matrix differs
-    if (children)
-        for (Entity k : children->list) recompute_down(nodes, commands, k, m);
-}
-
-// Above the dirty nodes only the way to them is walked, on the matrices the nodes hold.
+// One node and the branch below it. At and below a dirty node every matrix visited is made again
+// (a node without a Transform hands its parent's matrix on); above, the nodes' own matrices are
+// read on the way to the dirty ones. Below a node whose matrix came out as it was (or that hands
+// on a matrix that did not change), every matrix would come out as it is too, only equal in
+// glm's sense, where it would not be written: only the way to the marked nodes there is walked.
+// `changed`: the parent's matrix differs from the one its children were last made from.
 void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Entity e,
-                    const glm::mat4& parent) {
-    if (marked(s.dirty, e, s.run)) return recompute_down(nodes, commands, e, parent);
+                    const glm::mat4& parent, bool below_dirty, bool parent_changed) {
     auto node = nodes.get(e);
     if (!node) return;
-    auto [t, g, children] = *node;
+    auto& [t, g, children] = *node;
     read_ahead(children);
-    glm::mat4 m = parent;
+    const bool dirty = marked(s.dirty, e, s.run);
+    const bool recompute = below_dirty || dirty;
+    // What the children are made from: the parent's matrix, handed on through a node without a
+    // Transform, or the node's own, made again or read.
+    const glm::mat4* hand_on = &parent;
+    glm::mat4 m;
+    bool changed = parent_changed || dirty;
     if (t) {
         if (!g) {
-            m = world_matrix(parent, *t);
+            m = product(parent, *t);
             commands.entity(e).insert(GlobalTransform{m});
+            hand_on = &m;
+            changed = true;
+        } else if (recompute) {
+            m = product(parent, *t);
+            hand_on = &m;
+            changed = !same_matrix(g.get().matrix, m);
+            if (changed) g->matrix = m;  // marks a change only where the matrix differs
         } else {
-            m = g.get().matrix;
+            hand_on = &g.get().matrix;
+            changed = false;
         }
     }
     if (children)
         for (Entity k : children->list)
-            if (worth_a_visit(s, k)) propagate_down(nodes, commands, s, k, m);
+            if (changed || worth_a_visit(s, k))
+                propagate_down(nodes, commands, s, k, *hand_on, recompute, changed);
 }
 
 using Seen = Query<const Visibility*, InheritedVisibility*, const Children*>;
@@ -269,7 +277,7 @@ void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots,
     moved_under.each([&](Entity e, const Parent& parent) { mark_dirty(s, parents, e, &parent); });
     for (Entity e : fresh) mark_dirty(s, parents, e);
     note_roots(s, parents, roots, !fresh.empty());
-    for (Entity e : s.roots) propagate_down(nodes, commands, s, e, glm::mat4(1.0f));
+    for (Entity e : s.roots) propagate_down(nodes, commands, s, e, glm::mat4(1.0f), false, false);
 }
 
 void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots, Seen nodes,
