@@ -343,7 +343,15 @@ public:
         void settle() {
             auto& matches = q_->state_->matches;
             while (m_ < matches.size()) {
-                if (!arch_ || arch_index_ != m_) load();
+                if (!arch_ || arch_index_ != m_) {
+                    // Many matching tables are empty: those are stepped over unread.
+                    if (q_->world_->archetypes()[matches[m_].archetype].entities.empty()) {
+                        ++m_;
+                        row_ = 0;
+                        continue;
+                    }
+                    load();
+                }
                 const std::size_t n = arch_->entities.size();
                 if constexpr (any_row_filter) {
                     // The rows' ticks side by side: a tight scan to the next row that passes.

@@ -333,9 +333,12 @@ void World::move_entity(Entity e, std::uint32_t to) {
     auto& src = archetypes_[from];
     auto& dst = archetypes_[to];
     std::uint32_t row = m.row;
+    // Both type lists are sorted: one walk along the two finds each column's place.
+    std::size_t d = 0;
     for (std::size_t c = 0; c < src.columns.size(); ++c) {
-        int d = dst.column(src.types[c]);
-        if (d >= 0)
+        const TypeId t = src.types[c];
+        while (d < dst.types.size() && dst.types[d] < t) ++d;
+        if (d < dst.types.size() && dst.types[d] == t)
             src.columns[c].move_row(row, dst.columns[d]);
         else
             src.columns[c].swap_remove(row);
@@ -383,8 +386,9 @@ void World::run_observers(EventKind kind, TypeId type, Entity target, void* even
 }
 
 void World::flush_commands() {
-    settle_reserved();
-    commands_->apply(*this);
+    // Asked at every chain link and set end: most find nothing to do.
+    if (reserved_count_ != 0) settle_reserved();
+    if (!commands_->empty()) commands_->apply(*this);
 }
 
 SystemId World::register_system_box(std::shared_ptr<SystemBase> system) {
@@ -409,6 +413,14 @@ bool World::unregister_system(SystemId id) {
     if (id.value >= one_shots_.size() || !one_shots_[id.value]) return false;
     one_shots_[id.value].reset();
     return true;
+}
+
+Result<> World::run_schedule_label(const ScheduleLabel& label) {
+    auto s = schedules_->take(label);
+    if (!s) return Error(ErrorKind::NotFound, "no schedule " + label.name);
+    Result<> r = s->run(*this);
+    schedules_->put_back(std::move(s));
+    return r;
 }
 
 void World::report_error(std::string_view system, const Error& e) {

@@ -185,6 +185,8 @@ struct SystemId {
 };
 
 class Schedules;
+struct Label;
+using ScheduleLabel = Label;
 
 class World {
 public:
@@ -327,6 +329,7 @@ public:
     Schedules& schedules() { return *schedules_; }
     template <class L>
     Result<> run_schedule(const L& label);
+    Result<> run_schedule_label(const ScheduleLabel& label);
 
     // --- Errors ---
     void set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
