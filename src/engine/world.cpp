@@ -21,6 +21,8 @@ namespace detail {
 Column::Column(Column&& o) noexcept
     : added(std::move(o.added)),
       changed(std::move(o.changed)),
+      newest_added(o.newest_added),
+      newest_changed(o.newest_changed),
       info_(o.info_),
       stride_(o.stride_),
       data_(o.data_),
@@ -56,6 +58,8 @@ void Column::push(void* src, Tick tick) {
     ++size_;
     added.push_back(tick);
     changed.push_back(tick);
+    note_tick(newest_added, tick);
+    note_tick(newest_changed, tick);
 }
 
 void Column::swap_remove(std::size_t row) {
@@ -78,6 +82,8 @@ void Column::move_row(std::size_t row, Column& dst) {
     ++dst.size_;
     dst.added.push_back(added[row]);
     dst.changed.push_back(changed[row]);
+    note_tick(dst.newest_added, added[row]);
+    note_tick(dst.newest_changed, changed[row]);
     swap_remove(row);
 }
 
@@ -253,7 +259,7 @@ void* World::get_ptr(Entity e, TypeId t, bool mark_changed) {
     int c = arch.column(t);
     if (c < 0) return nullptr;
     auto& col = arch.columns[c];
-    if (mark_changed) col.changed[m->row] = tick_;
+    if (mark_changed) col.mark_changed(m->row, tick_);
     return col.at(m->row);
 }
 
