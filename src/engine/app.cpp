@@ -122,8 +122,8 @@ void App::update() {
         (void)world_.run_schedule(Startup);
     }
     for (auto& u : message_updaters_) u(world_);
-    const std::vector<ScheduleLabel> order = world_.init_resource<MainScheduleOrder>().labels;
-    for (const ScheduleLabel& label : order) (void)world_.run_schedule(label);
+    frame_order_ = world_.init_resource<MainScheduleOrder>().labels;
+    for (const ScheduleLabel& label : frame_order_) (void)world_.run_schedule(label);
 }
 
 std::optional<int> App::should_exit() {

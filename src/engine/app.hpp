@@ -149,6 +149,9 @@ private:
     bool finished_ = false;
     std::uint64_t exit_cursor_ = 0;
     std::optional<int> exit_code_;
+    // The frame's schedules, copied from MainScheduleOrder at the frame's start into the room
+    // of the last frame's copy.
+    std::vector<ScheduleLabel> frame_order_;
 };
 
 namespace detail {

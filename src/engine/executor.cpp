@@ -35,17 +35,24 @@ void note_cost(std::int64_t& average, std::int64_t ns) {
 }  // namespace
 
 bool Schedule::should_run(World& world, const Step& step) {
-    bool go = true;
-    for (std::uint32_t k = step.gates_at; k < step.gates_end; ++k) {
-        const std::uint32_t g = step_gates_[k];
-        std::int8_t& ok = gate_ok_[g];
-        if (ok < 0) {
-            bool all = true;
-            for (auto& c : *gates_[g]) all = all && c.eval(world);
-            ok = all ? 1 : 0;
+    // Every gate of the list is asked the first time the list is (a gate once per run), also
+    // after one of them said no.
+    std::int8_t& list_ok = gate_list_ok_[step.gate_list];
+    if (list_ok < 0) {
+        bool all = true;
+        for (std::uint32_t k = step.gates_at; k < step.gates_end; ++k) {
+            const std::uint32_t g = step_gates_[k];
+            std::int8_t& ok = gate_ok_[g];
+            if (ok < 0) {
+                bool each = true;
+                for (auto& c : *gates_[g]) each = each && c.eval(world);
+                ok = each ? 1 : 0;
+            }
+            all = all && ok == 1;
         }
-        go = go && ok == 1;
+        list_ok = all ? 1 : 0;
     }
+    bool go = list_ok == 1;
     if (step.conditions)
         for (auto& c : step.entry->conditions) {
             if (!go) break;
@@ -67,9 +74,9 @@ Result<> Schedule::execute(World& world) {
     const bool time_each = !parallel && runs_ % kTimeEachEvery == 0;
     const std::int64_t start = now_ns();
     // Both ways fill the stocks of ids at the same point, before any system runs.
-    for (SystemBase* system : deferred_)
-        system->each_queue([&](CommandQueue& q) { q.top_up_ids(world); });
+    for (CommandQueue* queue : queues_) queue->top_up_ids(world);
     gate_ok_.assign(gates_.size(), -1);
+    gate_list_ok_.assign(gate_lists_.size(), -1);
     Result<> r = parallel ? run_parallel(world) : run_serial(world, time_each);
     note_cost(run_ns_, now_ns() - start);
     ++runs_;

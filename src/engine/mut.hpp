@@ -21,7 +21,13 @@ struct ChangeTicks {
     const Tick* added = nullptr;
     Tick last_run = 0;
     Tick this_run = 0;
+    Tick* newest = nullptr;  // the newest change of the component's column (none: a resource)
 };
+
+// Keeps `newest` at the newest of the ticks it is shown.
+inline void note_tick(Tick& newest, Tick t) {
+    if (tick_newer(t, newest)) newest = t;
+}
 
 template <class T>
 class Mut {
@@ -63,7 +69,9 @@ public:
 
 private:
     void mark() {
-        if (value_) *ticks_.changed = ticks_.this_run;
+        if (!value_) return;
+        *ticks_.changed = ticks_.this_run;
+        if (ticks_.newest) note_tick(*ticks_.newest, ticks_.this_run);
     }
     T* value_ = nullptr;
     ChangeTicks ticks_;

@@ -120,16 +120,17 @@ struct MutBase {
     C* data = nullptr;
     Tick* changed = nullptr;
     const Tick* added = nullptr;
+    Tick* newest = nullptr;
 };
 template <class C>
 MutBase<C> mut_base(Column* c) {
     if (!c) return {};
-    return {static_cast<C*>(c->at(0)), c->changed.data(), c->added.data()};
+    return {static_cast<C*>(c->at(0)), c->changed.data(), c->added.data(), &c->newest_changed};
 }
 template <class C>
 Mut<C> mut_at(const MutBase<C>& b, std::size_t row, RunTicks t) {
     if (!b.data) return {};
-    return Mut<C>(b.data + row, {b.changed + row, b.added + row, t.last_run, t.this_run});
+    return Mut<C>(b.data + row, {b.changed + row, b.added + row, t.last_run, t.this_run, b.newest});
 }
 
 template <class C>
@@ -200,6 +201,7 @@ struct FilterTerm<With<C>> {
     static TypeId component() { return type_id<C>(); }
     static constexpr bool require = true, exclude = false, per_row = false;
     static const Tick* ticks(const Column*) { return nullptr; }
+    static bool table(const Column*, Tick) { return true; }
     static bool row(const Tick*, std::size_t, Tick) { return true; }
 };
 template <class C>
@@ -207,6 +209,7 @@ struct FilterTerm<Without<C>> {
     static TypeId component() { return type_id<C>(); }
     static constexpr bool require = false, exclude = true, per_row = false;
     static const Tick* ticks(const Column*) { return nullptr; }
+    static bool table(const Column*, Tick) { return true; }
     static bool row(const Tick*, std::size_t, Tick) { return true; }
 };
 template <class C>
@@ -214,6 +217,7 @@ struct FilterTerm<Added<C>> {
     static TypeId component() { return type_id<C>(); }
     static constexpr bool require = true, exclude = false, per_row = true;
     static const Tick* ticks(const Column* c) { return c->added.data(); }
+    static bool table(const Column* c, Tick last) { return tick_newer(c->newest_added, last); }
     static bool row(const Tick* t, std::size_t r, Tick last) { return tick_newer(t[r], last); }
 };
 template <class C>
@@ -221,6 +225,7 @@ struct FilterTerm<Changed<C>> {
     static TypeId component() { return type_id<C>(); }
     static constexpr bool require = true, exclude = false, per_row = true;
     static const Tick* ticks(const Column* c) { return c->changed.data(); }
+    static bool table(const Column* c, Tick last) { return tick_newer(c->newest_changed, last); }
     static bool row(const Tick* t, std::size_t r, Tick last) { return tick_newer(t[r], last); }
 };
 
@@ -343,9 +348,22 @@ public:
         void settle() {
             auto& matches = q_->state_->matches;
             while (m_ < matches.size()) {
-                if (!arch_ || arch_index_ != m_) load();
+                if (!arch_ || arch_index_ != m_) {
+                    // Many matching tables are empty: those are stepped over unread.
+                    if (q_->world_->archetypes()[matches[m_].archetype].entities.empty()) {
+                        ++m_;
+                        row_ = 0;
+                        continue;
+                    }
+                    load();
+                }
                 const std::size_t n = arch_->entities.size();
                 if constexpr (any_row_filter) {
+                    if (row_ == 0 && !q_->tables_pass(*arch_, q_->state_->matches[m_])) {
+                        ++m_;
+                        arch_ = nullptr;
+                        continue;
+                    }
                     // The rows' ticks side by side: a tight scan to the next row that passes.
                     const auto ticks = fticks_;
                     const Tick last = q_->last_run_;
@@ -395,6 +413,7 @@ public:
             if constexpr (!any_row_filter) {
                 each_table(a, cols, n, f, std::index_sequence_for<D...>{});
             } else {
+                if (!tables_pass(a, match)) continue;
                 std::array<const Tick*, NF> ticks;
                 tick_arrays(a, match, ticks);
                 for (std::size_t r = 0; r < n; ++r)
@@ -467,6 +486,23 @@ private:
             }(),
             ...);
         (void)j;
+    }
+
+    // Whether any row of the table may pass the row filters: each filter's column has a tick
+    // newer than the system's last run.
+    bool tables_pass(const Archetype& a, const typename State::Match& match) const {
+        std::size_t j = 0;
+        bool pass = true;
+        (
+            [&] {
+                const int c = match.filters[j++];
+                if (FilterTerm<F>::per_row && c >= 0)
+                    pass = pass &&
+                           FilterTerm<F>::table(&a.columns[static_cast<std::size_t>(c)], last_run_);
+            }(),
+            ...);
+        (void)j;
+        return pass;
     }
 
     bool ticks_pass(const std::array<const Tick*, NF>& ticks, std::size_t r, Tick last) const {

@@ -197,6 +197,8 @@ Result<> Schedule::build(World& world) {
     gates_.clear();
     steps_.clear();
     step_gates_.clear();
+    gate_lists_.clear();
+    queues_.clear();
     deferred_.clear();
     chain_edges_.clear();
     order_.clear();
@@ -306,6 +308,14 @@ Result<> Schedule::build(World& world) {
         step.gates_at = static_cast<std::uint32_t>(step_gates_.size());
         step_gates_.insert(step_gates_.end(), e.gates.begin(), e.gates.end());
         step.gates_end = static_cast<std::uint32_t>(step_gates_.size());
+        const auto same_gates = [&](const std::pair<std::uint32_t, std::uint32_t>& list) {
+            return std::equal(step_gates_.begin() + list.first, step_gates_.begin() + list.second,
+                              step_gates_.begin() + step.gates_at,
+                              step_gates_.begin() + step.gates_end);
+        };
+        auto list = std::find_if(gate_lists_.begin(), gate_lists_.end(), same_gates);
+        step.gate_list = static_cast<std::uint32_t>(list - gate_lists_.begin());
+        if (list == gate_lists_.end()) gate_lists_.push_back({step.gates_at, step.gates_end});
         step.conditions = !e.conditions.empty();
         step.exclusive = e.system->exclusive();
         step.apply_after = e.apply_after;
@@ -313,6 +323,8 @@ Result<> Schedule::build(World& world) {
     }
     for (Entry& e : entries_)
         if (e.access.deferred()) deferred_.push_back(e.system.get());
+    for (SystemBase* system : deferred_)
+        system->each_queue([&](CommandQueue& q) { queues_.push_back(&q); });
 
     // What each system waits for when systems run side by side: its direct predecessors, and
     // every earlier system it shares data with, so that the run does what the run one after
@@ -392,7 +404,8 @@ Schedule& Schedules::entry(const ScheduleLabel& label) {
 
 std::vector<ScheduleLabel> Schedules::labels() const {
     std::vector<ScheduleLabel> out;
-    for (const auto& [label, schedule] : map_) out.push_back(label);
+    for (const auto& [label, schedule] : map_)
+        if (schedule) out.push_back(label);
     return out;
 }
 
@@ -402,10 +415,8 @@ void Schedules::allow_either_order_on(TypeId data) {
 
 std::unique_ptr<Schedule> Schedules::take(const ScheduleLabel& label) {
     auto it = map_.find(label);
-    if (it == map_.end() || !it->second) return nullptr;
-    auto s = std::move(it->second);
-    map_.erase(it);
-    return s;
+    if (it == map_.end()) return nullptr;
+    return std::move(it->second);
 }
 
 void Schedules::put_back(std::unique_ptr<Schedule> s) {

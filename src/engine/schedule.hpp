@@ -251,6 +251,7 @@ private:
         SystemBase* system = nullptr;
         Entry* entry = nullptr;
         std::uint32_t gates_at = 0, gates_end = 0;  // its gates, in step_gates_
+        std::uint32_t gate_list = 0;                // its list of gates, in gate_lists_
         bool conditions = false;                    // it has conditions of its own
         bool exclusive = false;
         bool apply_after = false;
@@ -291,6 +292,12 @@ private:
     // asked).
     std::vector<const std::vector<Condition>*> gates_;
     std::vector<std::int8_t> gate_ok_;
+    // The distinct lists of gates of the steps (each a range of step_gates_), and what each gave
+    // in this run (-1: not yet asked): the members of a set ask once, not at every member.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> gate_lists_;
+    std::vector<std::int8_t> gate_list_ok_;
+    // The command queues of the systems with commands, in the order of deferred_.
+    std::vector<CommandQueue*> queues_;
     std::vector<Step> steps_;  // in run order
     std::vector<std::uint32_t> step_gates_;
     std::vector<SystemBase*> deferred_;  // the systems with commands
@@ -309,8 +316,13 @@ public:
     Execution execution() const { return execution_; }
     void set_execution(Execution e) { execution_ = e; }
     Schedule& entry(const ScheduleLabel& label);
-    bool contains(const ScheduleLabel& label) const { return map_.count(label) != 0; }
+    bool contains(const ScheduleLabel& label) const {
+        auto it = map_.find(label);
+        return it != map_.end() && it->second;
+    }
     std::vector<ScheduleLabel> labels() const;
+    // A running schedule is taken out and put back after its run; its slot stays, empty, so
+    // that a frame's runs allocate nothing.
     std::unique_ptr<Schedule> take(const ScheduleLabel& label);
     void put_back(std::unique_ptr<Schedule> s);
     // Systems whose access conflicts only on this data may run in either order.
@@ -325,12 +337,10 @@ private:
 
 template <class L>
 Result<> World::run_schedule(const L& label) {
-    ScheduleLabel l(label);
-    auto s = schedules_->take(l);
-    if (!s) return Error(ErrorKind::NotFound, "no schedule " + l.name);
-    Result<> r = s->run(*this);
-    schedules_->put_back(std::move(s));
-    return r;
+    if constexpr (std::is_same_v<L, ScheduleLabel>)
+        return run_schedule_label(label);
+    else
+        return run_schedule_label(ScheduleLabel(label));
 }
 
 }  // namespace engine

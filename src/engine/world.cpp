@@ -21,6 +21,8 @@ namespace detail {
 Column::Column(Column&& o) noexcept
     : added(std::move(o.added)),
       changed(std::move(o.changed)),
+      newest_added(o.newest_added),
+      newest_changed(o.newest_changed),
       info_(o.info_),
       stride_(o.stride_),
       data_(o.data_),
@@ -56,6 +58,8 @@ void Column::push(void* src, Tick tick) {
     ++size_;
     added.push_back(tick);
     changed.push_back(tick);
+    note_tick(newest_added, tick);
+    note_tick(newest_changed, tick);
 }
 
 void Column::swap_remove(std::size_t row) {
@@ -78,6 +82,8 @@ void Column::move_row(std::size_t row, Column& dst) {
     ++dst.size_;
     dst.added.push_back(added[row]);
     dst.changed.push_back(changed[row]);
+    note_tick(dst.newest_added, added[row]);
+    note_tick(dst.newest_changed, changed[row]);
     swap_remove(row);
 }
 
@@ -253,7 +259,7 @@ void* World::get_ptr(Entity e, TypeId t, bool mark_changed) {
     int c = arch.column(t);
     if (c < 0) return nullptr;
     auto& col = arch.columns[c];
-    if (mark_changed) col.changed[m->row] = tick_;
+    if (mark_changed) col.mark_changed(m->row, tick_);
     return col.at(m->row);
 }
 
@@ -333,9 +339,12 @@ void World::move_entity(Entity e, std::uint32_t to) {
     auto& src = archetypes_[from];
     auto& dst = archetypes_[to];
     std::uint32_t row = m.row;
+    // Both type lists are sorted: one walk along the two finds each column's place.
+    std::size_t d = 0;
     for (std::size_t c = 0; c < src.columns.size(); ++c) {
-        int d = dst.column(src.types[c]);
-        if (d >= 0)
+        const TypeId t = src.types[c];
+        while (d < dst.types.size() && dst.types[d] < t) ++d;
+        if (d < dst.types.size() && dst.types[d] == t)
             src.columns[c].move_row(row, dst.columns[d]);
         else
             src.columns[c].swap_remove(row);
@@ -383,8 +392,9 @@ void World::run_observers(EventKind kind, TypeId type, Entity target, void* even
 }
 
 void World::flush_commands() {
-    settle_reserved();
-    commands_->apply(*this);
+    // Asked at every chain link and set end: most find nothing to do.
+    if (reserved_count_ != 0) settle_reserved();
+    if (!commands_->empty()) commands_->apply(*this);
 }
 
 SystemId World::register_system_box(std::shared_ptr<SystemBase> system) {
@@ -409,6 +419,14 @@ bool World::unregister_system(SystemId id) {
     if (id.value >= one_shots_.size() || !one_shots_[id.value]) return false;
     one_shots_[id.value].reset();
     return true;
+}
+
+Result<> World::run_schedule_label(const ScheduleLabel& label) {
+    auto s = schedules_->take(label);
+    if (!s) return Error(ErrorKind::NotFound, "no schedule " + label.name);
+    Result<> r = s->run(*this);
+    schedules_->put_back(std::move(s));
+    return r;
 }
 
 void World::report_error(std::string_view system, const Error& e) {

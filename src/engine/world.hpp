@@ -67,6 +67,15 @@ public:
 
     std::vector<Tick> added;
     std::vector<Tick> changed;
+    // The newest of each tick list as far as it is known: no row's tick is newer (rows taken
+    // out may have left it newer than any row's), so that a change filter can pass over a
+    // column with nothing new.
+    Tick newest_added = 0;
+    Tick newest_changed = 0;
+    void mark_changed(std::size_t row, Tick tick) {
+        changed[row] = tick;
+        note_tick(newest_changed, tick);
+    }
     const TypeInfo* info() const { return info_; }
 
 private:
@@ -185,6 +194,8 @@ struct SystemId {
 };
 
 class Schedules;
+struct Label;
+using ScheduleLabel = Label;
 
 class World {
 public:
@@ -327,6 +338,7 @@ public:
     Schedules& schedules() { return *schedules_; }
     template <class L>
     Result<> run_schedule(const L& label);
+    Result<> run_schedule_label(const ScheduleLabel& label);
 
     // --- Errors ---
     void set_error_handler(ErrorHandler handler) { error_handler_ = std::move(handler); }
@@ -434,7 +446,7 @@ void World::insert(Entity e, C&&... components) {
         auto& col = arch.columns[static_cast<std::size_t>(arch.column(ids[i]))];
         if (had[i]) {
             *static_cast<T*>(col.at(m.row)) = std::forward<decltype(value)>(value);
-            col.changed[m.row] = tick_;
+            col.mark_changed(m.row, tick_);
         } else {
             T tmp(std::forward<decltype(value)>(value));
             col.push(&tmp, tick_);

@@ -151,4 +151,92 @@ TEST(ChangeMarks, ProxyTellsChangesSinceItsSystemLastRan) {
                                               "changed"}));
 }
 
+// Three tables of counters (0 alone, 1 with Flag, 2 with Mark); each way of writing, spawning
+// and moving between two runs of a watcher, and which counters its filters then find, in both
+// of a query's loops. The filters pass over tables with nothing new: a change must reach the
+// table it lands in.
+struct Flag {};
+struct Mark {};
+struct Found {
+    std::vector<int> changed, added;
+};
+
+Found found_after(const std::function<void(World&, const std::vector<Entity>&)>& touch) {
+    World w;
+    const std::vector<Entity> e = {w.spawn(Counter{0}), w.spawn(Counter{1}, Flag{}),
+                                   w.spawn(Counter{2}, Mark{})};
+    Found found;
+    auto watch = add_system(w, [&](Query<const Counter&, Changed<Counter>> changed,
+                                   Query<const Counter&, Added<Counter>> added) {
+        Found by_each, by_loop;
+        changed.each([&](const Counter& c) { by_each.changed.push_back(c.value); });
+        added.each([&](const Counter& c) { by_each.added.push_back(c.value); });
+        for (const Counter& c : changed) by_loop.changed.push_back(c.value);
+        for (const Counter& c : added) by_loop.added.push_back(c.value);
+        EXPECT_EQ(by_each.changed, by_loop.changed);
+        EXPECT_EQ(by_each.added, by_loop.added);
+        found = by_each;
+    });
+    watch.run();
+    EXPECT_EQ(found.changed, (std::vector<int>{0, 1, 2}));  // everything is new to the first run
+    watch.run();
+    EXPECT_TRUE(found.changed.empty() && found.added.empty());
+    w.increment_change_tick();
+    touch(w, e);
+    watch.run();
+    return found;
+}
+
+TEST(ChangeMarks, FiltersFindEachChangeInTheTableItLandsIn) {
+    struct Way {
+        const char* name;
+        std::function<void(World&, const std::vector<Entity>&)> touch;
+        std::vector<int> changed, added;
+    };
+    const std::vector<Way> ways = {
+        {"nothing", [](World&, const std::vector<Entity>&) {}, {}, {}},
+        {"get_mut",
+         [](World& w, const std::vector<Entity>& e) { w.get_mut<Counter>(e[1]); },
+         {1},
+         {}},
+        {"write through a query's proxy",
+         [](World& w, const std::vector<Entity>&) {
+             add_system(w, [](Query<Counter&> q) {
+                 for (Mut<Counter> c : q)
+                     if (c.get().value == 2) c->value = 2;
+             }).run();
+         },
+         {2},
+         {}},
+        {"insert replacing",
+         [](World& w, const std::vector<Entity>& e) { w.insert(e[0], Counter{0}); },
+         {0},
+         {}},
+        {"changed, then moved beside older rows",
+         [](World& w, const std::vector<Entity>& e) {
+             w.get_mut<Counter>(e[0]);
+             w.insert(e[0], Flag{});
+         },
+         {0},
+         {}},
+        {"moved unchanged",
+         [](World& w, const std::vector<Entity>& e) { w.insert(e[1], Mark{}); },
+         {},
+         {}},
+        {"spawned beside older rows",
+         [](World& w, const std::vector<Entity>&) { w.spawn(Counter{7}, Mark{}); },
+         {7},
+         {7}},
+        {"spawned, then moved beside older rows",
+         [](World& w, const std::vector<Entity>&) { w.insert(w.spawn(Counter{7}), Flag{}); },
+         {7},
+         {7}},
+    };
+    for (const Way& way : ways) {
+        const Found found = found_after(way.touch);
+        EXPECT_EQ(found.changed, way.changed) << way.name;
+        EXPECT_EQ(found.added, way.added) << way.name;
+    }
+}
+
 }  // namespace

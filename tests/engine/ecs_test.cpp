@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/detail/core_systems.hpp"
 #include "engine/detail/world_matrix.hpp"
@@ -141,6 +142,34 @@ TEST(Query, FiltersOptionalsAndHas) {
     ASSERT_TRUE(one.single());
     EXPECT_FLOAT_EQ(one.single()->x, 3);
     (void)c;
+}
+
+TEST(Query, EmptiedTablesAreSteppedOverWherePlaced) {
+    // Four matching tables; emptying some leaves the others in their order, for every way of
+    // walking the query.
+    struct Case {
+        std::vector<int> emptied;
+        std::vector<float> seen;
+    };
+    for (const Case& c : std::vector<Case>{{{}, {1, 2, 3, 4}},
+                                           {{0}, {2, 3, 4}},
+                                           {{1, 2}, {1, 4}},
+                                           {{0, 1, 2}, {4}},
+                                           {{3}, {1, 2, 3}},
+                                           {{0, 1, 2, 3}, {}}}) {
+        World w;
+        std::vector<Entity> e = {w.spawn(Pos{1, 0}), w.spawn(Pos{2, 0}, Vel{}),
+                                 w.spawn(Pos{3, 0}, Tag{}), w.spawn(Pos{4, 0}, Vel{}, Tag{})};
+        for (int i : c.emptied) w.despawn(e[static_cast<std::size_t>(i)]);
+        std::vector<float> seen;
+        for (const Pos& p : Query<const Pos&>(w)) seen.push_back(p.x);
+        EXPECT_EQ(seen, c.seen) << c.emptied.size();
+        Query<const Pos&> q(w);
+        EXPECT_EQ(q.count(), c.seen.size());
+        EXPECT_EQ(q.empty(), c.seen.empty());
+        EXPECT_EQ(static_cast<bool>(q.single()), c.seen.size() == 1);
+        if (c.seen.size() == 1) EXPECT_FLOAT_EQ(q.single()->x, c.seen[0]);
+    }
 }
 
 template <int N>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,34 @@ TEST(Schedules, CustomScheduleRunsAnyNumberOfTimesFromAnExclusiveSystem) {
     EXPECT_EQ(seen_in_exclusive, 2u);
     struct Unknown {};
     EXPECT_FALSE(app.world().run_schedule(Unknown{}));
+}
+
+TEST(Schedules, ARunningScheduleIsOutOfTheListAndTakesSystemsAddedMeanwhile) {
+    App app;
+    app.init_resource<Counter>();
+    enum class Step { Look };
+    bool listed_while_running = true, found_while_running = true;
+    app.add_systems(
+        MatchStart{},
+        SystemConfigs([&](World& w) {
+            listed_while_running = w.schedules().contains(MatchStart{});
+            const auto labels = w.schedules().labels();
+            found_while_running = std::find(labels.begin(), labels.end(),
+                                            ScheduleLabel(MatchStart{})) != labels.end();
+            // Added to the schedule while it runs: runs from its next run on.
+            w.schedules().entry(MatchStart{}).add_systems(SystemConfigs([](ResMut<Counter> c) {
+                                                              c->value += 10;
+                                                          }).after(Step::Look));
+        }).in_set(Step::Look));
+    ASSERT_TRUE(app.world().run_schedule(MatchStart{}));
+    EXPECT_FALSE(listed_while_running);
+    EXPECT_FALSE(found_while_running);
+    EXPECT_TRUE(app.world().schedules().contains(MatchStart{}));
+    EXPECT_EQ(app.world().resource<Counter>()->value, 0);
+    ASSERT_TRUE(app.world().run_schedule(MatchStart{}));
+    EXPECT_EQ(app.world().resource<Counter>()->value, 10);
+    const auto labels = app.world().schedules().labels();
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), ScheduleLabel(MatchStart{})), 1);
 }
 
 enum class Sets { Input, Logic };
