@@ -188,6 +188,9 @@ Image armour_image(const std::array<float, 5>& fills, glm::vec4 color) {
                 if (!(fills[i] > 0.0f)) continue;
                 const float start = kPitch * static_cast<float>(i);
                 const float dx = std::max({start - u, u - start - kCell * fills[i], 0.0f});
+                // The glow ends 6 units out, and hypot is never below the larger of its two:
+                // most pixels lie that far from most cells.
+                if (!(dx < 6.0f) || !(dy < 6.0f)) continue;
                 const float r = std::hypot(dx, dy);
                 if (r < 6.0f) {
                     const float g = 1.0f - r / 6.0f;
