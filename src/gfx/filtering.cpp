@@ -25,6 +25,31 @@ void filtering(engine::OptRes<profile::Profile> profile,
     commands.queue([level](engine::World& w) { set_anisotropy(w, level); });
 }
 
+namespace {
+
+// Sorts ids that come mostly in ascending runs (materials made in the order of their images,
+// a few moved by removals) by merging neighbouring runs, log2(runs) passes over the list.
+void sort_runs(std::vector<std::uint64_t>& ids) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (i == 0 || ids[i] < ids[i - 1]) starts.push_back(i);
+    starts.push_back(ids.size());
+    while (starts.size() > 2) {
+        std::vector<std::size_t> merged;
+        for (std::size_t r = 0; r + 1 < starts.size(); r += 2) {
+            merged.push_back(starts[r]);
+            if (r + 2 < starts.size())
+                std::inplace_merge(ids.begin() + std::ptrdiff_t(starts[r]),
+                                   ids.begin() + std::ptrdiff_t(starts[r + 1]),
+                                   ids.begin() + std::ptrdiff_t(starts[r + 2]));
+        }
+        merged.push_back(ids.size());
+        starts = std::move(merged);
+    }
+}
+
+}  // namespace
+
 void set_anisotropy(engine::World& world, std::uint16_t level) {
     const auto* maps = world.resource<engine::Assets<level::MapMaterial>>();
     const auto* std_materials = world.resource<engine::Assets<engine::render::StandardMaterial>>();
@@ -46,7 +71,7 @@ void set_anisotropy(engine::World& world, std::uint16_t level) {
     auto* images = world.resource_mut<engine::Assets<Image>>();
     if (!images) return;
     // Each image once, in the order of its id.
-    std::sort(ids.begin(), ids.end());
+    sort_runs(ids);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (std::uint64_t raw : ids) {
         const engine::AssetId<Image> id{raw};

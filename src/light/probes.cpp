@@ -137,7 +137,12 @@ glm::vec3 sample_probes(const Probes& probes, glm::vec3 p) {
     float weight = 0.0f;
     const auto add = [&](std::span<const ProbeSample> samples) {
         for (const ProbeSample& s : samples) {
-            const float w = std::max(0.0f, 1.0f - 0.25f * glm::length(s.position - p));
+            // 4 m away or more a sample weighs nothing: its zero is not added (the colours are
+            // finite). The distance is the length's own square root of the same sum.
+            const glm::vec3 v = s.position - p;
+            const float d2 = glm::dot(v, v);
+            if (d2 >= 16.0f) continue;
+            const float w = std::max(0.0f, 1.0f - 0.25f * std::sqrt(d2));
             colour += w * w * s.colour;
             weight += w * w;
         }

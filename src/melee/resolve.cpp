@@ -137,11 +137,14 @@ void resolve(MessageReader<Strike> strikes, Res<Time<>> time, Res<actor::ActorDa
             const glm::vec3 u = dist > 0.0f ? to_p / dist : f;
             const glm::vec3 n = d > 0.0f ? glm::vec3(to_p.x / d, 0.0f, to_p.z / d) : f;
             const float off = angle_between(f, n);
-            debug("melee", "t=", game::fixed(now, 2), " melee: candidate ", *target.name, ": ",
-                  game::fixed(d, 2), " m (reach ", game::fixed(reach + radius, 2), "), ",
-                  game::shortest(off * 180.0f / game::kPi), " deg off (half ",
-                  game::shortest(half_arc * 180.0f / game::kPi), "), dy ", game::fixed(dy, 2),
-                  ", protected false");
+            // Every body is a candidate of every blow: its line's numbers are written only for
+            // a log that prints it.
+            if (log_level() <= LogLevel::Debug)
+                debug("melee", "t=", game::fixed(now, 2), " melee: candidate ", *target.name, ": ",
+                      game::fixed(d, 2), " m (reach ", game::fixed(reach + radius, 2), "), ",
+                      game::shortest(off * 180.0f / game::kPi), " deg off (half ",
+                      game::shortest(half_arc * 180.0f / game::kPi), "), dy ", game::fixed(dy, 2),
+                      ", protected false");
 
             if (d - radius > reach || std::abs(dy) > 1.2f) continue;
             if (radius < d && off > half_arc) continue;
@@ -222,9 +225,10 @@ void resolve(MessageReader<Strike> strikes, Res<Time<>> time, Res<actor::ActorDa
                 }
                 if (knock) commands.entity(target.entity).insert(game::Push{*knock});
             }
-            debug("melee", "t=", game::fixed(now, 2), " melee: ", *attacker->name, " ", blow.name,
-                  " hits ", *target.name, " for ", game::shortest(amount), " (",
-                  velocity_text(knock), ")");
+            if (log_level() <= LogLevel::Debug)
+                debug("melee", "t=", game::fixed(now, 2), " melee: ", *attacker->name, " ",
+                      blow.name, " hits ", *target.name, " for ", game::shortest(amount), " (",
+                      velocity_text(knock), ")");
             ++hits;
         }
 

@@ -50,7 +50,13 @@ struct Scene {
     Cameras& cameras;
     Writers& out;
     engine::Commands& commands;
-    const std::string& now;
+    double elapsed = 0.0;
+    std::string now_text;  // made for the first line that needs it
+
+    const std::string& now() {
+        if (now_text.empty()) now_text = fixed(elapsed, 2);
+        return now_text;
+    }
 
     std::string name_of(Entity e) {
         auto o = others.get(e);
@@ -96,8 +102,8 @@ void flash(Scene& scene, glm::vec3 x, float radius, const actor::WeaponDef& weap
             facing = n.distance > 0.0f ? glm::dot((x - n.point) / n.distance, *forward) : 1.0f;
         }
         const float t = detail::blind_time(base, n.distance, radius, facing);
-        engine::info("projectile", "t=", scene.now, " flashbang: blinds ", scene.name_of(n.entity),
-                     " for ", fixed(t, 1), " s");
+        engine::info("projectile", "t=", scene.now(), " flashbang: blinds ",
+                     scene.name_of(n.entity), " for ", fixed(t, 1), " s");
         scene.commands.entity(n.entity).insert(Flashed{t, t});
     }
 }
@@ -137,7 +143,7 @@ void blast(Scene& scene, glm::vec3 x, float radius, float damage, const Projecti
         scene.commands.entity(n.entity).insert(
             game::Push{{9.0f * f * flat.x, 8.0f * f, 9.0f * f * flat.y}});
         const float amount = f * damage * (n.entity == p.owner ? 0.5f : 1.0f);
-        engine::info("projectile", "t=", scene.now, " blast: ", scene.name_of(p.owner), " -> ",
+        engine::info("projectile", "t=", scene.now(), " blast: ", scene.name_of(p.owner), " -> ",
                      scene.name_of(n.entity), " ", shortest(amount), " (", fixed(n.distance, 1),
                      " m of ", fixed(radius, 1), " m)");
         scene.out.damage.write({std::nullopt, n.entity, p.owner, amount, p.item, n.point, dir});
@@ -147,8 +153,8 @@ void blast(Scene& scene, glm::vec3 x, float radius, float damage, const Projecti
 
 void detonate(Scene& scene, glm::vec3 x, const Projectile& p, const actor::WeaponDef& weapon,
               float explosions) {
-    engine::info("projectile", "t=", scene.now, " detonation: ", detail::kind_name(p.kind), " of ",
-                 scene.name_of(p.owner), " at ", detail::vec_text(x));
+    engine::info("projectile", "t=", scene.now(), " detonation: ", detail::kind_name(p.kind),
+                 " of ", scene.name_of(p.owner), " at ", detail::vec_text(x));
     const float damage = static_cast<float>(weapon.damage);
     const float radius = p.kind == WeaponKind::Rocket ? kRocketRadius
                          : weapon.handweaponcolldist
@@ -206,9 +212,8 @@ void fly(engine::Commands commands, engine::Res<engine::Time<>> time,
          engine::Query<Entity, engine::Transform&, Projectile&, engine::Visibility&> projectiles,
          Targets targets, Others others, Cameras cameras, Writers out) {
     const float dt = std::min(time->delta_secs(), detail::kMaxStep);
-    const std::string now = fixed(time->elapsed_secs_f64(), 2);
     const float explosions = explosions_setting(profile.get());
-    Scene scene{*collision, targets, others, cameras, out, commands, now};
+    Scene scene{*collision, targets, others, cameras, out, commands, time->elapsed_secs_f64()};
 
     for (auto [entity, place, projectile, visibility] : projectiles) {
         const actor::ItemDef* item = data->catalogue.item(projectile.get().item);

@@ -2,6 +2,7 @@
 // frame limiter, the save, and the presets' pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,71 @@ TEST(GfxFiltering, AnisotropyReachesExplicitLinearSamplersWhenSomethingChanged) 
     w.resource_mut<profile::Profile>()->graphics.aniso = 1;
     sys.run();
     EXPECT_EQ(aniso(a), 1);
+}
+
+// Materials over images, shared in a scattered order by map and standard materials: every image
+// is changed once, in the order of its id, and one already at the level is not. Ids added in
+// order come in a few ascending runs, ids all over the 64 bits in many short ones.
+TEST(GfxFiltering, AnisotropyChangesEachSharedImageOnceInIdOrder) {
+    struct Case {
+        int images, materials;
+        bool scattered;  // ids all over the 64 bits
+    };
+    for (const Case c :
+         {Case{40, 300, false}, Case{14, 7, false}, Case{30, 15, false}, Case{90, 200, true}}) {
+        SCOPED_TRACE(c.images);
+        engine::World w;
+        auto& images = w.init_resource<engine::Assets<Image>>();
+        Image linear = engine::image::solid(1, 1, 9, 9, 9);
+        linear.sampler = engine::image::Sampler{};
+        std::vector<engine::Handle<Image>> handles;
+        std::uint64_t x = 88172645463325252ull;
+        for (int i = 0; i < c.images; ++i) {
+            if (!c.scattered) {
+                handles.push_back(images.add(linear));
+                continue;
+            }
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            const auto id = engine::AssetId<Image>::fixed(x);
+            images.insert(id, linear);
+            handles.push_back(images.strong(id));
+        }
+        images.get_mut(handles[3])->sampler->anisotropy = 4;  // at the level already
+        auto& standard = w.init_resource<engine::Assets<StandardMaterial>>();
+        auto& maps = w.init_resource<engine::Assets<level::MapMaterial>>();
+        const int half = c.images / 2;
+        for (int k = 0; k < c.materials; ++k) {
+            StandardMaterial m;
+            if (k % 5 != 4) m.base_color_texture = handles[(k * 17) % half];  // every fifth: none
+            standard.add(m);
+            level::MapMaterial map;
+            map.diffuse_texture = handles[half + (k * 23 + 5) % (c.images - half)];
+            maps.add(map);
+        }
+        std::vector<engine::AssetEvent<Image>> events;
+        images.track(events);
+        events.clear();
+
+        set_anisotropy(w, 4);
+        images.track(events);
+        std::vector<std::uint64_t> changed;
+        for (const auto& e : events) {
+            EXPECT_EQ(e.kind, engine::AssetEventKind::Modified);
+            changed.push_back(e.id.value);
+        }
+        std::vector<std::uint64_t> expected;
+        // The ids the materials name, each once, less the one at the level.
+        for (int k = 0; k < c.materials; ++k) {
+            if (k % 5 != 4) expected.push_back(handles[(k * 17) % half].id().value);
+            expected.push_back(handles[half + (k * 23 + 5) % (c.images - half)].id().value);
+        }
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        std::erase(expected, handles[3].id().value);
+        EXPECT_EQ(changed, expected);
+        for (const std::uint64_t id : expected)
+            EXPECT_EQ(images.get(engine::AssetId<Image>{id})->sampler->anisotropy, 4);
+    }
 }
 
 TEST(GfxLimit, FramePeriodAndNoSleepInScreenshots) {

@@ -75,6 +75,8 @@ TEST(VitalsBars, ArmourCellsFillFromTheLeftWithAGlow) {
         {{1, 0, 0, 0, 0}, 20, kCell},
         {{1, 1, 0.5f, 0, 0}, 256, kCell},
         {{1, 1, 0.5f, 0, 0}, 300, {37, 49, 65, 173}},  // empty under cell 2's glow
+        {{1, 1, 0.5f, 0, 0}, 308, {5, 6, 8, 158}},     // the glow's last trace, 5.6 past
+        {{1, 1, 0.5f, 0, 0}, 309, kEmpty},
         {{1, 1, 1, 1, 1}, 300, kCell},
     };
     for (const Case& c : cases) {
@@ -86,6 +88,10 @@ TEST(VitalsBars, ArmourCellsFillFromTheLeftWithAGlow) {
     // Without fills the margin is clear; with them the glow reaches into it.
     EXPECT_EQ(at(armour_image({0, 0, 0, 0, 0}, kArmourColor), 20, 0), kClear);
     EXPECT_GT(at(armour_image({1, 0, 0, 0, 0}, kArmourColor), 20, 3)[3], 0);
+    // Below the bar it fades out 5.75 from cell 0's edge (row 38) and is gone by row 39.
+    const Image below = armour_image({1, 0, 0, 0, 0}, kArmourColor);
+    EXPECT_EQ(at(below, 40, 38)[3], 1);
+    EXPECT_EQ(at(below, 40, 39)[3], 0);
 }
 
 // Redrawing an image for new fills gives, pixel for pixel, the image drawn afresh for them.

@@ -248,6 +248,24 @@ TEST(Probes, LightmapSamplesAndLookUp) {
     EXPECT_NEAR(sample_both(probes, {0, 0, 0}).x, std::pow(0.04f, 0.6f), 1e-5f);
     // Far from every sample: the mean.
     EXPECT_NEAR(sample_both(probes, {30, 0, 0}).x, std::pow(0.5f, 0.6f), 1e-5f);
+    // A white sample counts, however little, until it is 4 m off: at 3.9 m it lifts a grey one
+    // (a weight of 0.025^2), from 4 m on the look-up is the grey one's alone.
+    {
+        light::Probes grey;
+        grey.cells[light::cell_key({0, 0, 0})].push_back({{0, 0, 0}, glm::vec3(0.5f)});
+        const glm::vec3 alone = sample_both(grey, {0, 0, 0});
+        const float diagonal = 4.5f / std::sqrt(3.0f);
+        for (const glm::vec3 w : {glm::vec3(3.9f, 0, 0), glm::vec3(0, 3.9f, 0),
+                                  glm::vec3(4.0f, 0, 0), glm::vec3(diagonal)}) {
+            light::Probes two = grey;
+            two.cells[light::cell_key(w)].push_back({w, {1, 1, 1}});
+            if (glm::length(w) < 3.95f) {
+                EXPECT_GT(sample_both(two, {0, 0, 0}).x, alone.x) << w.x << " " << w.y;
+            } else {
+                EXPECT_EQ(sample_both(two, {0, 0, 0}), alone) << w.x << " " << w.y;
+            }
+        }
+    }
     EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).i, -1);
     EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).j, 1);
     EXPECT_EQ(light::cell_key({-0.1f, 3.0f, 1e30f}).k, 2147483647);

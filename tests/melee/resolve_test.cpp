@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/log.hpp"
 #include "fixture.hpp"
 
 namespace vorl::melee {
@@ -95,6 +96,33 @@ TEST(MeleeResolve, EffectsOfAHit) {
     EXPECT_EQ(d.models(),
               (std::vector<std::string>{"sword_damage1", "sword_damage3", "sword_damage2",
                                         "sword_damage1", "sword_damage3", "sword_damage3"}));
+}
+
+// A debug log has a line for each body a blow considers and one for each it hits; an info log
+// has neither.
+TEST(MeleeResolve, CandidateAndHitLinesInADebugLogOnly) {
+    for (const engine::LogLevel level : {engine::LogLevel::Debug, engine::LogLevel::Info}) {
+        Duel d;
+        d.fighter("Near", {0, 0, -1});
+        d.fighter("Far", {0, 0, -9});
+        d.step();
+        const engine::LogLevel was = engine::log_level();
+        engine::set_log_level(level);
+        engine::LogCapture log;
+        engine::capture_log_lines(&log);
+        d.strike(kSlash);
+        engine::capture_log_lines(nullptr);
+        engine::set_log_level(was);
+        const bool debug = level == engine::LogLevel::Debug;
+        EXPECT_EQ(log.err.find("melee: candidate Near: 1.00 m (reach 2.35)") != std::string::npos,
+                  debug)
+            << log.err;
+        EXPECT_EQ(log.err.find("melee: candidate Far: 9.00 m") != std::string::npos, debug);
+        EXPECT_EQ(log.err.find("melee: Attacker slash hits Near for 40") != std::string::npos,
+                  debug)
+            << log.err;
+        EXPECT_EQ(log.err.find("hits Far"), std::string::npos);
+    }
 }
 
 TEST(MeleeResolve, FriendlyFire) {

@@ -160,10 +160,30 @@ void redraw_health(Image& image, float from_trail, float from_main, float trail,
     }
 }
 
-Image armour_image(const std::array<float, 5>& fills, glm::vec4 color) {
-    constexpr std::uint32_t kW = 594, kH = 40;
+namespace {
+
+constexpr std::uint32_t kArmourW = 594, kArmourH = 40;
+
+// Where a pixel of the armour bar lies: its distance u along the slanted bar, the cell it falls
+// in (-1 left of the bar) and how far into it, whether it is inside a cell, its height off the
+// bar and its colour before any fill.
+struct ArmourSpot {
+    float u;
+    float w;
+    float dy;
+    int k;
+    bool in_cell;
+    glm::vec4 base;
+};
+
+// The spots of every pixel, row by row: they depend on the pixel alone, so a new fill only
+// adds the glows and the fills.
+const std::vector<ArmourSpot>& armour_spots() {
+    constexpr std::uint32_t kW = kArmourW, kH = kArmourH;
     constexpr float kCell = 53.8f, kPitch = 56.8f;
-    Image image = blank(kW, kH);
+    thread_local std::vector<ArmourSpot> spots;
+    if (!spots.empty()) return spots;
+    spots.reserve(static_cast<std::size_t>(kW) * kH);
     for (std::uint32_t y = 0; y < kH; ++y) {
         const float Y = (static_cast<float>(y) + 0.5f) / kH * 20.0f - 6.0f;
         for (std::uint32_t x = 0; x < kW; ++x) {
@@ -184,17 +204,37 @@ Image armour_image(const std::array<float, 5>& fills, glm::vec4 color) {
                 c = d < 3.0f ? kOutline : kClear;
             }
             const float dy = std::max({-Y, Y - 8.0f, 0.0f});
+            spots.push_back({u, w, dy, k, in_cell, c});
+        }
+    }
+    return spots;
+}
+
+}  // namespace
+
+Image armour_image(const std::array<float, 5>& fills, glm::vec4 color) {
+    constexpr float kCell = 53.8f, kPitch = 56.8f;
+    Image image = blank(kArmourW, kArmourH);
+    const std::vector<ArmourSpot>& spots = armour_spots();
+    for (std::uint32_t y = 0; y < kArmourH; ++y) {
+        for (std::uint32_t x = 0; x < kArmourW; ++x) {
+            const ArmourSpot& p = spots[static_cast<std::size_t>(y) * kArmourW + x];
+            const float u = p.u, dy = p.dy;
+            glm::vec4 c = p.base;
             for (int i = 0; i < 5; ++i) {
                 if (!(fills[i] > 0.0f)) continue;
                 const float start = kPitch * static_cast<float>(i);
                 const float dx = std::max({start - u, u - start - kCell * fills[i], 0.0f});
+                // The glow ends 6 units out, and hypot is never below the larger of its two:
+                // most pixels lie that far from most cells.
+                if (!(dx < 6.0f) || !(dy < 6.0f)) continue;
                 const float r = std::hypot(dx, dy);
                 if (r < 6.0f) {
                     const float g = 1.0f - r / 6.0f;
                     c = over(glm::vec3(color), 0.3f * g * g, c);
                 }
             }
-            if (in_cell && w < kCell * fills[k]) c = {glm::vec3(color), 1.0f};
+            if (p.in_cell && p.w < kCell * fills[p.k]) c = {glm::vec3(color), 1.0f};
             store(image, x, y, c);
         }
     }
