@@ -119,21 +119,27 @@ bool same_matrix(const glm::mat4& a, const glm::mat4& b) {
 
 namespace {
 
-bool marked(const std::vector<std::uint32_t>& marks, Entity e, std::uint32_t run) {
-    return e.index < marks.size() && marks[e.index] == run;
+[[gnu::noinline]] void make_marks(Propagation& s, Entity e) {
+    s.marks.resize(e.index + 1);
 }
-
-void set_mark(std::vector<std::uint32_t>& marks, Entity e, std::uint32_t run) {
-    if (e.index >= marks.size()) marks.resize(e.index + 1, 0);
-    marks[e.index] = run;
+// An entity's marks, made when first asked for; a reference lasts until the next call.
+Propagation::Marks& marks_of(Propagation& s, Entity e) {
+    if (e.index >= s.marks.size()) make_marks(s, e);
+    return s.marks[e.index];
+}
+bool dirty(const Propagation& s, Entity e) {
+    return e.index < s.marks.size() && s.marks[e.index].dirty == s.run;
+}
+bool worth_a_visit(const Propagation& s, Entity e) {
+    if (e.index >= s.marks.size()) return false;
+    const Propagation::Marks& m = s.marks[e.index];
+    return m.dirty == s.run || m.on_path == s.run;
 }
 
 // Starts a run: a new stamp, so that the marks of earlier runs need no clearing.
 void begin_run(Propagation& s) {
     if (++s.run == 0) {
-        s.dirty.assign(s.dirty.size(), 0);
-        s.on_path.assign(s.on_path.size(), 0);
-        s.root_run.assign(s.root_run.size(), 0);
+        s.marks.assign(s.marks.size(), Propagation::Marks{});
         // 0 stands for "no run": the run before this one must not be 0.
         s.run = 2;
     }
@@ -144,10 +150,10 @@ void begin_run(Propagation& s) {
 // its way marked, and so has a dirty one, below which everything is brought up to date anyway
 // (a character's bones all move, and most of them find their parent marked).
 void mark_dirty(Propagation& s, Query<const Parent&>& parents, Entity e, const Parent* parent) {
-    set_mark(s.dirty, e, s.run);
+    marks_of(s, e).dirty = s.run;
     for (const Parent* p = parent; p;) {
-        if (marked(s.on_path, p->entity, s.run) || marked(s.dirty, p->entity, s.run)) break;
-        set_mark(s.on_path, p->entity, s.run);
+        if (worth_a_visit(s, p->entity)) break;
+        marks_of(s, p->entity).on_path = s.run;
         auto up = parents.get(p->entity);
         p = up ? &*up : nullptr;
     }
@@ -167,10 +173,6 @@ void read_ahead(const Children* children) {
 #endif
 }
 
-bool worth_a_visit(const Propagation& s, Entity e) {
-    return marked(s.dirty, e, s.run) || marked(s.on_path, e, s.run);
-}
-
 // The roots of this run worth a visit; those that were not roots in the last run are dirty (they
 // may have just lost their parent). Sorted when the walk will queue commands, so that they are
 // queued in an order of their own; a walk that only writes the nodes' data may take any order.
@@ -179,14 +181,14 @@ void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots, boo
     const std::uint32_t last = s.run - 1;
     s.roots.clear();
     roots.each([&](Entity e) {
-        if (e.index >= s.root_run.size()) {
-            s.root_run.resize(e.index + 1, 0);
-            s.root_id.resize(e.index + 1, Entity::null());
+        Propagation::Marks* m = &marks_of(s, e);
+        if (m->root_run != last || m->root_id != e) {
+            mark_dirty(s, parents, e);
+            m = &marks_of(s, e);  // marking may have moved the marks
         }
-        if (s.root_run[e.index] != last || s.root_id[e.index] != e) mark_dirty(s, parents, e);
-        s.root_run[e.index] = s.run;
-        s.root_id[e.index] = e;
-        if (worth_a_visit(s, e)) s.roots.push_back(e);
+        m->root_run = s.run;
+        m->root_id = e;
+        if (m->dirty == s.run || m->on_path == s.run) s.roots.push_back(e);
     });
     if (!sorted) return;
     std::sort(s.roots.begin(), s.roots.end(),
@@ -206,13 +208,13 @@ void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Enti
     if (!node) return;
     auto& [t, g, children] = *node;
     read_ahead(children);
-    const bool dirty = marked(s.dirty, e, s.run);
-    const bool recompute = below_dirty || dirty;
+    const bool own = dirty(s, e);
+    const bool recompute = below_dirty || own;
     // What the children are made from: the parent's matrix, handed on through a node without a
     // Transform, or the node's own, made again or read.
     const glm::mat4* hand_on = &parent;
     glm::mat4 m;
-    bool changed = parent_changed || dirty;
+    bool changed = parent_changed || own;
     if (t) {
         if (!g) {
             m = product(parent, *t);
@@ -242,7 +244,7 @@ void visibility_down(Seen& nodes, Commands& commands, const Propagation& s, Enti
     if (!node) return;
     auto [v, inherited, children] = *node;
     read_ahead(children);
-    recompute = recompute || marked(s.dirty, e, s.run);
+    recompute = recompute || dirty(s, e);
     bool visible = parent_visible;
     if (!recompute && inherited) {
         visible = inherited.get().visible;

@@ -22,11 +22,15 @@ void update_time(Local<LastInstant> last, OptRes<TimeUpdateStrategy> strategy,
 // What propagation keeps between its runs: the roots it saw (an entity that loses its parent
 // becomes a root and is brought up to date), and this run's marks by entity index.
 struct Propagation {
+    // One entity's, side by side so that a visit reads one line: the runs in which it was marked
+    // dirty and on the way to a dirty node, and the run in which it was last a root, with its id
+    // then.
+    struct Marks {
+        std::uint32_t dirty = 0, on_path = 0, root_run = 0;
+        Entity root_id;
+    };
     std::vector<Entity> roots;  // those of this run worth a visit
-    std::vector<std::uint32_t> dirty, on_path;
-    // By entity index: the run in which it was last a root, and its id then.
-    std::vector<std::uint32_t> root_run;
-    std::vector<Entity> root_id;
+    std::vector<Marks> marks;   // by entity index
     std::uint32_t run = 0;
 };
 
