@@ -204,33 +204,27 @@ TEST(Propagation, LeavesWhatAWalkOfTheWholeHierarchyLeaves) {
             ASSERT_TRUE(a.run_system(transforms));
             ASSERT_TRUE(a.run_system(shown));
             walk.run(b);
+            // The same data, or none in both, and written in both or in neither.
+            const auto same = [&](Entity e, auto kind, auto&& equal) {
+                using C = decltype(kind);
+                const C *in_a = a.get<C>(e), *in_b = b.get<C>(e);
+                ASSERT_EQ(!in_a, !in_b) << "seed " << seed << ", step " << step << ", entity " << e;
+                if (!in_a) return;
+                EXPECT_TRUE(equal(*in_a, *in_b))
+                    << "seed " << seed << ", step " << step << ", entity " << e;
+                EXPECT_EQ(tick_newer(*a.changed_tick(e, type_id<C>()), before_a),
+                          tick_newer(*b.changed_tick(e, type_id<C>()), before_b))
+                    << "seed " << seed << ", step " << step << ", entity " << e;
+            };
             for (Entity e : nodes) {
                 ASSERT_EQ(a.alive(e), b.alive(e));
-                const GlobalTransform *ga = a.get<GlobalTransform>(e),
-                                      *gb = b.get<GlobalTransform>(e);
-                ASSERT_EQ(!ga, !gb) << "seed " << seed << ", step " << step << ", entity " << e;
-                if (ga) {
-                    EXPECT_EQ(std::memcmp(&ga->matrix, &gb->matrix, sizeof ga->matrix), 0)
-                        << "seed " << seed << ", step " << step << ", entity " << e;
-                    const bool wrote_a =
-                        tick_newer(*a.changed_tick(e, type_id<GlobalTransform>()), before_a);
-                    const bool wrote_b =
-                        tick_newer(*b.changed_tick(e, type_id<GlobalTransform>()), before_b);
-                    EXPECT_EQ(wrote_a, wrote_b)
-                        << "seed " << seed << ", step " << step << ", entity " << e;
-                }
-                const auto *va = a.get<InheritedVisibility>(e), *vb = b.get<InheritedVisibility>(e);
-                ASSERT_EQ(!va, !vb) << "seed " << seed << ", step " << step << ", entity " << e;
-                if (va) {
-                    EXPECT_EQ(va->visible, vb->visible)
-                        << "seed " << seed << ", step " << step << ", entity " << e;
-                    const bool wrote_a =
-                        tick_newer(*a.changed_tick(e, type_id<InheritedVisibility>()), before_a);
-                    const bool wrote_b =
-                        tick_newer(*b.changed_tick(e, type_id<InheritedVisibility>()), before_b);
-                    EXPECT_EQ(wrote_a, wrote_b)
-                        << "seed " << seed << ", step " << step << ", entity " << e;
-                }
+                same(e, GlobalTransform{}, [](const GlobalTransform& x, const GlobalTransform& y) {
+                    return std::memcmp(&x.matrix, &y.matrix, sizeof x.matrix) == 0;
+                });
+                same(e, InheritedVisibility{},
+                     [](const InheritedVisibility& x, const InheritedVisibility& y) {
+                         return x.visible == y.visible;
+                     });
             }
             if (HasFailure()) return;
             a.increment_change_tick();
