@@ -50,6 +50,28 @@ float luma(vec3 c) {
     return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
 }
 
+// The base-2 logarithm of x >= 0 for the contrast's powers of an unbounded picture: the float's
+// exponent plus a quintic of its mantissa m in [1, 2), 1.7e-5 from log2(m) (0 gives -127). With
+// exp2_of, a power of a colour is a few products off by at most 6e-5 of itself, a sixteenth of
+// a half float's step, where a general power takes a logarithm and an exponential each.
+vec3 log2_of(vec3 x) {
+    ivec3 bits = floatBitsToInt(x);
+    vec3 m = intBitsToFloat((bits & 0x007fffff) | 0x3f800000);
+    vec3 p = ((((0.0430049578 * m - 0.402513394) * m + 1.58947429) * m - 3.48987855) * m +
+              5.04785541) * m - 2.78792621;
+    return vec3((bits >> 23) - 127) + p;
+}
+
+// 2 to the power y: 2^floor(y) put into the exponent of a quartic of the fraction, 3.5e-6 of
+// itself from 2^fract(y); y is held within the floats' normal exponents.
+vec3 exp2_of(vec3 y) {
+    vec3 i = floor(clamp(y, -126.0, 126.0));
+    vec3 f = clamp(y, -126.0, 126.0) - i;
+    vec3 p = (((0.0136703095 * f + 0.0517449978) * f + 0.241604357) * f + 0.692972922) * f +
+             1.00000349;
+    return intBitsToFloat(floatBitsToInt(p) + (ivec3(i) << 23));
+}
+
 vec4 fragment(vec2 at) {
     vec2 to_c = at - vec2(0.5);
     float r = length(vec2(to_c.x * aspect, to_c.y)) / length(vec2(aspect * 0.5, 0.5));
@@ -74,8 +96,8 @@ vec4 fragment(vec2 at) {
 
 #ifdef CONTRAST
     if (contrast != 1.0) {
-        vec3 g = pow(max(col, vec3(0.0)), vec3(1.0 / 2.2));
-        col = pow(max((g - 0.5) * contrast + 0.5, vec3(0.0)), vec3(2.2));
+        vec3 g = exp2_of(log2_of(max(col, vec3(0.0))) * (1.0 / 2.2));
+        col = exp2_of(log2_of(max((g - 0.5) * contrast + 0.5, vec3(0.0))) * 2.2);
     }
 #endif
 

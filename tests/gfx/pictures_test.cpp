@@ -5,6 +5,7 @@
 // screen-effect pass over a plain picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -199,4 +200,38 @@ TEST(GfxPictures, TheScreenEffectPassLeavesAnIdlePictureAndGreysRedsAndDarkens) 
     const Image pulsed = effect_picture(colour, beat);
     EXPECT_LT(pixel(pulsed, 0, 0)[0] + 10, pixel(plain, 0, 0)[0]);
     EXPECT_NEAR(pixel(pulsed, 32, 18)[0], pixel(plain, 32, 18)[0], 1);
+}
+
+// The contrast curve of the pass, exactly: the colour to the power 1/2.2, pushed away from a half
+// by the contrast, and back to the power 2.2. 0.5 at contrast 1.1: 0.5^(1/2.2) = 0.72974, then
+// (0.72974 - 0.5) * 1.1 + 0.5 = 0.75272, to the power 2.2 is 0.53528.
+float contrasted(float c, float contrast) {
+    const float g = std::pow(std::max(c, 0.0f), 1.0f / 2.2f);
+    return std::pow(std::max((g - 0.5f) * contrast + 0.5f, 0.0f), 2.2f);
+}
+
+// Colours from near black to far over white (the scene is unbounded before tonemapping), each
+// with a contrast of the slider's range: the pass's picture is the one of the exactly curved
+// colour, within a level.
+TEST(GfxPictures, TheContrastCurvesEachChannelAsItsPowersDo) {
+    EXPECT_NEAR(contrasted(0.5f, 1.1f), 0.53528f, 1e-4f);
+    struct Case {
+        glm::vec3 colour;
+        float contrast;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.2f, 0.05f}, 1.1f},    {{0.003f, 0.02f, 0.9f}, 1.05f}, {{1.7f, 3.0f, 0.12f}, 1.5f},
+        {{0.35f, 0.0625f, 6.0f}, 0.7f}, {{0.0f, 0.75f, 0.01f}, 1.25f},
+    };
+    gfx::Fx none;
+    for (const Case& c : cases) {
+        gfx::Fx fx;
+        fx.contrast = c.contrast;
+        const glm::vec3 want{contrasted(c.colour.r, c.contrast), contrasted(c.colour.g, c.contrast),
+                             contrasted(c.colour.b, c.contrast)};
+        const auto got = pixel(effect_picture(c.colour, fx), 32, 18);
+        const auto exact = pixel(effect_picture(want, none), 32, 18);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], exact[i], 1) << "channel " << i << " of case " << (&c - cases);
+    }
 }
