@@ -188,7 +188,7 @@ void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots, boo
         }
         m->root_run = s.run;
         m->root_id = e;
-        if (m->dirty == s.run || m->on_path == s.run) s.roots.push_back(e);
+        if (worth_a_visit(s, e)) s.roots.push_back(e);
     });
     if (!sorted) return;
     std::sort(s.roots.begin(), s.roots.end(),

@@ -163,6 +163,7 @@ void redraw_health(Image& image, float from_trail, float from_main, float trail,
 namespace {
 
 constexpr std::uint32_t kArmourW = 594, kArmourH = 40;
+constexpr float kCell = 53.8f, kPitch = 56.8f;  // an armour cell's length, and cell to cell
 
 // Where a pixel of the armour bar lies: its distance u along the slanted bar, the cell it falls
 // in (-1 left of the bar) and how far into it, whether it is inside a cell, its height off the
@@ -180,7 +181,6 @@ struct ArmourSpot {
 // adds the glows and the fills.
 const std::vector<ArmourSpot>& armour_spots() {
     constexpr std::uint32_t kW = kArmourW, kH = kArmourH;
-    constexpr float kCell = 53.8f, kPitch = 56.8f;
     thread_local std::vector<ArmourSpot> spots;
     if (!spots.empty()) return spots;
     spots.reserve(static_cast<std::size_t>(kW) * kH);
@@ -213,7 +213,6 @@ const std::vector<ArmourSpot>& armour_spots() {
 }  // namespace
 
 Image armour_image(const std::array<float, 5>& fills, glm::vec4 color) {
-    constexpr float kCell = 53.8f, kPitch = 56.8f;
     Image image = blank(kArmourW, kArmourH);
     const std::vector<ArmourSpot>& spots = armour_spots();
     for (std::uint32_t y = 0; y < kArmourH; ++y) {
