@@ -128,6 +128,7 @@ void main() {
 #ifdef GLYPH
     float a = texture(u_image, mix(v_uv.xy, v_uv.zw, uv)).r * v_color.a;
     out_color = vec4(v_color.rgb * a, a);
+    if (a == 0.0) discard;  // adds nothing: the target keeps its pixel, unblended
 #else
     float d = ui_rounded_box(v_local, half_size, v_radius);
     float cover = ui_coverage(d, v_size_blur_kind.z);
@@ -164,6 +165,9 @@ void main() {
     }
 #endif
     out_color = pm * cover;
+    // A pixel that adds nothing (a clear texel of an image) leaves the target as it is: a
+    // software rasteriser then skips its blend, which decodes and encodes the sRGB target.
+    if (out_color == vec4(0.0)) discard;
 #endif
 }
 )";

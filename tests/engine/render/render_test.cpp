@@ -839,80 +839,152 @@ TEST(Render, PostEffectsOnTheTonemappedPicture) {
     EXPECT_GT(soft, 5);
 }
 
+// The last pass's grading of a flat picture worked out on the processor: the vignette's
+// darkening by its distance to an off-centre point, stretched across by the roundness and 1 at
+// the middle of a side, under a smoothstep from the radius over 1 / smoothness, times intensity
+// and colour alpha, towards its colour, then the exposure; and the bloom of a flat picture (every
+// level the picture itself) added times the intensity or mixed in by it. A stretch by the
+// roundness's complement, the distance not scaled to the side, a ramp of width smoothness or the
+// intensity left out of either composite moves pixels by many levels.
+TEST(Render, GradingOfAFlatPictureMatchesItsWorkedOutVignetteAndBloom) {
+    constexpr int kW = 48, kH = 24;  // aspect 2
+    TextureId target = make_target(kW, kH);
+    MeshId big = make_mesh(quad({40, 40}));
+    const glm::vec3 grey(0.3f, 0.25f, 0.2f);
+    auto picture = [&](auto setup) {
+        CameraView cam = camera_at(target);
+        setup(cam);
+        Frame f = frame_with(cam);
+        f.items.push_back(item(big, unlit(glm::vec4(grey, 1.0f))));
+        return render(f, target);
+    };
+    const Vignette vig{.intensity = 0.7f,
+                       .radius = 0.3f,
+                       .smoothness = 2.0f,
+                       .roundness = 0.25f,
+                       .center = {0.4f, 0.6f},
+                       .color = {0.5f, 0.1f, 0.0f, 0.9f}};
+    const Image shaded = picture([&](CameraView& c) {
+        c.vignette = vig;
+        c.grading.exposure = 0.5f;
+    });
+    int worst = 0, darkened = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / glm::vec2(kW, kH);
+            const float stretch = 1.0f + (2.0f - 1.0f) * 0.25f;
+            const float dist = glm::length((at - vig.center) * glm::vec2(stretch, 1)) /
+                               glm::length(glm::vec2(stretch, 1) * 0.5f);
+            const float t = std::clamp((dist - 0.3f) / 0.5f, 0.0f, 1.0f);
+            const float shade = 0.7f * t * t * (3 - 2 * t) * 0.9f;
+            const glm::vec3 out =
+                glm::mix(grey, glm::vec3(0.5f, 0.1f, 0.0f), shade) * std::exp2(0.5f);
+            const Px p = px(shaded, uint32_t(x), uint32_t(y));
+            for (int ch = 0; ch < 3; ++ch)
+                worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
+            darkened += shade > 0.2f;
+        }
+    EXPECT_GT(darkened, kW * kH / 4);
+    EXPECT_LE(worst, 1);
+
+    struct Case {
+        BloomComposite composite;
+        float intensity;
+        float gain;  // of the flat picture
+    };
+    for (const Case& c :
+         {Case{BloomComposite::Additive, 0.5f, 1.5f}, Case{BloomComposite::Additive, 0.25f, 1.25f},
+          Case{BloomComposite::EnergyConserving, 0.5f, 1.0f}}) {
+        const Image bloomed = picture([&](CameraView& cam) {
+            cam.hdr = true;
+            cam.bloom = Bloom{
+                .intensity = c.intensity, .low_frequency_boost = 0.0f, .composite = c.composite};
+        });
+        const Px p = px(bloomed, kW / 3, kH / 2);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(p[ch], srgb8(grey[ch] * c.gain), 1) << c.intensity << " " << ch;
+    }
+}
+
 // Chromatic aberration with sharpening, worked out on the processor from the scene's two
 // colours: every texel the aberrated picture (taps along the line to the centre, one a texel of
 // its length, at least two and at most eight, red weighted at the near end, blue at the far
 // one), then the sharpening of its luminance from four aberrated neighbours. A neighbour read
 // from the picture before the aberration, the aberration applied twice or not at all, or always
-// eight taps, moves the fringes by several levels.
+// eight taps, moves the fringes by several levels. Odd sizes put the last column and row in a
+// 2x2 quad of pixels with one beyond the picture, where the neighbours are taken from the quad.
 TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
-    constexpr int kSize = 32;
-    TextureId target = make_target(kSize, kSize);
-    MeshId half = make_mesh(quad({1, 2}));
-    const glm::mat4 left = glm::translate(glm::mat4(1), {-0.5f, 0.4f, 0});  // not symmetric
-    auto picture = [&](bool effects) {
-        CameraView cam = camera_at(target);
-        cam.clear_color = glm::vec4(0.2f, 0.2f, 0.2f, 1.0f);
-        if (effects) {
-            cam.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 1};
-            cam.chromatic_aberration = ChromaticAberration{.intensity = 0.3f, .max_samples = 8};
-        }
-        Frame f = frame_with(cam);
-        f.items.push_back(item(half, unlit({0.5f, 0.5f, 0.5f, 1}), left));
-        return render(f, target);
-    };
-    const Image plain = picture(false);
-    std::vector<float> scene(kSize * kSize);  // linear grey of each texel: quad or background
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            scene[y * kSize + x] = px(plain, x, y)[0] > srgb8(0.35f) ? 0.5f : 0.2f;
-    auto texel = [&](int x, int y) {
-        return scene[std::clamp(y, 0, kSize - 1) * kSize + std::clamp(x, 0, kSize - 1)];
-    };
-    auto bilinear = [&](glm::vec2 at) {
-        const glm::vec2 t = at * float(kSize) - 0.5f;
-        const glm::vec2 f = glm::floor(t), w = t - f;
-        const int x = int(f.x), y = int(f.y);
-        return glm::mix(glm::mix(texel(x, y), texel(x + 1, y), w.x),
-                        glm::mix(texel(x, y + 1), texel(x + 1, y + 1), w.x), w.y);
-    };
-    auto aberrated = [&](int x, int y) {
-        const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / float(kSize);
-        const glm::vec2 dir = (at - 0.5f) * 2.0f * 0.3f;
-        const int n = std::clamp(int(std::ceil(glm::length(dir * float(kSize)))), 2, 8);
-        glm::vec3 sum(0), weight(0);
-        for (int i = 0; i < n; ++i) {
-            const float t = (float(i) + 0.5f) / float(n);
-            const glm::vec3 ramp(1 - t, 1 - std::abs(2 * t - 1), t);
-            sum += bilinear(at - dir * t) * ramp;
-            weight += ramp;
-        }
-        return sum / weight;
-    };
-    auto luma = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f)); };
-    auto neighbour = [&](int x, int y) {
-        return std::clamp(luma(aberrated(std::clamp(x, 0, kSize - 1), std::clamp(y, 0, kSize - 1))),
-                          0.0f, 1.0f);
-    };
-    const Image shown = picture(true);
-    int worst = 0, fringed = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const glm::vec3 colour = aberrated(x, y);
-            const float c = std::clamp(luma(colour), 0.0f, 1.0f);
-            const float a = neighbour(x - 1, y), b = neighbour(x, y - 1);
-            const float d = neighbour(x + 1, y), e = neighbour(x, y + 1);
-            const float lo = std::min({a, b, d, e, c}), hi = std::max({a, b, d, e, c});
-            const float amp =
-                std::sqrt(std::clamp(std::min(lo, 1 - hi) / std::max(hi, 1e-5f), 0.0f, 1.0f));
-            const float w = -amp / 5.0f;
-            const float sharp = std::clamp((c + (a + b + d + e) * w) / (1 + 4 * w), 0.0f, 1.0f);
-            const glm::vec3 out = glm::clamp(colour * (sharp / std::max(c, 1e-5f)), 0.0f, 1.0f);
-            const Px p = px(shown, x, y);
-            for (int ch = 0; ch < 3; ++ch)
-                worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
-            fringed += std::abs(srgb8(out[0]) - srgb8(out[2])) > 15;
-        }
-    EXPECT_GT(fringed, 10);
-    EXPECT_LE(worst, 3);
+    for (const glm::ivec2 size : {glm::ivec2(32, 32), glm::ivec2(31, 33)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        const int kW = size.x, kH = size.y;
+        TextureId target = make_target(uint32_t(kW), uint32_t(kH));
+        MeshId half = make_mesh(quad({1, 2}));
+        const glm::mat4 left = glm::translate(glm::mat4(1), {-0.5f, 0.4f, 0});  // not symmetric
+        auto picture = [&](bool effects) {
+            CameraView cam = camera_at(target);
+            cam.clear_color = glm::vec4(0.2f, 0.2f, 0.2f, 1.0f);
+            if (effects) {
+                cam.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 1};
+                cam.chromatic_aberration = ChromaticAberration{.intensity = 0.3f, .max_samples = 8};
+            }
+            Frame f = frame_with(cam);
+            f.items.push_back(item(half, unlit({0.5f, 0.5f, 0.5f, 1}), left));
+            return render(f, target);
+        };
+        const Image plain = picture(false);
+        std::vector<float> scene(size_t(kW * kH));  // linear grey of each texel: quad or background
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                scene[size_t(y * kW + x)] = px(plain, x, y)[0] > srgb8(0.35f) ? 0.5f : 0.2f;
+        auto texel = [&](int x, int y) {
+            return scene[size_t(std::clamp(y, 0, kH - 1) * kW + std::clamp(x, 0, kW - 1))];
+        };
+        const glm::vec2 wide(size);
+        auto bilinear = [&](glm::vec2 at) {
+            const glm::vec2 t = at * wide - 0.5f;
+            const glm::vec2 f = glm::floor(t), w = t - f;
+            const int x = int(f.x), y = int(f.y);
+            return glm::mix(glm::mix(texel(x, y), texel(x + 1, y), w.x),
+                            glm::mix(texel(x, y + 1), texel(x + 1, y + 1), w.x), w.y);
+        };
+        auto aberrated = [&](int x, int y) {
+            const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / wide;
+            const glm::vec2 dir = (at - 0.5f) * 2.0f * 0.3f;
+            const int n = std::clamp(int(std::ceil(glm::length(dir * wide))), 2, 8);
+            glm::vec3 sum(0), weight(0);
+            for (int i = 0; i < n; ++i) {
+                const float t = (float(i) + 0.5f) / float(n);
+                const glm::vec3 ramp(1 - t, 1 - std::abs(2 * t - 1), t);
+                sum += bilinear(at - dir * t) * ramp;
+                weight += ramp;
+            }
+            return sum / weight;
+        };
+        auto luma = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f)); };
+        auto neighbour = [&](int x, int y) {
+            return std::clamp(luma(aberrated(std::clamp(x, 0, kW - 1), std::clamp(y, 0, kH - 1))),
+                              0.0f, 1.0f);
+        };
+        const Image shown = picture(true);
+        int worst = 0, fringed = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const glm::vec3 colour = aberrated(x, y);
+                const float c = std::clamp(luma(colour), 0.0f, 1.0f);
+                const float a = neighbour(x - 1, y), b = neighbour(x, y - 1);
+                const float d = neighbour(x + 1, y), e = neighbour(x, y + 1);
+                const float lo = std::min({a, b, d, e, c}), hi = std::max({a, b, d, e, c});
+                const float amp =
+                    std::sqrt(std::clamp(std::min(lo, 1 - hi) / std::max(hi, 1e-5f), 0.0f, 1.0f));
+                const float w = -amp / 5.0f;
+                const float sharp = std::clamp((c + (a + b + d + e) * w) / (1 + 4 * w), 0.0f, 1.0f);
+                const glm::vec3 out = glm::clamp(colour * (sharp / std::max(c, 1e-5f)), 0.0f, 1.0f);
+                const Px p = px(shown, x, y);
+                for (int ch = 0; ch < 3; ++ch)
+                    worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
+                fringed += std::abs(srgb8(out[0]) - srgb8(out[2])) > 15;
+            }
+        EXPECT_GT(fringed, 10);
+        EXPECT_LE(worst, 3);
+    }
 }

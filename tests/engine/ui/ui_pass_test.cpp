@@ -235,6 +235,52 @@ TEST(UiPass, PanelWithGradientNineSliceAndText) {
     for (int y = ty; y < ty + int(lt.height); ++y) expect_px(*im, right, y, {20, 20, 24, 255});
 }
 
+// Pixels that add nothing (an image's clear texel, a glyph's empty coverage) keep the target's
+// bytes, and faint ones (alpha 24 of 255) still blend: the pass may skip the blend only where the
+// premultiplied colour is all zero.
+TEST(UiPass, ClearTexelsKeepTheTargetAndFaintOnesBlend) {
+    std::vector<AtlasPage> pages(1);
+    pages[0].width = 2;
+    pages[0].height = 1;
+    pages[0].pixels = {0, 24};
+    image::Image im;
+    im.width = 2;
+    im.height = 1;
+    im.pixels = {255, 255, 255, 0, 255, 255, 255, 24};
+    image::Sampler nearest;
+    nearest.mag = nearest.min = image::Filter::Nearest;
+    nearest.mipmaps = false;
+    im.sampler = nearest;
+    ASSERT_TRUE(pass().set_image(78, im).ok());
+
+    DrawList list;
+    list.target_size = {16, 16};
+    list.atlas_pages = &pages;
+    // Each command shows one texel (its centre) over an 8 x 8 square.
+    auto square = [&](DrawKind kind, ImageId image, float texel_u, glm::vec2 corner) {
+        DrawCmd c;
+        c.kind = kind;
+        c.size = {8, 8};
+        c.transform = Affine2::translate(corner + glm::vec2(4));
+        c.color = {1, 1, 1, 1};
+        c.image = image;
+        c.uv_min = c.uv_max = {texel_u, 0.5f};
+        list.cmds.push_back(c);
+    };
+    square(DrawKind::Glyph, kAtlasPageBase, 0.25f, {0, 0});
+    square(DrawKind::Glyph, kAtlasPageBase, 0.75f, {8, 0});
+    square(DrawKind::Box, 78, 0.25f, {0, 8});
+    square(DrawKind::Box, 78, 0.75f, {8, 8});
+    auto drawn = pass().draw_to_image(list, {0.5f, 0.5f, 0.5f, 1});
+    ASSERT_TRUE(drawn.ok()) << drawn.error().text;
+    const int grey = to_u8(0.5f), faint = to_u8(0.5f + 0.5f * 24.0f / 255.0f);
+    ASSERT_GT(faint, grey + 4);
+    for (int y : {4, 12}) {
+        expect_px(*drawn, 4, y, {grey, grey, grey, 255}, 0);
+        expect_px(*drawn, 12, y, {faint, faint, faint, 255}, 2);
+    }
+}
+
 }  // namespace
 
 // A translucent background darkens what is under it (premultiplied "over"), in linear light.

@@ -23,6 +23,7 @@ uint32_t final_features(const CameraView& cam, const BloomResult& bloom, bool in
     return f;
 }
 
+// What final.frag computes the same for every pixel, worked out once here.
 void set_final_uniforms(Renderer::State& s, const Program& p, const ViewPlan& v,
                         const BloomResult& bloom) {
     const CameraView& cam = *v.camera;
@@ -30,10 +31,10 @@ void set_final_uniforms(Renderer::State& s, const Program& p, const ViewPlan& v,
     glUniform1f(p.uniform("grading_exposure"), std::exp2(cam.grading.exposure));
     glUniform1f(p.uniform("saturation"), cam.grading.saturation);
     if (bloom.texture) {
-        glUniform1f(p.uniform("bloom_intensity"), cam.bloom->intensity);
-        glUniform1f(p.uniform("bloom_additive"),
-                    cam.bloom->composite == BloomComposite::Additive ? 1.0f : 0.0f);
-        glUniform1f(p.uniform("bloom_norm"), bloom.norm);
+        const float intensity = cam.bloom->intensity;
+        const bool added = cam.bloom->composite == BloomComposite::Additive;
+        glUniform1f(p.uniform("bloom_keep"), added ? 1.0f : 1.0f - intensity);
+        glUniform1f(p.uniform("bloom_gain"), bloom.norm * intensity);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, bloom.texture);
         glBindSampler(1, s.textures.clamp_sampler());
@@ -42,16 +43,25 @@ void set_final_uniforms(Renderer::State& s, const Program& p, const ViewPlan& v,
         glUniform1f(p.uniform("ca_intensity"), cam.chromatic_aberration->intensity);
         glUniform1i(p.uniform("ca_samples"), GLint(cam.chromatic_aberration->max_samples));
     }
-    glUniform1f(p.uniform("aspect"), float(v.size.x) / float(v.size.y));
     if (cam.vignette) {
+        // The distance to the centre is stretched across by the roundness (towards the aspect
+        // ratio) and 1 at the middle of a side's edge.
         const Vignette& vig = *cam.vignette;
-        glUniform4f(p.uniform("vignette"), vig.intensity, vig.radius, vig.smoothness,
-                    vig.roundness);
+        const float aspect = float(v.size.x) / float(v.size.y);
+        const float stretch = 1.0f + (aspect - 1.0f) * vig.roundness;
+        const float reach = 0.5f * std::sqrt(stretch * stretch + 1.0f);
+        glUniform2f(p.uniform("vignette_scale"), stretch / reach, 1.0f / reach);
         glUniform2f(p.uniform("vignette_center"), vig.center.x, vig.center.y);
-        glUniform4f(p.uniform("vignette_color"), vig.color.r, vig.color.g, vig.color.b,
-                    vig.color.a);
+        // The darkening rises over 1 / smoothness beyond the radius.
+        glUniform3f(p.uniform("vignette_ramp"), vig.radius, std::max(vig.smoothness, 1e-3f),
+                    vig.intensity * vig.color.a);
+        glUniform3f(p.uniform("vignette_color"), vig.color.r, vig.color.g, vig.color.b);
     }
-    if (cam.sharpening) glUniform1f(p.uniform("strength"), cam.sharpening->sharpening_strength);
+    if (cam.sharpening) {
+        // A neighbour's weight at full amplitude: -1/8 at strength 0 to -1/5 at strength 1.
+        const float strength = std::clamp(cam.sharpening->sharpening_strength, 0.0f, 1.0f);
+        glUniform1f(p.uniform("sharpen_weight"), -1.0f / (8.0f - 3.0f * strength));
+    }
 }
 
 void into_picture(const ViewPlan& v, PostTexture* dst) {

@@ -7,19 +7,19 @@
 // texels, where each read would be a line of taps).
 // Sharpening reads only the luminance of four neighbours, before the curve, which runs once;
 // bloom and vignette are smooth, so the neighbours take the centre's.
+// What is the same for every pixel comes worked out by the processor (final_pass.cpp).
 uniform sampler2D bloom_texture;
 uniform float grading_exposure;  // multiplier
 uniform float saturation;
-uniform float bloom_intensity;
-uniform float bloom_additive;
-uniform float bloom_norm;
+uniform float bloom_keep;  // the picture's share under the bloom: 1 when added, else 1 - intensity
+uniform float bloom_gain;  // the bloom texture's scale times its intensity
 uniform float ca_intensity;
 uniform int ca_samples;
-uniform float aspect;   // width over height
-uniform vec4 vignette;  // intensity, radius, smoothness, roundness
+uniform vec2 vignette_scale;  // from the offset to the centre to the vignette's distance
 uniform vec2 vignette_center;
-uniform vec4 vignette_color;
-uniform float strength;  // sharpening, 0 to 1
+uniform vec3 vignette_ramp;  // where the darkening starts, 1 / its width, its peak
+uniform vec3 vignette_color;
+uniform float sharpen_weight;  // the neighbours' weight at full amplitude (negative)
 
 float luma(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
@@ -120,56 +120,43 @@ vec3 aberrated(vec2 at, vec2 size) {
 }
 #endif
 
-// What lies over the picture at a point: the bloom added and the vignette's darkening, both so
-// smooth that the neighbours of a texel share its values.
+// What lies over the picture at a point, both so smooth that the neighbours of a texel share
+// its values: the bloom added and the vignette's darkening, folded with the exposure into one
+// scale of the picture's colour and one colour added.
 struct Overlay {
-    vec3 bloom;
-    float shade;  // the vignette's share of its colour
+    float scale;
+    vec3 offset;
 };
 
 Overlay overlay_at(vec2 at) {
-    Overlay o;
-    o.bloom = vec3(0.0);
-    o.shade = 0.0;
+    vec3 added = vec3(0.0);
+    float keep = 1.0;
 #ifdef BLOOM
-    o.bloom = texture(bloom_texture, at).rgb * bloom_norm;
+    added = texture(bloom_texture, at).rgb * bloom_gain;
+    keep = bloom_keep;
 #endif
 #ifdef VIGNETTE
-    float stretch = mix(1.0, aspect, vignette.w);
-    vec2 d = (at - vignette_center) * vec2(stretch, 1.0);
-    float dist = length(d) / length(vec2(stretch, 1.0) * 0.5);
-    float amount =
-        vignette.x * smoothstep(vignette.y, vignette.y + 1.0 / max(vignette.z, 1e-3), dist);
-    o.shade = clamp(amount * vignette_color.a, 0.0, 1.0);
+    float t = clamp((length((at - vignette_center) * vignette_scale) - vignette_ramp.x) *
+                        vignette_ramp.y,
+                    0.0, 1.0);
+    float shade = clamp(vignette_ramp.z * (t * t * (3.0 - 2.0 * t)), 0.0, 1.0);
+    added = mix(added, vignette_color, shade);
+    keep *= 1.0 - shade;
 #endif
+    Overlay o;
+    o.scale = keep * grading_exposure;
+    o.offset = added * grading_exposure;
     return o;
 }
 
 // The picture's colour c under the overlay, graded: still linear, before the curve.
 vec3 graded(vec3 c, Overlay o) {
-    c = max(c, vec3(0.0));
-#ifdef BLOOM
-    c = bloom_additive > 0.5 ? c + o.bloom * bloom_intensity : mix(c, o.bloom, bloom_intensity);
-#endif
-#ifdef VIGNETTE
-    c = mix(c, vignette_color.rgb, o.shade);
-#endif
-    c *= grading_exposure;
+    c = max(c, vec3(0.0)) * o.scale + o.offset;
     return max(mix(vec3(luma(c)), c, saturation), vec3(0.0));
 }
 
 // The luminance of graded(c, o) from the luminance l of c alone (saturation keeps it).
-float graded_luma(float l, Overlay o) {
-    l = max(l, 0.0);
-#ifdef BLOOM
-    float bloom = luma(o.bloom);
-    l = bloom_additive > 0.5 ? l + bloom * bloom_intensity : mix(l, bloom, bloom_intensity);
-#endif
-#ifdef VIGNETTE
-    l = mix(l, luma(vignette_color.rgb), o.shade);
-#endif
-    return l * grading_exposure;
-}
+float graded_luma(float l, Overlay o) { return max(l, 0.0) * o.scale + luma(o.offset); }
 
 // Where the sharpening measures contrast: linear luminance squeezed into 0..1 as a curve would,
 // and back (the picture without a curve is clipped at 1 instead).
@@ -213,6 +200,26 @@ vec3 source_of(vec4 whole, ivec2 p, vec2 size) {
 }
 vec3 source(ivec2 p, vec2 size) { return source_of(texel_at(p), p, size); }
 
+#if defined(SHARPEN) && defined(GL_ARB_derivative_control)
+// The raw luminances of a pixel's two neighbours along one axis (`along`), the one before
+// returned and the one after put in `after`. The other pixel of the pixel's 2x2 quad on that axis
+// has read one of them: its luminance is `own + toward * slope` and its texel `toward * step`
+// away, where `toward` (+1 or -1) points to it in window space. A quad's pixel beyond the
+// picture's edge reads the edge's texel (offset 0), which is then the neighbour on that side:
+// after, unless the pixel is on the first texel.
+float partner_or_read(float own, float slope, float step, float window, ivec2 p, ivec2 along,
+                      ivec2 size, out float after) {
+    float toward = (int(window) & 1) == 0 ? 1.0 : -1.0;
+    float partner = own + toward * slope;
+    float offset = toward * step;
+    bool partner_after = offset > 0.0 || (offset == 0.0 && dot(vec2(p), vec2(along)) > 0.0);
+    ivec2 far = partner_after ? max(p - along, ivec2(0)) : min(p + along, size - 1);
+    float read = luma(source(far, vec2(size)));
+    after = partner_after ? partner : read;
+    return partner_after ? read : partner;
+}
+#endif
+
 #ifdef ABERRATION_PASS
 void main() {
     ivec2 size = textureSize(screen, 0);
@@ -230,20 +237,33 @@ void main() {
     ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
     Overlay o = overlay_at((vec2(p) + 0.5) / vec2(size));
     vec4 centre = texel_at(p);  // read once: its colour and its alpha
-    vec3 linear = graded(source_of(centre, p, vec2(size)), o);
+    vec3 own = source_of(centre, p, vec2(size));
+    vec3 linear = graded(own, o);
 #ifdef SHARPEN
     // A cross of neighbours' luminances pulled away from the centre's by an amount that shrinks
     // where the local contrast is already high; the picture's edge repeats its last texels. The
     // centre's colour is scaled to the sharpened luminance before its one pass through the curve.
     float c = squeezed(luma(linear));
-    float a = squeezed(graded_luma(luma(source(max(p - ivec2(1, 0), ivec2(0)), vec2(size))), o));
-    float b = squeezed(graded_luma(luma(source(max(p - ivec2(0, 1), ivec2(0)), vec2(size))), o));
-    float d = squeezed(graded_luma(luma(source(min(p + ivec2(1, 0), size - 1), vec2(size))), o));
-    float e = squeezed(graded_luma(luma(source(min(p + ivec2(0, 1), size - 1), vec2(size))), o));
+    vec4 cross = vec4(luma(own));  // the raw luminances left, above, right and below
+#ifdef GL_ARB_derivative_control
+    // Of each axis's two neighbours, the one that is the other pixel of this pixel's 2x2 quad
+    // comes by a fine derivative; only the far one is read.
+    cross.x = partner_or_read(cross.x, dFdxFine(cross.x), dFdxFine(float(p.x)), gl_FragCoord.x,
+                              p, ivec2(1, 0), size, cross.z);
+    cross.y = partner_or_read(cross.y, dFdyFine(cross.y), dFdyFine(float(p.y)), gl_FragCoord.y,
+                              p, ivec2(0, 1), size, cross.w);
+#else
+    cross.x = luma(source(max(p - ivec2(1, 0), ivec2(0)), vec2(size)));
+    cross.y = luma(source(max(p - ivec2(0, 1), ivec2(0)), vec2(size)));
+    cross.z = luma(source(min(p + ivec2(1, 0), size - 1), vec2(size)));
+    cross.w = luma(source(min(p + ivec2(0, 1), size - 1), vec2(size)));
+#endif
+    float a = squeezed(graded_luma(cross.x, o)), b = squeezed(graded_luma(cross.y, o));
+    float d = squeezed(graded_luma(cross.z, o)), e = squeezed(graded_luma(cross.w, o));
     float lo = min(min(min(a, b), min(d, e)), c);
     float hi = max(max(max(a, b), max(d, e)), c);
     float amp = sqrt(clamp(min(lo, 1.0 - hi) / max(hi, 1e-5), 0.0, 1.0));
-    float w = -amp / mix(8.0, 5.0, clamp(strength, 0.0, 1.0));
+    float w = amp * sharpen_weight;
     float sharp = clamp((c + (a + b + d + e) * w) / (1.0 + 4.0 * w), 0.0, 1.0);
     linear *= unsqueezed(sharp) / max(unsqueezed(c), 1e-5);
 #endif

@@ -205,6 +205,8 @@ Program* ProgramStorage::final_pass(uint32_t f) {
                                              {kAberrationPass, "ABERRATION_PASS"}});
         defines += str("#define TONEMAP ", (f >> kCurveShift) & 7u, "\n");
         if (samples > 1) defines += str("#define SAMPLES ", samples, "\n");
+        // The sharpening takes neighbours from the pixel's quad where fine derivatives exist.
+        if (f & kSharpen) defines += "#extension GL_ARB_derivative_control : enable\n";
         return build(label, defines, shader_file("fullscreen.vert"), shader_file("final.frag"),
                      false, {"screen", "bloom_texture"});
     });
