@@ -839,6 +839,61 @@ TEST(Render, PostEffectsOnTheTonemappedPicture) {
     EXPECT_GT(soft, 5);
 }
 
+// The sharpening pass after FXAA worked out on the processor from the FXAA picture alone: each
+// channel of a texel pulled away from its four neighbours (the edge repeated) by a weight of
+// -amplitude / mix(8, 5, strength), the amplitude the square root of the headroom of the cross's
+// extremes over its maximum. Odd sizes put the last column and row in a 2x2 quad of pixels with
+// one beyond the picture, where the neighbours are taken from the quad. A neighbour from the
+// wrong side, the edge not repeated or the strength's weight off moves edges by several levels.
+TEST(Render, SharpeningAfterFxaaMatchesItsWorkedOutPicture) {
+    for (const glm::ivec2 size : {glm::ivec2(32, 32), glm::ivec2(31, 33)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        const int kW = size.x, kH = size.y;
+        TextureId target = make_target(uint32_t(kW), uint32_t(kH));
+        // Two tilted bars across the view, so that every edge of the picture has contrast.
+        MeshId bar = make_mesh(quad({0.7f, 9.0f})), ground = make_mesh(quad({40, 40}));
+        const glm::mat4 tilted =
+            glm::rotate(glm::translate(glm::mat4(1), {-0.6f, 0.3f, 0}), 0.4f, glm::vec3(0, 0, 1));
+        const glm::mat4 across =
+            glm::rotate(glm::translate(glm::mat4(1), {0.2f, -0.5f, 0}), 1.9f, glm::vec3(0, 0, 1));
+        auto picture = [&](bool sharpen) {
+            CameraView cam = camera_at(target);
+            cam.fxaa = true;
+            if (sharpen) cam.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 0.6f};
+            Frame f = frame_with(cam);
+            f.items.push_back(item(ground, unlit({0.2f, 0.3f, 0.1f, 1}),
+                                   glm::translate(glm::mat4(1), {0, 0, -1})));
+            f.items.push_back(item(bar, unlit({0.7f, 0.4f, 0.5f, 1}), tilted));
+            f.items.push_back(item(bar, unlit({0.1f, 0.6f, 0.9f, 1}), across));
+            return render(f, target);
+        };
+        const Image soft = picture(false), shown = picture(true);
+        auto texel = [&](int x, int y, int ch) {
+            return linear(px(soft, uint32_t(std::clamp(x, 0, kW - 1)),
+                             uint32_t(std::clamp(y, 0, kH - 1)))[ch]);
+        };
+        int worst = 0, moved = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const float c = texel(x, y, ch);
+                    const float a = texel(x - 1, y, ch), b = texel(x, y - 1, ch);
+                    const float d = texel(x + 1, y, ch), e = texel(x, y + 1, ch);
+                    const float lo = std::min({a, b, d, e, c}), hi = std::max({a, b, d, e, c});
+                    const float amp = std::sqrt(
+                        std::clamp(std::min(lo, 1 - hi) / std::max(hi, 1e-5f), 0.0f, 1.0f));
+                    const float w = -amp / (8.0f - 3.0f * 0.6f);
+                    const float out =
+                        std::clamp((c + (a + b + d + e) * w) / (1 + 4 * w), 0.0f, 1.0f);
+                    const int got = px(shown, uint32_t(x), uint32_t(y))[ch];
+                    worst = std::max(worst, std::abs(got - srgb8(out)));
+                    moved += std::abs(srgb8(out) - srgb8(c)) > 4;
+                }
+        EXPECT_GT(moved, 20);
+        EXPECT_LE(worst, 1);
+    }
+}
+
 // The last pass's grading of a flat picture worked out on the processor: the vignette's
 // darkening by its distance to an off-centre point, stretched across by the roundness and 1 at
 // the middle of a side, under a smoothstep from the radius over 1 / smoothness, times intensity

@@ -200,26 +200,6 @@ vec3 source_of(vec4 whole, ivec2 p, vec2 size) {
 }
 vec3 source(ivec2 p, vec2 size) { return source_of(texel_at(p), p, size); }
 
-#if defined(SHARPEN) && defined(GL_ARB_derivative_control)
-// The raw luminances of a pixel's two neighbours along one axis (`along`), the one before
-// returned and the one after put in `after`. The other pixel of the pixel's 2x2 quad on that axis
-// has read one of them: its luminance is `own + toward * slope` and its texel `toward * step`
-// away, where `toward` (+1 or -1) points to it in window space. A quad's pixel beyond the
-// picture's edge reads the edge's texel (offset 0), which is then the neighbour on that side:
-// after, unless the pixel is on the first texel.
-float partner_or_read(float own, float slope, float step, float window, ivec2 p, ivec2 along,
-                      ivec2 size, out float after) {
-    float toward = (int(window) & 1) == 0 ? 1.0 : -1.0;
-    float partner = own + toward * slope;
-    float offset = toward * step;
-    bool partner_after = offset > 0.0 || (offset == 0.0 && dot(vec2(p), vec2(along)) > 0.0);
-    ivec2 far = partner_after ? max(p - along, ivec2(0)) : min(p + along, size - 1);
-    float read = luma(source(far, vec2(size)));
-    after = partner_after ? partner : read;
-    return partner_after ? read : partner;
-}
-#endif
-
 #ifdef ABERRATION_PASS
 void main() {
     ivec2 size = textureSize(screen, 0);
@@ -248,10 +228,17 @@ void main() {
 #ifdef GL_ARB_derivative_control
     // Of each axis's two neighbours, the one that is the other pixel of this pixel's 2x2 quad
     // comes by a fine derivative; only the far one is read.
-    cross.x = partner_or_read(cross.x, dFdxFine(cross.x), dFdxFine(float(p.x)), gl_FragCoord.x,
-                              p, ivec2(1, 0), size, cross.z);
-    cross.y = partner_or_read(cross.y, dFdyFine(cross.y), dFdyFine(float(p.y)), gl_FragCoord.y,
-                              p, ivec2(0, 1), size, cross.w);
+    float toward;
+    ivec2 far;
+    bool after = quad_partner_after(dFdxFine(float(p.x)), gl_FragCoord.x, p, ivec2(1, 0), size,
+                                    toward, far);
+    float partner = cross.x + toward * dFdxFine(cross.x), read = luma(source(far, vec2(size)));
+    cross.xz = after ? vec2(read, partner) : vec2(partner, read);
+    after = quad_partner_after(dFdyFine(float(p.y)), gl_FragCoord.y, p, ivec2(0, 1), size, toward,
+                               far);
+    partner = cross.y + toward * dFdyFine(cross.y);
+    read = luma(source(far, vec2(size)));
+    cross.yw = after ? vec2(read, partner) : vec2(partner, read);
 #else
     cross.x = luma(source(max(p - ivec2(1, 0), ivec2(0)), vec2(size)));
     cross.y = luma(source(max(p - ivec2(0, 1), ivec2(0)), vec2(size)));

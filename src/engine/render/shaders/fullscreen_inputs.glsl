@@ -6,3 +6,21 @@ uniform sampler2DMS screen;
 uniform sampler2D screen;
 #endif
 layout(location = 0) out vec4 out_color;
+
+#ifdef GL_ARB_derivative_control
+// A pass that reads a texel's neighbours can take one on each axis from the other pixel of its
+// 2x2 quad: a value v there is `v + toward * slope`, slope being dFdxFine(v) (dFdyFine(v) for y)
+// and `window` the pixel's window coordinate on that axis. That pixel reads the texel
+// `toward * step` away along `along` (step: the same derivative of the texel coordinate): the
+// neighbour after p, or before, and true is returned when after. A quad's pixel beyond the
+// picture's edge reads the edge's texel (offset 0), which is then the neighbour on that side:
+// after, unless p is the first texel. `far` is the texel of the other neighbour, to be read.
+bool quad_partner_after(float step, float window, ivec2 p, ivec2 along, ivec2 size,
+                        out float toward, out ivec2 far) {
+    toward = (int(window) & 1) == 0 ? 1.0 : -1.0;
+    float offset = toward * step;
+    bool after = offset > 0.0 || (offset == 0.0 && dot(vec2(p), vec2(along)) > 0.0);
+    far = after ? max(p - along, ivec2(0)) : min(p + along, size - 1);
+    return after;
+}
+#endif

@@ -34,6 +34,9 @@ Result<GLuint> compile_stage(GLenum type, const std::string& source) {
                                               " shader does not compile: ", log));
 }
 
+// The sharpening passes take neighbours from the pixel's 2x2 quad where fine derivatives exist.
+constexpr const char* kFineDerivatives = "#extension GL_ARB_derivative_control : enable\n";
+
 std::string source(bool vertex, const std::string& defines, std::string_view body, bool mesh) {
     std::string s = "#version 330 core\n";
     s += vertex ? "#define VERTEX\n" : "#define FRAGMENT\n";
@@ -205,8 +208,7 @@ Program* ProgramStorage::final_pass(uint32_t f) {
                                              {kAberrationPass, "ABERRATION_PASS"}});
         defines += str("#define TONEMAP ", (f >> kCurveShift) & 7u, "\n");
         if (samples > 1) defines += str("#define SAMPLES ", samples, "\n");
-        // The sharpening takes neighbours from the pixel's quad where fine derivatives exist.
-        if (f & kSharpen) defines += "#extension GL_ARB_derivative_control : enable\n";
+        if (f & kSharpen) defines += kFineDerivatives;
         return build(label, defines, shader_file("fullscreen.vert"), shader_file("final.frag"),
                      false, {"screen", "bloom_texture"});
     });
@@ -214,7 +216,8 @@ Program* ProgramStorage::final_pass(uint32_t f) {
 
 Program* ProgramStorage::fullscreen(const char* label, const char* file, uint32_t samples) {
     return cached(str("fullscreen/", file, "/", samples), [&] {
-        const std::string defines = samples > 1 ? str("#define SAMPLES ", samples, "\n") : "";
+        std::string defines = samples > 1 ? str("#define SAMPLES ", samples, "\n") : "";
+        defines += kFineDerivatives;
         return build(label, defines, shader_file("fullscreen.vert"), shader_file(file), false,
                      {"screen"});
     });
