@@ -977,7 +977,7 @@ TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
         const glm::mat4 left = glm::translate(glm::mat4(1), {-0.5f, 0.4f, 0});  // not symmetric
         auto picture = [&](bool effects) {
             CameraView cam = camera_at(target);
-            cam.clear_color = glm::vec4(0.2f, 0.2f, 0.2f, 1.0f);
+            cam.clear_color = glm::vec4(0.2f, 0.2f, 0.2f, 0.5f);  // the alpha is aberrated too
             if (effects) {
                 cam.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 1};
                 cam.chromatic_aberration = ChromaticAberration{.intensity = 0.3f, .max_samples = 8};
@@ -992,7 +992,9 @@ TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
             for (int x = 0; x < kW; ++x)
                 scene[size_t(y * kW + x)] = px(plain, x, y)[0] > srgb8(0.35f) ? 0.5f : 0.2f;
         auto texel = [&](int x, int y) {
-            return scene[size_t(std::clamp(y, 0, kH - 1) * kW + std::clamp(x, 0, kW - 1))];
+            const float grey =
+                scene[size_t(std::clamp(y, 0, kH - 1) * kW + std::clamp(x, 0, kW - 1))];
+            return glm::vec2(grey, grey > 0.35f ? 1.0f : 0.5f);  // and its alpha
         };
         const glm::vec2 wide(size);
         auto bilinear = [&](glm::vec2 at) {
@@ -1006,11 +1008,13 @@ TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
             const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / wide;
             const glm::vec2 dir = (at - 0.5f) * 2.0f * 0.3f;
             const int n = std::clamp(int(std::ceil(glm::length(dir * wide))), 2, 8);
-            glm::vec3 sum(0), weight(0);
+            glm::vec4 sum(0), weight(0);
             for (int i = 0; i < n; ++i) {
                 const float t = (float(i) + 0.5f) / float(n);
-                const glm::vec3 ramp(1 - t, 1 - std::abs(2 * t - 1), t);
-                sum += bilinear(at - dir * t) * ramp;
+                const float green = 1 - std::abs(2 * t - 1);
+                const glm::vec4 ramp(1 - t, green, t, green);  // alpha weighted as green
+                const glm::vec2 tap = bilinear(at - dir * t);
+                sum += glm::vec4(tap.x, tap.x, tap.x, tap.y) * ramp;
                 weight += ramp;
             }
             return sum / weight;
@@ -1024,7 +1028,8 @@ TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
         int worst = 0, fringed = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
-                const glm::vec3 colour = aberrated(x, y);
+                const glm::vec4 aberrated_texel = aberrated(x, y);
+                const glm::vec3 colour(aberrated_texel);
                 const float c = std::clamp(luma(colour), 0.0f, 1.0f);
                 const float a = neighbour(x - 1, y), b = neighbour(x, y - 1);
                 const float d = neighbour(x + 1, y), e = neighbour(x, y + 1);
@@ -1037,6 +1042,7 @@ TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
                 const Px p = px(shown, x, y);
                 for (int ch = 0; ch < 3; ++ch)
                     worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
+                worst = std::max(worst, std::abs(p[3] - int(std::lround(aberrated_texel.a * 255))));
                 fringed += std::abs(srgb8(out[0]) - srgb8(out[2])) > 15;
             }
         EXPECT_GT(fringed, 10);

@@ -3,7 +3,7 @@
 // the window the sRGB encoding (off-screen sRGB targets encode in the hardware). Built per set of
 // features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB, the curve TONEMAP (the order of
 // Tonemapping) and SAMPLES, the sample count of a multisampled picture read in place; with
-// ABERRATION_PASS, only the aberrated picture (for a sharpening pass that reads it at five
+// ABERRATION_PASS, only the aberrated picture (for a sharpening pass that reads it at several
 // texels, where each read would be a line of taps).
 // Sharpening reads only the luminance of four neighbours, before the curve, which runs once;
 // bloom and vignette are smooth, so the neighbours take the centre's.
@@ -104,19 +104,21 @@ vec3 curve(vec3 c) {
 // Samples spread along the line to the centre, red weighted at one end and blue at the other
 // (never on a multisampled picture, which is read in whole texels only): as many as the line is
 // long in texels, so that they lie at most a texel apart and the filter covers the gaps, at
-// least two (the ramp's two ends) and at most ca_samples.
+// least two (the ramp's two ends) and at most ca_samples. The alpha is weighted as green, so an
+// opaque picture stays opaque and no texel is read for it alone.
 #ifndef SAMPLES
-vec3 aberrated(vec2 at, vec2 size) {
+vec4 aberrated(vec2 at, vec2 size) {
     vec2 dir = (at - vec2(0.5)) * 2.0 * ca_intensity;
     int n = clamp(int(ceil(length(dir * size))), 2, clamp(ca_samples, 2, 32));
-    vec3 sum = vec3(0.0), weight = vec3(0.0);
+    vec4 sum = vec4(0.0), weight = vec4(0.0);
     for (int i = 0; i < n; ++i) {
         float t = (float(i) + 0.5) / float(n);
-        vec3 ramp = vec3(1.0 - t, 1.0 - abs(2.0 * t - 1.0), t);
-        sum += texture(screen, at - dir * t).rgb * ramp;
+        float green = 1.0 - abs(2.0 * t - 1.0);
+        vec4 ramp = vec4(1.0 - t, green, t, green);
+        sum += texture(screen, at - dir * t) * ramp;
         weight += ramp;
     }
-    return sum / max(weight, vec3(1e-5));
+    return sum / max(weight, vec4(1e-5));
 }
 #endif
 
@@ -194,7 +196,7 @@ vec4 texel_at(ivec2 p) {
 // The picture's colour at a texel (aberrated when asked for), whose whole texel is `whole`.
 vec3 source_of(vec4 whole, ivec2 p, vec2 size) {
 #if defined(ABERRATION) && !defined(SAMPLES)
-    if (ca_intensity > 0.0) return aberrated((vec2(p) + 0.5) / size, size);
+    if (ca_intensity > 0.0) return aberrated((vec2(p) + 0.5) / size, size).rgb;
 #endif
     return whole.rgb;
 }
@@ -205,7 +207,7 @@ void main() {
     ivec2 size = textureSize(screen, 0);
     ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
     vec2 wide = vec2(size);
-    out_color = vec4(aberrated((vec2(p) + 0.5) / wide, wide), texelFetch(screen, p, 0).a);
+    out_color = aberrated((vec2(p) + 0.5) / wide, wide);
 }
 #else
 void main() {
