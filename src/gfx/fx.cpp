@@ -40,6 +40,8 @@ std::vector<std::string> Fx::shader_defs() const {
     if (glm::length(blur) + 0.75f * push > 0.0004f * kMargin) defines.emplace_back("SMEAR");
     if (gray > 0.005f * kMargin) defines.emplace_back("GRAY");
     if (contrast != 1.0f) defines.emplace_back("CONTRAST");
+    // Above 1 the curve takes a form bounded for every colour, under 1 the general one.
+    if (contrast < 1.0f) defines.emplace_back("CONTRAST_BELOW");
     if (speed + kick * 1.5f > 0.01f * kMargin) defines.emplace_back("RUSH");
     if (hurt != 0.0f) defines.emplace_back("HURT");
     if (low != 0.0f) defines.emplace_back("LOW");

@@ -4,8 +4,9 @@
 // The renderer supplies `uv` ((0, 0) top left), `screen` and `out_color`; with SAMPLES, `screen`
 // is the multisampled picture itself, read in whole texels, each one's samples averaged.
 // SMEAR, GRAY, CONTRAST, RUSH, HURT, LOW, PULSE and GRAIN keep the effects some pixel may show
-// (Fx::shader_defs); each still tests its own strength as before (the hit flash, the low-health
-// drain and the heartbeat add or scale by exactly nothing at 0).
+// (Fx::shader_defs), CONTRAST_BELOW the general form of a contrast under 1; each still tests its
+// own strength as before (the hit flash, the low-health drain and the heartbeat add or scale by
+// exactly nothing at 0).
 layout(std140) uniform Params {
     float time;      // real seconds, modulo 1000
     float grain;     // film-grain strength
@@ -72,6 +73,15 @@ vec3 exp2_of(vec3 y) {
     return intBitsToFloat(floatBitsToInt(p) + (ivec3(i) << 23));
 }
 
+// z^2.2 for 0 <= z <= 1.5, the contrast's range above 1: z^2 times t^1.6 for t the eighth root of
+// z, where a cubic follows t^1.6 to a relative 1.8e-5 from z = 0.017 up; below, where z^2.2 is
+// under 1.3e-4, the product stays within 1.2e-5 of it. Three square roots and a few products in
+// place of a logarithm and an exponential.
+vec3 pow_2_2(vec3 z) {
+    vec3 t = sqrt(sqrt(sqrt(z)));
+    return z * z * (((-0.08712985 * t + 0.73585407) * t + 0.38942742) * t - 0.03813838);
+}
+
 vec4 fragment(vec2 at) {
     vec2 to_c = at - vec2(0.5);
     float r = length(vec2(to_c.x * aspect, to_c.y)) / length(vec2(aspect * 0.5, 0.5));
@@ -96,8 +106,16 @@ vec4 fragment(vec2 at) {
 
 #ifdef CONTRAST
     if (contrast != 1.0) {
-        vec3 g = exp2_of(log2_of(max(col, vec3(0.0))) * (1.0 / 2.2));
+        vec3 c = max(col, vec3(0.0));
+#ifdef CONTRAST_BELOW
+        vec3 g = exp2_of(log2_of(c) * (1.0 / 2.2));
         col = exp2_of(log2_of(max((g - 0.5) * contrast + 0.5, vec3(0.0))) * 2.2);
+#else
+        // The same curve as c times (contrast + (0.5 - 0.5 contrast) / g)^2.2, 1 / g = c^(-1/2.2):
+        // above 1 the bracket lies between 0 and the contrast, where pow_2_2 holds.
+        vec3 w = exp2_of(log2_of(c) * (-1.0 / 2.2));
+        col = c * pow_2_2(max(contrast + (0.5 - 0.5 * contrast) * w, vec3(0.0)));
+#endif
     }
 #endif
 

@@ -32,7 +32,8 @@ struct Fx {
     float kick = 0.0f;
     float gray = 0.0f;
     // The effects some pixel may show, each a #define of the pass's program (SMEAR, GRAY,
-    // CONTRAST, RUSH, GRAIN): the program leaves out those no pixel would run.
+    // CONTRAST, with CONTRAST_BELOW under 1, RUSH, HURT, LOW, PULSE, GRAIN): the program leaves
+    // out those no pixel would run.
     std::vector<std::string> shader_defs() const;
     friend bool operator==(const Fx&, const Fx&) = default;
 };

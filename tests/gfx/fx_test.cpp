@@ -275,8 +275,8 @@ TEST(GfxFx, TheAspectIsThatOfWhatTheCameraDrawsInto) {
 
 // The pass's program keeps every effect some pixel shows: the turn's smear, or the speed's at
 // the corners (half a diagonal out: 0.7071 x 0.14 x speed), over 0.0004; grey over 0.005;
-// contrast off 1; speed + 1.5 kick over 0.01; any grain. The flash, drain and heartbeat are
-// always in it.
+// contrast off 1 (and its general form under 1); speed + 1.5 kick over 0.01; any grain. The flash,
+// drain and heartbeat are always in it.
 TEST(GfxFx, TheProgramKeepsTheEffectsSomePixelShows) {
     using Defs = std::vector<std::string>;
     auto fx = [](auto&& set) {
@@ -292,6 +292,7 @@ TEST(GfxFx, TheProgramKeepsTheEffectsSomePixelShows) {
         {"idle", Fx{}, {}},
         {"grain", fx([](Fx& f) { f.grain = 0.2f; }), {"GRAIN"}},
         {"contrast", fx([](Fx& f) { f.contrast = 1.05f; }), {"CONTRAST"}},
+        {"softer contrast", fx([](Fx& f) { f.contrast = 0.95f; }), {"CONTRAST", "CONTRAST_BELOW"}},
         {"faint grey", fx([](Fx& f) { f.gray = 0.004f; }), {}},
         {"grey", fx([](Fx& f) { f.gray = 0.006f; }), {"GRAY"}},
         {"small turn",
@@ -319,7 +320,7 @@ TEST(GfxFx, TheProgramKeepsTheEffectsSomePixelShows) {
              f.grain = 0.1f;
              f.hurt = f.low = f.pulse = 1.0f;
          }),
-         {"SMEAR", "GRAY", "CONTRAST", "RUSH", "HURT", "LOW", "PULSE", "GRAIN"}},
+         {"SMEAR", "GRAY", "CONTRAST", "CONTRAST_BELOW", "RUSH", "HURT", "LOW", "PULSE", "GRAIN"}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.values.shader_defs(), c.want) << c.what;
 }

@@ -141,8 +141,8 @@ TEST(GfxPictures, EveryPresetAndAntiAliasingChoiceLooksAsBefore) {
 namespace {
 
 // A plain picture of one clear colour (linear) with the screen-effect pass's values on the
-// camera, as the pass draws it.
-Image effect_picture(glm::vec3 colour, std::optional<gfx::Fx> fx) {
+// camera, as the pass draws it, shown `ev` stops brighter or darker.
+Image effect_picture(glm::vec3 colour, std::optional<gfx::Fx> fx, float ev = 0.0f) {
     App app;
     app.add_plugins(RenderPlugin{}, gfx::GfxPlugin{});
     World& w = app.world();
@@ -155,6 +155,7 @@ Image effect_picture(glm::vec3 colour, std::optional<gfx::Fx> fx) {
     const Entity e =
         w.spawn(cam.marker, cam.camera, cam.projection, cam.tonemapping, Msaa{1}, Transform{});
     if (fx) w.insert(e, *fx);
+    if (ev != 0.0f) w.insert(e, ColorGrading{ev, 1.0f});
     for (int i = 0; i < 2; ++i) app.update();
     RenderState* rs = w.resource_mut<RenderState>();
     if (!rs || !rs->renderer) return {};
@@ -212,16 +213,26 @@ float contrasted(float c, float contrast) {
 
 // Colours from near black to far over white (the scene is unbounded before tonemapping), each
 // with a contrast of the slider's range: the pass's picture is the one of the exactly curved
-// colour, within a level.
+// colour, within a level, also shown 6 stops darker for the colours over white. Above 1 the
+// pass takes the curve as c (k + (0.5 - 0.5 k) c^(-1/2.2))^2.2 for contrast k: 0.5 at 1.1 is
+// 0.5 x (1.1 - 0.05 x 1.37035)^2.2 = 0.5 x 1.03148^2.2 = 0.53528 again; at 1.5 everything up to
+// (1/6)^2.2 = 0.019412 goes black, 0.025 is 0.025 x (1.5 - 0.25 x 5.34822)^2.2 = 0.025 x
+// 0.16295^2.2 = 0.00046178 and 0.05 is 0.05 x 0.52430^2.2 = 0.012079 (cases on both sides of
+// that edge). Under 1 black turns grey: 0 at 0.85 is 0.075^2.2.
 TEST(GfxPictures, TheContrastCurvesEachChannelAsItsPowersDo) {
     EXPECT_NEAR(contrasted(0.5f, 1.1f), 0.53528f, 1e-4f);
+    EXPECT_NEAR(contrasted(0.025f, 1.5f), 0.00046178f, 1e-7f);
+    EXPECT_NEAR(contrasted(0.05f, 1.5f), 0.012079f, 1e-6f);
+    EXPECT_EQ(contrasted(0.0194f, 1.5f), 0.0f);
     struct Case {
         glm::vec3 colour;
         float contrast;
     };
     const Case cases[] = {
-        {{0.5f, 0.2f, 0.05f}, 1.1f},    {{0.003f, 0.02f, 0.9f}, 1.05f}, {{1.7f, 3.0f, 0.12f}, 1.5f},
-        {{0.35f, 0.0625f, 6.0f}, 0.7f}, {{0.0f, 0.75f, 0.01f}, 1.25f},
+        {{0.5f, 0.2f, 0.05f}, 1.1f},        {{0.003f, 0.02f, 0.9f}, 1.05f},
+        {{1.7f, 3.0f, 0.12f}, 1.5f},        {{0.35f, 0.0625f, 6.0f}, 0.7f},
+        {{0.0f, 0.75f, 0.01f}, 1.25f},      {{0.0194f, 0.025f, 0.05f}, 1.5f},
+        {{0.0003f, 0.0009f, 40.0f}, 1.05f}, {{0.0f, 0.008f, 12.0f}, 0.85f},
     };
     gfx::Fx none;
     for (const Case& c : cases) {
@@ -229,9 +240,12 @@ TEST(GfxPictures, TheContrastCurvesEachChannelAsItsPowersDo) {
         fx.contrast = c.contrast;
         const glm::vec3 want{contrasted(c.colour.r, c.contrast), contrasted(c.colour.g, c.contrast),
                              contrasted(c.colour.b, c.contrast)};
-        const auto got = pixel(effect_picture(c.colour, fx), 32, 18);
-        const auto exact = pixel(effect_picture(want, none), 32, 18);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(got[i], exact[i], 1) << "channel " << i << " of case " << (&c - cases);
+        for (float ev : {0.0f, -6.0f}) {
+            const auto got = pixel(effect_picture(c.colour, fx, ev), 32, 18);
+            const auto exact = pixel(effect_picture(want, none, ev), 32, 18);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(got[i], exact[i], 1)
+                    << "channel " << i << " of case " << (&c - cases) << " at " << ev << " EV";
+        }
     }
 }
