@@ -186,6 +186,24 @@ void walk(const Tree& tree, glm::vec3 origin, glm::vec3 dir, glm::vec3 pad, floa
         }
         if (met == 0) continue;
 #endif
+        // One or two children met, the usual case on the way down: what the ordering below
+        // gives them, without it (of two at the same distance, the later lane goes first).
+        const int first = std::countr_zero(met);
+        const unsigned rest = met & (met - 1);
+        if (rest == 0) {
+            e = {n.child[first], n.count[first], t0[first]};
+            have = true;
+            continue;
+        }
+        if ((rest & (rest - 1)) == 0) {
+            const int second = std::countr_zero(rest);
+            const bool swap = t0[first] < t0[second];
+            const int near_lane = swap ? first : second, far_lane = swap ? second : first;
+            stack[top++] = {n.child[far_lane], n.count[far_lane], t0[far_lane]};
+            e = {n.child[near_lane], n.count[near_lane], t0[near_lane]};
+            have = true;
+            continue;
+        }
         // Children met, in lane order, kept far to near so that the nearest is popped first.
         Entry hits[4];
         int hit_count = 0;
