@@ -145,9 +145,10 @@ void closest_on_edges(glm::vec3 p, glm::vec3 axis, const Tri& t, EdgePoints& out
 }
 #endif
 
-// Closest points of segment pq and the triangle; false when the segment pierces it.
+// Closest points of segment pq and the triangle; false when the segment pierces it. Without
+// `shortcut` every candidate is worked out.
 bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3& on_seg,
-                              glm::vec3& on_tri) {
+                              glm::vec3& on_tri, bool shortcut) {
     if (p == q) {
         on_seg = p;
         on_tri = closest_on_triangle(p, t);
@@ -174,8 +175,25 @@ bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3&
             on_tri = f;
         }
     };
-    consider(p, closest_on_triangle(p, t));
-    consider(q, closest_on_triangle(q, t));
+    // An end whose distance from the face's plane alone, less a millimetre, is more than the
+    // other end's distance from the face cannot be the nearer one, and its closest point is not
+    // worked out: that point lies in the plane to within rounding (a corner plus the edges times
+    // weights in [0, 1]), and the millimetre is many times the rounding at any map's scale. Left
+    // out or not, the other end's candidate decides, and the state the edges start from is the
+    // same.
+    const auto out_of_reach = [shortcut](float plane_distance, float d2) {
+        const float beyond = std::fabs(plane_distance) - 1e-3f;
+        return shortcut && beyond > 0.0f && beyond * beyond > d2;
+    };
+    if (std::fabs(dp) <= std::fabs(dq)) {
+        consider(p, closest_on_triangle(p, t));
+        if (!out_of_reach(dq, best)) consider(q, closest_on_triangle(q, t));
+    } else {
+        const glm::vec3 from_q = closest_on_triangle(q, t);
+        const glm::vec3 dq_to = q - from_q;
+        if (!out_of_reach(dp, glm::dot(dq_to, dq_to))) consider(p, closest_on_triangle(p, t));
+        consider(q, from_q);
+    }
 #if defined(__SSE__)
     const glm::vec3 axis = q - p;
     if (glm::dot(axis, axis) > 1e-12f) {
@@ -274,7 +292,8 @@ bool sweep_face(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, 
         const glm::vec3 centre = shape.centre + dir * s;
         glm::vec3 on_axis, on_tri;
         // Pierced through: a deep overlap no contact normal describes; let the shape leave.
-        if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri)) return false;
+        if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri, cull))
+            return false;
         const glm::vec3 d = on_axis - on_tri;
         const float dist = glm::length(d);
         if (!(dist > 0.0f)) return false;
@@ -296,7 +315,8 @@ bool sweep_face(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, 
     out.distance = s;
     const glm::vec3 centre = shape.centre + dir * s;
     glm::vec3 on_axis, on_tri;
-    if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri)) return false;
+    if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri, cull))
+        return false;
     out.point = on_tri;
     out.normal = glm::normalize(on_axis - on_tri);
     return true;

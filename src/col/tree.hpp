@@ -271,8 +271,9 @@ struct Contact {
 bool outside_edge(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit);
 
 // The first contact of the shape with one face within `limit`, as sweep_shape() meets each face.
-// Without `cull` the rejections by the face's edges and box ahead of the exact steps are left
-// out, which only costs time: the answer is the same.
+// Without `cull` the rejections by the face's edges and box ahead of the exact steps, and the
+// steps' shortcuts past candidates that cannot be the nearest, are left out, which only costs
+// time: the answer is the same.
 bool sweep_face(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, Contact& out,
                 bool cull = true);
 

@@ -101,11 +101,12 @@ TEST(ColSweep, FastSpheresDoNotPassThinWalls) {
     EXPECT_FALSE(sweep_sphere(col, V(1, 1.5f, 0), V(3, 1.5f, 0), 0.25f));
 }
 
-// The rejections ahead of a face's exact steps may only turn away faces the steps would miss:
-// random faces (large, small, sliver-thin and level) and capsules and spheres all around them,
-// moving from a centimetre to ten metres in every direction, give the same answer, to the bit,
-// with and without the rejections.
-TEST(ColSweep, FaceRejectionsTurnAwayOnlyFacesTheStepsMiss) {
+// The rejections ahead of a face's exact steps may only turn away faces the steps would miss,
+// and the steps' shortcuts may only skip candidates that would not be the nearest: random faces
+// (large, small, sliver-thin and level) and capsules and spheres all around them, moving from a
+// centimetre to ten metres in every direction, give the same answer, to the bit, with and
+// without them.
+TEST(ColSweep, FaceRejectionsAndShortcutsKeepEveryAnswer) {
     std::mt19937 rng(21);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f), sym(-1.0f, 1.0f);
     const auto point = [&](float size) { return V(sym(rng), sym(rng), sym(rng)) * size; };
