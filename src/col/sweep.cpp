@@ -195,6 +195,26 @@ bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3&
         consider(q, from_q);
     }
 #if defined(__SSE__)
+    // Both ends on one side of the plane over the face's inside, at least `inset` from every
+    // edge: the segment is too, and its nearest point to any edge lies farther than the nearer
+    // end lies from the plane, by the inset, so no edge can give the nearest pair. The inset asked
+    // for (squared: a thousandth of the distance squared plus a centimetre squared) is many times
+    // the rounding of the candidates' distances up to kilometres from the origin.
+    if (shortcut && ((dp > 0.0f && dq > 0.0f) || (dp < 0.0f && dq < 0.0f))) {
+        const __m128 mx = _mm_load_ps(t.edge_out[0]), my = _mm_load_ps(t.edge_out[1]),
+                     mz = _mm_load_ps(t.edge_out[2]);
+        const __m128 fx = _mm_load_ps(t.edge_from[0]), fy = _mm_load_ps(t.edge_from[1]),
+                     fz = _mm_load_ps(t.edge_from[2]);
+        const auto outside = [&](glm::vec3 x) {
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, _mm_sub_ps(_mm_set1_ps(x.x), fx)),
+                                         _mm_mul_ps(my, _mm_sub_ps(_mm_set1_ps(x.y), fy))),
+                              _mm_mul_ps(mz, _mm_sub_ps(_mm_set1_ps(x.z), fz)));
+        };
+        alignas(16) float most[4];
+        _mm_store_ps(most, _mm_max_ps(outside(p), outside(q)));
+        const float inset = -std::max(std::max(most[0], most[1]), most[2]);
+        if (inset > 0.0f && inset * inset > 1e-3f * best + 1e-4f) return best > 0.0f;
+    }
     const glm::vec3 axis = q - p;
     if (glm::dot(axis, axis) > 1e-12f) {
         EdgePoints e;
