@@ -145,9 +145,10 @@ void closest_on_edges(glm::vec3 p, glm::vec3 axis, const Tri& t, EdgePoints& out
 }
 #endif
 
-// Closest points of segment pq and the triangle; false when the segment pierces it.
+// Closest points of segment pq and the triangle; false when the segment pierces it. Without
+// `shortcut` every candidate is worked out.
 bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3& on_seg,
-                              glm::vec3& on_tri) {
+                              glm::vec3& on_tri, bool shortcut) {
     if (p == q) {
         on_seg = p;
         on_tri = closest_on_triangle(p, t);
@@ -174,9 +175,46 @@ bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3&
             on_tri = f;
         }
     };
-    consider(p, closest_on_triangle(p, t));
-    consider(q, closest_on_triangle(q, t));
+    // An end whose distance from the face's plane alone, less a millimetre, is more than the
+    // other end's distance from the face cannot be the nearer one, and its closest point is not
+    // worked out: that point lies in the plane to within rounding (a corner plus the edges times
+    // weights in [0, 1]), and the millimetre is many times the rounding at any map's scale. Left
+    // out or not, the other end's candidate decides, and the state the edges start from is the
+    // same.
+    const auto out_of_reach = [shortcut](float plane_distance, float d2) {
+        const float beyond = std::fabs(plane_distance) - 1e-3f;
+        return shortcut && beyond > 0.0f && beyond * beyond > d2;
+    };
+    if (std::fabs(dp) <= std::fabs(dq)) {
+        consider(p, closest_on_triangle(p, t));
+        if (!out_of_reach(dq, best)) consider(q, closest_on_triangle(q, t));
+    } else {
+        const glm::vec3 from_q = closest_on_triangle(q, t);
+        const glm::vec3 dq_to = q - from_q;
+        if (!out_of_reach(dp, glm::dot(dq_to, dq_to))) consider(p, closest_on_triangle(p, t));
+        consider(q, from_q);
+    }
 #if defined(__SSE__)
+    // Both ends on one side of the plane over the face's inside, at least `inset` from every
+    // edge: the segment is too, and its nearest point to any edge lies farther than the nearer
+    // end lies from the plane, by the inset, so no edge can give the nearest pair. The inset asked
+    // for (squared: a thousandth of the distance squared plus a centimetre squared) is many times
+    // the rounding of the candidates' distances up to kilometres from the origin.
+    if (shortcut && ((dp > 0.0f && dq > 0.0f) || (dp < 0.0f && dq < 0.0f))) {
+        const __m128 mx = _mm_load_ps(t.edge_out[0]), my = _mm_load_ps(t.edge_out[1]),
+                     mz = _mm_load_ps(t.edge_out[2]);
+        const __m128 fx = _mm_load_ps(t.edge_from[0]), fy = _mm_load_ps(t.edge_from[1]),
+                     fz = _mm_load_ps(t.edge_from[2]);
+        const auto outside = [&](glm::vec3 x) {
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, _mm_sub_ps(_mm_set1_ps(x.x), fx)),
+                                         _mm_mul_ps(my, _mm_sub_ps(_mm_set1_ps(x.y), fy))),
+                              _mm_mul_ps(mz, _mm_sub_ps(_mm_set1_ps(x.z), fz)));
+        };
+        alignas(16) float most[4];
+        _mm_store_ps(most, _mm_max_ps(outside(p), outside(q)));
+        const float inset = -std::max(std::max(most[0], most[1]), most[2]);
+        if (inset > 0.0f && inset * inset > 1e-3f * best + 1e-4f) return best > 0.0f;
+    }
     const glm::vec3 axis = q - p;
     if (glm::dot(axis, axis) > 1e-12f) {
         EdgePoints e;
@@ -216,8 +254,47 @@ bool apart(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit) {
     return false;
 }
 
-// First contact of the shape with one face within `limit`.
-bool sweep_tri(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, Contact& out) {
+}  // namespace
+
+// Whether the swept axis lies, all of it, so far outside one of the face's edges that the steps
+// below could only end without a contact. Every point of the face is at least as far from a point
+// x as dot(out, x - from) for an edge's outward normal `out` in the face's plane, and over the
+// axis moved from 0 to `limit` that is least at a corner of the parallelogram it sweeps. When it
+// is more than the radius plus a sixteenth of the limit at every point, the steps see a gap above
+// that sixteenth at each step and pass the limit within sixteen steps, as for apart(); the
+// millimetre on top covers the rounding of this bound and of the steps' distance many times
+// over, so only faces the steps turn away are turned away here.
+bool outside_edge(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit) {
+    const float margin = shape.radius + limit * (1.0f / 16.0f) + contact_gap + 1e-3f;
+#if defined(__SSE__)
+    const __m128 mx = _mm_load_ps(tri.edge_out[0]), my = _mm_load_ps(tri.edge_out[1]),
+                 mz = _mm_load_ps(tri.edge_out[2]);
+    const __m128 rx = _mm_sub_ps(_mm_set1_ps(shape.centre.x), _mm_load_ps(tri.edge_from[0]));
+    const __m128 ry = _mm_sub_ps(_mm_set1_ps(shape.centre.y), _mm_load_ps(tri.edge_from[1]));
+    const __m128 rz = _mm_sub_ps(_mm_set1_ps(shape.centre.z), _mm_load_ps(tri.edge_from[2]));
+    const __m128 at =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, rx), _mm_mul_ps(my, ry)), _mm_mul_ps(mz, rz));
+    const __m128 along = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(mx, _mm_set1_ps(dir.x)), _mm_mul_ps(my, _mm_set1_ps(dir.y))),
+        _mm_mul_ps(mz, _mm_set1_ps(dir.z)));
+    const __m128 reach = _mm_mul_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), my), _mm_set1_ps(shape.half));
+    const __m128 nearest = _mm_add_ps(
+        _mm_sub_ps(at, reach), _mm_min_ps(_mm_mul_ps(along, _mm_set1_ps(limit)), _mm_setzero_ps()));
+    return (_mm_movemask_ps(_mm_cmpgt_ps(nearest, _mm_set1_ps(margin))) & 7) != 0;
+#else
+    for (int e = 0; e < 3; ++e) {
+        const glm::vec3 out(tri.edge_out[0][e], tri.edge_out[1][e], tri.edge_out[2][e]);
+        const glm::vec3 from(tri.edge_from[0][e], tri.edge_from[1][e], tri.edge_from[2][e]);
+        const float nearest = glm::dot(out, shape.centre - from) - std::fabs(out.y) * shape.half +
+                              std::min(glm::dot(out, dir) * limit, 0.0f);
+        if (nearest > margin) return true;
+    }
+    return false;
+#endif
+}
+
+bool sweep_face(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, Contact& out,
+                bool cull) {
     const glm::vec3 up(0.0f, shape.half, 0.0f);
     // The swept axis is the hull of four points; when all of them lie farther than the radius
     // on one side of the face's plane, nothing can touch.
@@ -227,14 +304,16 @@ bool sweep_tri(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, C
     const float lo = dc - dy + std::min(dm, 0.0f);
     const float hi = dc + dy + std::max(dm, 0.0f);
     if (lo > shape.radius || hi < -shape.radius) return false;
-    if (apart(tri, shape, dir, limit)) return false;
+    if (cull && (outside_edge(tri, shape, dir, limit) || apart(tri, shape, dir, limit)))
+        return false;
 
     float s = 0.0f;
     for (int step = 0; step < max_steps; ++step) {
         const glm::vec3 centre = shape.centre + dir * s;
         glm::vec3 on_axis, on_tri;
         // Pierced through: a deep overlap no contact normal describes; let the shape leave.
-        if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri)) return false;
+        if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri, cull))
+            return false;
         const glm::vec3 d = on_axis - on_tri;
         const float dist = glm::length(d);
         if (!(dist > 0.0f)) return false;
@@ -256,13 +335,12 @@ bool sweep_tri(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, C
     out.distance = s;
     const glm::vec3 centre = shape.centre + dir * s;
     glm::vec3 on_axis, on_tri;
-    if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri)) return false;
+    if (!closest_segment_triangle(centre - up, centre + up, tri, on_axis, on_tri, cull))
+        return false;
     out.point = on_tri;
     out.normal = glm::normalize(on_axis - on_tri);
     return true;
 }
-
-}  // namespace
 
 bool sweep_shape(const Tree& tree, const Shape& shape, glm::vec3 dir, float length, Contact& out) {
     if (!(shape.radius > 0.0f) || !(length > 0.0f)) return false;
@@ -273,7 +351,7 @@ bool sweep_shape(const Tree& tree, const Shape& shape, glm::vec3 dir, float leng
         for (std::uint32_t i = first; i < first + count; ++i) {
             const Tri& tri = tree.tris[i];
             Contact c;
-            if (!sweep_tri(tri, shape, dir, best, c)) continue;
+            if (!sweep_face(tri, shape, dir, best, c)) continue;
             const glm::vec3 face = glm::dot(tri.n, c.normal) >= 0.0f ? tri.n : -tri.n;
             const bool walkable_face = face.y >= walkable;
             if (!found || c.distance < out.distance - tie) {

@@ -27,16 +27,26 @@ struct Tri {
     alignas(16) float edge_from[3][4];
     float edge_along[3][4];
     float edge_length2[4];  // dot(edge, edge), as the test would work it out
+    // Per axis, the unit normals in the face's plane pointing out of the face across its edges,
+    // lanes as above: the face lies where dot(edge_out, x - edge_from) <= 0 for all three. A zero
+    // normal (an edge too short to give one) and lane 3 hold 0, which nothing is outside of.
+    float edge_out[3][4];
 };
 
 inline Tri make_tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
-    Tri t{a, b, c, n, {}, {}, {}};
+    Tri t{a, b, c, n, {}, {}, {}, {}};
     const glm::vec3 from[3] = {a, b, c};
     const glm::vec3 along[3] = {b - a, c - b, a - c};
     for (int e = 0; e < 3; ++e) {
+        glm::vec3 out = glm::cross(along[e], n);
+        const float length = glm::length(out);
+        out = length > 0.0f && std::isfinite(length) ? out / length : glm::vec3(0.0f);
+        // Away from the corner across the edge, whichever way round the corners go.
+        if (glm::dot(out, from[(e + 2) % 3] - from[e]) > 0.0f) out = -out;
         for (int axis = 0; axis < 3; ++axis) {
             t.edge_from[axis][e] = from[e][axis];
             t.edge_along[axis][e] = along[e][axis];
+            t.edge_out[axis][e] = out[axis];
         }
         t.edge_length2[e] = glm::dot(along[e], along[e]);
     }
@@ -176,6 +186,24 @@ void walk(const Tree& tree, glm::vec3 origin, glm::vec3 dir, glm::vec3 pad, floa
         }
         if (met == 0) continue;
 #endif
+        // One or two children met, the usual case on the way down: what the ordering below
+        // gives them, without it (of two at the same distance, the later lane goes first).
+        const int first = std::countr_zero(met);
+        const unsigned rest = met & (met - 1);
+        if (rest == 0) {
+            e = {n.child[first], n.count[first], t0[first]};
+            have = true;
+            continue;
+        }
+        if ((rest & (rest - 1)) == 0) {
+            const int second = std::countr_zero(rest);
+            const bool swap = t0[first] < t0[second];
+            const int near_lane = swap ? first : second, far_lane = swap ? second : first;
+            stack[top++] = {n.child[far_lane], n.count[far_lane], t0[far_lane]};
+            e = {n.child[near_lane], n.count[near_lane], t0[near_lane]};
+            have = true;
+            continue;
+        }
         // Children met, in lane order, kept far to near so that the nearest is popped first.
         Entry hits[4];
         int hit_count = 0;
@@ -237,6 +265,17 @@ struct Contact {
     // bottom resting on a step's edge touches the step top and its riser at once.
     bool walkable_face = false;
 };
+
+// Whether the shape moved along the unit direction by at most `limit` stays, all the way, so far
+// outside one of the face's edges that sweep_face() would find no contact with it.
+bool outside_edge(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit);
+
+// The first contact of the shape with one face within `limit`, as sweep_shape() meets each face.
+// Without `cull` the rejections by the face's edges and box ahead of the exact steps, and the
+// steps' shortcuts past candidates that cannot be the nearest, are left out, which only costs
+// time: the answer is the same.
+bool sweep_face(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit, Contact& out,
+                bool cull = true);
 
 // The earliest contact of the shape moved along the unit direction by at most `length`.
 bool sweep_shape(const Tree& tree, const Shape& shape, glm::vec3 dir, float length, Contact& out);

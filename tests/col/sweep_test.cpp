@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "col/col.hpp"
+#include "col/tree.hpp"
 #include "shapes.hpp"
 
 namespace vorl::col {
@@ -97,6 +99,59 @@ TEST(ColSweep, FastSpheresDoNotPassThinWalls) {
     ASSERT_TRUE(cam);
     EXPECT_NEAR(cam->distance, 1.75f, 1e-3f);
     EXPECT_FALSE(sweep_sphere(col, V(1, 1.5f, 0), V(3, 1.5f, 0), 0.25f));
+}
+
+// The rejections ahead of a face's exact steps may only turn away faces the steps would miss,
+// and the steps' shortcuts may only skip candidates that would not be the nearest: random faces
+// (large, small, sliver-thin and level) and capsules and spheres all around them, moving from a
+// centimetre to ten metres in every direction, give the same answer, to the bit, with and
+// without them.
+TEST(ColSweep, FaceRejectionsAndShortcutsKeepEveryAnswer) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), sym(-1.0f, 1.0f);
+    const auto point = [&](float size) { return V(sym(rng), sym(rng), sym(rng)) * size; };
+    int contacts = 0, misses = 0, turned_away = 0;
+    for (int i = 0; i < 40000; ++i) {
+        const V a = point(3.0f) + V(20, 5, -30);
+        V b = a + point(4.0f * unit(rng));
+        V c = a + point(4.0f * unit(rng));
+        if (i % 5 == 0) c = glm::mix(a, b, unit(rng)) + point(0.01f);  // a sliver
+        if (i % 7 == 0) b = V(b.x, a.y, b.z), c = V(c.x, a.y, c.z);    // a floor
+        const V cross = glm::cross(b - a, c - a);
+        if (!(glm::length(cross) > 1e-6f)) continue;
+        const Tri tri = make_tri(a, b, c, glm::normalize(cross));
+
+        // Around a point of the face's plane inside or outside it, out to a metre and a half.
+        const float u = 2.0f * unit(rng) - 0.5f, v = 2.0f * unit(rng) - 0.5f;
+        const float radius = 0.02f + 0.5f * unit(rng);
+        const float half = i % 3 == 0 ? 0.0f : 0.9f * unit(rng);
+        const V on_plane = a + (b - a) * u + (c - a) * v;
+        const Shape shape{on_plane + point(1.5f), half, radius};
+        // Up or down, level, towards that point give or take, or anywhere.
+        V dir = i % 4 == 0 ? V(0, sym(rng) < 0.0f ? -1 : 1, 0) : point(1.0f);
+        if (i % 4 == 1) dir.y = 0.0f;
+        if (i % 4 == 2) dir = on_plane - shape.centre + point(0.3f);
+        if (!(glm::length(dir) > 1e-3f)) continue;
+        dir = glm::normalize(dir);
+        const float limit = std::pow(10.0f, 3.0f * unit(rng) - 2.0f);
+
+        Contact exact, culled;
+        const bool touched = sweep_face(tri, shape, dir, limit, exact, /*cull=*/false);
+        ASSERT_EQ(sweep_face(tri, shape, dir, limit, culled), touched) << "case " << i;
+        if (touched) {
+            ++contacts;
+            EXPECT_EQ(culled.distance, exact.distance) << "case " << i;
+            EXPECT_EQ(culled.point, exact.point) << "case " << i;
+            EXPECT_EQ(culled.normal, exact.normal) << "case " << i;
+        } else {
+            ++misses;
+            turned_away += outside_edge(tri, shape, dir, limit);
+        }
+        ASSERT_FALSE(touched && outside_edge(tri, shape, dir, limit)) << "case " << i;
+    }
+    // Both answers are common, and the edges turn away a good share of the misses.
+    EXPECT_GT(contacts, 2000);
+    EXPECT_GT(turned_away, misses / 4);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "col/col.hpp"
+#include "col/tree.hpp"
 #include "shapes.hpp"
 
 namespace vorl::col {
@@ -85,6 +88,97 @@ TEST(ColTree, CastsAndSweepsFindWhatAFaceByFaceSearchFinds) {
         hits += hit.has_value();
     }
     EXPECT_GT(hits, 300);  // the soup is dense enough that the search is tested, not just misses
+}
+
+// The walk's order, told plainly: at each node the boxes the ray meets within [0, best], nearest
+// entry first and of equal entries the later lane first, each child's whole branch before the
+// next, and a child left for later skipped when `best` has dropped below its entry by then.
+struct Reference {
+    const Tree& tree;
+    float inv[3], org[3], pad_near[3], pad_far[3];
+    int near[3], far[3];
+    bool padded;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> leaves;
+
+    Reference(const Tree& t, V origin, V dir, V pad) : tree(t), padded(pad != V(0.0f)) {
+        for (int i = 0; i < 3; ++i) {
+            const float d =
+                std::fabs(dir[i]) < 1e-20f ? (dir[i] < 0.0f ? -1e-20f : 1e-20f) : dir[i];
+            inv[i] = 1.0f / d;
+            org[i] = origin[i] * inv[i];
+            pad_near[i] = d < 0.0f ? pad[i] : -pad[i];
+            pad_far[i] = -pad_near[i];
+            near[i] = (d < 0.0f ? 3 : 0) + i;
+            far[i] = (d < 0.0f ? 0 : 3) + i;
+        }
+    }
+    float slab(const Node4& n, int p, int i, float pad, int l) const {
+        const float at = n.plane[p / 3][p % 3][l];
+        return ((padded ? at + pad : at) * inv[i]) - org[i];
+    }
+    // `lower` is what a visit of a leaf does to best.
+    template <class Lower>
+    void node(std::uint32_t index, float& best, Lower&& lower) {
+        const Node4& n = tree.nodes[index];
+        std::vector<std::pair<float, int>> met;
+        for (int l = 0; l < 4; ++l) {
+            const float enter = std::max(
+                std::max(slab(n, near[0], 0, pad_near[0], l), slab(n, near[1], 1, pad_near[1], l)),
+                std::max(slab(n, near[2], 2, pad_near[2], l), 0.0f));
+            const float leave = std::min(
+                std::min(slab(n, far[0], 0, pad_far[0], l), slab(n, far[1], 1, pad_far[1], l)),
+                std::min(slab(n, far[2], 2, pad_far[2], l), best));
+            if (enter <= leave) met.push_back({enter, l});
+        }
+        std::stable_sort(met.begin(), met.end(), [](const auto& x, const auto& y) {
+            return x.first < y.first || (x.first == y.first && x.second > y.second);
+        });
+        for (std::size_t k = 0; k < met.size(); ++k) {
+            if (k > 0 && met[k].first > best) continue;
+            const int l = met[k].second;
+            if (n.count[l] > 0) {
+                leaves.push_back({n.child[l], n.count[l]});
+                lower(best);
+            } else {
+                node(n.child[l], best, lower);
+            }
+        }
+    }
+};
+
+// Which faces a cast or sweep meets first decides ties between faces at the same distance, so
+// the walk must visit the leaves in exactly that order, rays and grown boxes alike, while the
+// visits lower the bound as a query's hits would.
+TEST(ColTree, TheWalkVisitsLeavesNearestFirst) {
+    const MapCollision col = build(soup());
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> at(-12.0f, 12.0f), unit(0.0f, 1.0f);
+    std::size_t visits = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const V origin(at(rng), at(rng), at(rng));
+        const V dir = glm::normalize(direction(rng) + V(0.0f, i % 2 ? 0.0f : 1e-3f, 0.0f));
+        const V pad = i % 3 == 0 ? V(0.0f) : V(0.3f, 1.2f, 0.3f) * unit(rng);
+        const float start = 25.0f * unit(rng);
+        // Every third visit pulls the bound in, as a hit would.
+        const auto lowering = [&]() {
+            return [count = 0](float& best) mutable {
+                if (++count % 3 == 0) best *= 0.7f;
+            };
+        };
+        Reference ref(*col.tree, origin, dir, pad);
+        float ref_best = start;
+        ref.node(0, ref_best, lowering());
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> walked;
+        float best = start;
+        auto lower = lowering();
+        traverse(*col.tree, origin, dir, pad, best, [&](std::uint32_t first, std::uint32_t count) {
+            walked.push_back({first, count});
+            lower(best);
+        });
+        ASSERT_EQ(walked, ref.leaves) << "query " << i;
+        visits += walked.size();
+    }
+    EXPECT_GT(visits, 2000u);
 }
 
 }  // namespace
