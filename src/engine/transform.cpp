@@ -130,10 +130,11 @@ Propagation::Marks& marks_of(Propagation& s, Entity e) {
 bool dirty(const Propagation& s, Entity e) {
     return e.index < s.marks.size() && s.marks[e.index].dirty == s.run;
 }
+bool worth_a_visit(const Propagation::Marks& m, std::uint32_t run) {
+    return m.dirty == run || m.on_path == run;
+}
 bool worth_a_visit(const Propagation& s, Entity e) {
-    if (e.index >= s.marks.size()) return false;
-    const Propagation::Marks& m = s.marks[e.index];
-    return m.dirty == s.run || m.on_path == s.run;
+    return e.index < s.marks.size() && worth_a_visit(s.marks[e.index], s.run);
 }
 
 // Starts a run: a new stamp, so that the marks of earlier runs need no clearing.
@@ -177,18 +178,24 @@ void read_ahead(const Children* children) {
 // may have just lost their parent). Sorted when the walk will queue commands, so that they are
 // queued in an order of their own; a walk that only writes the nodes' data may take any order.
 template <class Roots>
-void note_roots(Propagation& s, Query<const Parent&>& parents, Roots& roots, bool sorted) {
-    const std::uint32_t last = s.run - 1;
+void note_roots(Propagation& s, Roots& roots, bool sorted) {
+    const std::uint32_t run = s.run, last = run - 1;
     s.roots.clear();
+    // Every root is asked every run: the marks' place and length are kept at hand, and read again
+    // where making them may have moved them. A root has no way up to mark.
+    Propagation::Marks* marks = s.marks.data();
+    std::size_t count = s.marks.size();
     roots.each([&](Entity e) {
-        Propagation::Marks* m = &marks_of(s, e);
-        if (m->root_run != last || m->root_id != e) {
-            mark_dirty(s, parents, e);
-            m = &marks_of(s, e);  // marking may have moved the marks
+        if (e.index >= count) {
+            make_marks(s, e);
+            marks = s.marks.data();
+            count = s.marks.size();
         }
-        m->root_run = s.run;
+        Propagation::Marks* m = &marks[e.index];
+        if (m->root_run != last || m->root_id != e) m->dirty = run;
+        m->root_run = run;
         m->root_id = e;
-        if (worth_a_visit(s, e)) s.roots.push_back(e);
+        if (worth_a_visit(*m, run)) s.roots.push_back(e);
     });
     if (!sorted) return;
     std::sort(s.roots.begin(), s.roots.end(),
@@ -278,7 +285,7 @@ void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots,
     moved.each([&](Entity e, const Parent* parent) { mark_dirty(s, parents, e, parent); });
     moved_under.each([&](Entity e, const Parent& parent) { mark_dirty(s, parents, e, &parent); });
     for (Entity e : fresh) mark_dirty(s, parents, e);
-    note_roots(s, parents, roots, !fresh.empty());
+    note_roots(s, roots, !fresh.empty());
     for (Entity e : s.roots) propagate_down(nodes, commands, s, e, glm::mat4(1.0f), false, false);
 }
 
@@ -293,7 +300,7 @@ void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots
     shown.each([&](Entity e, const Parent* parent) { mark_dirty(s, parents, e, parent); });
     moved_under.each([&](Entity e, const Parent& parent) { mark_dirty(s, parents, e, &parent); });
     for (Entity e : fresh) mark_dirty(s, parents, e);
-    note_roots(s, parents, roots, !fresh.empty());
+    note_roots(s, roots, !fresh.empty());
     for (Entity e : s.roots) visibility_down(nodes, commands, s, e, true, false);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "nav/detail/geometry.hpp"
+#include "nav/detail/islands.hpp"
 #include "nav/nav.hpp"
 
 namespace vorl::nav {
@@ -68,7 +69,7 @@ void Nav::block(std::uint32_t from, std::uint32_t to) {
         for (std::uint32_t k = index.first[from]; k < index.first[from + 1]; ++k)
             linked = linked || (index.arcs[k].target & ~kick_arc) == to;
     if (linked)
-        find_islands(*this);
+        detail::islands_after_block(*this, from, to);
     else
         islands.blocked = blocked.size();
 }

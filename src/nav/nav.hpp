@@ -182,7 +182,9 @@ struct Step {
 };
 
 struct OpenEntry {
-    float f = 0.0f;
+    // f, the cost so far and the distance left, as an integer in the IEEE total order of floats
+    // (negative NaNs first), so that the heap compares it at once.
+    std::int32_t key = 0;
     std::uint32_t node = 0;
 };
 

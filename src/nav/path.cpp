@@ -1,6 +1,7 @@
 // Route search: snapping points to nodes, and an A* that can stop when its budget is spent and
 // go on in a later frame.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -17,9 +18,18 @@ namespace {
 
 // The heap's order: the smallest f on top.
 struct HeapAfter {
-    bool operator()(const OpenEntry& a, const OpenEntry& b) const { return total_less(b.f, a.f); }
+    bool operator()(const OpenEntry& a, const OpenEntry& b) const { return b.key < a.key; }
 };
 constexpr HeapAfter heap_after;
+
+OpenEntry open_entry(float f, std::uint32_t node) {
+    return {detail::total_key(f), node};
+}
+// The key's own float: the key keeps the sign bit, on which its mask depends, so the same mask
+// undoes it.
+float f_of(const OpenEntry& e) {
+    return std::bit_cast<float>(e.key ^ std::int32_t(std::uint32_t(e.key >> 31) >> 1));
+}
 
 std::optional<std::uint32_t> nearest_within(const Nav& nav, glm::vec3 p, float up, int r) {
     std::optional<std::uint32_t> best;
@@ -76,7 +86,7 @@ bool walk_open(const Nav& nav, Search& s, std::uint64_t& budget, bool indexed, c
             s.best = s.goal;
             break;
         }
-        if (early && early->reached && total_less(early->end_f, s.open.front().f)) break;
+        if (early && early->reached && detail::total_key(early->end_f) < s.open.front().key) break;
         if (budget == 0) return false;
         std::pop_heap(s.open.begin(), s.open.end(), heap_after);
         const OpenEntry entry = s.open.back();
@@ -94,8 +104,9 @@ bool walk_open(const Nav& nav, Search& s, std::uint64_t& budget, bool indexed, c
         if (early && !early->reached && h == early->nearest_h) {
             // Rounding and costs below the straight distance can each take a little off f
             // along a chain of links; no chain is longer than the graph.
-            const float per_link = early->shortfall + 5e-7f * (std::fabs(entry.f) + 1.0f);
-            early->end_f = entry.f + 2.0f * float(n) * per_link + 1e-4f;
+            const float f = f_of(entry);
+            const float per_link = early->shortfall + 5e-7f * (std::fabs(f) + 1.0f);
+            early->end_f = f + 2.0f * float(n) * per_link + 1e-4f;
             early->reached = true;
         }
         const bool some_blocked = nav.has_blocked[node] != 0;
@@ -107,7 +118,7 @@ bool walk_open(const Nav& nav, Search& s, std::uint64_t& budget, bool indexed, c
             if (t < g[to]) {
                 g[to] = t;
                 s.came_from[to] = {node, i};
-                s.open.push_back({t + glm::distance(nav.nodes[to], s.goal_pos), to});
+                s.open.push_back(open_entry(t + glm::distance(nav.nodes[to], s.goal_pos), to));
                 std::push_heap(s.open.begin(), s.open.end(), heap_after);
             }
         };
@@ -175,16 +186,21 @@ void refuse_if_unreachable(const Nav& nav, Search& s) {
     }
     if (seen[parts.of[s.goal]]) return;
 
+    // One root in all: the root is monotonic, so the root of the least square (each as glm's
+    // distance makes it) is the least distance. A NaN square is passed over, as fmin passes it.
     std::uint64_t count = 0;
-    float nearest = std::numeric_limits<float>::infinity();
+    float nearest_squared = std::numeric_limits<float>::infinity();
     for (const std::uint32_t p : reached) {
         count += parts.first[p + 1] - parts.first[p];
-        for (std::uint32_t k = parts.first[p]; k < parts.first[p + 1]; ++k)
-            nearest = std::fmin(nearest, glm::distance(nav.nodes[parts.members[k]], s.goal_pos));
+        for (std::uint32_t k = parts.first[p]; k < parts.first[p + 1]; ++k) {
+            const glm::vec3 d = s.goal_pos - nav.nodes[parts.members[k]];
+            const float squared = glm::dot(d, d);
+            if (squared < nearest_squared) nearest_squared = squared;
+        }
     }
     s.refused = count;
     s.counted = 0;
-    s.nearest_h = nearest;
+    s.nearest_h = std::sqrt(nearest_squared);
     s.seen_blocked.assign(nav.blocked.begin(), nav.blocked.end());
     std::sort(s.seen_blocked.begin(), s.seen_blocked.end(), pair_less);
 }
@@ -209,7 +225,7 @@ std::optional<Search> find_path(const Nav& nav, glm::vec3 start, glm::vec3 goal,
     s.g[*from] = 0.0f;
     s.best = *from;
     s.best_h = glm::distance(nav.nodes[*from], s.goal_pos);
-    s.open.push_back({s.best_h, *from});
+    s.open.push_back(open_entry(s.best_h, *from));
     return s;
 }
 

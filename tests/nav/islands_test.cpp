@@ -3,7 +3,10 @@
 // same route, whatever the budgets and the links blocked before or during it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 
 #include "fixtures.hpp"
 
@@ -248,6 +251,91 @@ TEST(Islands, BlockedLinksCountBeforeAndDuringASearch) {
             expect_same(refusing, run_in_full(b.nav, from, to, false, per_call, block), c.what);
         }
     }
+}
+
+// The parts of one set, alike up to their numbers: the same nodes together, each part's members
+// in the same order, and the same parts one link away; and each part reaches only lower ones.
+void expect_alike(const Parts& have, const Parts& want, const std::string& what) {
+    ASSERT_EQ(have.of.size(), want.of.size()) << what;
+    ASSERT_EQ(have.first.size(), want.first.size()) << what;
+    std::map<std::uint32_t, std::uint32_t> to_want;
+    for (std::size_t v = 0; v < have.of.size(); ++v) {
+        const auto [at, added] = to_want.emplace(have.of[v], want.of[v]);
+        ASSERT_EQ(at->second, want.of[v]) << what << ", node " << v;
+    }
+    const auto range = [](const std::vector<std::uint32_t>& list,
+                          const std::vector<std::uint32_t>& first, std::uint32_t p) {
+        return std::vector<std::uint32_t>(list.begin() + first[p], list.begin() + first[p + 1]);
+    };
+    for (const auto [p, q] : to_want) {
+        EXPECT_EQ(range(have.members, have.first, p), range(want.members, want.first, q))
+            << what << ", part " << p;
+        std::vector<std::uint32_t> next = range(have.next, have.next_first, p);
+        for (std::uint32_t& r : next) {
+            EXPECT_LT(r, p) << what;
+            r = to_want[r];
+        }
+        std::vector<std::uint32_t> wanted = range(want.next, want.next_first, q);
+        std::sort(next.begin(), next.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(next, wanted) << what << ", part " << p;
+    }
+}
+
+TEST(Islands, EachBlockedLinkLeavesThePartsAFreshMakingWould) {
+    // Random graphs of two-way and one-way links, some of them kicks, twice over between some
+    // pairs; their links blocked one by one in random order, with pairs that are no link between.
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        const auto below = [&](std::uint32_t n) { return std::uint32_t(random() % n); };
+        Nav nav;
+        const std::uint32_t n = 12 + below(20);
+        for (std::uint32_t i = 0; i < n; ++i)
+            nav.nodes.push_back(V(float(below(8)), float(below(2)), float(below(8))));
+        nav.links.resize(n);
+        nav.has_blocked.assign(n, 0);
+        std::vector<NodePair> pairs;
+        for (std::uint32_t k = 0; k < 3 * n; ++k) {
+            const std::uint32_t a = below(n), b = below(n);
+            const LinkKind kind = below(5) == 0 ? LinkKind::Kick : LinkKind::Walk;
+            link(nav, a, b, -1.0f, kind);
+            pairs.push_back({a, b});
+            if (below(3) != 0) {
+                link(nav, b, a, -1.0f, kind);
+                pairs.push_back({b, a});
+            }
+        }
+        for (std::uint32_t k = 0; k < n; ++k) pairs.push_back({below(n), below(n)});
+        std::shuffle(pairs.begin(), pairs.end(), random);
+        index_links(nav);
+        ASSERT_TRUE(nav.islands.usable);
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            nav.block(pairs[k].from, pairs[k].to);
+            Nav fresh = nav;
+            find_islands(fresh);
+            const std::string what =
+                "seed " + std::to_string(seed) + ", block " + std::to_string(k);
+            EXPECT_EQ(nav.islands.blocked, fresh.islands.blocked) << what;
+            EXPECT_TRUE(nav.islands.usable) << what;
+            expect_alike(nav.islands.walk, fresh.islands.walk, what + ", walking");
+            expect_alike(nav.islands.kick, fresh.islands.kick, what + ", kicking");
+        }
+    }
+
+    // A link put in the set by hand (a pair that splits) is taken in at the next block, though
+    // that one (inside a triangle) splits nothing.
+    Nav by_hand = test::graph_of({V(0, 0, 0), V(1, 0, 0), V(5, 0, 0), V(6, 0, 0), V(5, 0, 1)});
+    for (const NodePair p : {NodePair{0, 1}, {2, 3}, {3, 4}, {4, 2}}) {
+        link(by_hand, p.from, p.to);
+        link(by_hand, p.to, p.from);
+    }
+    index_links(by_hand);
+    by_hand.blocked.insert({0, 1});
+    by_hand.has_blocked[0] = 1;
+    by_hand.block(2, 3);
+    Nav fresh = by_hand;
+    find_islands(fresh);
+    expect_alike(by_hand.islands.walk, fresh.islands.walk, "by hand");
 }
 
 }  // namespace

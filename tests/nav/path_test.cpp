@@ -173,6 +173,25 @@ TEST(Astar, SkipsBlockedAndDisallowedLinksOnly) {
     EXPECT_EQ(nodes_of(search_all(lonely, V(0, 0, 0), V(3, 0, 0))), std::vector<std::uint32_t>{0});
 }
 
+TEST(Astar, TakesTheLeastFFirstBelowZeroToo) {
+    // Costs below zero make f negative: 1 (f -99) is expanded before 2 (f -49), and the goal then
+    // comes out on top before 2, after two expansions.
+    Nav nav = test::graph_of({V(0, 0, 0), V(1, 0, 0), V(0, 0, 1), V(1, 0, 1)});
+    link(nav, 0, 1, 0.0f);
+    nav.links[0].back().cost = -100.0f;
+    link(nav, 0, 2, 0.0f);
+    nav.links[0].back().cost = -50.0f;
+    link(nav, 1, 3, 1.0f);
+    link(nav, 2, 3, 1.0f);
+    EXPECT_EQ(nodes_of(search_all(nav, V(0, 0, 0), V(1, 0, 1))),
+              (std::vector<std::uint32_t>{0, 1, 3}));
+    auto s = find_path(nav, V(0, 0, 0), V(1, 0, 1), false);
+    ASSERT_TRUE(s);
+    std::uint64_t budget = 10;
+    ASSERT_TRUE(astar(nav, *s, budget));
+    EXPECT_EQ(budget, 8u);
+}
+
 TEST(Astar, EndsWhateverTheGraphHolds) {
     // A negative cycle between b and c, a link off the graph, and a search made for a smaller
     // graph: the search ends every time with a route that starts at its start.
