@@ -79,6 +79,17 @@ void closest_on_segments(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2,
 }
 
 #if defined(__SSE__)
+// How far the point x lies outside each of the face's edges, in its plane (negative inside), an
+// edge a lane: dot(edge_out, x - edge_from).
+__m128 outside_edges(const Tri& t, glm::vec3 x) {
+    const __m128 rx = _mm_sub_ps(_mm_set1_ps(x.x), _mm_load_ps(t.edge_from[0]));
+    const __m128 ry = _mm_sub_ps(_mm_set1_ps(x.y), _mm_load_ps(t.edge_from[1]));
+    const __m128 rz = _mm_sub_ps(_mm_set1_ps(x.z), _mm_load_ps(t.edge_from[2]));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(t.edge_out[0]), rx),
+                                 _mm_mul_ps(_mm_load_ps(t.edge_out[1]), ry)),
+                      _mm_mul_ps(_mm_load_ps(t.edge_out[2]), rz));
+}
+
 // closest_on_segments() of the segment p + axis * s against the face's three edges at once, one
 // edge a lane, with the same operations in the same order as one edge alone; its branches become
 // selections between values all worked out. Only for dot(axis, axis) > 1e-12.
@@ -201,17 +212,8 @@ bool closest_segment_triangle(glm::vec3 p, glm::vec3 q, const Tri& t, glm::vec3&
     // for (squared: a thousandth of the distance squared plus a centimetre squared) is many times
     // the rounding of the candidates' distances up to kilometres from the origin.
     if (shortcut && ((dp > 0.0f && dq > 0.0f) || (dp < 0.0f && dq < 0.0f))) {
-        const __m128 mx = _mm_load_ps(t.edge_out[0]), my = _mm_load_ps(t.edge_out[1]),
-                     mz = _mm_load_ps(t.edge_out[2]);
-        const __m128 fx = _mm_load_ps(t.edge_from[0]), fy = _mm_load_ps(t.edge_from[1]),
-                     fz = _mm_load_ps(t.edge_from[2]);
-        const auto outside = [&](glm::vec3 x) {
-            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, _mm_sub_ps(_mm_set1_ps(x.x), fx)),
-                                         _mm_mul_ps(my, _mm_sub_ps(_mm_set1_ps(x.y), fy))),
-                              _mm_mul_ps(mz, _mm_sub_ps(_mm_set1_ps(x.z), fz)));
-        };
         alignas(16) float most[4];
-        _mm_store_ps(most, _mm_max_ps(outside(p), outside(q)));
+        _mm_store_ps(most, _mm_max_ps(outside_edges(t, p), outside_edges(t, q)));
         const float inset = -std::max(std::max(most[0], most[1]), most[2]);
         if (inset > 0.0f && inset * inset > 1e-3f * best + 1e-4f) return best > 0.0f;
     }
@@ -269,11 +271,7 @@ bool outside_edge(const Tri& tri, const Shape& shape, glm::vec3 dir, float limit
 #if defined(__SSE__)
     const __m128 mx = _mm_load_ps(tri.edge_out[0]), my = _mm_load_ps(tri.edge_out[1]),
                  mz = _mm_load_ps(tri.edge_out[2]);
-    const __m128 rx = _mm_sub_ps(_mm_set1_ps(shape.centre.x), _mm_load_ps(tri.edge_from[0]));
-    const __m128 ry = _mm_sub_ps(_mm_set1_ps(shape.centre.y), _mm_load_ps(tri.edge_from[1]));
-    const __m128 rz = _mm_sub_ps(_mm_set1_ps(shape.centre.z), _mm_load_ps(tri.edge_from[2]));
-    const __m128 at =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(mx, rx), _mm_mul_ps(my, ry)), _mm_mul_ps(mz, rz));
+    const __m128 at = outside_edges(tri, shape.centre);
     const __m128 along = _mm_add_ps(
         _mm_add_ps(_mm_mul_ps(mx, _mm_set1_ps(dir.x)), _mm_mul_ps(my, _mm_set1_ps(dir.y))),
         _mm_mul_ps(mz, _mm_set1_ps(dir.z)));
