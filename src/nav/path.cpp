@@ -1,7 +1,6 @@
 // Route search: snapping points to nodes, and an A* that can stop when its budget is spent and
 // go on in a later frame.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -24,11 +23,6 @@ constexpr HeapAfter heap_after;
 
 OpenEntry open_entry(float f, std::uint32_t node) {
     return {detail::total_key(f), node};
-}
-// The key's own float: the key keeps the sign bit, on which its mask depends, so the same mask
-// undoes it.
-float f_of(const OpenEntry& e) {
-    return std::bit_cast<float>(e.key ^ std::int32_t(std::uint32_t(e.key >> 31) >> 1));
 }
 
 std::optional<std::uint32_t> nearest_within(const Nav& nav, glm::vec3 p, float up, int r) {
@@ -104,7 +98,7 @@ bool walk_open(const Nav& nav, Search& s, std::uint64_t& budget, bool indexed, c
         if (early && !early->reached && h == early->nearest_h) {
             // Rounding and costs below the straight distance can each take a little off f
             // along a chain of links; no chain is longer than the graph.
-            const float f = f_of(entry);
+            const float f = detail::from_total_key(entry.key);
             const float per_link = early->shortfall + 5e-7f * (std::fabs(f) + 1.0f);
             early->end_f = f + 2.0f * float(n) * per_link + 1e-4f;
             early->reached = true;

@@ -1,7 +1,12 @@
 // Route search: snapping points to nodes, and the incremental A* with its budget.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 #include "fixtures.hpp"
+#include "nav/detail/geometry.hpp"
 
 namespace vorl::nav {
 namespace {
@@ -225,6 +230,34 @@ TEST(Astar, EndsWhateverTheGraphHolds) {
     const auto other = astar(nav, *s, budget);
     ASSERT_TRUE(other);
     EXPECT_EQ(nodes_of(*other), std::vector<std::uint32_t>{0});
+}
+
+// The heap's keys: ascending in the IEEE total order, and each key gives its float back, bit for
+// bit, on both sides of zero.
+TEST(TotalKey, OrdersFloatsAndGivesThemBack) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float ascending[] = {std::bit_cast<float>(0xFFC00000u),
+                               -inf,
+                               -3.5e30f,
+                               -1.0f,
+                               -tiny,
+                               -0.0f,
+                               0.0f,
+                               tiny,
+                               1.0f,
+                               3.5e30f,
+                               inf,
+                               std::bit_cast<float>(0x7FC00000u)};
+    for (std::size_t i = 0; i < std::size(ascending); ++i) {
+        const float f = ascending[i];
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(detail::from_total_key(detail::total_key(f))),
+                  std::bit_cast<std::uint32_t>(f))
+            << "case " << i;
+        if (i > 0) {
+            EXPECT_LT(detail::total_key(ascending[i - 1]), detail::total_key(f)) << i;
+        }
+    }
 }
 
 }  // namespace

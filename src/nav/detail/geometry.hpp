@@ -19,6 +19,11 @@ inline std::int32_t total_key(float f) {
     const std::int32_t bits = std::bit_cast<std::int32_t>(f);
     return bits ^ std::int32_t(std::uint32_t(bits >> 31) >> 1);
 }
+// total_key's float again: the key keeps the sign bit, on which its mask depends, so the same
+// mask undoes it.
+inline float from_total_key(std::int32_t key) {
+    return std::bit_cast<float>(key ^ std::int32_t(std::uint32_t(key >> 31) >> 1));
+}
 inline bool total_less(float a, float b) {
     return total_key(a) < total_key(b);
 }
