@@ -23,6 +23,7 @@
 #include "light/light.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
+#include "props/props.hpp"
 
 using namespace vorl;
 using namespace engine;
@@ -51,7 +52,8 @@ struct Arena {
 
     Arena(Look look, uint32_t width, uint32_t height) {
         app.add_plugins(RenderPlugin{}, level::LevelPlugin{phase::MatchStart{}},
-                        light::LightPlugin{}, gfx::GfxPlugin{});
+                        props::PropsPlugin{phase::MatchStart{}}, light::LightPlugin{},
+                        gfx::GfxPlugin{});
         World& w = app.world();
         bench::load_arena(w);
         profile::Profile profile = profile::default_profile();
