@@ -70,8 +70,16 @@ void BM_MatchFrame(benchmark::State& state) {
     state.counters["bots"] = static_cast<double>(state.range(0));
 }
 // A fixed number of frames: the match's cost changes as it goes on (bots spread out, fight, die
-// and come back), so every run covers the same fifty seconds of it.
-BENCHMARK(BM_MatchFrame)->Arg(0)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+// and come back), so every run covers the same fifty seconds of it. Seven runs, of which the
+// median is the figure: one run on a loaded machine can be far off.
+BENCHMARK(BM_MatchFrame)
+    ->Arg(0)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 // The brain alone, run again over the bots of a match in progress.
 void BM_BrainFrame(benchmark::State& state) {

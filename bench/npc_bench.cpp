@@ -254,7 +254,12 @@ void BM_FightFrame(benchmark::State& state) {
     state.counters["x_real_time"] = benchmark::Counter(
         static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FightFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
+// Seven runs, of which the median is the figure: one run on a loaded machine can be far off.
+BENCHMARK(BM_FightFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace vorl::bench

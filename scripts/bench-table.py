@@ -108,7 +108,7 @@ for path in sorted(glob.glob(os.path.join(results, "bench_*.json"))):
             rows.append((group, case, size, f"frame {ms:6.1f}" +
                          (f"  cpu {cpu:6.1f}" if cpu is not None else "")))
         else:
-            name = re.sub(r"/(min_time|iterations):[^/]*", "", name)
+            name = re.sub(r"/(min_time|iterations|repeats):[^/]*", "", name)
             cpu_ms = b["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
             sim_cpu[name] = cpu_ms
             rows.append((group, name, "", f"{ms:.3f} ms"))
