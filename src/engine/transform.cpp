@@ -1,6 +1,8 @@
 #include "engine/transform.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -62,15 +64,57 @@ namespace engine::detail {
 
 namespace {
 
-// world_matrix's work, made in place in the walk (where the product stays in registers for the
-// compare and the store) and in the function the tests call.
-[[gnu::always_inline]] inline glm::mat4 product(const glm::mat4& parent, const Transform& local) {
+// Whether the rotation is (1, +0, +0, +0) to the bit: glm's mat3_cast of it gives the identity
+// (its sums and differences of +0 products stay +0, and 1 - 2 * 0 is 1). Most of a character's
+// nodes hold it. A -0 among them may give a -0 entry, so those take the general path.
+bool unturned(const glm::quat& q) {
+    return std::bit_cast<std::uint32_t>(q.w) == 0x3f800000u &&
+           (std::bit_cast<std::uint32_t>(q.x) | std::bit_cast<std::uint32_t>(q.y) |
+            std::bit_cast<std::uint32_t>(q.z)) == 0u;
+}
+
+// world_matrix's work, made in the walk and in the function the tests call. The walk keeps the
+// product's columns in registers for the compare and writes them once, where they go.
+#if defined(__SSE__)
+struct Product {
+    __m128 column[4];
+};
+Product columns_of(const glm::mat4& m) {
+    return {{_mm_loadu_ps(&m[0][0]), _mm_loadu_ps(&m[1][0]), _mm_loadu_ps(&m[2][0]),
+             _mm_loadu_ps(&m[3][0])}};
+}
+void store(const Product& p, glm::mat4& out) {
+    for (int c = 0; c < 4; ++c) _mm_storeu_ps(&out[c][0], p.column[c]);
+}
+// As same_matrix: entry by entry, as glm compares (0 equals -0, NaN equals nothing).
+bool same(const glm::mat4& a, const Product& p) {
+    __m128 all = _mm_cmpeq_ps(_mm_loadu_ps(&a[0][0]), p.column[0]);
+    for (int c = 1; c < 4; ++c)
+        all = _mm_and_ps(all, _mm_cmpeq_ps(_mm_loadu_ps(&a[c][0]), p.column[c]));
+    return _mm_movemask_ps(all) == 0xf;
+}
+#else
+struct Product {
+    glm::mat4 matrix;
+};
+Product columns_of(const glm::mat4& m) {
+    return {m};
+}
+void store(const Product& p, glm::mat4& out) {
+    out = p.matrix;
+}
+bool same(const glm::mat4& a, const Product& p) {
+    return a == p.matrix;
+}
+#endif
+
+[[gnu::always_inline]] inline Product product(const glm::mat4& parent, const Transform& local) {
     // The local matrix's columns as Transform::matrix makes them: the rotation's, each scaled by
     // its axis's scale (the fourth entry too: 0 times the scale, which may be -0), and the
     // translation.
-    const glm::mat3 r = glm::mat3_cast(local.rotation);
+    const glm::mat3 r = unturned(local.rotation) ? glm::mat3(1.0f) : glm::mat3_cast(local.rotation);
     const glm::vec3 s = local.scale, t = local.translation;
-    glm::mat4 out;
+    Product out;
 #if defined(__SSE__)
     const __m128 column[4] = {
         _mm_mul_ps(_mm_setr_ps(r[0][0], r[0][1], r[0][2], 0.0f), _mm_set1_ps(s.x)),
@@ -88,14 +132,14 @@ namespace {
         sum = _mm_add_ps(sum, _mm_mul_ps(p1, _mm_shuffle_ps(l, l, _MM_SHUFFLE(1, 1, 1, 1))));
         sum = _mm_add_ps(sum, _mm_mul_ps(p2, _mm_shuffle_ps(l, l, _MM_SHUFFLE(2, 2, 2, 2))));
         sum = _mm_add_ps(sum, _mm_mul_ps(p3, _mm_shuffle_ps(l, l, _MM_SHUFFLE(3, 3, 3, 3))));
-        _mm_storeu_ps(&out[c][0], sum);
+        out.column[c] = sum;
     }
 #else
     const glm::vec4 column[4] = {glm::vec4(r[0], 0.0f) * s.x, glm::vec4(r[1], 0.0f) * s.y,
                                  glm::vec4(r[2], 0.0f) * s.z, glm::vec4(t, 1.0f)};
     for (int c = 0; c < 4; ++c)
-        out[c] = parent[0] * column[c][0] + parent[1] * column[c][1] + parent[2] * column[c][2] +
-                 parent[3] * column[c][3];
+        out.matrix[c] = parent[0] * column[c][0] + parent[1] * column[c][1] +
+                        parent[2] * column[c][2] + parent[3] * column[c][3];
 #endif
     return out;
 }
@@ -103,18 +147,13 @@ namespace {
 }  // namespace
 
 glm::mat4 world_matrix(const glm::mat4& parent, const Transform& local) {
-    return product(parent, local);
+    glm::mat4 out;
+    store(product(parent, local), out);
+    return out;
 }
 
 bool same_matrix(const glm::mat4& a, const glm::mat4& b) {
-#if defined(__SSE__)
-    __m128 all = _mm_cmpeq_ps(_mm_loadu_ps(&a[0][0]), _mm_loadu_ps(&b[0][0]));
-    for (int c = 1; c < 4; ++c)
-        all = _mm_and_ps(all, _mm_cmpeq_ps(_mm_loadu_ps(&a[c][0]), _mm_loadu_ps(&b[c][0])));
-    return _mm_movemask_ps(all) == 0xf;
-#else
-    return a == b;
-#endif
+    return same(a, columns_of(b));
 }
 
 namespace {
@@ -203,19 +242,29 @@ void note_roots(Propagation& s, Roots& roots, bool sorted) {
 }
 
 using Nodes = Query<const Transform*, GlobalTransform*, const Children*>;
+// What every visit of one run shares, passed as one argument so that the rest go in registers.
+struct Walk {
+    Nodes& nodes;
+    Commands& commands;
+    const Propagation& s;
+};
 // One node and the branch below it. At and below a dirty node every matrix visited is made again
 // (a node without a Transform hands its parent's matrix on); above, the nodes' own matrices are
 // read on the way to the dirty ones. Below a node whose matrix came out as it was (or that hands
 // on a matrix that did not change), every matrix would come out as it is too, only equal in
 // glm's sense, where it would not be written: only the way to the marked nodes there is walked.
 // `changed`: the parent's matrix differs from the one its children were last made from.
-void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Entity e,
-                    const glm::mat4& parent, bool below_dirty, bool parent_changed) {
-    auto node = nodes.get(e);
+void propagate_down(const Walk& w, Entity e, const glm::mat4& parent, bool below_dirty,
+                    bool parent_changed) {
+    const Propagation& s = w.s;
+    auto node = w.nodes.get(e);
     if (!node) return;
     auto& [t, g, children] = *node;
     read_ahead(children);
-    const bool own = dirty(s, e);
+    // Below a dirty node a matrix is made again whatever the node's own mark, and a node with a
+    // Transform tells its children by the matrix made whether it changed: there the mark is not
+    // needed, and not read.
+    const bool own = below_dirty && t ? false : dirty(s, e);
     const bool recompute = below_dirty || own;
     // What the children are made from: the parent's matrix, handed on through a node without a
     // Transform, or the node's own, made again or read.
@@ -224,15 +273,18 @@ void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Enti
     bool changed = parent_changed || own;
     if (t) {
         if (!g) {
-            m = product(parent, *t);
-            commands.entity(e).insert(GlobalTransform{m});
+            store(product(parent, *t), m);
+            w.commands.entity(e).insert(GlobalTransform{m});
             hand_on = &m;
             changed = true;
         } else if (recompute) {
-            m = product(parent, *t);
-            hand_on = &m;
-            changed = !same_matrix(g.get().matrix, m);
-            if (changed) g->matrix = m;  // marks a change only where the matrix differs
+            const Product made = product(parent, *t);
+            changed = !same(g.get().matrix, made);
+            // Written, and marked, only where it differs; else the children are made from the
+            // new bits all the same (they may differ in the sign of a zero).
+            glm::mat4& into = changed ? g->matrix : m;
+            store(made, into);
+            hand_on = &into;
         } else {
             hand_on = &g.get().matrix;
             changed = false;
@@ -240,8 +292,7 @@ void propagate_down(Nodes& nodes, Commands& commands, const Propagation& s, Enti
     }
     if (children)
         for (Entity k : children->list)
-            if (changed || worth_a_visit(s, k))
-                propagate_down(nodes, commands, s, k, *hand_on, recompute, changed);
+            if (changed || worth_a_visit(s, k)) propagate_down(w, k, *hand_on, recompute, changed);
 }
 
 using Seen = Query<const Visibility*, InheritedVisibility*, const Children*>;
@@ -284,9 +335,15 @@ void propagate_transforms(Query<Entity, With<Transform>, Without<Parent>> roots,
     begin_run(s);
     moved.each([&](Entity e, const Parent* parent) { mark_dirty(s, parents, e, parent); });
     moved_under.each([&](Entity e, const Parent& parent) { mark_dirty(s, parents, e, &parent); });
-    for (Entity e : fresh) mark_dirty(s, parents, e);
-    note_roots(s, roots, !fresh.empty());
-    for (Entity e : s.roots) propagate_down(nodes, commands, s, e, glm::mat4(1.0f), false, false);
+    bool any_fresh = false;  // from the one pass over the tables, not a second
+    fresh.each([&](Entity e) {
+        mark_dirty(s, parents, e);
+        any_fresh = true;
+    });
+    note_roots(s, roots, any_fresh);
+    const Walk walk{nodes, commands, s};
+    const glm::mat4 identity(1.0f);
+    for (Entity e : s.roots) propagate_down(walk, e, identity, false, false);
 }
 
 void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots, Seen nodes,
@@ -299,8 +356,12 @@ void propagate_visibility(Query<Entity, With<Visibility>, Without<Parent>> roots
     begin_run(s);
     shown.each([&](Entity e, const Parent* parent) { mark_dirty(s, parents, e, parent); });
     moved_under.each([&](Entity e, const Parent& parent) { mark_dirty(s, parents, e, &parent); });
-    for (Entity e : fresh) mark_dirty(s, parents, e);
-    note_roots(s, roots, !fresh.empty());
+    bool any_fresh = false;  // from the one pass over the tables, not a second
+    fresh.each([&](Entity e) {
+        mark_dirty(s, parents, e);
+        any_fresh = true;
+    });
+    note_roots(s, roots, any_fresh);
     for (Entity e : s.roots) visibility_down(nodes, commands, s, e, true, false);
 }
 

@@ -496,13 +496,33 @@ TEST(Transform, WorldMatricesAreTheProductToTheBitAndMarkedOnlyWhenTheyDiffer) {
     Transform flat = Transform::from_xyz(1e-20f, -1e20f, 5);
     flat.rotation = unnormal;
     flat.scale = {0, -0.0f, 3};
-    const Transform locals[] = {Transform{}, Transform::from_xyz(1, 2, 3),
-                                Transform::from_rotation(turned), mirrored, flat};
+    // No turn, and no turn but for a -0 (which leaves a -0 in the rotation's matrix), each with
+    // a scale and a place of its own.
+    Transform unturned = Transform::from_xyz(0.5f, -0.0f, 2);
+    unturned.scale = {-2, 0.5f, -0.0f};
+    Transform signed_x = unturned, signed_z = unturned;
+    signed_x.rotation = glm::quat(1, -0.0f, 0, 0);
+    signed_z.rotation = glm::quat(1, 0, 0, -0.0f);
+    const Transform locals[] = {Transform{},
+                                Transform::from_xyz(1, 2, 3),
+                                Transform::from_rotation(turned),
+                                mirrored,
+                                flat,
+                                unturned,
+                                signed_x,
+                                signed_z,
+                                Transform::from_scale(glm::vec3(-1))};
     glm::mat4 sheared(1.0f);
     sheared[1][0] = 0.3f;
     sheared[2][1] = -0.0f;
     sheared[3] = glm::vec4(4, -5, 6, 1);
-    const glm::mat4 parents[] = {glm::mat4(1.0f), mirrored.matrix(), flat.matrix(), sheared};
+    // A parent whose third row sums a -0 rotation entry with -0s only, where it shows.
+    glm::mat4 zero_rows(1.0f);
+    zero_rows[0][2] = zero_rows[1][2] = -0.0f;
+    zero_rows[2][0] = zero_rows[2][1] = -0.0f;
+    zero_rows[3] = glm::vec4(-0.0f, -0.0f, -5, 1);
+    const glm::mat4 parents[] = {glm::mat4(1.0f), mirrored.matrix(), flat.matrix(), sheared,
+                                 zero_rows};
     for (std::size_t p = 0; p < std::size(parents); ++p)
         for (std::size_t l = 0; l < std::size(locals); ++l) {
             const glm::mat4 want = parents[p] * locals[l].matrix();

@@ -265,3 +265,27 @@ TEST(Propagation, AMovedNodeBelowEqualMatricesIsMadeFromTheirNewBits) {
     EXPECT_EQ(std::memcmp(&w.get<GlobalTransform>(root)->matrix, &held_root, sizeof want), 0);
     EXPECT_EQ(std::memcmp(&w.get<GlobalTransform>(child)->matrix, &held_child, sizeof want), 0);
 }
+
+// A node without a Transform moved under a sibling branch while the root was written with the
+// same value: nothing above it changes its matrix, but its child now follows the new branch.
+TEST(Propagation, ANodeWithoutATransformMovedBelowAnUnchangedRootTakesItsChildAlong) {
+    World w;
+    const SystemId transforms = w.register_system_box(make_system(&detail::propagate_transforms));
+    const Entity root = w.spawn(Transform::from_xyz(0, 1, 0));
+    const Entity left = w.spawn(Transform::from_xyz(-2, 0, 0));
+    const Entity right = w.spawn(Transform::from_xyz(5, 0, 0));
+    const Entity bare = w.spawn(Name{"no transform"});
+    const Entity leaf = w.spawn(Transform::from_xyz(0, 0, 3));
+    set_parent(w, left, root);
+    set_parent(w, right, root);
+    set_parent(w, bare, left);
+    set_parent(w, leaf, bare);
+    ASSERT_TRUE(w.run_system(transforms));
+    EXPECT_EQ(w.get<GlobalTransform>(leaf)->translation(), glm::vec3(-2, 1, 3));
+    w.increment_change_tick();
+
+    set_parent(w, bare, right);
+    *w.get_mut<Transform>(root) = Transform::from_xyz(0, 1, 0);
+    ASSERT_TRUE(w.run_system(transforms));
+    EXPECT_EQ(w.get<GlobalTransform>(leaf)->translation(), glm::vec3(5, 1, 3));
+}
