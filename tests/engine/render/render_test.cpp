@@ -901,6 +901,21 @@ TEST(Render, SharpeningAfterFxaaMatchesItsWorkedOutPicture) {
 // level the picture itself) added times the intensity or mixed in by it. A stretch by the
 // roundness's complement, the distance not scaled to the side, a ramp of width smoothness or the
 // intensity left out of either composite moves pixels by many levels.
+namespace {
+
+// The vignette's darkening at a point of a picture of the given aspect, worked out as its
+// description says: the distance to the centre stretched across by the roundness and 1 at the
+// middle of a side's edge, a smooth rise over 1 / smoothness beyond the radius.
+float vignette_shade(const Vignette& vig, glm::vec2 at, float aspect) {
+    const float stretch = 1.0f + (aspect - 1.0f) * vig.roundness;
+    const float dist = glm::length((at - vig.center) * glm::vec2(stretch, 1)) /
+                       glm::length(glm::vec2(stretch, 1) * 0.5f);
+    const float t = std::clamp((dist - vig.radius) * vig.smoothness, 0.0f, 1.0f);
+    return vig.intensity * t * t * (3 - 2 * t) * vig.color.a;
+}
+
+}  // namespace
+
 TEST(Render, GradingOfAFlatPictureMatchesItsWorkedOutVignetteAndBloom) {
     constexpr int kW = 48, kH = 24;  // aspect 2
     TextureId target = make_target(kW, kH);
@@ -927,11 +942,7 @@ TEST(Render, GradingOfAFlatPictureMatchesItsWorkedOutVignetteAndBloom) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / glm::vec2(kW, kH);
-            const float stretch = 1.0f + (2.0f - 1.0f) * 0.25f;
-            const float dist = glm::length((at - vig.center) * glm::vec2(stretch, 1)) /
-                               glm::length(glm::vec2(stretch, 1) * 0.5f);
-            const float t = std::clamp((dist - 0.3f) / 0.5f, 0.0f, 1.0f);
-            const float shade = 0.7f * t * t * (3 - 2 * t) * 0.9f;
+            const float shade = vignette_shade(vig, at, 2.0f);
             const glm::vec3 out =
                 glm::mix(grey, glm::vec3(0.5f, 0.1f, 0.0f), shade) * std::exp2(0.5f);
             const Px p = px(shaded, uint32_t(x), uint32_t(y));
@@ -958,6 +969,56 @@ TEST(Render, GradingOfAFlatPictureMatchesItsWorkedOutVignetteAndBloom) {
         const Px p = px(bloomed, kW / 3, kH / 2);
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_NEAR(p[ch], srgb8(grey[ch] * c.gain), 1) << c.intensity << " " << ch;
+    }
+}
+
+// The vignette over the bloom (both read from one small picture of them): on a flat picture the
+// bloom adds a flat share, so every pixel is the bloomed grey mixed towards the vignette's
+// colour by its shade. Pixels lie between the small picture's texels, where the shade is
+// interpolated: within 2 levels of the exact value. A scale and added colour swapped, the shade
+// left out of either or applied twice, or the bloom's share lost, move the shaded pixels by more.
+TEST(Render, VignetteOverBloomMatchesItsWorkedOutPicture) {
+    constexpr int kW = 128, kH = 64;  // the bloom's first level: 32x16
+    TextureId target = make_target(kW, kH);
+    MeshId big = make_mesh(quad({40, 40}));
+    const glm::vec3 grey(0.3f, 0.25f, 0.2f);
+    const Vignette vig{.intensity = 0.7f,
+                       .radius = 0.3f,
+                       .smoothness = 2.0f,
+                       .roundness = 0.25f,
+                       .center = {0.4f, 0.6f},
+                       .color = {0.5f, 0.1f, 0.0f, 0.9f}};
+    struct Case {
+        BloomComposite composite;
+        float intensity;
+        float gain;  // of the flat picture
+    };
+    for (const Case& c : {Case{BloomComposite::Additive, 0.5f, 1.5f},
+                          Case{BloomComposite::EnergyConserving, 0.5f, 1.0f}}) {
+        SCOPED_TRACE(int(c.composite));
+        CameraView cam = camera_at(target);
+        cam.hdr = true;
+        cam.vignette = vig;
+        cam.grading.exposure = 0.5f;
+        cam.bloom =
+            Bloom{.intensity = c.intensity, .low_frequency_boost = 0.0f, .composite = c.composite};
+        Frame f = frame_with(cam);
+        f.items.push_back(item(big, unlit(glm::vec4(grey, 1.0f))));
+        const Image shown = render(f, target);
+        int worst = 0, darkened = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / glm::vec2(kW, kH);
+                const float shade = vignette_shade(vig, at, 2.0f);
+                const glm::vec3 out =
+                    glm::mix(grey * c.gain, glm::vec3(0.5f, 0.1f, 0.0f), shade) * std::exp2(0.5f);
+                const Px p = px(shown, uint32_t(x), uint32_t(y));
+                for (int ch = 0; ch < 3; ++ch)
+                    worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
+                darkened += shade > 0.2f;
+            }
+        EXPECT_GT(darkened, kW * kH / 4);
+        EXPECT_LE(worst, 2);
     }
 }
 

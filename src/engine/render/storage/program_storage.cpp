@@ -195,9 +195,10 @@ Program* ProgramStorage::final_pass(uint32_t f) {
     return cached(str("final/", f), [&] {
         // The label names each feature by the word the renderer's error hook looks for.
         std::string label = (f & kAberrationPass) ? "chromatic_aberration" : "tonemapping";
-        if (f & kBloom) label += "+bloom";
+        if (f & kOverlayPass) label += "+overlay";
+        if (f & (kBloom | kOverlay)) label += "+bloom";
         if (f & kSharpen) label += "+contrast_adaptive_sharpening";
-        if (f & (kAberration | kVignette)) label += "+postprocessing";
+        if (f & (kAberration | kVignette | kOverlay)) label += "+postprocessing";
         const uint32_t samples = (f >> kSamplesShift) & 7u;
         if (samples > 1) label += "+msaa";
         std::string defines = defines_of(f, {{kBloom, "BLOOM"},
@@ -205,12 +206,14 @@ Program* ProgramStorage::final_pass(uint32_t f) {
                                              {kVignette, "VIGNETTE"},
                                              {kSharpen, "SHARPEN"},
                                              {kEncodeSrgb, "ENCODE_SRGB"},
-                                             {kAberrationPass, "ABERRATION_PASS"}});
+                                             {kAberrationPass, "ABERRATION_PASS"},
+                                             {kOverlay, "OVERLAY"},
+                                             {kOverlayPass, "OVERLAY_PASS"}});
         defines += str("#define TONEMAP ", (f >> kCurveShift) & 7u, "\n");
         if (samples > 1) defines += str("#define SAMPLES ", samples, "\n");
         if (f & kSharpen) defines += kFineDerivatives;
         return build(label, defines, shader_file("fullscreen.vert"), shader_file("final.frag"),
-                     false, {"screen", "bloom_texture"});
+                     false, {"screen", "bloom_texture", "overlay_texture"});
     });
 }
 
