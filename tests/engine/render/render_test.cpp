@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <optional>
 
+#include "engine/render/storage/program_storage.hpp"
 #include "render_fixture.hpp"
 
 using namespace render_test;
@@ -1109,4 +1110,76 @@ TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
         EXPECT_GT(fringed, 10);
         EXPECT_LE(worst, 3);
     }
+}
+
+// The window's sRGB encoding in the last pass, a quartic of the fourth root in place of the power
+// 1 / 2.4, drawn from a float picture into a float one by the pass's program without a curve:
+// every value within 5e-5 of 1.055 c^(1 / 2.4) - 0.055, or 12.92 c below 0.0031308 (a hundredth
+// of an 8-bit level), both sides of that edge, and clipped to 0..1.
+TEST(Render, LastPassSrgbEncodingFollowsTheExactCurve) {
+    namespace d = engine::render::detail;
+    (void)renderer();
+    constexpr int kN = 520;
+    std::vector<float> in(kN * 4, 1.0f), out(kN * 4, 0.0f);
+    for (int i = 0; i < kN; ++i) {
+        const float t = float(i) / float(kN - 9);
+        float c = t * t;                                                         // dense near black
+        if (i >= kN - 8) c = 0.0031308f * (1.0f + 0.01f * float(i - (kN - 4)));  // the edge
+        if (i == 0) c = -0.5f;
+        if (i == kN - 9) c = 2.0f;
+        in[size_t(i) * 4 + 0] = c;
+        in[size_t(i) * 4 + 1] = c * 0.5f;
+        in[size_t(i) * 4 + 2] = c * 0.25f;
+    }
+    const std::string head = "#version 330 core\n";
+    auto program =
+        d::link_program(head + "#define VERTEX\n" + std::string(d::shader_file("fullscreen.vert")),
+                        head + "#define FRAGMENT\n#define ENCODE_SRGB\n#define TONEMAP 0\n" +
+                            std::string(d::shader_file("fullscreen_inputs.glsl")) +
+                            std::string(d::shader_file("final.frag")));
+    ASSERT_TRUE(program.ok()) << program.error().text;
+    GLuint tex[2], fbo = 0, vao = 0;
+    glGenTextures(2, tex);
+    for (int k = 0; k < 2; ++k) {
+        glBindTexture(GL_TEXTURE_2D, tex[k]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kN, 1, 0, GL_RGBA, GL_FLOAT,
+                     k == 0 ? in.data() : nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex[1], 0);
+    glViewport(0, 0, kN, 1);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glUseProgram(*program);
+    glUniform1f(glGetUniformLocation(*program, "grading_exposure"), 1.0f);
+    glUniform1f(glGetUniformLocation(*program, "saturation"), 1.0f);
+    glUniform1f(glGetUniformLocation(*program, "flip_y"), 1.0f);
+    glUniform1i(glGetUniformLocation(*program, "screen"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex[0]);
+    glBindSampler(0, 0);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glReadPixels(0, 0, kN, 1, GL_RGBA, GL_FLOAT, out.data());
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(2, tex);
+    glDeleteProgram(*program);
+    const auto encoded = [](float c) {
+        c = std::clamp(c, 0.0f, 1.0f);
+        return c < 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    };
+    float worst = 0.0f;
+    for (size_t i = 0; i < in.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(out[i] - encoded(in[i])));
+    EXPECT_LT(worst, 5e-5f);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[size_t(kN - 9) * 4], 1.0f);
 }
