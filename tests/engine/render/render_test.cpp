@@ -1132,11 +1132,11 @@ TEST(Render, LastPassSrgbEncodingFollowsTheExactCurve) {
         in[size_t(i) * 4 + 2] = c * 0.25f;
     }
     const std::string head = "#version 330 core\n";
-    auto program =
-        d::link_program(head + "#define VERTEX\n" + std::string(d::shader_file("fullscreen.vert")),
-                        head + "#define FRAGMENT\n#define ENCODE_SRGB\n#define TONEMAP 0\n" +
-                            std::string(d::shader_file("fullscreen_inputs.glsl")) +
-                            std::string(d::shader_file("final.frag")));
+    auto program = d::link_program(
+        head + "#define VERTEX\n" + std::string(d::shader_file("fullscreen.vert")),
+        head + "#define FRAGMENT\n#define SRGB_HELPER\n#define ENCODE_SRGB\n#define TONEMAP 0\n" +
+            std::string(d::shader_file("fullscreen_inputs.glsl")) +
+            std::string(d::shader_file("final.frag")));
     ASSERT_TRUE(program.ok()) << program.error().text;
     GLuint tex[2], fbo = 0, vao = 0;
     glGenTextures(2, tex);
