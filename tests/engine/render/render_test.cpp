@@ -915,13 +915,47 @@ float vignette_shade(const Vignette& vig, glm::vec2 at, float aspect) {
     return vig.intensity * t * t * (3 - 2 * t) * vig.color.a;
 }
 
+// The flat pictures' colour and vignette, and the bloom's cases over them: the composite, its
+// intensity and the flat picture's gain under it.
+const glm::vec3 kFlatGrey(0.3f, 0.25f, 0.2f);
+const Vignette kFlatVignette{.intensity = 0.7f,
+                             .radius = 0.3f,
+                             .smoothness = 2.0f,
+                             .roundness = 0.25f,
+                             .center = {0.4f, 0.6f},
+                             .color = {0.5f, 0.1f, 0.0f, 0.9f}};
+struct BloomCase {
+    BloomComposite composite;
+    float intensity;
+    float gain;
+};
+
+// A flat picture of kFlatGrey times `gain` under kFlatVignette at +0.5 EV, of aspect 2, against
+// its worked-out values: the largest difference of a channel (of 255), and how many pixels the
+// vignette shades by more than a fifth.
+std::pair<int, int> flat_vignette_error(const Image& shown, float gain) {
+    int worst = 0, darkened = 0;
+    for (uint32_t y = 0; y < shown.height; ++y)
+        for (uint32_t x = 0; x < shown.width; ++x) {
+            const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / glm::vec2(shown.width, shown.height);
+            const float shade = vignette_shade(kFlatVignette, at, 2.0f);
+            const glm::vec3 out =
+                glm::mix(kFlatGrey * gain, glm::vec3(0.5f, 0.1f, 0.0f), shade) * std::exp2(0.5f);
+            const Px p = px(shown, x, y);
+            for (int ch = 0; ch < 3; ++ch)
+                worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
+            darkened += shade > 0.2f;
+        }
+    return {worst, darkened};
+}
+
 }  // namespace
 
 TEST(Render, GradingOfAFlatPictureMatchesItsWorkedOutVignetteAndBloom) {
     constexpr int kW = 48, kH = 24;  // aspect 2
     TextureId target = make_target(kW, kH);
     MeshId big = make_mesh(quad({40, 40}));
-    const glm::vec3 grey(0.3f, 0.25f, 0.2f);
+    const glm::vec3 grey = kFlatGrey;
     auto picture = [&](auto setup) {
         CameraView cam = camera_at(target);
         setup(cam);
@@ -929,39 +963,17 @@ TEST(Render, GradingOfAFlatPictureMatchesItsWorkedOutVignetteAndBloom) {
         f.items.push_back(item(big, unlit(glm::vec4(grey, 1.0f))));
         return render(f, target);
     };
-    const Vignette vig{.intensity = 0.7f,
-                       .radius = 0.3f,
-                       .smoothness = 2.0f,
-                       .roundness = 0.25f,
-                       .center = {0.4f, 0.6f},
-                       .color = {0.5f, 0.1f, 0.0f, 0.9f}};
     const Image shaded = picture([&](CameraView& c) {
-        c.vignette = vig;
+        c.vignette = kFlatVignette;
         c.grading.exposure = 0.5f;
     });
-    int worst = 0, darkened = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / glm::vec2(kW, kH);
-            const float shade = vignette_shade(vig, at, 2.0f);
-            const glm::vec3 out =
-                glm::mix(grey, glm::vec3(0.5f, 0.1f, 0.0f), shade) * std::exp2(0.5f);
-            const Px p = px(shaded, uint32_t(x), uint32_t(y));
-            for (int ch = 0; ch < 3; ++ch)
-                worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
-            darkened += shade > 0.2f;
-        }
+    const auto [worst, darkened] = flat_vignette_error(shaded, 1.0f);
     EXPECT_GT(darkened, kW * kH / 4);
     EXPECT_LE(worst, 1);
 
-    struct Case {
-        BloomComposite composite;
-        float intensity;
-        float gain;  // of the flat picture
-    };
-    for (const Case& c :
-         {Case{BloomComposite::Additive, 0.5f, 1.5f}, Case{BloomComposite::Additive, 0.25f, 1.25f},
-          Case{BloomComposite::EnergyConserving, 0.5f, 1.0f}}) {
+    for (const BloomCase& c : {BloomCase{BloomComposite::Additive, 0.5f, 1.5f},
+                               BloomCase{BloomComposite::Additive, 0.25f, 1.25f},
+                               BloomCase{BloomComposite::EnergyConserving, 0.5f, 1.0f}}) {
         const Image bloomed = picture([&](CameraView& cam) {
             cam.hdr = true;
             cam.bloom = Bloom{
@@ -982,42 +994,18 @@ TEST(Render, VignetteOverBloomMatchesItsWorkedOutPicture) {
     constexpr int kW = 128, kH = 64;  // the bloom's first level: 32x16
     TextureId target = make_target(kW, kH);
     MeshId big = make_mesh(quad({40, 40}));
-    const glm::vec3 grey(0.3f, 0.25f, 0.2f);
-    const Vignette vig{.intensity = 0.7f,
-                       .radius = 0.3f,
-                       .smoothness = 2.0f,
-                       .roundness = 0.25f,
-                       .center = {0.4f, 0.6f},
-                       .color = {0.5f, 0.1f, 0.0f, 0.9f}};
-    struct Case {
-        BloomComposite composite;
-        float intensity;
-        float gain;  // of the flat picture
-    };
-    for (const Case& c : {Case{BloomComposite::Additive, 0.5f, 1.5f},
-                          Case{BloomComposite::EnergyConserving, 0.5f, 1.0f}}) {
+    for (const BloomCase& c : {BloomCase{BloomComposite::Additive, 0.5f, 1.5f},
+                               BloomCase{BloomComposite::EnergyConserving, 0.5f, 1.0f}}) {
         SCOPED_TRACE(int(c.composite));
         CameraView cam = camera_at(target);
         cam.hdr = true;
-        cam.vignette = vig;
+        cam.vignette = kFlatVignette;
         cam.grading.exposure = 0.5f;
         cam.bloom =
             Bloom{.intensity = c.intensity, .low_frequency_boost = 0.0f, .composite = c.composite};
         Frame f = frame_with(cam);
-        f.items.push_back(item(big, unlit(glm::vec4(grey, 1.0f))));
-        const Image shown = render(f, target);
-        int worst = 0, darkened = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / glm::vec2(kW, kH);
-                const float shade = vignette_shade(vig, at, 2.0f);
-                const glm::vec3 out =
-                    glm::mix(grey * c.gain, glm::vec3(0.5f, 0.1f, 0.0f), shade) * std::exp2(0.5f);
-                const Px p = px(shown, uint32_t(x), uint32_t(y));
-                for (int ch = 0; ch < 3; ++ch)
-                    worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
-                darkened += shade > 0.2f;
-            }
+        f.items.push_back(item(big, unlit(glm::vec4(kFlatGrey, 1.0f))));
+        const auto [worst, darkened] = flat_vignette_error(render(f, target), c.gain);
         EXPECT_GT(darkened, kW * kH / 4);
         EXPECT_LE(worst, 2);
     }
