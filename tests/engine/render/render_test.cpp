@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <optional>
 
+#include "engine/render/storage/program_storage.hpp"
 #include "render_fixture.hpp"
 
 using namespace render_test;
@@ -901,11 +902,60 @@ TEST(Render, SharpeningAfterFxaaMatchesItsWorkedOutPicture) {
 // level the picture itself) added times the intensity or mixed in by it. A stretch by the
 // roundness's complement, the distance not scaled to the side, a ramp of width smoothness or the
 // intensity left out of either composite moves pixels by many levels.
+namespace {
+
+// The vignette's darkening at a point of a picture of the given aspect, worked out as its
+// description says: the distance to the centre stretched across by the roundness and 1 at the
+// middle of a side's edge, a smooth rise over 1 / smoothness beyond the radius.
+float vignette_shade(const Vignette& vig, glm::vec2 at, float aspect) {
+    const float stretch = 1.0f + (aspect - 1.0f) * vig.roundness;
+    const float dist = glm::length((at - vig.center) * glm::vec2(stretch, 1)) /
+                       glm::length(glm::vec2(stretch, 1) * 0.5f);
+    const float t = std::clamp((dist - vig.radius) * vig.smoothness, 0.0f, 1.0f);
+    return vig.intensity * t * t * (3 - 2 * t) * vig.color.a;
+}
+
+// The flat pictures' colour and vignette, and the bloom's cases over them: the composite, its
+// intensity and the flat picture's gain under it.
+const glm::vec3 kFlatGrey(0.3f, 0.25f, 0.2f);
+const Vignette kFlatVignette{.intensity = 0.7f,
+                             .radius = 0.3f,
+                             .smoothness = 2.0f,
+                             .roundness = 0.25f,
+                             .center = {0.4f, 0.6f},
+                             .color = {0.5f, 0.1f, 0.0f, 0.9f}};
+struct BloomCase {
+    BloomComposite composite;
+    float intensity;
+    float gain;
+};
+
+// A flat picture of kFlatGrey times `gain` under kFlatVignette at +0.5 EV, of aspect 2, against
+// its worked-out values: the largest difference of a channel (of 255), and how many pixels the
+// vignette shades by more than a fifth.
+std::pair<int, int> flat_vignette_error(const Image& shown, float gain) {
+    int worst = 0, darkened = 0;
+    for (uint32_t y = 0; y < shown.height; ++y)
+        for (uint32_t x = 0; x < shown.width; ++x) {
+            const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / glm::vec2(shown.width, shown.height);
+            const float shade = vignette_shade(kFlatVignette, at, 2.0f);
+            const glm::vec3 out =
+                glm::mix(kFlatGrey * gain, glm::vec3(0.5f, 0.1f, 0.0f), shade) * std::exp2(0.5f);
+            const Px p = px(shown, x, y);
+            for (int ch = 0; ch < 3; ++ch)
+                worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
+            darkened += shade > 0.2f;
+        }
+    return {worst, darkened};
+}
+
+}  // namespace
+
 TEST(Render, GradingOfAFlatPictureMatchesItsWorkedOutVignetteAndBloom) {
     constexpr int kW = 48, kH = 24;  // aspect 2
     TextureId target = make_target(kW, kH);
     MeshId big = make_mesh(quad({40, 40}));
-    const glm::vec3 grey(0.3f, 0.25f, 0.2f);
+    const glm::vec3 grey = kFlatGrey;
     auto picture = [&](auto setup) {
         CameraView cam = camera_at(target);
         setup(cam);
@@ -913,43 +963,17 @@ TEST(Render, GradingOfAFlatPictureMatchesItsWorkedOutVignetteAndBloom) {
         f.items.push_back(item(big, unlit(glm::vec4(grey, 1.0f))));
         return render(f, target);
     };
-    const Vignette vig{.intensity = 0.7f,
-                       .radius = 0.3f,
-                       .smoothness = 2.0f,
-                       .roundness = 0.25f,
-                       .center = {0.4f, 0.6f},
-                       .color = {0.5f, 0.1f, 0.0f, 0.9f}};
     const Image shaded = picture([&](CameraView& c) {
-        c.vignette = vig;
+        c.vignette = kFlatVignette;
         c.grading.exposure = 0.5f;
     });
-    int worst = 0, darkened = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / glm::vec2(kW, kH);
-            const float stretch = 1.0f + (2.0f - 1.0f) * 0.25f;
-            const float dist = glm::length((at - vig.center) * glm::vec2(stretch, 1)) /
-                               glm::length(glm::vec2(stretch, 1) * 0.5f);
-            const float t = std::clamp((dist - 0.3f) / 0.5f, 0.0f, 1.0f);
-            const float shade = 0.7f * t * t * (3 - 2 * t) * 0.9f;
-            const glm::vec3 out =
-                glm::mix(grey, glm::vec3(0.5f, 0.1f, 0.0f), shade) * std::exp2(0.5f);
-            const Px p = px(shaded, uint32_t(x), uint32_t(y));
-            for (int ch = 0; ch < 3; ++ch)
-                worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
-            darkened += shade > 0.2f;
-        }
+    const auto [worst, darkened] = flat_vignette_error(shaded, 1.0f);
     EXPECT_GT(darkened, kW * kH / 4);
     EXPECT_LE(worst, 1);
 
-    struct Case {
-        BloomComposite composite;
-        float intensity;
-        float gain;  // of the flat picture
-    };
-    for (const Case& c :
-         {Case{BloomComposite::Additive, 0.5f, 1.5f}, Case{BloomComposite::Additive, 0.25f, 1.25f},
-          Case{BloomComposite::EnergyConserving, 0.5f, 1.0f}}) {
+    for (const BloomCase& c : {BloomCase{BloomComposite::Additive, 0.5f, 1.5f},
+                               BloomCase{BloomComposite::Additive, 0.25f, 1.25f},
+                               BloomCase{BloomComposite::EnergyConserving, 0.5f, 1.0f}}) {
         const Image bloomed = picture([&](CameraView& cam) {
             cam.hdr = true;
             cam.bloom = Bloom{
@@ -958,6 +982,32 @@ TEST(Render, GradingOfAFlatPictureMatchesItsWorkedOutVignetteAndBloom) {
         const Px p = px(bloomed, kW / 3, kH / 2);
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_NEAR(p[ch], srgb8(grey[ch] * c.gain), 1) << c.intensity << " " << ch;
+    }
+}
+
+// The vignette over the bloom (both read from one small picture of them): on a flat picture the
+// bloom adds a flat share, so every pixel is the bloomed grey mixed towards the vignette's
+// colour by its shade. Pixels lie between the small picture's texels, where the shade is
+// interpolated: within 2 levels of the exact value. A scale and added colour swapped, the shade
+// left out of either or applied twice, or the bloom's share lost, move the shaded pixels by more.
+TEST(Render, VignetteOverBloomMatchesItsWorkedOutPicture) {
+    constexpr int kW = 128, kH = 64;  // the bloom's first level: 32x16
+    TextureId target = make_target(kW, kH);
+    MeshId big = make_mesh(quad({40, 40}));
+    for (const BloomCase& c : {BloomCase{BloomComposite::Additive, 0.5f, 1.5f},
+                               BloomCase{BloomComposite::EnergyConserving, 0.5f, 1.0f}}) {
+        SCOPED_TRACE(int(c.composite));
+        CameraView cam = camera_at(target);
+        cam.hdr = true;
+        cam.vignette = kFlatVignette;
+        cam.grading.exposure = 0.5f;
+        cam.bloom =
+            Bloom{.intensity = c.intensity, .low_frequency_boost = 0.0f, .composite = c.composite};
+        Frame f = frame_with(cam);
+        f.items.push_back(item(big, unlit(glm::vec4(kFlatGrey, 1.0f))));
+        const auto [worst, darkened] = flat_vignette_error(render(f, target), c.gain);
+        EXPECT_GT(darkened, kW * kH / 4);
+        EXPECT_LE(worst, 2);
     }
 }
 
@@ -1048,4 +1098,76 @@ TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
         EXPECT_GT(fringed, 10);
         EXPECT_LE(worst, 3);
     }
+}
+
+// The window's sRGB encoding in the last pass, a quartic of the fourth root in place of the power
+// 1 / 2.4, drawn from a float picture into a float one by the pass's program without a curve:
+// every value within 5e-5 of 1.055 c^(1 / 2.4) - 0.055, or 12.92 c below 0.0031308 (a hundredth
+// of an 8-bit level), both sides of that edge, and clipped to 0..1.
+TEST(Render, LastPassSrgbEncodingFollowsTheExactCurve) {
+    namespace d = engine::render::detail;
+    (void)renderer();
+    constexpr int kN = 520;
+    std::vector<float> in(kN * 4, 1.0f), out(kN * 4, 0.0f);
+    for (int i = 0; i < kN; ++i) {
+        const float t = float(i) / float(kN - 9);
+        float c = t * t;                                                         // dense near black
+        if (i >= kN - 8) c = 0.0031308f * (1.0f + 0.01f * float(i - (kN - 4)));  // the edge
+        if (i == 0) c = -0.5f;
+        if (i == kN - 9) c = 2.0f;
+        in[size_t(i) * 4 + 0] = c;
+        in[size_t(i) * 4 + 1] = c * 0.5f;
+        in[size_t(i) * 4 + 2] = c * 0.25f;
+    }
+    const std::string head = "#version 330 core\n";
+    auto program = d::link_program(
+        head + "#define VERTEX\n" + std::string(d::shader_file("fullscreen.vert")),
+        head + "#define FRAGMENT\n#define SRGB_HELPER\n#define ENCODE_SRGB\n#define TONEMAP 0\n" +
+            std::string(d::shader_file("fullscreen_inputs.glsl")) +
+            std::string(d::shader_file("final.frag")));
+    ASSERT_TRUE(program.ok()) << program.error().text;
+    GLuint tex[2], fbo = 0, vao = 0;
+    glGenTextures(2, tex);
+    for (int k = 0; k < 2; ++k) {
+        glBindTexture(GL_TEXTURE_2D, tex[k]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kN, 1, 0, GL_RGBA, GL_FLOAT,
+                     k == 0 ? in.data() : nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex[1], 0);
+    glViewport(0, 0, kN, 1);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glUseProgram(*program);
+    glUniform1f(glGetUniformLocation(*program, "grading_exposure"), 1.0f);
+    glUniform1f(glGetUniformLocation(*program, "saturation"), 1.0f);
+    glUniform1f(glGetUniformLocation(*program, "flip_y"), 1.0f);
+    glUniform1i(glGetUniformLocation(*program, "screen"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex[0]);
+    glBindSampler(0, 0);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glReadPixels(0, 0, kN, 1, GL_RGBA, GL_FLOAT, out.data());
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(2, tex);
+    glDeleteProgram(*program);
+    const auto encoded = [](float c) {
+        c = std::clamp(c, 0.0f, 1.0f);
+        return c < 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    };
+    float worst = 0.0f;
+    for (size_t i = 0; i < in.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(out[i] - encoded(in[i])));
+    EXPECT_LT(worst, 5e-5f);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[size_t(kN - 9) * 4], 1.0f);
 }

@@ -144,6 +144,7 @@ struct Source {
 struct BloomResult {
     GLuint texture = 0;
     float norm = 1.0f;
+    glm::uvec2 size{0};  // of the texture
 };
 // The picture after the camera's custom passes: the last one's, or the source when none ran.
 Source run_custom_passes(Renderer::State& s, const ViewPlan& v, Source source);

@@ -138,7 +138,7 @@ BloomResult run_bloom(Renderer::State& s, const ViewPlan& v, Source source) {
     downsample(s, *prefilter, *down, *cam.bloom, mips, source, glm::vec2(v.size));
     const Weights weights = chain_weights(*cam.bloom, v.size, mips);
     upsample(s, *up, weights, mips);
-    return {mips[0]->tex, weights.norm};
+    return {mips[0]->tex, weights.norm, {mips[0]->width, mips[0]->height}};
 }
 
 }  // namespace engine::render::detail

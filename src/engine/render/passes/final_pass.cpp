@@ -100,6 +100,24 @@ void run_ldr_chain(Renderer::State& s, const ViewPlan& v, PostTexture* picture) 
     }
 }
 
+// The bloom and the vignette as one picture at the bloom's texels and a ring of one texel around
+// them (the overlay's added colour and its scale of the picture), so that the last pass reads one
+// texture where it would read the bloom and work out the vignette's shade for every pixel. False
+// where its program is missing.
+bool overlay_first(Renderer::State& s, const ViewPlan& v, const BloomResult& bloom,
+                   GLuint& overlay) {
+    const Program* p = s.programs.final_pass(kOverlayPass | kBloom | kVignette);
+    if (!p) return false;
+    const glm::uvec2 size = bloom.size + 2u;
+    PostTexture* dst = s.targets.post(size.x, size.y, GL_RGBA32F, s.frame_number);
+    glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
+    glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
+    set_final_uniforms(s, *p, v, bloom);
+    draw_fullscreen(s, *p, {bloom.texture, 1}, true);
+    overlay = dst->tex;
+    return true;
+}
+
 // The sharpening reads the picture at five texels: aberrated in place, each read would be a line
 // of taps, so the aberrated picture is drawn first, once. False where its program is missing.
 bool aberrate_first(Renderer::State& s, const ViewPlan& v, Source& source) {
@@ -127,20 +145,29 @@ void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult
     if ((features & kAberration) && (features & kSharpen) && source.samples <= 1 &&
         aberrate_first(s, v, source))
         features &= ~kAberration;
+    s.timers.begin("tonemapping");
+    GLuint overlay = 0;
+    if ((features & kBloom) && (features & kVignette) && overlay_first(s, v, bloom, overlay))
+        features = (features & ~(kBloom | kVignette)) | kOverlay;
     const Program* p = s.programs.final_pass(features);
     if (!p) return;
+    const auto draw = [&](bool flip_y) {
+        set_final_uniforms(s, *p, v, bloom);
+        if (overlay) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, overlay);
+            glBindSampler(2, s.textures.clamp_sampler());
+        }
+        draw_fullscreen(s, *p, source, flip_y);
+    };
     if (!edge_blend) {
         bind_view_target(s, v);
-        s.timers.begin("tonemapping");
-        set_final_uniforms(s, *p, v, bloom);
-        draw_fullscreen(s, *p, source, !v.window);
+        draw(!v.window);
         return;
     }
     PostTexture* picture = s.targets.post(v.size.x, v.size.y, GL_SRGB8_ALPHA8, s.frame_number);
     into_picture(v, picture);
-    s.timers.begin("tonemapping");
-    set_final_uniforms(s, *p, v, bloom);
-    draw_fullscreen(s, *p, source, true);
+    draw(true);
     run_ldr_chain(s, v, picture);
 }
 

@@ -4,11 +4,14 @@
 // features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB, the curve TONEMAP (the order of
 // Tonemapping) and SAMPLES, the sample count of a multisampled picture read in place; with
 // ABERRATION_PASS, only the aberrated picture (for a sharpening pass that reads it at several
-// texels, where each read would be a line of taps).
+// texels, where each read would be a line of taps); with OVERLAY_PASS (and BLOOM, VIGNETTE), only
+// the overlay of the bloom and the vignette at the bloom's texels and a ring of texels around
+// them, which OVERLAY reads instead.
 // Sharpening reads only the luminance of four neighbours, before the curve, which runs once;
 // bloom and vignette are smooth, so the neighbours take the centre's.
 // What is the same for every pixel comes worked out by the processor (final_pass.cpp).
 uniform sampler2D bloom_texture;
+uniform sampler2D overlay_texture;  // the overlay's scale in alpha, its added colour in rgb
 uniform float grading_exposure;  // multiplier
 uniform float saturation;
 uniform float bloom_keep;  // the picture's share under the bloom: 1 when added, else 1 - intensity
@@ -131,6 +134,15 @@ struct Overlay {
 };
 
 Overlay overlay_at(vec2 at) {
+    Overlay o;
+#ifdef OVERLAY
+    // Both vary slowly enough for a picture at the bloom's size, read between its texels; the
+    // ring beyond the picture's edge keeps the last pixels between texels too.
+    vec2 inner = vec2(textureSize(overlay_texture, 0) - 2);
+    vec4 read = texture(overlay_texture, (at * inner + 1.0) / (inner + 2.0));
+    o.scale = read.a;
+    o.offset = read.rgb;
+#else
     vec3 added = vec3(0.0);
     float keep = 1.0;
 #ifdef BLOOM
@@ -145,9 +157,9 @@ Overlay overlay_at(vec2 at) {
     added = mix(added, vignette_color, shade);
     keep *= 1.0 - shade;
 #endif
-    Overlay o;
     o.scale = keep * grading_exposure;
     o.offset = added * grading_exposure;
+#endif
     return o;
 }
 
@@ -177,11 +189,6 @@ float unsqueezed(float t) {
 #endif
 }
 
-vec3 linear_to_srgb(vec3 c) {
-    c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-}
-
 // A whole texel of the picture: a multisampled one's samples averaged.
 vec4 texel_at(ivec2 p) {
 #ifdef SAMPLES
@@ -202,7 +209,14 @@ vec3 source_of(vec4 whole, ivec2 p, vec2 size) {
 }
 vec3 source(ivec2 p, vec2 size) { return source_of(texel_at(p), p, size); }
 
-#ifdef ABERRATION_PASS
+#if defined(OVERLAY_PASS)
+void main() {
+    // This picture's texels are the bloom's and a ring of one around them.
+    vec2 inner = vec2(textureSize(bloom_texture, 0));
+    Overlay o = overlay_at((uv * (inner + 2.0) - 1.0) / inner);
+    out_color = vec4(o.offset, o.scale);
+}
+#elif defined(ABERRATION_PASS)
 void main() {
     ivec2 size = textureSize(screen, 0);
     ivec2 p = min(ivec2(uv * vec2(size)), size - 1);

@@ -24,3 +24,16 @@ bool quad_partner_after(float step, float window, ivec2 p, ivec2 along, ivec2 si
     return after;
 }
 #endif
+
+#ifdef SRGB_HELPER
+// For the built-in passes only, never a custom one: the sRGB encoding for the window, its power 1 / 2.4 as a quartic of the fourth root u of c (two square roots
+// in place of a logarithm and an exponential per channel), within 4e-5 of
+// 1.055 c^(1 / 2.4) - 0.055 over 0.0031308..1 (a hundredth of an 8-bit level) and 1 at 1.
+vec3 linear_to_srgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    vec3 u = sqrt(sqrt(c));
+    vec3 power = (((0.0784213 * u - 0.32889934) * u + 1.11742599) * u + 0.19785902) * u -
+                 0.06480706;
+    return mix(c * 12.92, power, step(vec3(0.0031308), c));
+}
+#endif

@@ -3,10 +3,6 @@
 // high. Texels are read whole: the picture has the size of the target.
 uniform float strength;
 uniform float encode_srgb;
-vec3 linear_to_srgb(vec3 c) {
-    c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-}
 void main() {
     ivec2 size = textureSize(screen, 0);
     ivec2 p = min(ivec2(uv * vec2(size)), size - 1);

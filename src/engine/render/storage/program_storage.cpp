@@ -36,6 +36,8 @@ Result<GLuint> compile_stage(GLenum type, const std::string& source) {
 
 // The sharpening passes take neighbours from the pixel's 2x2 quad where fine derivatives exist.
 constexpr const char* kFineDerivatives = "#extension GL_ARB_derivative_control : enable\n";
+// The built-in full-screen passes that draw into the window encode sRGB by one function.
+constexpr const char* kSrgbHelper = "#define SRGB_HELPER\n";
 
 std::string source(bool vertex, const std::string& defines, std::string_view body, bool mesh) {
     std::string s = "#version 330 core\n";
@@ -195,9 +197,10 @@ Program* ProgramStorage::final_pass(uint32_t f) {
     return cached(str("final/", f), [&] {
         // The label names each feature by the word the renderer's error hook looks for.
         std::string label = (f & kAberrationPass) ? "chromatic_aberration" : "tonemapping";
-        if (f & kBloom) label += "+bloom";
+        if (f & kOverlayPass) label += "+overlay";
+        if (f & (kBloom | kOverlay)) label += "+bloom";
         if (f & kSharpen) label += "+contrast_adaptive_sharpening";
-        if (f & (kAberration | kVignette)) label += "+postprocessing";
+        if (f & (kAberration | kVignette | kOverlay)) label += "+postprocessing";
         const uint32_t samples = (f >> kSamplesShift) & 7u;
         if (samples > 1) label += "+msaa";
         std::string defines = defines_of(f, {{kBloom, "BLOOM"},
@@ -205,12 +208,15 @@ Program* ProgramStorage::final_pass(uint32_t f) {
                                              {kVignette, "VIGNETTE"},
                                              {kSharpen, "SHARPEN"},
                                              {kEncodeSrgb, "ENCODE_SRGB"},
-                                             {kAberrationPass, "ABERRATION_PASS"}});
+                                             {kAberrationPass, "ABERRATION_PASS"},
+                                             {kOverlay, "OVERLAY"},
+                                             {kOverlayPass, "OVERLAY_PASS"}});
         defines += str("#define TONEMAP ", (f >> kCurveShift) & 7u, "\n");
         if (samples > 1) defines += str("#define SAMPLES ", samples, "\n");
         if (f & kSharpen) defines += kFineDerivatives;
+        defines += kSrgbHelper;
         return build(label, defines, shader_file("fullscreen.vert"), shader_file("final.frag"),
-                     false, {"screen", "bloom_texture"});
+                     false, {"screen", "bloom_texture", "overlay_texture"});
     });
 }
 
@@ -218,6 +224,7 @@ Program* ProgramStorage::fullscreen(const char* label, const char* file, uint32_
     return cached(str("fullscreen/", file, "/", samples), [&] {
         std::string defines = samples > 1 ? str("#define SAMPLES ", samples, "\n") : "";
         defines += kFineDerivatives;
+        defines += kSrgbHelper;
         return build(label, defines, shader_file("fullscreen.vert"), shader_file(file), false,
                      {"screen"});
     });

@@ -55,6 +55,10 @@ enum FinalFeature : uint32_t {
     // Only the aberrated picture, with its alpha: drawn once for a last pass that reads it at
     // several texels.
     kAberrationPass = 1u << 11,
+    // The bloom added and the vignette's darkening read from a small picture of them (kOverlay),
+    // which kOverlayPass draws (with kBloom and kVignette) from the bloom's first level.
+    kOverlay = 1u << 12,
+    kOverlayPass = 1u << 13,
 };
 
 // Compiles and links a vertex and a fragment source; the error names the failing stage.

@@ -13,6 +13,8 @@ GLenum pixel_type(GLenum format) {
     switch (format) {
         case GL_RGBA16F:
             return GL_HALF_FLOAT;
+        case GL_RGBA32F:
+            return GL_FLOAT;
         case GL_R11F_G11F_B10F:
             return GL_UNSIGNED_INT_10F_11F_11F_REV;
         default:
