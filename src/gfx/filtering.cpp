@@ -48,11 +48,37 @@ void sort_runs(std::vector<std::uint64_t>& ids) {
     }
 }
 
+// Whether the image has a fully linear sampler of its own not yet at the level.
+bool wants_level(const Image* image, std::uint16_t level) {
+    if (!image || !image->sampler) return false;  // the default sampler stays as it is
+    const engine::image::Sampler& s = *image->sampler;
+    using engine::image::Filter;
+    return s.anisotropy != level && s.mag == Filter::Linear && s.min == Filter::Linear &&
+           s.mipmap == Filter::Linear;
+}
+
 }  // namespace
 
 void set_anisotropy(engine::World& world, std::uint16_t level) {
     const auto* maps = world.resource<engine::Assets<level::MapMaterial>>();
     const auto* std_materials = world.resource<engine::Assets<engine::render::StandardMaterial>>();
+    auto* images = world.resource_mut<engine::Assets<Image>>();
+    if (!images) return;
+    // Most runs come from materials made and freed by effects and find every image at the level
+    // already: that is found out without the list and its sort.
+    bool any = false;
+    std::uint64_t last = 0;  // materials side by side often share an image
+    auto check = [&](const engine::Handle<Image>& texture) {
+        const std::uint64_t id = texture.id().value;
+        if (any || id == 0 || id == last) return;
+        last = id;
+        any = wants_level(images->get(texture.id()), level);
+    };
+    if (maps) maps->for_each([&](auto, const level::MapMaterial& m) { check(m.diffuse_texture); });
+    if (std_materials)
+        std_materials->for_each(
+            [&](auto, const engine::render::StandardMaterial& m) { check(m.base_color_texture); });
+    if (!any) return;
     std::vector<std::uint64_t> ids;
     ids.reserve((maps ? maps->size() : 0) + (std_materials ? std_materials->size() : 0));
     // Materials side by side often share an image: a repeat of the last id is left out here
@@ -68,21 +94,13 @@ void set_anisotropy(engine::World& world, std::uint16_t level) {
         std_materials->for_each([&](auto, const engine::render::StandardMaterial& m) {
             if (!m.base_color_texture.id().is_default()) note(m.base_color_texture.id().value);
         });
-    auto* images = world.resource_mut<engine::Assets<Image>>();
-    if (!images) return;
     // Each image once, in the order of its id.
     sort_runs(ids);
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (std::uint64_t raw : ids) {
         const engine::AssetId<Image> id{raw};
-        const Image* image = images->get(id);
-        if (!image || !image->sampler) continue;  // the default sampler stays as it is
-        const engine::image::Sampler& s = *image->sampler;
-        using engine::image::Filter;
-        if (s.anisotropy == level || s.mag != Filter::Linear || s.min != Filter::Linear ||
-            s.mipmap != Filter::Linear)
-            continue;
-        images->get_mut(id)->sampler->anisotropy = level;  // reported modified
+        if (wants_level(images->get(id), level))
+            images->get_mut(id)->sampler->anisotropy = level;  // reported modified
     }
 }
 

@@ -156,11 +156,14 @@ Mesh ribbon_mesh(const Ribbon& ribbon, const TrailGate& gate, float now) {
                 glm::vec4((1.0f - x.w) * rgb + 2.0f * x.w, p.power * x.a * fade * k * flicker));
         }
     }
+    // Two triangles between each pair of neighbouring rows of neighbouring points.
+    mesh.indices.resize(6 * (points.size() - 1) * (r - 1));
+    std::uint32_t* out = mesh.indices.data();
     for (std::size_t j = 0; j + 1 < points.size(); ++j)
         for (std::size_t row = 0; row + 1 < r; ++row) {
             const auto v = static_cast<std::uint32_t>(j * r + row);
             const auto rr = static_cast<std::uint32_t>(r);
-            mesh.indices.insert(mesh.indices.end(), {v, v + 1, v + rr, v + 1, v + rr + 1, v + rr});
+            for (const std::uint32_t i : {v, v + 1, v + rr, v + 1, v + rr + 1, v + rr}) *out++ = i;
         }
     return mesh;
 }

@@ -63,6 +63,61 @@ TEST(World, InsertReplacesAndMovesBetweenTables) {
     EXPECT_FLOAT_EQ(w.get<Pos>(b)->y, 2);
 }
 
+// Rows of plain values and of owning ones side by side: tables grown, rows moved out of the
+// middle both ways, removed and despawned, every entity keeps its values and its ticks, checked
+// against a plain model after every step.
+TEST(World, RowsKeepValuesAndTicksThroughMovesGrowthAndRemovals) {
+    struct Model {
+        Entity e;
+        float x, y;
+        std::string text;
+        bool vel = false;
+        Tick pos_tick = 0;
+    };
+    World w;
+    std::vector<Model> live;
+    std::uint32_t r = 12345;
+    auto next = [&](std::uint32_t n) {
+        r = r * 1664525u + 1013904223u;
+        return (r >> 8) % n;
+    };
+    for (int step = 0; step < 600; ++step) {
+        w.increment_change_tick();
+        const std::uint32_t op = live.empty() ? 0 : next(5);
+        const std::size_t k = live.empty() ? 0 : next(static_cast<std::uint32_t>(live.size()));
+        if (op <= 1) {
+            const float x = static_cast<float>(step);
+            // Long enough to live on the heap: a byte copy of it would be caught.
+            std::string text = "entity number " + std::to_string(step) + " with a long caption";
+            live.push_back({w.spawn(Pos{x, -x}, Caption{text}), x, -x, text});
+            live.back().pos_tick = w.change_tick();
+        } else if (op == 2) {
+            Model& m = live[k];
+            if (m.vel)
+                w.remove<Vel>(m.e);
+            else
+                w.insert(m.e, Vel{1, 2});
+            m.vel = !m.vel;
+        } else if (op == 3) {
+            w.get_mut<Pos>(live[k].e)->x += 1;
+            live[k].x += 1;
+            live[k].pos_tick = w.change_tick();
+        } else {
+            ASSERT_TRUE(w.despawn(live[k].e));
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        for (const Model& m : live) {
+            ASSERT_NE(w.get<Pos>(m.e), nullptr) << step;
+            EXPECT_EQ(w.get<Pos>(m.e)->x, m.x) << step;
+            EXPECT_EQ(w.get<Pos>(m.e)->y, m.y) << step;
+            EXPECT_EQ(w.get<Caption>(m.e)->text, m.text) << step;
+            EXPECT_EQ(w.has<Vel>(m.e), m.vel) << step;
+            EXPECT_EQ(*w.changed_tick(m.e, type_id<Pos>()), m.pos_tick) << step;
+        }
+    }
+    EXPECT_GT(live.size(), 20u);  // the tables grew past their first room
+}
+
 TEST(World, RecursiveDespawnTakesDescendantsAndLeavesSiblings) {
     World w;
     Entity root = w.spawn(Tag{});

@@ -234,6 +234,48 @@ TEST(GfxFiltering, AnisotropyChangesEachSharedImageOnceInIdOrder) {
     }
 }
 
+// Runs that find every image at the level change nothing; one image short of it, wherever its
+// material lies among the others, is still found and changed alone.
+TEST(GfxFiltering, AnisotropyAgainAtTheLevelTouchesOnlyWhatLacksIt) {
+    for (const int odd : {0, 57, 119}) {
+        SCOPED_TRACE(odd);
+        engine::World w;
+        auto& images = w.init_resource<engine::Assets<Image>>();
+        Image linear = engine::image::solid(1, 1, 9, 9, 9);
+        linear.sampler = engine::image::Sampler{};
+        linear.sampler->anisotropy = 8;
+        std::vector<engine::Handle<Image>> handles;
+        for (int i = 0; i < 120; ++i) handles.push_back(images.add(linear));
+        images.get_mut(handles[static_cast<std::size_t>(odd)])->sampler->anisotropy = 2;
+        auto& maps = w.init_resource<engine::Assets<level::MapMaterial>>();
+        auto& standard = w.init_resource<engine::Assets<StandardMaterial>>();
+        for (int i = 0; i < 120; ++i) {
+            StandardMaterial m;
+            m.base_color_texture = handles[static_cast<std::size_t>(i)];
+            if (i % 2 == 0) {
+                standard.add(m);
+            } else {
+                level::MapMaterial map;
+                map.diffuse_texture = m.base_color_texture;
+                maps.add(map);
+            }
+            standard.add(StandardMaterial{});  // untextured, as effects make them
+        }
+        std::vector<engine::AssetEvent<Image>> events;
+        images.track(events);
+        events.clear();
+        set_anisotropy(w, 8);
+        images.track(events);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].id, handles[static_cast<std::size_t>(odd)].id());
+        EXPECT_EQ(images.get(handles[static_cast<std::size_t>(odd)])->sampler->anisotropy, 8);
+        events.clear();
+        set_anisotropy(w, 8);
+        images.track(events);
+        EXPECT_TRUE(events.empty());
+    }
+}
+
 TEST(GfxLimit, FramePeriodAndNoSleepInScreenshots) {
     EXPECT_EQ(frame_period(60).count(), 16'666'667);
     EXPECT_EQ(frame_period(144).count(), 6'944'444);

@@ -74,6 +74,13 @@ TEST(RibbonMesh, StylesLifetimesAndColours) {
         const auto mesh = ribbon_mesh(r, gate, 0.1f);
         const std::string what = "style " + std::to_string(c.style);
         ASSERT_EQ(mesh.positions.size(), 4 * c.rows) << what;
+        // Two triangles for each pair of neighbouring rows of the three spans, the last one
+        // closing on the newest point's outermost row.
+        ASSERT_EQ(mesh.indices.size(), 18 * (c.rows - 1)) << what;
+        const auto last = static_cast<std::uint32_t>(4 * c.rows - 1);
+        EXPECT_EQ(std::vector<std::uint32_t>(mesh.indices.end() - 3, mesh.indices.end()),
+                  (std::vector<std::uint32_t>{last - c.rows, last, last - 1}))
+            << what;
         // The newest point has age 0: only fire lifts it, by its hash alone.
         const glm::vec3 outer = mesh.positions[4 * c.rows - 1];
         if (c.style != 3) expect_vec(outer, {1.0f, c.outer_c, 0}, what);
