@@ -164,15 +164,17 @@ void copy_parts(Entity entity, Entity root, const Handle<StandardMaterial>& mat,
                 engine::Query<const engine::Children&>& children, MeshParts& parts,
                 engine::Query<const engine::GlobalTransform&>& transforms, EmitState& state,
                 engine::Commands& commands) {
-    std::unordered_map<Entity, Entity, engine::EntityHash>& frozen = state.frozen;
+    std::vector<std::pair<Entity, Entity>>& frozen = state.frozen;
     frozen.clear();
     const auto freeze = [&](Entity joint) {
-        if (auto it = frozen.find(joint); it != frozen.end()) return it->second;
+        const auto it = std::find_if(frozen.begin(), frozen.end(),
+                                     [joint](const auto& f) { return f.first == joint; });
+        if (it != frozen.end()) return it->second;
         const auto pose = transforms.get(joint);
         const engine::Transform t = pose ? pose->to_transform() : engine::Transform{};
         const Entity copy = commands.spawn(t, engine::GlobalTransform{t.matrix()}).id();
         commands.entity(copy).set_parent(root);
-        frozen.emplace(joint, copy);
+        frozen.emplace_back(joint, copy);
         return copy;
     };
     // Breadth first: children before grandchildren, each in stored order (a queue read from the

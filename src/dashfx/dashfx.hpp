@@ -5,6 +5,7 @@
 // mesh, their materials are cached by colour, and at most 1200 are alive at once.
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -102,7 +103,7 @@ struct EmitState {
     // Kept from one after-image to the next for their storage: the parts still to look at and
     // the copies of the joints already frozen.
     std::vector<Entity> queue;
-    std::unordered_map<Entity, Entity, engine::EntityHash> frozen;
+    std::vector<std::pair<Entity, Entity>> frozen;  // (joint, its copy), a skeleton's few
 };
 
 using MeshParts = engine::Query<const engine::render::Mesh3d&, const engine::render::SkinnedMesh*,
