@@ -162,51 +162,52 @@ namespace {
 // A copy of every visible mesh part under `entity`, in its pose of the moment, under `root`.
 void copy_parts(Entity entity, Entity root, const Handle<StandardMaterial>& mat,
                 engine::Query<const engine::Children&>& children, MeshParts& parts,
-                engine::Query<const engine::GlobalTransform&>& transforms,
+                engine::Query<const engine::GlobalTransform&>& transforms, EmitState& state,
                 engine::Commands& commands) {
-    std::unordered_map<Entity, Entity, engine::EntityHash> frozen;
+    std::vector<std::pair<Entity, Entity>>& frozen = state.frozen;
+    frozen.clear();
     const auto freeze = [&](Entity joint) {
-        if (auto it = frozen.find(joint); it != frozen.end()) return it->second;
+        const auto it = std::find_if(frozen.begin(), frozen.end(),
+                                     [joint](const auto& f) { return f.first == joint; });
+        if (it != frozen.end()) return it->second;
         const auto pose = transforms.get(joint);
         const engine::Transform t = pose ? pose->to_transform() : engine::Transform{};
         const Entity copy = commands.spawn(t, engine::GlobalTransform{t.matrix()}).id();
         commands.entity(copy).set_parent(root);
-        frozen.emplace(joint, copy);
+        frozen.emplace_back(joint, copy);
         return copy;
     };
-    // Breadth first: children before grandchildren, each in stored order.
-    std::vector<Entity> level;
-    if (auto c = children.get(entity)) level = c->list;
-    while (!level.empty()) {
-        std::vector<Entity> next;
-        for (const Entity e : level) {
-            if (auto c = children.get(e)) next.insert(next.end(), c->list.begin(), c->list.end());
-            auto part = parts.get(e);
-            if (!part) continue;
-            const auto& [mesh, skin, shown, global] = *part;
-            if (!shown.visible) continue;
-            const engine::render::Mesh3d same{mesh.mesh};
-            const engine::render::MeshMaterial3d<StandardMaterial> look{mat};
-            if (skin) {
-                engine::render::SkinnedMesh frozen_skin{skin->inverse_bindposes, {}};
-                for (const Entity joint : skin->joints) frozen_skin.joints.push_back(freeze(joint));
-                const Entity copy =
-                    commands
-                        .spawn(same, look, std::move(frozen_skin),
-                               engine::render::NoFrustumCulling{}, engine::Transform{},
-                               engine::GlobalTransform{}, engine::Visibility::Inherited)
-                        .id();
-                commands.entity(copy).set_parent(root);
-            } else {
-                const engine::Transform t = global.to_transform();
-                const Entity copy = commands
-                                        .spawn(same, look, t, engine::GlobalTransform{t.matrix()},
-                                               engine::Visibility::Inherited)
-                                        .id();
-                commands.entity(copy).set_parent(root);
-            }
+    // Breadth first: children before grandchildren, each in stored order (a queue read from the
+    // front while the children of each part are put at its back).
+    std::vector<Entity>& queue = state.queue;
+    queue.clear();
+    if (auto c = children.get(entity)) queue.assign(c->list.begin(), c->list.end());
+    for (std::size_t n = 0; n < queue.size(); ++n) {
+        const Entity e = queue[n];
+        if (auto c = children.get(e)) queue.insert(queue.end(), c->list.begin(), c->list.end());
+        auto part = parts.get(e);
+        if (!part) continue;
+        const auto& [mesh, skin, shown, global] = *part;
+        if (!shown.visible) continue;
+        const engine::render::Mesh3d same{mesh.mesh};
+        const engine::render::MeshMaterial3d<StandardMaterial> look{mat};
+        if (skin) {
+            engine::render::SkinnedMesh frozen_skin{skin->inverse_bindposes, {}};
+            for (const Entity joint : skin->joints) frozen_skin.joints.push_back(freeze(joint));
+            const Entity copy = commands
+                                    .spawn(same, look, std::move(frozen_skin),
+                                           engine::render::NoFrustumCulling{}, engine::Transform{},
+                                           engine::GlobalTransform{}, engine::Visibility::Inherited)
+                                    .id();
+            commands.entity(copy).set_parent(root);
+        } else {
+            const engine::Transform t = global.to_transform();
+            const Entity copy = commands
+                                    .spawn(same, look, t, engine::GlobalTransform{t.matrix()},
+                                           engine::Visibility::Inherited)
+                                    .id();
+            commands.entity(copy).set_parent(root);
         }
-        level = std::move(next);
     }
 }
 
@@ -244,7 +245,7 @@ void emit(engine::MessageReader<Dash> dashes, engine::Res<engine::Time<>> time,
                                     .spawn(Ghost{mat, 0.0f, a0}, engine::Transform{},
                                            engine::GlobalTransform{}, engine::Visibility::Visible)
                                     .id();
-            copy_parts(dash.entity, root, mat, children, parts, transforms, commands);
+            copy_parts(dash.entity, root, mat, children, parts, transforms, s, commands);
         }
         if (!particles) continue;
         const glm::vec3 rgb = dash_colour(look.colour, dash.team, dash.player, now, true);

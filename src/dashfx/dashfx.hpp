@@ -5,6 +5,8 @@
 // mesh, their materials are cached by colour, and at most 1200 are alive at once.
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -98,6 +100,10 @@ std::size_t stream_count(float amount);
 struct EmitState {
     Xorshift random;
     std::unordered_map<Entity, float, engine::EntityHash> last_burst;  // elapsed seconds
+    // Kept from one after-image to the next for their storage: the parts still to look at and
+    // the copies of the joints already frozen.
+    std::vector<Entity> queue;
+    std::vector<std::pair<Entity, Entity>> frozen;  // (joint, its copy), a skeleton's few
 };
 
 using MeshParts = engine::Query<const engine::render::Mesh3d&, const engine::render::SkinnedMesh*,

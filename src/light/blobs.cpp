@@ -1,6 +1,6 @@
 // Blob shadows: a soft dark disc on the surface under every character.
+#include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -77,21 +77,21 @@ void blobs(
                   const engine::InheritedVisibility&, engine::Has<game::Dead>,
                   engine::With<game::Motor>>
         characters,
-    engine::Commands commands) {
+    engine::Local<std::vector<engine::Entity>> served, engine::Commands commands) {
     const float s = graphics_of(profile.get()).light_shadow;
     if (!assets || !collision || !(s > 0.0f)) {
         for (auto [e, b, t, m, v] : shadows) commands.entity(e).despawn();
         return;
     }
 
-    std::unordered_set<engine::Entity, engine::EntityHash> served;
+    served->clear();
     for (auto [e, blob, transform, material, visibility] : shadows) {
         auto target = characters.get(blob.target);
         if (!target) {
             commands.entity(e).despawn();
             continue;
         }
-        served.insert(blob.target);
+        served->push_back(blob.target);
         auto [who, global, inherited, dead] = *target;
         const glm::vec3 p = global.translation();
         const auto hit = col::raycast(*collision, p + glm::vec3(0, 0.5f, 0), {0, -1, 0}, 4.0f);
@@ -124,8 +124,9 @@ void blobs(
         transform->rotation = rotation;
         transform->scale = glm::vec3((dead ? 1.6f : 1.15f) + 0.25f * h);
     }
+    std::sort(served->begin(), served->end());
     for (auto [e, global, inherited, dead] : characters) {
-        if (served.count(e)) continue;
+        if (std::binary_search(served->begin(), served->end(), e)) continue;
         commands.spawn(Blob{e}, engine::render::Mesh3d{assets->mesh},
                        engine::render::MeshMaterial3d<StandardMaterial>{assets->materials[0]},
                        engine::Transform{}, engine::Visibility::Hidden);

@@ -1,9 +1,10 @@
 // Light probes sampled from the lightmaps, and the fill lights they colour.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <span>
-#include <unordered_set>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -150,28 +151,41 @@ glm::vec3 sample_probes(const Probes& probes, glm::vec3 p) {
     const ProbeGrid& g = probes.grid;
     const bool gridded = g.first.size() == std::size_t(g.nx * g.ny * g.nz) + 1 && g.nx > 0 &&
                          g.first.back() == g.samples.size();
-    // A cell at the saturated ends has neighbours on one side only; in the grid, a cell off its
-    // box holds no samples.
-    for (int a = -1; a <= 1; ++a)
-        for (int b = -1; b <= 1; ++b)
-            for (int d = -1; d <= 1; ++d) {
-                const std::int64_t i = std::int64_t{c.i} + a, j = std::int64_t{c.j} + b,
-                                   k = std::int64_t{c.k} + d;
-                constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min(),
-                                       high = std::numeric_limits<std::int32_t>::max();
-                if (i < low || i > high || j < low || j > high || k < low || k > high) continue;
-                if (gridded) {
-                    const std::int64_t x = i - g.lo.i, y = j - g.lo.j, z = k - g.lo.k;
-                    if (x < 0 || x >= g.nx || y < 0 || y >= g.ny || z < 0 || z >= g.nz) continue;
-                    const std::size_t cell = std::size_t((x * g.ny + y) * g.nz + z);
-                    add(std::span(g.samples).subspan(g.first[cell],
-                                                     g.first[cell + 1] - g.first[cell]));
-                    continue;
+    if (gridded) {
+        // The 27 cells clipped to the grid's box (which holds no key past the saturated ends);
+        // the cells of one (x, y) follow each other in `samples`, so each row is one run, read
+        // in the order the cells would be one by one.
+        const auto clip = [](std::int32_t key, std::int32_t lo, std::int64_t n) {
+            const std::int64_t at = std::int64_t{key} - lo;
+            return std::pair(std::max<std::int64_t>(at - 1, 0),
+                             std::min<std::int64_t>(at + 1, n - 1));
+        };
+        const auto [x0, x1] = clip(c.i, g.lo.i, g.nx);
+        const auto [y0, y1] = clip(c.j, g.lo.j, g.ny);
+        const auto [z0, z1] = clip(c.k, g.lo.k, g.nz);
+        if (z0 <= z1)
+            for (std::int64_t x = x0; x <= x1; ++x)
+                for (std::int64_t y = y0; y <= y1; ++y) {
+                    const std::size_t row = std::size_t((x * g.ny + y) * g.nz);
+                    const std::uint32_t from = g.first[row + std::size_t(z0)],
+                                        to = g.first[row + std::size_t(z1) + 1];
+                    add(std::span(g.samples).subspan(from, to - from));
                 }
-                auto it =
-                    probes.cells.find(CellKey{std::int32_t(i), std::int32_t(j), std::int32_t(k)});
-                if (it != probes.cells.end()) add(it->second);
-            }
+    } else {
+        // A cell at the saturated ends has neighbours on one side only.
+        for (int a = -1; a <= 1; ++a)
+            for (int b = -1; b <= 1; ++b)
+                for (int d = -1; d <= 1; ++d) {
+                    const std::int64_t i = std::int64_t{c.i} + a, j = std::int64_t{c.j} + b,
+                                       k = std::int64_t{c.k} + d;
+                    constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min(),
+                                           high = std::numeric_limits<std::int32_t>::max();
+                    if (i < low || i > high || j < low || j > high || k < low || k > high) continue;
+                    auto it = probes.cells.find(
+                        CellKey{std::int32_t(i), std::int32_t(j), std::int32_t(k)});
+                    if (it != probes.cells.end()) add(it->second);
+                }
+    }
     const glm::vec3 base = weight > 0.05f ? colour / weight : probes.mean;
     return glm::pow(glm::max(base, glm::vec3(0.04f)), glm::vec3(0.6f));
 }
@@ -194,7 +208,7 @@ void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> prob
            engine::Query<engine::Entity, engine::Transform&, engine::render::PointLight&, Fill&,
                          engine::Without<engine::render::Camera3d>>
                lights,
-           engine::Commands commands) {
+           engine::Local<std::vector<engine::Entity>> served, engine::Commands commands) {
     const float s = graphics_of(profile.get()).light_actors;
     auto camera = cameras.single();
     if (!probes || !(s > 0.0f) || !camera) {
@@ -204,14 +218,14 @@ void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> prob
     const glm::vec3 c = camera->translation;
     const float k = 1.0f - std::exp(-4.0f * time->delta_secs());
 
-    std::unordered_set<engine::Entity, engine::EntityHash> served;
+    served->clear();
     for (auto [e, t, light, fill] : lights) {
         auto target = characters.get(fill.get().target);
         if (!target) {
             commands.entity(e).despawn();
             continue;
         }
-        served.insert(fill.get().target);
+        served->push_back(fill.get().target);
         const glm::vec3 at = std::get<1>(*target).translation();
         glm::vec3 h(c.x - at.x, 0.0f, c.z - at.z);
         const float len = glm::length(h);
@@ -222,8 +236,9 @@ void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> prob
         light->color = fill.get().colour;
         light->intensity = 150000.0f * s;
     }
+    std::sort(served->begin(), served->end());
     for (auto [e, g] : characters) {
-        if (served.count(e)) continue;
+        if (std::binary_search(served->begin(), served->end(), e)) continue;
         const glm::vec3 at = g.translation();
         const glm::vec3 p = sample_probes(*probes, at + glm::vec3(0, 1, 0));
         engine::render::PointLight light;

@@ -2,6 +2,7 @@
 // one budget shared by every dasher and every spray, and the sparks' flight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -256,6 +257,52 @@ TEST(DashGhost, CopiesVisiblePartsInTheirPoseAndFreezesSharedJointsOnce) {
     // The character moving on leaves the frozen joint where it was.
     *w.get_mut<engine::GlobalTransform>(joint) = at({9, 9, 9});
     EXPECT_EQ(w.get<engine::Transform>(frozen[0])->translation, glm::vec3(0, 1, 0));
+}
+
+// Two after-images of one character, a frame apart: each copies the tree breadth first (the
+// children in their order, then the grandchildren) and freezes joints of its own.
+TEST(DashGhost, EachAfterImageCopiesTheTreeInOrderWithJointsOfItsOwn) {
+    Dashes d;
+    d.profile(1, 0, 0.5f);
+    engine::World& w = d.w;
+    const auto mesh = w.resource<Sparks>()->mesh;
+    const Entity body = d.character({0, 0, 0});
+    const auto part = [&](float x, Entity parent) {
+        const Entity e =
+            w.spawn(engine::render::Mesh3d{mesh}, engine::InheritedVisibility{true},
+                    engine::GlobalTransform{glm::translate(glm::mat4(1.0f), {x, 0, 0})});
+        engine::set_parent(w, e, parent);
+        return e;
+    };
+    const Entity joint = w.spawn(engine::GlobalTransform{});
+    const Entity arm = part(1, body);
+    const Entity skinned = part(0, body);
+    w.insert(skinned, engine::render::SkinnedMesh{{}, {joint}});
+    part(3, body);  // a leg
+    part(2, arm);   // a hand
+    std::vector<Entity> roots;
+    for (int n = 0; n < 2; ++n) {
+        d.dash(body);
+        d.emit_frame();
+        for (const Entity r : engine::Query<Entity, engine::With<Ghost>>(w))
+            if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
+    }
+    ASSERT_EQ(roots.size(), 2u);
+    for (const Entity root : roots) {
+        const auto* kids = w.get<engine::Children>(root);
+        ASSERT_NE(kids, nullptr);
+        ASSERT_EQ(kids->list.size(), 5u);  // four meshes and the frozen joint
+        std::vector<float> rigid;
+        for (Entity k : kids->list) {
+            if (const auto* skin = w.get<engine::render::SkinnedMesh>(k)) {
+                ASSERT_EQ(skin->joints.size(), 1u);
+                EXPECT_EQ(w.get<engine::Parent>(skin->joints[0])->entity, root);
+            } else if (w.has<engine::render::Mesh3d>(k)) {
+                rigid.push_back(w.get<engine::Transform>(k)->translation.x);
+            }
+        }
+        EXPECT_EQ(rigid, (std::vector<float>{1, 3, 2}));
+    }
 }
 
 }  // namespace

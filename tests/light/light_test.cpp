@@ -451,6 +451,52 @@ TEST(BlobShadows, SpawnPlaceAndRemove) {
     EXPECT_EQ(l.count<const light::Blob&>(), 0u);
 }
 
+// Characters come, go and change their make-up (which reorders the queries): after every frame
+// each one has exactly one fill light and one blob shadow, and nothing serves a character gone.
+TEST(FillsAndBlobs, OneOfEachPerCharacterAsTheyComeAndGo) {
+    Lights l;
+    l.profile(0.8f, 0.8f, 0.6f, 0.6f);
+    (void)l.w().run_schedule(phase::MatchStart{});
+    l.w().flush_commands();
+    l.w().insert_resource(light::Probes{});
+    const col::Face floor[] = {{{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}},
+                               {{-50, 0, -50}, {50, 0, 50}, {50, 0, -50}}};
+    l.w().insert_resource(col::build(floor));
+    l.w().spawn(render::Camera3d{}, Transform::from_xyz(0, 10, 30));
+    std::vector<Entity> alive;
+    const auto add = [&](float x, bool dead) {
+        const Entity e = l.w().spawn(
+            game::Motor{}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(x, 1, 0))},
+            InheritedVisibility{true});
+        if (dead) l.w().insert(e, game::Dead{});
+        alive.push_back(e);
+    };
+    const auto check = [&](int step) {
+        std::vector<Entity> fills, blobs;
+        for (const light::Fill& f : Query<const light::Fill&>(l.w())) fills.push_back(f.target);
+        for (const light::Blob& b : Query<const light::Blob&>(l.w())) blobs.push_back(b.target);
+        std::vector<Entity> want = alive;
+        std::sort(want.begin(), want.end());
+        std::sort(fills.begin(), fills.end());
+        std::sort(blobs.begin(), blobs.end());
+        EXPECT_EQ(fills, want) << "step " << step;
+        EXPECT_EQ(blobs, want) << "step " << step;
+    };
+    for (int n = 0; n < 6; ++n) add(float(n), n % 2 == 1);
+    for (int step = 0; step < 4; ++step) {
+        l.frame();
+        l.frame();
+        check(step);
+        // The first character dies and moves to the others' table; another goes; two come.
+        l.w().insert(alive.front(), game::Dead{});
+        l.w().despawn(alive[1]);
+        alive.erase(alive.begin() + 1);
+        std::rotate(alive.begin(), alive.begin() + 1, alive.end());
+        add(10.0f + float(step), step % 2 == 0);
+        add(20.0f + float(step), false);
+    }
+}
+
 TEST(RimLight, FollowsTheCameraAndTheSetting) {
     Lights l;
     const Entity cam = l.w().spawn(render::Camera3d{}, Transform::from_xyz(0, 0, 0));

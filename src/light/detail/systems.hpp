@@ -43,7 +43,7 @@ void fills(engine::OptRes<profile::Profile> profile, engine::OptRes<Probes> prob
            engine::Query<engine::Entity, engine::Transform&, engine::render::PointLight&, Fill&,
                          engine::Without<engine::render::Camera3d>>
                lights,
-           engine::Commands commands);
+           engine::Local<std::vector<engine::Entity>> served, engine::Commands commands);
 
 void flashes(engine::OptRes<profile::Profile> profile, engine::Res<engine::Time<>> time,
              engine::MessageReader<combat::Vfx> vfx, engine::MessageReader<game::Blast> blasts,
@@ -67,6 +67,6 @@ void blobs(engine::OptRes<profile::Profile> profile, engine::OptRes<BlobAssets> 
                          const engine::InheritedVisibility&, engine::Has<game::Dead>,
                          engine::With<game::Motor>>
                characters,
-           engine::Commands commands);
+           engine::Local<std::vector<engine::Entity>> served, engine::Commands commands);
 
 }  // namespace vorl::light
