@@ -26,9 +26,10 @@ bool quad_partner_after(float step, float window, ivec2 p, ivec2 along, ivec2 si
 #endif
 
 #ifdef SRGB_HELPER
-// For the built-in passes only, never a custom one: the sRGB encoding for the window, its power 1 / 2.4 as a quartic of the fourth root u of c (two square roots
-// in place of a logarithm and an exponential per channel), within 4e-5 of
-// 1.055 c^(1 / 2.4) - 0.055 over 0.0031308..1 (a hundredth of an 8-bit level) and 1 at 1.
+// For the built-in passes only, never a custom one: the sRGB encoding for the window, its power
+// 1 / 2.4 as a quartic of the fourth root u of c (two square roots in place of a logarithm and an
+// exponential per channel), within 4e-5 of 1.055 c^(1 / 2.4) - 0.055 over 0.0031308..1 (a
+// hundredth of an 8-bit level) and 1 at 1.
 vec3 linear_to_srgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     vec3 u = sqrt(sqrt(c));
