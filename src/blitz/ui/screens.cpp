@@ -202,6 +202,8 @@ void select_ui(Commands commands, ResMut<Blitz> blitz, Res<actor::ActorData> act
         if (auto camera = cameras.single()) build_select(commands, *camera, blitz.get(), *actors);
         return;
     }
+    // The root was built in an earlier frame, so the screen has been drawn.
+    if (!blitz.get().class_screen_drawn) blitz.get_mut().class_screen_drawn = true;
     const std::uint64_t picked = blitz.get().picked_class;
     for (auto [e, card, interaction, chosen] : cards) {
         if (interaction == eui::Interaction::Pressed && blitz.get().class_phase != 2) {
