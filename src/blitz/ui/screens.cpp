@@ -306,8 +306,9 @@ void minimap(
         if (!camera) return;
         eui::Node node;
         node.position_type = eui::PositionType::Absolute;
+        // Above the weapon box and its reload line, below the kill feed's four rows.
         node.right = eui::px(16);
-        node.bottom = eui::px(120);
+        node.bottom = eui::px(180);
         node.width = eui::px(260);
         node.height = eui::px(map_height);
         node.border = eui::UiRect::all(eui::px(2));
