@@ -728,6 +728,9 @@ TEST(QuestChange, TheNextSectorReplacesTheOldMapAndItsEntities) {
         r.w.insert_resource(nav::Nav{});
         r.w.insert_resource(actor::ActorData{});
         r.w.insert_resource(bot::BotCount{2});
+        phase::Launch launch;
+        launch.setup.map = "quest_gate";
+        r.w.insert_resource(launch);
         std::vector<Entity> old = {r.w.spawn(game::MapEntity{}),
                                    r.npc("11"),
                                    r.w.spawn(Drop{}),
@@ -751,6 +754,9 @@ TEST(QuestChange, TheNextSectorReplacesTheOldMapAndItsEntities) {
         }
         EXPECT_FALSE(r.quest().change);
         EXPECT_EQ(r.quest().sector, 1u);
+        // The match's map, which the HUD's title names, is the new sector's.
+        EXPECT_EQ(r.w.resource<phase::Launch>()->setup.map,
+                  std::optional<std::string>("quest_hall"));
         EXPECT_EQ(r.quest().phase, QuestPhase::Banner);
         EXPECT_EQ(r.quest().party, 3u);
         EXPECT_EQ(r.quest().queue.size(), 3u);
