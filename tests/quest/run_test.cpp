@@ -506,6 +506,23 @@ TEST(QuestResults, AnItemTakenInTheLastFrameReachesTheProfile) {
               (std::map<std::uint32_t, std::uint32_t>{{200005, 2}}));
 }
 
+// The items a scenario spends leave the profile when the quest starts, one per requirement, and
+// an item the profile no longer holds is skipped; the post-start set-up that every sector change
+// runs again spends nothing.
+TEST(QuestStart, TheSpentItemsLeaveTheProfileOnce) {
+    engine::World w;
+    profile::Profile p;
+    p.quest_items = {{200005, 3}, {200006, 1}, {7, 1}};
+    w.insert_resource(p);
+    w.insert_resource(Spent{{200005, 200006, 200009, 200005}});
+    auto spend_sys = add_system(w, &spend);
+    const std::map<std::uint32_t, std::uint32_t> left = {{200005, 1}, {7, 1}};
+    spend_sys.run();
+    EXPECT_EQ(w.resource<profile::Profile>()->quest_items, left);
+    spend_sys.run();
+    EXPECT_EQ(w.resource<profile::Profile>()->quest_items, left);
+}
+
 TEST(QuestDrops, RollsNamesAndTheFallback) {
     DropSet set;
     set[2] = {{"a", 0.1f, 0}, {"b", 0.2f, 7}};
