@@ -64,13 +64,15 @@ TEST_F(QuestProgram, TheChosenScenarioStartsItsFirstSector) {
 }
 
 // The player stands where each fight begins and strikes: the NPC just in front drops its skull
-// at the player's feet, the bots fight the rest, the portal behind the start takes the party on.
+// at the player's feet and the bots fight the rest; once the yard is cleared the player walks to
+// the portal in its corner, which takes the party on.
 TEST_F(QuestProgram, AShortChallengePlaysThroughAndPaysTheProfile) {
     const fs::path profile = sample_ / "challenge.txt";
     test_support::write_fast_profile(profile);
     const auto r =
         run(play("quest_yard --mode quest --scenario \"challenge 502\" --bots 2 --hp "
-                 "100000 --time 19 --script \"1:0.2;attack:20\" --shot " +
+                 "100000 --time 24 --script \"1:0.2;attack:8;yaw=45+w:2;yaw=180+attack:30\" "
+                 "--shot " +
                      (sample_ / "challenge.png").string(),
                  profile, "VORL_SHOT_SIZE=160x90"));
     ASSERT_EQ(r.code, 0) << r.err;
