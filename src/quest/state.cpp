@@ -166,4 +166,21 @@ void start(ResMut<Quest> quest, ResMut<session::Rules> rules, Res<level::Level> 
     setup_sector(*quest, *level);
 }
 
+void spend(ResMut<Spent> spent, OptResMut<profile::Profile> profile) {
+    if (spent.get().items.empty()) return;
+    if (profile) {
+        std::map<std::uint32_t, std::uint32_t>& held = profile->quest_items;
+        for (const std::uint32_t id : spent.get().items) {
+            const auto it = held.find(id);
+            if (it == held.end()) continue;
+            if (it->second <= 1)
+                held.erase(it);
+            else
+                --it->second;
+        }
+    }
+    // The post-start set-up runs again at every sector change.
+    spent->items.clear();
+}
+
 }  // namespace vorl::quest
