@@ -349,12 +349,7 @@ void host_send(ResMut<Host> host_mut, MessageReader<game::Killed> kills,
 
     for (Peer& peer : host.peers) {
         if (!peer.character || peer.link.closed) continue;
-        for (auto [e, actor, name, transform, intent, vitals, score, loadout, team, dead, bot] :
-             characters) {
-            if (peer.introduced.insert(id_of(e)).second)
-                queue(peer.link, encode_introduction(introduction_of(e, actor, name, transform,
-                                                                     intent, loadout, team, bot)));
-        }
+        // The ones gone first, so that a client never holds more characters than a match has.
         for (auto it = peer.introduced.begin(); it != peer.introduced.end();) {
             if (existing.contains(*it)) {
                 ++it;
@@ -362,6 +357,12 @@ void host_send(ResMut<Host> host_mut, MessageReader<game::Killed> kills,
             }
             queue(peer.link, encode_removal(*it));
             it = peer.introduced.erase(it);
+        }
+        for (auto [e, actor, name, transform, intent, vitals, score, loadout, team, dead, bot] :
+             characters) {
+            if (peer.introduced.insert(id_of(e)).second)
+                queue(peer.link, encode_introduction(introduction_of(e, actor, name, transform,
+                                                                     intent, loadout, team, bot)));
         }
         queue(peer.link, state_payload);
         for (const Bytes& event : events) queue(peer.link, event);

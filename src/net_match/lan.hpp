@@ -29,6 +29,9 @@ using ClockFn = double (*)();
 
 // The most joiners one host takes: with the host's own player, a match of 16.
 inline constexpr std::size_t kMaxPeers = 15;
+// The most characters a client mirrors, its own among them: a host that introduces more is
+// not playing a match.
+inline constexpr std::size_t kMaxCharacters = kMaxPeers + 1;
 // Connections that have not said hello wait apart from the joiners' places: at most this many,
 // and one per address. A newer connection takes the place of the oldest one waiting from its
 // address, or else of the oldest of all, so that silent sockets never keep a joiner out.

@@ -72,13 +72,18 @@ TEST(Host, WelcomesAJoinerThenIntroducesEveryoneBeforeTheStateAndTheKills) {
     EXPECT_EQ(kill->victim, ann.bits());
     EXPECT_EQ(kill->killer, j.welcome.id);
 
-    // A despawned character is removed once; nobody is introduced twice.
+    // A despawned character is removed once, before the one that came in its frame is
+    // introduced (a full match stays full on the client); nobody is introduced twice.
     m.w.despawn_recursive(ann);
+    const Entity cy = m.spawn("Cy", {0, 0, 0});
     j.peer.frames.clear();
     m.send.run();
-    ASSERT_TRUE(until([] {}, [&] { return j.peer.take(2); }));
+    ASSERT_TRUE(until([] {}, [&] { return j.peer.take(3); }));
     EXPECT_EQ(decode_removal(j.peer.frames[0]), std::optional<std::uint64_t>(ann.bits()));
-    EXPECT_EQ(j.peer.frames[1][0], static_cast<std::uint8_t>(Kind::State));
+    auto arrived = decode_introduction(j.peer.frames[1]);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->id, cy.bits());
+    EXPECT_EQ(j.peer.frames[2][0], static_cast<std::uint8_t>(Kind::State));
 }
 
 TEST(Host, RefusesWithTheReasonAndThenCloses) {
