@@ -31,7 +31,7 @@ const std::string& usage_text() {
         "  --round-time S        round time in seconds\n"
         "  --respawn S           respawn delay in seconds\n"
         "  --protect S           spawn protection in seconds\n"
-        "  --bots N              number of bots (default 3)\n"
+        "  --bots N              number of bots (default 3; a LAN match has none)\n"
         "  --skill F             bot skill 0..1 (default 0.5)\n"
         "  --bots-ahead M        place the bots M metres ahead of the player\n"
         "  --scenario NAME       quest scenario\n"
