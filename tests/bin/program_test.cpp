@@ -150,6 +150,8 @@ TEST_F(Program, ExitCodes) {
         {"DISPLAY= WAYLAND_DISPLAY=", sample_.string() + " arena", 1,
          "vorl-play: no display to open a window on"},
         {"", "--bots lots", 2, "--bots: bad number lots"},
+        {"", "--join 127.0.0.1:99999", 2, "vorl-play: --join: 127.0.0.1:99999: the port must"},
+        {"", "--join nonsense", 2, "vorl-play: --join: nonsense is not lan or an address"},
         {"", arena_shot + " --time -1", 2, "--time: negative value -1"},
         {"", arena_shot + " --time 1e9", 2, "--time: at most 35000000 seconds"},
         // A size the renderer accepts but cannot draw: its error ends the run, not a black file.

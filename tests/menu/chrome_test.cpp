@@ -114,6 +114,13 @@ TEST(MenuToast, OnlyTheLastNoticeStaysAndItGoesAfterItsLife) {
     EXPECT_EQ(t.shown(), std::vector<std::string>{"third"});
     t.frame(0.2f);
     EXPECT_TRUE(t.shown().empty());
+    // A notice of its own length stays for it.
+    t.w.resource_mut<engine::Messages<menu::Toast>>()->write({"why", menu::kLongToast});
+    t.frame(0.016f);
+    t.frame(5.9f);
+    EXPECT_EQ(t.shown(), std::vector<std::string>{"why"});
+    t.frame(0.2f);
+    EXPECT_TRUE(t.shown().empty());
 }
 
 TEST(MenuToast, IsDroppedWithoutExactlyOneRoot) {
