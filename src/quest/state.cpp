@@ -34,7 +34,7 @@ engine::Result<Quest> load_item_tables(const pex::Index& data, const QuestTables
     if (!world_text)
         return engine::Error(world_text.error().kind,
                              "system/worlditem.xml: " + world_text.error().text);
-    auto world_doc = read_quest_data(*world_text);
+    auto world_doc = read_quest_data(*world_text, "system/worlditem.xml");
     if (!world_doc) return world_doc.error();
     read_world_items(*world_doc, q.world_items);
     auto drop_text = pex::read_to_string(data, "system/droptable.xml");

@@ -52,6 +52,13 @@ TEST(BlitzTable, SectionsAreFoundAnywhereAndTheFirstMissingOneIsNamed) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text, "blitzkrieg.xml: no <HONOR_LIST>");
 
+    // The sections inside wrappers nested beyond the limit of every XML table.
+    std::string deep = document({});
+    for (std::size_t i = 0; i < pex::kMaxXmlDepth; ++i) deep = "<W>" + deep + "</W>";
+    auto too_deep = read_blitz_xml(deep);
+    ASSERT_FALSE(too_deep);
+    EXPECT_EQ(too_deep.error().text, "blitzkrieg.xml: elements nested more than 256 deep");
+
     for (const char* bad : {"<XML><HONOR>", "", "<!DOCTYPE XML><XML/>"}) {
         auto r = read_blitz_xml(bad);
         ASSERT_FALSE(r) << bad;

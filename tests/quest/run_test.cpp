@@ -574,7 +574,8 @@ TEST(QuestDrops, RollsNamesAndTheFallback) {
       <WORLDITEM name="y"><TYPE>ap</TYPE><AMOUNT> 5</AMOUNT></WORLDITEM>
       <WORLDITEM name="hp01"><TYPE>bullet</TYPE><AMOUNT>+2</AMOUNT></WORLDITEM>
       <WORLDITEM name="ap01"><TYPE>ap</TYPE><AMOUNT>25</AMOUNT></WORLDITEM>
-      <WORLDITEM name="hp02"><TYPE>hp</TYPE><AMOUNT>30</AMOUNT></WORLDITEM></XML>)");
+      <WORLDITEM name="hp02"><TYPE>hp</TYPE><AMOUNT>30</AMOUNT></WORLDITEM></XML>)",
+                               "system/worlditem.xml");
     ASSERT_TRUE(doc);
     WorldItems items;
     read_world_items(*doc, items);
