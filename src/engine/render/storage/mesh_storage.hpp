@@ -27,8 +27,18 @@ struct Shell {
 };
 
 // The vertex inputs of the programs, by location: position, normal, uv0, uv1, colour, joints,
-// weights.
+// weights; each one's components, their type, and whether the program reads them as integers.
 inline constexpr size_t kVertexInputs = 7;
+struct VertexInput {
+    GLint size;
+    GLenum type;
+    bool integer;
+};
+inline constexpr VertexInput kVertexInputFormats[kVertexInputs] = {
+    {3, GL_FLOAT, false}, {3, GL_FLOAT, false},         {2, GL_FLOAT, false}, {2, GL_FLOAT, false},
+    {4, GL_FLOAT, false}, {4, GL_UNSIGNED_SHORT, true}, {4, GL_FLOAT, false}};
+// Points input `location` of the bound vertex array at the start of the bound array buffer.
+void point_input(GLuint location);
 
 struct GpuMesh {
     // A buffer of its own for each vertex input, so that the inputs' layout is the same for every
@@ -36,6 +46,7 @@ struct GpuMesh {
     // stage for each layout (one build for every mesh size when the inputs shared one buffer).
     GLuint vao = 0, ibo = 0;
     std::array<GLuint, kVertexInputs> buffers{};
+    uint32_t inputs = 0;  // a bit per vertex input the mesh has, by location
     GLenum mode = GL_TRIANGLES;
     GLsizei count = 0;
     bool indexed = false;
