@@ -43,22 +43,21 @@ TEST(ProgramWarmer, MakesEachNewStateOnceAndLeavesASingleOneToTheFrame) {
     warmer.warm(frame);
     EXPECT_EQ(warmer.made(), 3u);
 
-    // Seen states are not made again, nor one that differs only in its texture's pixels.
-    std::vector<WarmDraw> again = frame;
-    for (size_t k = 0; k < 2; ++k) {
-        WarmDraw other_texture = frame[k];
-        other_texture.textures[0] = GLuint(12345 + k);
-        again.push_back(other_texture);
-    }
-    warmer.warm(again);
+    // Seen states are not made again.
+    warmer.warm(frame);
     EXPECT_EQ(warmer.made(), 3u);
+    // A texture's kind is part of the state; the workers draw with textures of their own.
+    std::vector<WarmDraw> textured = frame;
+    for (WarmDraw& d : textured) d.units[0] = {GL_SRGB8_ALPHA8, 64, 32, 7, 0};
+    warmer.warm(textured);
+    EXPECT_EQ(warmer.made(), 6u);
 
     // A single new state is as quick made by the frame's own draw.
     warmer.warm({draw_of(GL_RGBA16F, 1, 0)});
-    EXPECT_EQ(warmer.made(), 3u);
+    EXPECT_EQ(warmer.made(), 6u);
     // Two are made on the workers, whatever the frame holds besides.
     warmer.warm({frame[1], draw_of(GL_RGBA16F, 2, 0), draw_of(GL_RGBA16F, 2, 1)});
-    EXPECT_EQ(warmer.made(), 5u);
+    EXPECT_EQ(warmer.made(), 8u);
 }
 
 TEST(ProgramWarmer, WithoutSharedContextsNothingIsMadeAhead) {

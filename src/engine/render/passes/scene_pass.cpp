@@ -182,13 +182,13 @@ void warm_draws_of(Renderer::State& s, const ViewPlan& v, std::vector<WarmDraw>&
             w.samples = v.samples;
             w.blend = blend_of(d.alpha);
             w.depth_write = writes_depth(d);
-            for_each_texture(s, *d.item,
-                             [&](GLuint unit, GLuint texture, GLuint sampler, const GpuTexture* t) {
-                                 if (unit >= w.units.size()) return;
-                                 w.units[unit] = {t ? t->internal : GLenum(GL_RGBA8),
-                                                  t ? t->width : 1, t ? t->height : 1, sampler};
-                                 w.textures[unit] = texture;
-                             });
+            for_each_texture(
+                s, *d.item, [&](GLuint unit, GLuint texture, GLuint sampler, const GpuTexture* t) {
+                    if (unit >= w.units.size()) return;
+                    (void)texture;
+                    w.units[unit] = {t ? t->internal : GLenum(GL_RGBA8), t ? t->width : 1,
+                                     t ? t->height : 1, t ? t->levels : 1, sampler};
+                });
             out.push_back(w);
             // A lit standard draw takes another program when the point lights that reach it
             // change (none, one, more): those are built with it, before it moves.

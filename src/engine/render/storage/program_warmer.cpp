@@ -1,6 +1,8 @@
 #include "engine/render/storage/program_warmer.hpp"
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "engine/log.hpp"
 #include "engine/render/storage/mesh_storage.hpp"
@@ -18,6 +20,7 @@ struct WorkerObjects {
     };
     std::map<std::pair<GLenum, uint32_t>, Picture> pictures;
     std::map<uint32_t, GLuint> arrays;
+    std::map<std::tuple<GLenum, uint32_t, uint32_t, uint32_t>, GLuint> textures;
     std::array<GLuint, kVertexInputs> buffers{};
     GLuint indices = 0, zeros = 0;
 
@@ -44,6 +47,7 @@ struct WorkerObjects {
             glDeleteRenderbuffers(1, &p.depth);
         }
         for (auto& [inputs, vao] : arrays) glDeleteVertexArrays(1, &vao);
+        for (auto& [kind, texture] : textures) glDeleteTextures(1, &texture);
         glDeleteBuffers(GLsizei(buffers.size()), buffers.data());
         glDeleteBuffers(1, &indices);
         glDeleteBuffers(1, &zeros);
@@ -91,6 +95,22 @@ struct WorkerObjects {
         glBindVertexArray(vao);
     }
 
+    GLuint texture_of(const WarmDraw::Unit& u) {
+        GLuint& t = textures[{u.format, u.width, u.height, u.levels}];
+        if (!t) {
+            const bool wide = u.format == GL_RGBA16F || u.format == GL_RGBA32F;
+            glGenTextures(1, &t);
+            glBindTexture(GL_TEXTURE_2D, t);
+            for (uint32_t level = 0; level < u.levels; ++level)
+                glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(u.format),
+                             GLsizei(std::max(u.width >> level, 1u)),
+                             GLsizei(std::max(u.height >> level, 1u)), 0, GL_RGBA,
+                             wide ? GL_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(u.levels) - 1);
+        }
+        return t;
+    }
+
     // The draw in the draw's state, as the scene pass sets it.
     void draw(const WarmDraw& d) {
         bind_picture(d.format, d.samples);
@@ -110,8 +130,9 @@ struct WorkerObjects {
         }
         for (GLuint unit = 0; unit < d.units.size(); ++unit) {
             glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, d.textures[unit]);
-            glBindSampler(unit, d.units[unit].sampler);
+            const WarmDraw::Unit& u = d.units[unit];
+            glBindTexture(GL_TEXTURE_2D, u.format ? texture_of(u) : 0);
+            glBindSampler(unit, u.sampler);
         }
         glUseProgram(d.program);
         bind_inputs(d.inputs);
@@ -162,12 +183,17 @@ void ProgramWarmer::run(Worker& worker) {
         wake_.wait(lock, [&] { return stop_ || worker.generation != generation_; });
         if (stop_) break;
         worker.generation = generation_;
+        // The batch is sorted by program: each worker takes all the draws of one.
         while (next_ < batch_.size()) {
-            const WarmDraw d = batch_[next_++];
+            const size_t first = next_;
+            while (next_ < batch_.size() && batch_[next_].program == batch_[first].program) ++next_;
+            const std::vector<WarmDraw> mine(batch_.begin() + std::ptrdiff_t(first),
+                                             batch_.begin() + std::ptrdiff_t(next_));
             lock.unlock();
-            if (current) objects.draw(d);
+            if (current)
+                for (const WarmDraw& d : mine) objects.draw(d);
             lock.lock();
-            ++made_;
+            made_ += mine.size();
         }
         if (current) {
             lock.unlock();
@@ -191,6 +217,7 @@ void ProgramWarmer::warm(const std::vector<WarmDraw>& draws) {
     // What this context made (programs, texture pixels) is complete before the workers use it.
     glFinish();
     std::unique_lock lock(mutex_);
+    std::sort(fresh.begin(), fresh.end());  // by program first
     batch_ = std::move(fresh);
     next_ = 0;
     busy_ = workers_.size();

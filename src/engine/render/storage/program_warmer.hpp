@@ -14,7 +14,6 @@
 #include <mutex>
 #include <set>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "engine/render/context.hpp"
@@ -37,19 +36,17 @@ struct WarmDraw {
     // Per texture unit: what the driver's code depends on of the texture (its format and size,
     // which give its levels) and the sampler; two draws that differ only in the textures' pixels
     // share their code.
+    // The workers draw with textures of their own of that kind: a driver may keep per-context
+    // records of a texture that are not safe to make from two threads at once.
     struct Unit {
-        GLenum format = 0;
-        uint32_t width = 0, height = 0;
+        GLenum format = 0;  // none: nothing bound
+        uint32_t width = 0, height = 0, levels = 1;
         GLuint sampler = 0;
         auto operator<=>(const Unit&) const = default;
     };
     std::array<Unit, 4> units{};
-    std::array<GLuint, 4> textures{};  // one texture of each unit's kind, to draw with
 
-    bool operator<(const WarmDraw& o) const {
-        return std::tie(program, inputs, format, samples, blend, depth_write, units) <
-               std::tie(o.program, o.inputs, o.format, o.samples, o.blend, o.depth_write, o.units);
-    }
+    auto operator<=>(const WarmDraw&) const = default;
 };
 
 class ProgramWarmer {
@@ -67,7 +64,8 @@ public:
 
     // The draws of a frame: those of a state not seen before are made on the workers, when there
     // are at least two of them (one is as quick made by the frame itself), and this returns when
-    // all are made. Needs the renderer's context current and its objects complete.
+    // all are made. The draws of one program are made by one worker, one after another. Needs the
+    // renderer's context current and its objects complete.
     void warm(const std::vector<WarmDraw>& draws);
     // How many draws the workers have made.
     uint64_t made() const { return made_; }
