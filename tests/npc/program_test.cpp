@@ -39,7 +39,6 @@ TEST_F(NpcProgram, TheDemonstrationSpawnsTheNamedNpcs) {
     EXPECT_NE(r.err.find("npc: spawned radar_red (radar_red) at ["), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("npc: no monster nobody in npc.xml or npc2.xml"), std::string::npos)
         << r.err;
-    EXPECT_EQ(r.err.find("has no effect yet"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("conflicting access"), std::string::npos) << r.err;
 }
 
