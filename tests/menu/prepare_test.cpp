@@ -1,4 +1,5 @@
 // The menu's preparation on the sample data, the map list, and the screenshot runs' automation.
+#include "engine/log.hpp"
 #include "fixture.hpp"
 #include "menu/items.hpp"
 #include "menu/menu.hpp"
@@ -21,7 +22,10 @@ struct Entry {
 
 TEST(MenuPreparation, BuildsTheMenuDataOnceFromTheSample) {
     Entry e;
+    engine::LogCapture log;  // as the schedule keeps a system's lines
+    engine::capture_log_lines(&log);
     menu::prepare(e.w);
+    engine::capture_log_lines(nullptr);
     ASSERT_TRUE(e.w.contains_resource<menu::Catalog>());
     const menu::Catalog& c = *e.w.resource<menu::Catalog>();
     EXPECT_FALSE(c.maps.empty());
@@ -41,6 +45,8 @@ TEST(MenuPreparation, BuildsTheMenuDataOnceFromTheSample) {
     for (std::uint32_t id : shop->for_sale) EXPECT_TRUE(shop->item(id)->price) << id;
     EXPECT_TRUE(shop->icons.count(2010000));
     EXPECT_TRUE(e.w.contains_resource<profile::Ranks>());
+    EXPECT_EQ(log.out, engine::str("menu: ", c.maps.size(), " maps, ", shop->for_sale.size(),
+                                   " items for sale\n"));
 
     // A second entry keeps the data.
     const menu::Catalog* first = e.w.resource<menu::Catalog>();

@@ -205,7 +205,7 @@ TEST(Spawn, TableAndActorRequestsBecomeNpcs) {
         EXPECT_EQ(brain->orbit_sign, 1.0f);
         if (npc->key == "+11") {
             EXPECT_EQ(v.max_hp, 240.0f);
-            EXPECT_EQ(brain->def->name, "lizard");  // no display name in the string table
+            EXPECT_EQ(brain->def->name, "Lizard Warrior");
             EXPECT_FLOAT_EQ(brain->def->radius, 0.35f);
             EXPECT_FLOAT_EQ(brain->def->speed, 3.2f);
             EXPECT_EQ(brain->yaw, 0.5f);
@@ -250,6 +250,22 @@ TEST(Spawn, RequestTextsAndHealth) {
     EXPECT_EQ(resolve_stats(r, blue, 1.0f)->team, 1);
     EXPECT_TRUE(resolve_stats(r, ask("13"), 1.0f)->boss);
     EXPECT_FALSE(resolve_stats(r, ask("11"), 1.0f)->boss);
+}
+
+TEST(Spawn, NpcsGoByTheirDisplayNamesElseByTheirMesh) {
+    NpcWorld m(sample_index());
+    Roster& r = m.roster();
+    for (const auto& [npc, name] : {std::pair{"11", "Lizard Warrior"},
+                                    {"12", "Skeleton Sorcerer"},
+                                    {"13", "Stone Golem (Boss)"},
+                                    {"21", "Lizard"},
+                                    {"radar_red", "radar_red"}})
+        EXPECT_EQ(resolve_stats(r, ask(npc), 1.0f)->name, name) << npc;
+    // No entry, or one that is not ASCII: the mesh name.
+    r.tables.strings.erase("NPC_NAME_12");
+    r.tables.strings["NPC_NAME_13"] = "Golem \xc3\xa9";
+    EXPECT_EQ(resolve_stats(r, ask("12"), 1.0f)->name, "skeleton_mage");
+    EXPECT_EQ(resolve_stats(r, ask("13"), 1.0f)->name, "golem");
 }
 
 TEST(Spawn, FailingModelsLeaveNothingBehind) {

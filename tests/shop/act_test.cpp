@@ -1,6 +1,7 @@
 // The page buttons on the shop state and the profile, with their notices and sounds.
 #include <cstdlib>
 
+#include "engine/log.hpp"
 #include "fixture.hpp"
 #include "support/systems.hpp"
 
@@ -64,10 +65,12 @@ TEST(ShopActions, BuyAndSellAnswerWithTheirNoticesAndCues) {
     EXPECT_EQ(s.profile().bounty, 500u);
     EXPECT_EQ(s.press(A{A::Buy{}}), Said("Already owned", "if_error"));
 
-    testing::internal::CaptureStdout();
+    // The line goes through the log's capture, which keeps the schedule's order.
+    engine::LogCapture log;
+    engine::capture_log_lines(&log);
     EXPECT_EQ(s.press(A{A::Sell{}}), Said("SOLD · +250", "trash")) << "sold from the ARMORY";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "shop: sold Item 100 (100) for 250 bounty -> bounty 750\n");
+    engine::capture_log_lines(nullptr);
+    EXPECT_EQ(log.out, "shop: sold Item 100 (100) for 250 bounty -> bounty 750\n");
     EXPECT_EQ(s.press(A{A::Sell{}}), Said("Not owned", "if_error"));
 
     s.press(A{A::Row{2, 5}});
