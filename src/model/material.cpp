@@ -1,5 +1,6 @@
 // Standard materials from model material records, with their textures.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/log.hpp"
@@ -45,6 +46,27 @@ float roughness_of(float shininess) {
     return std::clamp(std::sqrt(2.0f / (shininess + 2.0f)), 0.089f, 1.0f);
 }
 
+MaterialKey material_key(const MeshPart& part, const std::string& folder) {
+    MaterialKey key;
+    key.record = part.material;
+    key.numbers[9] = std::bit_cast<std::uint32_t>(part.tint.r);
+    key.numbers[10] = std::bit_cast<std::uint32_t>(part.tint.g);
+    key.numbers[11] = std::bit_cast<std::uint32_t>(part.tint.b);
+    const elu::Material* r = part.material;
+    if (!r) return key;
+    key.folder = folder;
+    key.texture = r->texture;
+    const float numbers[] = {r->diffuse.r,  r->diffuse.g,  r->diffuse.b,
+                             r->diffuse.a,  r->emissive.r, r->emissive.g,
+                             r->emissive.b, r->specular,   r->shininess};
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        key.numbers[i] = std::bit_cast<std::uint32_t>(numbers[i]);
+    key.alpha_ref = r->alpha_ref;
+    key.two_sided = r->two_sided;
+    key.additive = r->additive;
+    return key;
+}
+
 }  // namespace
 
 BuildContext make_context(const pex::Index& index, std::string folder) {
@@ -84,7 +106,7 @@ PartHandles add_mesh_asset(MeshPart part, BuildContext& ctx, engine::Assets<Mesh
                            engine::Assets<StandardMaterial>& materials) {
     PartHandles out;
     out.mesh = meshes.add(std::move(part.mesh));
-    const auto key = std::make_tuple(part.material, part.tint.r, part.tint.g, part.tint.b);
+    MaterialKey key = material_key(part, ctx.folder);
     if (auto it = ctx.materials.find(key); it != ctx.materials.end()) {
         out.material = it->second;
         return out;
@@ -98,7 +120,7 @@ PartHandles add_mesh_asset(MeshPart part, BuildContext& ctx, engine::Assets<Mesh
         plain.fog_enabled = ctx.options.fog;
         out.material = materials.add(std::move(plain));
     }
-    ctx.materials.emplace(key, out.material);
+    ctx.materials.emplace(std::move(key), out.material);
     return out;
 }
 
