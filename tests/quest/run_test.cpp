@@ -267,6 +267,43 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     EXPECT_TRUE(end.w.contains_resource<game::Frozen>());
 }
 
+TEST(QuestSector, ThePortalTakesAPlayerWithinItsBand) {
+    // The link dummy stands at (2, 0, 10) m: within 1.2 m over the ground (x and z) and 2.5 m
+    // up or down, a player, dead or alive, is at the portal.
+    const struct {
+        glm::vec3 at;
+        bool dead;
+        bool taken;
+    } cases[] = {
+        {{3.19f, 0, 10}, false, true},   {{3.2f, 0, 10}, false, false},
+        {{2, 0, 11.19f}, false, true},   {{2, 0, 11.3f}, false, false},
+        {{2.8f, 0, 10.8f}, false, true}, {{2.9f, 0, 10.9f}, false, false},
+        {{2, 2.4f, 10}, false, true},    {{2, 2.5f, 10}, false, false},
+        {{2, -2.4f, 10}, false, true},   {{2, -2.5f, 10}, false, false},
+        {{2, 2.0f, 11.1f}, false, true}, {{2, 0, 10}, true, true},
+    };
+    for (const auto& c : cases) {
+        Quest q = quest_of({sector("gate"), sector("crypt")});
+        q.phase = QuestPhase::Portal;
+        QuestWorld r(q, {dummy("link01", 2, 10)});
+        r.w.spawn(Portal{});
+        const Entity p = r.player(c.at);
+        if (c.dead) r.w.insert(p, game::Dead{});
+        r.frame(0.1f);
+        EXPECT_EQ(r.quest().change, c.taken) << c.at.x << ", " << c.at.y << ", " << c.at.z;
+    }
+    // Without exactly one portal, or one player, nobody is at the portal.
+    for (const auto& [portals, players] : {std::pair{0, 1}, {2, 1}, {1, 2}}) {
+        Quest q = quest_of({sector("gate"), sector("crypt")});
+        q.phase = QuestPhase::Portal;
+        QuestWorld r(q, {dummy("link01", 2, 10)});
+        for (int i = 0; i < portals; ++i) r.w.spawn(Portal{});
+        for (int i = 0; i < players; ++i) r.player({2, 0, 10});
+        r.frame(0.1f);
+        EXPECT_FALSE(r.quest().change) << portals << " " << players;
+    }
+}
+
 TEST(QuestSector, WavesComeWhileTheBossLivesAndFewNpcsDo) {
     SectorPlan key = sector("crypt");
     key.jaco = Jaco{{{"31", 0.0f}, {"32", 2.0f}}, 3, 5.0f, 3};
@@ -608,6 +645,64 @@ TEST(QuestDrops, KillsDropItemsThatThePlayerPicksUp) {
     EXPECT_EQ(l.quest().kills, counted);
     EXPECT_NE(logged.log.out.find("quest: 11 dropped hp1 at (5.0, 5.0) t=0"), std::string::npos)
         << logged.log.out;
+}
+
+TEST(QuestDrops, DropsRestAboveTheVictimAndBob) {
+    // A world item 0.35 m above the victim, a quest item 0.55 m; both bob 0.08 sin(3 t) about it.
+    Quest q = quest_of({sector("gate")});
+    q.plan.ql = 1;
+    q.world_items["hp01"] = {0, 30};
+    q.drop_table["heart"][1] = {{"hp1", 1.0f, 0}};
+    q.drop_table["skull"][1] = {{"200005", 1.0f, 0}};
+    Loot l(q);
+    Logged quiet;
+    l.kill(l.victim("heart", {5, 1, 5}));
+    l.kill(l.victim("skull", {-5, 2, 5}));
+    for (const float t : {0.0f, 0.5f}) {
+        auto& time = *l.w.resource_mut<engine::Time<>>();
+        time.elapsed_ns = static_cast<std::int64_t>(t * 1e9);
+        l.collect_sys.run();
+        const float bob = 0.08f * std::sin(3.0f * t);
+        const auto d = l.drops();
+        ASSERT_EQ(d.size(), 2u);
+        for (const auto& [e, drop, world] : d) {
+            const float rest = world ? 1.35f : 2.55f;
+            EXPECT_NEAR(drop.rest_height, rest, 1e-5f) << world;
+            EXPECT_NEAR(l.w.get<Transform>(e)->translation.y, rest + bob, 1e-5f) << world << t;
+        }
+    }
+}
+
+TEST(QuestDrops, AQuestItemIsPickedUpWithinTwoAndAHalfMetresUpOrDown) {
+    // The drop rests 0.55 m above its victim: 2.55 m above or below the player's feet it stays,
+    // 2.45 m above or below them it is taken.
+    for (const auto& [y, taken] :
+         {std::pair{2.0f, false}, {1.9f, true}, {-3.1f, false}, {-3.0f, true}}) {
+        Quest q = quest_of({sector("gate")});
+        q.drop_table["skull"][1] = {{"200005", 1.0f, 0}};
+        Loot l(q);
+        Logged quiet;
+        l.player({0, 0, 0});
+        l.kill(l.victim("skull", {0.3f, y, 0}));
+        EXPECT_EQ(l.drops().empty(), taken) << y;
+    }
+}
+
+TEST(QuestDrops, APickUpNoticeStaysTwoAndAHalfSeconds) {
+    Quest q = quest_of({sector("gate")});
+    q.phase = QuestPhase::Fight;
+    q.drop_table["skull"][1] = {{"200005", 1.0f, 0}};
+    q.items[200005].name = "Skull";
+    Loot l(q);
+    Logged quiet;
+    l.player({0, 0, 0});
+    l.kill(l.victim("skull", {0.3f, 0, 0}));  // the victim's body keeps the sector from clearing
+    EXPECT_EQ(l.quest().banner, "SKULL PICKED UP");
+    for (const auto& [dt, banner] :
+         {std::pair{1.0f, "SKULL PICKED UP"}, {1.0f, "SKULL PICKED UP"}, {0.6f, ""}}) {
+        l.frame(dt);
+        EXPECT_EQ(l.quest().banner, banner) << dt;
+    }
 }
 
 TEST(QuestDrops, WithoutTheSetAQuarterOfKillsDropEachFallback) {
