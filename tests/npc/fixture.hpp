@@ -30,13 +30,7 @@ inline std::vector<col::Face> walled() {
     return f;
 }
 
-template <class T>
-std::vector<T> read_all(engine::World& w) {
-    std::vector<T> out;
-    std::uint64_t cursor = 0;
-    w.resource<engine::Messages<T>>()->read_from(cursor, [&](const T& m) { out.push_back(m); });
-    return out;
-}
+using test_support::read_all;
 
 struct Fight {
     engine::App app;

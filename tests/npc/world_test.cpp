@@ -14,6 +14,7 @@
 #include "col/shapes.hpp"
 #include "npc/detail/systems.hpp"
 #include "npc/detail/think.hpp"
+#include "npc/fixture.hpp"
 #include "support/overlay.hpp"
 #include "support/sample_data.hpp"
 #include "support/systems.hpp"
@@ -618,15 +619,8 @@ TEST(Demonstration, ARowInFrontOfThePlayerOnce) {
 }
 
 TEST(Output, HitsWriteTheDamageItsEffectAndThePush) {
-    engine::App app;
-    engine::World& w = app.world();
-    app.add_message<game::Damage>();
-    app.add_message<game::Afflict>();
-    app.add_message<game::Blocked>();
-    app.add_message<combat::Vfx>();
-    app.add_message<game::PlaySound>();
-    app.add_message<Summon>();
-    app.add_message<game::CameraShake>();
+    test::Fight f;
+    engine::World& w = f.w;
     const Entity npc = w.spawn(game::Vitals{});
     const Entity wall = w.spawn(game::Vitals{});
     const Entity tall = w.spawn(game::Vitals{});
@@ -646,16 +640,9 @@ TEST(Output, HitsWriteTheDamageItsEffectAndThePush) {
         out.sound_at("", glm::vec3(0.0f));
         out.sound_at("npc\\roar", glm::vec3(1.0f));
     }).run();
-    std::vector<game::Damage> damage;
-    std::vector<combat::Vfx> vfx;
-    std::vector<game::PlaySound> sounds;
-    std::uint64_t c1 = 0, c2 = 0, c3 = 0;
-    w.resource<engine::Messages<game::Damage>>()->read_from(
-        c1, [&](const auto& m) { damage.push_back(m); });
-    w.resource<engine::Messages<combat::Vfx>>()->read_from(
-        c2, [&](const auto& m) { vfx.push_back(m); });
-    w.resource<engine::Messages<game::PlaySound>>()->read_from(
-        c3, [&](const auto& m) { sounds.push_back(m); });
+    const auto damage = test::read_all<game::Damage>(w);
+    const auto vfx = test::read_all<combat::Vfx>(w);
+    const auto sounds = test::read_all<game::PlaySound>(w);
     ASSERT_EQ(damage.size(), 2u);
     EXPECT_EQ(damage[0].to_health, 0.5f);
     EXPECT_EQ(damage[0].weapon, 7u);

@@ -24,13 +24,7 @@ namespace {
 using test_support::add_system;
 using test_support::Sys;
 
-template <class T>
-std::vector<T> read_all(engine::World& w) {
-    std::vector<T> out;
-    std::uint64_t cursor = 0;
-    w.resource<engine::Messages<T>>()->read_from(cursor, [&](const T& m) { out.push_back(m); });
-    return out;
-}
+using test_support::read_all;
 
 template <class C>
 std::size_t count_with(engine::World& w) {
@@ -233,6 +227,16 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     for (Entity e : engine::Query<Entity, With<Portal>>(r.w)) portals.push_back(e);
     ASSERT_EQ(portals.size(), 1u);
     EXPECT_NEAR(r.w.get<Transform>(portals[0])->translation.y, 1.2f, 1e-5f);
+    // Glassy cyan: sRGB (0.3, 0.9, 1.0) at alpha 0.28, blended, unlit, glowing (0.2, 0.8, 1.0).
+    const auto* look = r.w.get<engine::render::MeshMaterial3d<StandardMaterial>>(portals[0]);
+    ASSERT_TRUE(look);
+    const StandardMaterial* glass =
+        r.w.resource<engine::Assets<StandardMaterial>>()->get(look->material);
+    ASSERT_TRUE(glass);
+    EXPECT_LT(glm::distance(glass->base_color, glm::vec4(0.0732f, 0.7874f, 1.0f, 0.28f)), 1e-3f);
+    EXPECT_EQ(glass->emissive, glm::vec4(0.2f, 0.8f, 1.0f, 1.0f));
+    EXPECT_EQ(glass->alpha_mode, engine::render::AlphaMode::Blend);
+    EXPECT_TRUE(glass->unlit);
     r.frame(0.4f);
     EXPECT_EQ(r.quest().banner, "SECTOR CLEARED\nPORTAL CLOSES IN 30S");
     // Stepping into the portal asks for the change.
@@ -257,9 +261,10 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     last.phase = QuestPhase::Fight;
     last.spawn_gap = 2.0f;
     last.plan.xp = 300;
-    QuestWorld end(last);
+    QuestWorld end(last, dummies);
     end.frame(0.1f);
     EXPECT_EQ(end.quest().phase, QuestPhase::Cleared);
+    EXPECT_EQ(count_with<Portal>(end.w), 0u);  // the last sector opens none
     EXPECT_EQ(end.w.resource<session::Clock>()->result, std::string("QUEST CLEARED"));
     EXPECT_TRUE(end.w.resource<engine::Time<engine::Virtual>>()->is_paused());
     end.frame(0.1f);
