@@ -91,6 +91,30 @@ TEST(NpcFrame, AFrameOfTwoTenthsCountsFiveHundredths) {
     EXPECT_FLOAT_EQ(f.brain(swinging).action->time, 0.05f);
 }
 
+TEST(NpcFrame, GroggyWearsOffAtItsRecoveryRate) {
+    // 2 a second for a state machine's NPC, also between thinks; not while held, never for a
+    // table NPC; never below 0.
+    Frames f;
+    Brain b = imp(R"(<STATE name="a"/>)");
+    auto stats = std::make_shared<NpcStats>(*b.def);
+    stats->mind = FsmMind{std::get<FsmMind>(b.def->mind).fsm, 2.0f};
+    b.def = stats;
+    b.groggy = 1.0f;
+    Brain held = b;
+    held.hold_until = 100.0f;
+    Brain table = grunt();
+    table.groggy = 1.0f;
+    const Entity a = f.npc(std::move(b));
+    const Entity h = f.npc(std::move(held));
+    const Entity t = f.npc(std::move(table));
+    for (int i = 0; i < 4; ++i) f.step(0.05f);
+    EXPECT_NEAR(f.brain(a).groggy, 0.6f, 1e-5f);
+    EXPECT_EQ(f.brain(h).groggy, 1.0f);
+    EXPECT_EQ(f.brain(t).groggy, 1.0f);
+    for (int i = 0; i < 8; ++i) f.step(0.05f);
+    EXPECT_EQ(f.brain(a).groggy, 0.0f);
+}
+
 TEST(NpcFrame, TenThinksASecondSpreadOverFrames) {
     // Idle table NPCs add 0.1 s of idle time at each think.
     Frames f;
