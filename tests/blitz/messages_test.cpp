@@ -162,7 +162,7 @@ struct Near {
 
 // The player with the slot `hand` in hand: slot 0 a sword (item 1), slot 1 a pistol (item 2),
 // slot 2 a double katana (item 3), slot 3 an item that is no weapon (4), slot 4 an item the
-// table lacks (9).
+// table lacks (9); a sword lies just past the end of the list, where no slot is.
 Entity helped_player(Field& f, std::size_t hand) {
     auto& items = f.w.resource_mut<actor::ActorData>()->catalogue.items;
     const std::pair<std::uint32_t, actor::WeaponKind> kinds[] = {
@@ -178,7 +178,10 @@ Entity helped_player(Field& f, std::size_t hand) {
     }
     items[4].id = 4;
     const Entity me = f.fighter("Me", kRed, true);
-    *f.w.get_mut<game::Loadout>(me) = game::Loadout{{{1}, {2}, {3}, {4}, {9}}, hand};
+    game::Loadout& loadout = *f.w.get_mut<game::Loadout>(me);
+    loadout.weapons = {{1}, {2}, {3}, {4}, {9}, {1}};
+    loadout.weapons.pop_back();
+    loadout.current = hand;
     return me;
 }
 
