@@ -359,3 +359,34 @@ TEST(ComboChimes, LoadStoresTheNineClipsInOrder) {
     EXPECT_EQ(sting4->bytes->size(), 167624u);
     EXPECT_EQ(clips->get(chimes->clips[0])->bytes->size(), 7982u);
 }
+
+// The timer bar drains over the 2.5 s combo window: full at a hit, half 1.25 s later, empty at
+// the window's end and after it; it takes the heat colour of the combo's level.
+TEST(ComboMeter, TheTimerBarDrainsOverTwoAndAHalfSeconds) {
+    engine::World w;
+    w.insert_resource(engine::Time<>{});
+    w.insert_resource(game::Settings{});
+    w.insert_resource(Combo{});
+    w.insert_resource(Popups{});
+    w.spawn(hud::Root{});
+    test_support::add_system(w, &spawn).run();
+    ASSERT_NE(w.resource<Parts>(), nullptr);
+    const Entity bar = w.resource<Parts>()->bar;
+    auto sys = test_support::add_system(w, &animate);
+    w.resource_mut<engine::Time<>>()->advance_by(10'000'000'000);
+    w.resource_mut<Combo>()->hits = 20;  // past 4, 9 and 19: level 3 of 7
+    w.resource_mut<Combo>()->last_hit = 10.0f;
+    auto width_at = [&](std::int64_t ms_after_hit) {
+        w.resource_mut<engine::Time<>>()->elapsed_ns = 10'000'000'000 + ms_after_hit * 1'000'000;
+        sys.run();
+        const engine::ui::Val width = w.get<engine::ui::Node>(bar)->width;
+        EXPECT_EQ(width.unit, engine::ui::Val::Unit::Percent);
+        return width.value;
+    };
+    EXPECT_NEAR(width_at(0), 100.0f, 1e-3f);
+    EXPECT_NEAR(width_at(1250), 50.0f, 1e-3f);
+    EXPECT_NEAR(width_at(2000), 20.0f, 1e-3f);
+    EXPECT_NEAR(width_at(2500), 0.0f, 1e-3f);
+    EXPECT_NEAR(width_at(4000), 0.0f, 1e-3f);
+    EXPECT_EQ(w.get<engine::ui::BackgroundColor>(bar)->color, heat_color(3.0f / 7.0f));
+}
