@@ -186,10 +186,11 @@ TEST(Pools, OnlyCharactersDyingOverTheGroundWithBloodOnGetOne) {
         die(b, c.at, c.npc);
         b.advance(0.016f);
         b.pools_sys.run();
-        EXPECT_EQ(b.count<Pool>(), c.pools) << c.what;
-        EXPECT_EQ(b.gore().stains.size(), c.pools) << c.what;
+        ASSERT_EQ(b.count<Pool>(), c.pools) << c.what;
+        ASSERT_EQ(b.gore().stains.size(), c.pools) << c.what;
         if (c.pools == 0) continue;
         const Entity e = b.gore().stains.front();
+        ASSERT_TRUE(b.w.get<engine::Transform>(e) && b.w.get<Pool>(e)) << c.what;
         const engine::Transform& t = *b.w.get<engine::Transform>(e);
         expect_vec(t.translation, {0, 0.0042f, 0}, c.what);
         expect_vec(t.scale, {0, 0, 0}, c.what);
