@@ -112,6 +112,14 @@ TEST(ScreenBlood, CornersPulseBelowThirtyPercentWhileAlive) {
         s.frame(0.1f);
         EXPECT_EQ(s.visible<Corner>(), shown) << hp;
     }
+    // At 15 of 100 the pulse is at half strength, 1 - 0.15 / 0.3.
+    Screen s;
+    s.w.get_mut<game::Vitals>(s.player)->hp = 15;
+    s.w.get_mut<game::Vitals>(s.player)->max_hp = 100;
+    s.frame(0.1f);
+    for (const engine::ui::ImageNode& image :
+         engine::Query<const engine::ui::ImageNode&, engine::With<Corner>>(s.w))
+        EXPECT_NEAR(image.color.a, corner_opacity(0.5f, 0.1f), 1e-5f);
     EXPECT_NEAR(corner_opacity(1.0f, 0.0f), 0.9f * 0.85f, 1e-6f);
     EXPECT_NEAR(corner_opacity(0.0f, 3.14159265f / 4.0f), 0.4f, 1e-5f);
 }
@@ -192,6 +200,14 @@ TEST(LensBlood, AStreakedDropRunsDownAtThreeTenthsOfTheRestASecond) {
     for (auto [got, expect] : {std::pair{tint.r, want.r}, {tint.g, want.g}, {tint.a, want.a}})
         EXPECT_NEAR(got, expect, 1e-5f);
     EXPECT_EQ(s.w.get<engine::ui::ImageNode>(streak)->color, tint);
+
+    // One at the middle of the screen is clear; 0.2 heights below it (past 0.12) it shows at
+    // smoothstep((0.2 - 0.12) / 0.18) = 0.4444^2 (3 - 0.8889) = 0.41701.
+    for (auto [at, want] : {std::pair{0.5f, 0.0f}, {0.7f, 0.4170096f}}) {
+        *s.w.get_mut<Lens>(drop) = Lens{0.5f, at, 1.0f, 9.0f, 1.0f, 20.0f};
+        s.frame(0.1f);
+        EXPECT_NEAR(s.w.get<engine::ui::ImageNode>(drop)->color.a, want, 1e-4f) << at;
+    }
 }
 
 // The vignette goes the moment the player dies, though its level is still above 0, and comes back

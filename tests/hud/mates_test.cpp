@@ -106,6 +106,48 @@ TEST(MateBars, FillColoursAndRounds) {
     EXPECT_EQ(f.rounds(empty), "0");
 }
 
+// The marker as built: a hidden 64 px column of a 7 px health track, a 4 px armour track, each
+// with its green fill, and the rounds text.
+TEST(MateBars, TheMarkerAsBuilt) {
+    Field f;
+    const Entity mate = f.character({0, -2, -10}, game::Team::red());
+    f.spawn_sys.run();
+    EXPECT_TRUE(f.w.get<Barred>(mate));
+    Entity root;
+    for (auto [e, m] : engine::Query<Entity, const Mate&, engine::With<MateRoot>>(f.w)) root = e;
+    ASSERT_FALSE(root.is_null());
+    const engine::ui::Node& box = *f.w.get<engine::ui::Node>(root);
+    EXPECT_EQ(box.position_type, engine::ui::PositionType::Absolute);
+    EXPECT_EQ(box.width, engine::ui::px(64));
+    EXPECT_EQ(box.flex_direction, engine::ui::FlexDirection::Column);
+    EXPECT_EQ(box.align_items, engine::ui::AlignItems::Center);
+    EXPECT_EQ(box.row_gap, engine::ui::px(1));
+    EXPECT_EQ(f.w.get<engine::ui::ZIndex>(root)->value, -1);
+    EXPECT_EQ(*f.w.get<Visibility>(root), Visibility::Hidden);
+    const auto& rows = f.w.get<engine::Children>(root)->list;
+    ASSERT_EQ(rows.size(), 3u);
+    const engine::ui::Color track = engine::ui::Color::srgb(0.02f, 0.025f, 0.03f, 0.6f);
+    const engine::ui::Color green = engine::ui::Color::srgb(0.608f, 0.89f, 0.235f, 1.0f);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const engine::ui::Node& n = *f.w.get<engine::ui::Node>(rows[k]);
+        EXPECT_EQ(n.width, engine::ui::percent(100)) << k;
+        EXPECT_EQ(n.height, engine::ui::px(k == 0 ? 7 : 4)) << k;
+        EXPECT_EQ(n.overflow, engine::ui::Overflow::clip()) << k;
+        EXPECT_EQ(f.w.get<engine::ui::BackgroundColor>(rows[k])->color, track) << k;
+        EXPECT_EQ(*f.w.get<engine::ui::BorderRadius>(rows[k]),
+                  engine::ui::BorderRadius::all(engine::ui::px(1)));
+        const Entity fill = f.w.get<engine::Children>(rows[k])->list.at(0);
+        EXPECT_EQ(f.w.get<MateBar>(fill)->kind, k);
+        EXPECT_EQ(f.w.get<engine::ui::Node>(fill)->height, engine::ui::percent(100));
+        EXPECT_EQ(f.w.get<engine::ui::BackgroundColor>(fill)->color, green) << k;
+    }
+    EXPECT_EQ(f.w.get<engine::ui::TextFont>(rows[2])->font_size, 13.0f);
+    EXPECT_EQ(f.w.get<engine::ui::TextColor>(rows[2])->color,
+              glm::vec4(0.914f, 0.906f, 0.886f, 1.0f));
+    EXPECT_EQ(f.w.get<engine::ui::TextShadow>(rows[2])->offset, glm::vec2(0.0f, 1.5f));
+    EXPECT_EQ(f.w.get<engine::ui::TextShadow>(rows[2])->color, glm::vec4(0, 0, 0, 0.65f));
+}
+
 // A mate that briefly lacks its loadout loses its marker and gets a new one when it has it again.
 TEST(MateBars, AMateWithoutItsLoadoutForAWhileIsMarkedAgain) {
     Field f;

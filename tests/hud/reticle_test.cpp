@@ -143,6 +143,18 @@ TEST_F(ReticleFrame, HeadshotsSelfDamageAndTheNumbersText) {
     EXPECT_FALSE(state().numbers[1].headshot);                 // a melee blow is never a headshot
     EXPECT_EQ(state().numbers[2].phase, Number::Phase::Free);  // self-damage shows nothing
 
+    // Half-way through its 0.75 s life (age 0.5 after the first frame's 0.016 s): e = 0.875.
+    run(0.375f - 0.016f);
+    const float e = 1.0f - 0.125f;
+    const Number& first = state().numbers[0];
+    EXPECT_NEAR(first.age, 0.5f, 1e-5f);
+    const engine::ui::UiTransform& t = *w.get<engine::ui::UiTransform>(text);
+    EXPECT_NEAR(t.translation_x.value, first.drift * e, 1e-4f);
+    EXPECT_NEAR(t.translation_y.value, -60.0f * e, 1e-4f);
+    EXPECT_NEAR(t.scale.x, 1.3f - 0.4f * e, 1e-5f);
+    EXPECT_NEAR(w.get<engine::ui::TextColor>(text)->color.a, 1.0f - e, 1e-5f);
+    EXPECT_NEAR(w.get<engine::ui::TextShadow>(text)->color.a, 0.6f * (1.0f - e), 1e-5f);
+
     run(0.8f);  // past the 0.75 s life: free again, and the text turns transparent
     EXPECT_EQ(state().numbers[0].phase, Number::Phase::Free);
     EXPECT_EQ(w.get<engine::ui::TextColor>(text)->color, glm::vec4(0.0f));
