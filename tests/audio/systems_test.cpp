@@ -2,6 +2,7 @@
 // they play.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,18 @@ TEST(CombatSounds, PelletsOfOneShotSoundOnceAndDeathsTakeTheVoice) {
     EXPECT_EQ(cues_of(run_logged(c.sys)),
               (Cues{"hitbody00", "mal_shot_02", "blade_damage", "hitbody00", "hitbody00",
                     "mal_shot_01 (2D)", "death01_a_male"}));
+}
+
+// An item without a weapon part, and one the catalogue lacks, hit the body with "hitbody00".
+TEST(CombatSounds, ItemsWithoutAWeaponHitTheBodyPlainly) {
+    Combat c;
+    const Entity me = c.player();
+    const Entity a = c.bot({5, 0, 0}), b = c.bot({6, 0, 0});
+    c.send(game::Damage{{}, a, me, 50.0f, 5, {5, 1, 0}});
+    c.send(game::Damage{{}, b, me, 50.0f, 99, {6, 1, 0}});
+    const Cues cues = cues_of(run_logged(c.sys));
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), "hitbody00"), 2) << cues.size();
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), "blade_damage"), 0);
 }
 
 TEST(CombatSounds, PainDigitByAmount) {
@@ -625,6 +638,9 @@ TEST_F(CustomHitsound, OnlyARegularPlayableFileWithinTheCap) {
     std::vector<std::uint8_t> floats = clip();
     floats[20] = 3;
     write(floats);
+    EXPECT_FALSE(*loaded());
+    // A float WAV that decodes well is still no integer PCM file.
+    write(fixtures::encode(fixtures::tone(0.1f), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     EXPECT_FALSE(*loaded());
     write(std::vector<std::uint8_t>(kMaxCustomHitsoundBytes + 1, 0));
     EXPECT_FALSE(*loaded());
