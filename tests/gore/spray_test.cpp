@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "fixture.hpp"
 
 namespace vorl::gore {
@@ -195,6 +197,26 @@ TEST(Flight, DropletsAbove9MillimetresAlwaysStain) {
             EXPECT_LT(b.count<Stain>(), 16u) << size;
         }
     }
+}
+
+// In flight a droplet's quad runs along its velocity and turns its face to the camera.
+TEST(Flight, ADropletRunsAlongItsFlightFacingTheCamera) {
+    Blood b;
+    b.w.spawn(engine::render::Camera3d{},
+              engine::GlobalTransform{glm::translate(glm::mat4(1.0f), {0, 10, 10})});
+    const Entity d =
+        b.w.spawn(Droplet{{3, 1, 0}, 0.02f, 0.0f}, engine::Transform::from_xyz(0, 10, 0));
+    b.advance(0.02f);
+    b.fly_sys.run();
+    const engine::Transform& t = *b.w.get<engine::Transform>(d);
+    const glm::vec3 along = t.rotation * glm::vec3(0, 1, 0), face = t.rotation * glm::vec3(0, 0, 1);
+    const glm::vec3 v = glm::normalize(b.w.get<Droplet>(d)->velocity);
+    EXPECT_NEAR(glm::dot(along, v), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::dot(face, v), 0.0f, 1e-5f);
+    const glm::vec3 to_camera = glm::normalize(glm::vec3(0, 10, 10) - t.translation);
+    // The face is the camera's direction less its part along the flight.
+    const glm::vec3 want = glm::normalize(to_camera - v * glm::dot(to_camera, v));
+    EXPECT_NEAR(glm::dot(face, want), 1.0f, 1e-5f);
 }
 
 TEST(Flight, TheStainGrowsWithTheDropletsSpeedAndSize) {
