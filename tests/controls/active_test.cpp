@@ -29,6 +29,7 @@ TEST(BindingActive, HeldPressedWheelEmptyAndSecondSlots) {
     const auto h = profile::Binding::key(*profile::key_index("KeyH"));
     const profile::BindingPair twice{g, g};
     const profile::BindingPair second_only{profile::Binding::none(), h};
+    const profile::BindingPair broken{profile::Binding::key(200), profile::Binding::mouse(9)};
     struct Case {
         const char* what;
         controls::Action action;
@@ -142,6 +143,16 @@ TEST(BindingActive, HeldPressedWheelEmptyAndSecondSlots) {
          {},
          {},
          0,
+         false,
+         false},
+        {"a key and a button past their tables",
+         Fire,
+         broken,
+         {KeyCode::KeyW},
+         {},
+         {MouseButton::Left},
+         {},
+         1,
          false,
          false},
         {"no such action",
