@@ -248,6 +248,15 @@ TEST(VolumeLevels, NewSoundsAndProfileChangesKeepEachSoundsOwnVolume) {
     EXPECT_FLOAT_EQ(w.get<ea::AudioSink>(half)->volume, 0.25f);
     EXPECT_NEAR(w.get<ea::SpatialAudioSink>(db)->volume, 0.5f * std::pow(10.0f, 0.3f), 1e-4f);
     EXPECT_FLOAT_EQ(w.get<ea::AudioSink>(music)->volume, 1.0f);  // left to the fade
+
+    // Without a profile effects and lines play at their own volume.
+    engine::World bare;
+    engine::App::observe<engine::OnAdd<ea::PlaybackSettings>>(bare, &level_new);
+    const auto plain = bare.spawn(quiet);
+    const auto spoken = bare.spawn(ea::PlaybackSettings::despawn(), Narration{});
+    bare.flush_commands();
+    EXPECT_FLOAT_EQ(bare.get<ea::PlaybackSettings>(plain)->volume.value, 0.5f);
+    EXPECT_FLOAT_EQ(bare.get<ea::PlaybackSettings>(spoken)->volume.value, 1.0f);
 }
 
 }  // namespace
