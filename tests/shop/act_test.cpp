@@ -133,6 +133,23 @@ TEST(ShopActions, EquipPutsOnTakesOffAndKeepsWeaponSlotsFilled) {
     EXPECT_EQ(s.press(A{A::Equip{}}), Said("SELECT AN ITEM", "if_error"));
 }
 
+// The Item slot is the first that a second press empties: a grenade equipped there comes off with
+// the slot's own label, while the secondary gun just before it stays on.
+TEST(ShopActions, TheItemSlotTogglesAndTheSecondaryDoesNot) {
+    ShopWorld s;
+    s.profile().owned.insert(300);
+    s.tab(3);
+    s.select(3, 3, 1);  // after the empty entry
+    EXPECT_EQ(s.press(A{A::Equip{}}), Said("EQUIPPED · Item 300", "item"));
+    EXPECT_EQ(s.profile().equipped[3], 300u);
+    EXPECT_EQ(s.press(A{A::Equip{}}), Said("UNEQUIPPED · Item", "item_off"));
+    EXPECT_EQ(s.profile().equipped[3], 0u);
+    s.select(3, 2, 0);
+    EXPECT_EQ(s.press(A{A::Equip{}}), Said("EQUIPPED · Item 201", "item"));
+    EXPECT_EQ(s.press(A{A::Equip{}}), Said("EQUIPPED · Item 201", "item"));
+    EXPECT_EQ(s.profile().equipped[2], 201u);
+}
+
 TEST(ShopActions, PagingClampsToTheListAndThePagerWindow) {
     shop::ShopData d;
     for (std::uint32_t i = 0; i < 7 * 8; ++i)  // 56 blades: 7 pages
