@@ -120,6 +120,15 @@ TEST(DriveAnimation, RunningBlendsInAndPlaysFasterWithSpeed) {
         s.frame();
         EXPECT_NEAR(animator(s, e).speed, c.speed, 1e-4f) << c.axis;
     }
+    // Faster than 10 m/s the clip plays at its own speed still.
+    game::Mods fast;
+    fast.speed = 1.2f;
+    s.w.insert(e, fast);
+    s.run_for(0.35f);  // past the double tap's window
+    s.intent(e).move = {0, 1};
+    s.frame();
+    ASSERT_NEAR(s.actor(e).velocity.z, -12.0f, 1e-3f);
+    EXPECT_NEAR(animator(s, e).speed, 1.0f, 1e-5f);
 
     s.intent(e).dash = true;
     s.frame();
