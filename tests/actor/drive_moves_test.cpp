@@ -193,6 +193,30 @@ TEST(DriveTechniques, ADashAndABufferedJumpInOneFrameLeaveAJump) {
     EXPECT_NEAR(s.actor(e).velocity.y, 9.0f - 25.0f * kFrame, 1e-3f);
 }
 
+// A kick and the standing up after a throw end in the frame in which their time is spent: with
+// frames of 1/32 s, the 16th of a 0.5 s clip.
+TEST(DriveTechniques, TimedStatesEndWhenTheirTimeIsSpent) {
+    constexpr float kStep = 1.0f / 32.0f;
+    struct Case {
+        const char* what;
+        float height;
+        actor::DriveState state;
+    } cases[] = {
+        {"a kick in the air", 20.0f, Kick{0.5f, {0, 0, 1}, "jumpwallF"}},
+        {"standing up after a throw", 0.0f, actor::states::Blast{3, false, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        const Entity e = s.spawn({0, c.height, 0});
+        s.frames(4, kStep);
+        s.actor(e).state = c.state;
+        s.frames(15, kStep);
+        EXPECT_FALSE(in_state<Free>(s.actor(e))) << c.what;
+        s.frame(kStep);
+        EXPECT_TRUE(in_state<Free>(s.actor(e))) << c.what;
+    }
+}
+
 TEST(DriveTechniques, AWallKickPushesOffANewWallOnly) {
     Stage s;
     const glm::vec3 n(0, 0, 1);
