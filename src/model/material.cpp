@@ -46,13 +46,15 @@ float roughness_of(float shininess) {
     return std::clamp(std::sqrt(2.0f / (shininess + 2.0f)), 0.089f, 1.0f);
 }
 
-MaterialKey material_key(const MeshPart& part, const std::string& folder) {
+}  // namespace
+
+MaterialKey material_key(const elu::Material* record, const std::string& folder, glm::vec3 tint) {
     MaterialKey key;
-    key.record = part.material;
-    key.numbers[9] = std::bit_cast<std::uint32_t>(part.tint.r);
-    key.numbers[10] = std::bit_cast<std::uint32_t>(part.tint.g);
-    key.numbers[11] = std::bit_cast<std::uint32_t>(part.tint.b);
-    const elu::Material* r = part.material;
+    key.record = record;
+    key.numbers[9] = std::bit_cast<std::uint32_t>(tint.r);
+    key.numbers[10] = std::bit_cast<std::uint32_t>(tint.g);
+    key.numbers[11] = std::bit_cast<std::uint32_t>(tint.b);
+    const elu::Material* r = record;
     if (!r) return key;
     key.folder = folder;
     key.texture = r->texture;
@@ -66,8 +68,6 @@ MaterialKey material_key(const MeshPart& part, const std::string& folder) {
     key.additive = r->additive;
     return key;
 }
-
-}  // namespace
 
 BuildContext make_context(const pex::Index& index, std::string folder) {
     BuildContext ctx;
@@ -106,7 +106,7 @@ PartHandles add_mesh_asset(MeshPart part, BuildContext& ctx, engine::Assets<Mesh
                            engine::Assets<StandardMaterial>& materials) {
     PartHandles out;
     out.mesh = meshes.add(std::move(part.mesh));
-    MaterialKey key = material_key(part, ctx.folder);
+    MaterialKey key = material_key(part.material, ctx.folder, part.tint);
     if (auto it = ctx.materials.find(key); it != ctx.materials.end()) {
         out.material = it->second;
         return out;

@@ -71,6 +71,7 @@ struct MaterialKey {
     bool additive = false;
     auto operator<=>(const MaterialKey&) const = default;
 };
+MaterialKey material_key(const elu::Material* record, const std::string& folder, glm::vec3 tint);
 
 // What the builders share while one character (or one model) is put together.
 struct BuildContext {
