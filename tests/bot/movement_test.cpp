@@ -785,6 +785,41 @@ TEST(Dash, IsKeyedAsADoubleTapAndOpensTheAttackWindowLate) {
     EXPECT_FALSE(b.ai.dash);
 }
 
+// Dashing in on the ground, a third draw below s - 0.2 makes it a jump dash, else a tumble.
+TEST(Dash, AJumpDashBySkill) {
+    struct Case {
+        float s;
+        bool jump_dash;
+    };
+    for (const Case c :
+         {Case{1.0f, true}, Case{1.0f, false}, Case{0.5f, true}, Case{0.5f, false}}) {
+        World w(floor_of(20.0f));
+        w.frame.s = c.s;
+        Bot b(V(0, 0, 0));
+        b.ai.walk_clear = true;
+        b.ai.dash_time = 0.0f;
+        b.self.profile = blade();
+        b.target(V(0, 0, -5));
+        b.self.steer_goal = b.self.target->pos;
+        // The interval, then the dash chance taken, then the third draw within 0.05 of s - 0.2.
+        for (std::uint32_t seed = 1;; seed += 2) {
+            BotAi probe;
+            probe.rng = seed;
+            probe.draw();
+            if (!(probe.draw() < 0.3f + 0.6f * c.s)) continue;
+            const float r = probe.draw() - (c.s - 0.2f);
+            if (c.jump_dash ? r < 0.0f && r > -0.05f : r >= 0.0f && r < 0.05f) {
+                b.ai.rng = seed;
+                break;
+            }
+        }
+        move(w.frame, b.self);
+        EXPECT_EQ(b.self.press_jump, c.jump_dash) << c.s;
+        EXPECT_EQ(b.ai.air_dash_time, c.jump_dash ? 0.6f : -w.frame.dt) << c.s;
+        EXPECT_EQ(b.ai.dash.has_value(), !c.jump_dash) << c.s;
+    }
+}
+
 // A sword bot in the air whose air slash has run to its end breaks it with a dash; the cool-down
 // starts whatever the draw says, and only after those two clips.
 TEST(Dash, AnAirSlashAtItsEndIsBrokenByADashAndNothingElse) {
