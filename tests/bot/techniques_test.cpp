@@ -176,6 +176,7 @@ TEST(Techniques, EachKindWantsItsDistance) {
     };
     const Case cases[] = {
         {1.9f, names_of(false, {K::Ground})},
+        {2.0f, names_of(false, {K::Ground, K::Gun, K::TwoGuns})},
         {2.7f, names_of(false, {K::Ground, K::Gun, K::TwoGuns})},
         {2.8f, names_of(false, {K::Gun, K::TwoGuns})},
         {11.9f, names_of(false, {K::Gun, K::TwoGuns})},
