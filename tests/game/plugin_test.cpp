@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
 #include "session/session.hpp"

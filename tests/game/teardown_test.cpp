@@ -14,7 +14,7 @@
 #include "boom/boom.hpp"
 #include "bot/bot.hpp"
 #include "combat/combat.hpp"
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 #include "gore/gore.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"

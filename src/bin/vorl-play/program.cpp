@@ -4,7 +4,7 @@
 #include "clan_page/page.hpp"
 #include "clan_war/war.hpp"
 #include "effect/effect.hpp"
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 #include "level/level.hpp"
 #include "menu/menu.hpp"
 #include "phase/phase.hpp"

@@ -1,4 +1,4 @@
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 
 #include "actor/plugin.hpp"
 #include "actor/stage.hpp"
