@@ -24,7 +24,7 @@
 #include "modes/modes.hpp"
 #include "music/music.hpp"
 #include "nav/nav.hpp"
-#include "net_match/lan.hpp"
+#include "net/match/lan.hpp"
 #include "npc/npc.hpp"
 #include "perf/perf.hpp"
 #include "phase/phase.hpp"

@@ -8,7 +8,7 @@
 #include "bot/bot.hpp"
 #include "engine/log.hpp"
 #include "engine/ui/ui_plugin.hpp"
-#include "net_match/lan.hpp"
+#include "net/match/lan.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "actor/spawner.hpp"
 #include "mkdata.hpp"
-#include "net_match/lan.hpp"
+#include "net/match/lan.hpp"
 #include "pex/pex.hpp"
 #include "support/systems.hpp"
 

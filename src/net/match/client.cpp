@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "engine/log.hpp"
-#include "net_match/detail/remote.hpp"
-#include "net_match/lan.hpp"
+#include "net/match/detail/remote.hpp"
+#include "net/match/lan.hpp"
 
 namespace vorl::net {
 

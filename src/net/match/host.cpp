@@ -7,8 +7,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/log.hpp"
-#include "net_match/detail/remote.hpp"
-#include "net_match/lan.hpp"
+#include "net/match/detail/remote.hpp"
+#include "net/match/lan.hpp"
 
 namespace vorl::net {
 

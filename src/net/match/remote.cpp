@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "net_match/detail/remote.hpp"
+#include "net/match/detail/remote.hpp"
 
 namespace vorl::net {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fixture.hpp"
-#include "net_match/detail/remote.hpp"
+#include "net/match/detail/remote.hpp"
 
 namespace vorl::net {
 namespace {
