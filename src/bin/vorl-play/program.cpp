@@ -1,8 +1,8 @@
 #include "bin/vorl-play/program.hpp"
 
 #include "bot/bot.hpp"
-#include "clan_page/page.hpp"
-#include "clan_war/war.hpp"
+#include "clan/page/page.hpp"
+#include "clan/war/war.hpp"
 #include "effect/effect.hpp"
 #include "game/plugin/plugin.hpp"
 #include "level/level.hpp"

@@ -1,5 +1,5 @@
 // The name box: keys typed while it has the focus edit the name that Create and Rename take.
-#include "clan_page/page.hpp"
+#include "clan/page/page.hpp"
 
 namespace vorl::clan {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "clan_page/page.hpp"
+#include "clan/page/page.hpp"
 
 namespace vorl::clan {
 

@@ -1,7 +1,7 @@
 // The CLAN page follows the profile's clan record and the page state: texts, blocks, the name
 // box, the picker bars, the preview, the member rows and the ranking, redrawn only when what the
 // page shows changed.
-#include "clan_page/page.hpp"
+#include "clan/page/page.hpp"
 
 namespace vorl::clan {
 

@@ -2,7 +2,7 @@
 // leaving, the notices, and the clan line of a founded clan through the profile file.
 #include <gtest/gtest.h>
 
-#include "clan_page/page.hpp"
+#include "clan/page/page.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::clan {

@@ -1,7 +1,7 @@
 // The name box's typing: focus, the characters kept, the length limit, Backspace and Enter.
 #include <gtest/gtest.h>
 
-#include "clan_page/page.hpp"
+#include "clan/page/page.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::clan {

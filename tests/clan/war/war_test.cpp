@@ -2,7 +2,7 @@
 // take, the strip's texts and the settlement with its bonus.
 #include <gtest/gtest.h>
 
-#include "clan_war/war.hpp"
+#include "clan/war/war.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::clan {

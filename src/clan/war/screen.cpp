@@ -1,6 +1,6 @@
 // The clan war on the match screen: both clans' pictures and names over the top of the screen,
 // and the strip of their scores above the score board. Each is built once per match.
-#include "clan_war/war.hpp"
+#include "clan/war/war.hpp"
 #include "engine/ui/style.hpp"
 #include "ui/assets.hpp"
 

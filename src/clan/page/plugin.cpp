@@ -1,5 +1,5 @@
 // The menu side of the clan: the page state and the CLAN page's systems.
-#include "clan_page/page.hpp"
+#include "clan/page/page.hpp"
 #include "phase/phase.hpp"
 #include "shop/shop.hpp"
 

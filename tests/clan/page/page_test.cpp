@@ -3,7 +3,7 @@
 // drawn again.
 #include <gtest/gtest.h>
 
-#include "clan_page/page.hpp"
+#include "clan/page/page.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::clan {

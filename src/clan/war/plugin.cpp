@@ -1,6 +1,6 @@
 // The match side of the clan: a clan war's set-up and its systems, which run only while the war
 // exists (a clan-war match of a player with a clan).
-#include "clan_war/war.hpp"
+#include "clan/war/war.hpp"
 #include "killcam/killcam.hpp"
 #include "level/level.hpp"
 #include "modes/modes.hpp"

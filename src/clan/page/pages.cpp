@@ -2,7 +2,7 @@
 // The builders spawn neutral content; the refresh fills it from the profile and the page state.
 #include <algorithm>
 
-#include "clan_page/page.hpp"
+#include "clan/page/page.hpp"
 #include "engine/exit.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "menu/helpers.hpp"

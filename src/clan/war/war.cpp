@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "clan_war/war.hpp"
+#include "clan/war/war.hpp"
 #include "engine/exit.hpp"
 #include "engine/log.hpp"
 
