@@ -123,12 +123,15 @@ void flip_txa(engine::Res<Clock> clock, engine::Res<engine::Time<>> time,
 struct OwnMaterial {};
 
 // Carries each changed node opacity into the materials of the node's direct mesh children:
-// white with that alpha, blended below 1, on a private copy of the material.
+// white with that alpha, blended below 1, on a private copy of the material. A child that is
+// shown but that no camera drew in the last frame is left as it is.
 void fade_nodes(
     engine::Commands commands,
     engine::Query<const anim::NodeAlpha&, const engine::Children&, engine::Changed<anim::NodeAlpha>>
         nodes,
     engine::Query<StandardMaterial3d&, engine::Has<OwnMaterial>> meshes,
+    engine::Query<const engine::InheritedVisibility&, const engine::render::ViewVisibility&>
+        visibility,
     engine::ResMut<engine::Assets<engine::render::StandardMaterial>> materials);
 
 // What building an effect model needs: the mesh, bind-pose, image and material stores and the

@@ -11,6 +11,8 @@ void fade_nodes(
     engine::Query<const anim::NodeAlpha&, const engine::Children&, engine::Changed<anim::NodeAlpha>>
         nodes,
     engine::Query<StandardMaterial3d&, engine::Has<OwnMaterial>> meshes,
+    engine::Query<const engine::InheritedVisibility&, const engine::render::ViewVisibility&>
+        visibility,
     engine::ResMut<engine::Assets<StandardMaterial>> materials) {
     for (auto [alpha, children] : nodes) {
         const float a = alpha.value;
@@ -19,6 +21,11 @@ void fade_nodes(
             auto mesh = meshes.get(child);
             if (!mesh) continue;
             auto& [material, own] = *mesh;
+            // Shown but outside every camera: not faded in this frame.
+            if (auto seen = visibility.get(child)) {
+                auto [inherited, view] = *seen;
+                if (inherited.visible && !view.visible) continue;
+            }
             const StandardMaterial* now = materials.get().get(material.get().material);
             if (!now) continue;
             // NaN counts as opaque: it never asks for blending.

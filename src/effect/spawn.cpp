@@ -20,7 +20,8 @@ engine::Entity spawn_fx_model(model::BuildContext& context, FxAssets& assets,
     // Every instance of a loaded model shares its materials (node fading copies its own).
     const model::MaterialMaker make_material = [&](const elu::Model& m,
                                                    const elu::Material& record) {
-        const auto key = std::make_tuple(&record, 1.0f, 1.0f, 1.0f);
+        const model::MaterialKey key =
+            model::material_key(&record, context.folder, glm::vec3(1.0f));
         if (auto it = context.materials.find(key); it != context.materials.end()) return it->second;
         auto made = load_txa(m, file, record, folder, context, *assets.images, *assets.materials,
                              *assets.txa);

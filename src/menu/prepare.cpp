@@ -1,8 +1,8 @@
 // The menu's preparation on each entry, and the screenshot runs' start button presses.
 #include <cmath>
-#include <iostream>
 
 #include "engine/exit.hpp"
+#include "engine/log.hpp"
 #include "engine/number.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/text_plugin.hpp"
@@ -64,8 +64,7 @@ bool build_catalog(World& w) {
         fatal(w, 1, "menu", "menu data: ", ranks.error().text);
         return false;
     }
-    std::cout << "menu: " << c.maps.size() << " maps, " << shop->for_sale.size()
-              << " items for sale\n";
+    engine::print("menu", c.maps.size(), " maps, ", shop->for_sale.size(), " items for sale");
     w.insert_resource(std::move(c));
     w.insert_resource(std::move(*shop));
     w.insert_resource(profile::Ranks{std::move(*ranks)});

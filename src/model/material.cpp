@@ -1,5 +1,6 @@
 // Standard materials from model material records, with their textures.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/log.hpp"
@@ -47,6 +48,27 @@ float roughness_of(float shininess) {
 
 }  // namespace
 
+MaterialKey material_key(const elu::Material* record, const std::string& folder, glm::vec3 tint) {
+    MaterialKey key;
+    key.record = record;
+    key.numbers[9] = std::bit_cast<std::uint32_t>(tint.r);
+    key.numbers[10] = std::bit_cast<std::uint32_t>(tint.g);
+    key.numbers[11] = std::bit_cast<std::uint32_t>(tint.b);
+    const elu::Material* r = record;
+    if (!r) return key;
+    key.folder = folder;
+    key.texture = r->texture;
+    const float numbers[] = {r->diffuse.r,  r->diffuse.g,  r->diffuse.b,
+                             r->diffuse.a,  r->emissive.r, r->emissive.g,
+                             r->emissive.b, r->specular,   r->shininess};
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        key.numbers[i] = std::bit_cast<std::uint32_t>(numbers[i]);
+    key.alpha_ref = r->alpha_ref;
+    key.two_sided = r->two_sided;
+    key.additive = r->additive;
+    return key;
+}
+
 BuildContext make_context(const pex::Index& index, std::string folder) {
     BuildContext ctx;
     ctx.index = index;
@@ -84,7 +106,7 @@ PartHandles add_mesh_asset(MeshPart part, BuildContext& ctx, engine::Assets<Mesh
                            engine::Assets<StandardMaterial>& materials) {
     PartHandles out;
     out.mesh = meshes.add(std::move(part.mesh));
-    const auto key = std::make_tuple(part.material, part.tint.r, part.tint.g, part.tint.b);
+    MaterialKey key = material_key(part.material, ctx.folder, part.tint);
     if (auto it = ctx.materials.find(key); it != ctx.materials.end()) {
         out.material = it->second;
         return out;
@@ -98,7 +120,7 @@ PartHandles add_mesh_asset(MeshPart part, BuildContext& ctx, engine::Assets<Mesh
         plain.fog_enabled = ctx.options.fog;
         out.material = materials.add(std::move(plain));
     }
-    ctx.materials.emplace(key, out.material);
+    ctx.materials.emplace(std::move(key), out.material);
     return out;
 }
 

@@ -10,6 +10,8 @@
 // at its rest relative to its parent -> the node's meshes as direct children, one per
 // sub-mesh, in sub-mesh order. A rigid mesh child carries the inverse of the node's T (its
 // vertices are built in model space); a skinned one is drawn through its joints.
+#include <array>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,6 +58,21 @@ struct SpawnedModel {
     NodeMap nodes;
 };
 
+// What a made material is cached under. The record's address shares one material between the
+// nodes and the builds of one model; its contents, the texture folder and the tint keep a model
+// whose record lands at the address of an earlier, freed one from taking that model's material.
+struct MaterialKey {
+    const elu::Material* record = nullptr;
+    std::string folder;
+    std::string texture;
+    std::array<std::uint32_t, 12> numbers{};  // diffuse, emissive, specular, shininess, tint bits
+    std::uint8_t alpha_ref = 0;
+    bool two_sided = false;
+    bool additive = false;
+    auto operator<=>(const MaterialKey&) const = default;
+};
+MaterialKey material_key(const elu::Material* record, const std::string& folder, glm::vec3 tint);
+
 // What the builders share while one character (or one model) is put together.
 struct BuildContext {
     pex::Index index;
@@ -64,10 +81,9 @@ struct BuildContext {
     MaterialOptions options;
 
     // Caches of this build: resolved texture path -> image (an empty handle for a texture
-    // that could not be loaded), and (material record, tint) -> material.
+    // that could not be loaded), and material record with its tint -> material.
     std::unordered_map<std::string, Handle<Image>> textures;
-    std::map<std::tuple<const elu::Material*, float, float, float>, Handle<StandardMaterial>>
-        materials;
+    std::map<MaterialKey, Handle<StandardMaterial>> materials;
 
     // Set by build_character_model for collect_part_slots: the base model (bind poses of the
     // skeleton) and the model root the parts go under.

@@ -1,6 +1,5 @@
 // The buttons of the ARMORY and INVENTORY pages: sections, rows, paging, buy, sell and equip.
-#include <iostream>
-
+#include "engine/log.hpp"
 #include "shop/shop.hpp"
 
 namespace vorl::shop {
@@ -55,8 +54,8 @@ void buy_or_sell(bool buy, std::uint8_t tab, const ShopState& state, const ShopD
         answer.say(std::move(*no), "if_error");
         return;
     }
-    std::cout << "shop: sold " << item->name << " (" << item->id << ") for " << item->sell
-              << " bounty -> bounty " << p.bounty << "\n";
+    engine::print("shop", "sold ", item->name, " (", item->id, ") for ", item->sell,
+                  " bounty -> bounty ", p.bounty);
     answer.say("SOLD · +" + group_digits(item->sell), "trash");
 }
 

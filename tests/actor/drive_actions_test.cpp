@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "driver_fixture.hpp"
+#include "engine/log.hpp"
+#include "game/trace.hpp"
 
 namespace driver_test {
 namespace {
@@ -148,6 +150,25 @@ TEST(DriveWeapons, AReloadTakesWhatTheMagazineLacksFromTheReserve) {
     }
 }
 
+// Reloading, a character runs at 0.8 of its speed: 7.2 m/s with a pistol's 0.9.
+TEST(DriveWeapons, AReloadingCharacterRunsAtEightTenths) {
+    Stage s;
+    const Entity e = settled(s, {kPistol});
+    s.intent(e).move = {0, 1};
+    s.frame();
+    EXPECT_NEAR(s.actor(e).velocity.z, -9.0f, 1e-4f);
+    s.loadout(e).weapons[0].loaded = 5;
+    s.intent(e).reload = true;
+    s.frame();
+    s.intent(e).reload = false;
+    s.frame();
+    ASSERT_TRUE(in_state<Reload>(s.actor(e)));
+    EXPECT_NEAR(s.actor(e).velocity.z, -7.2f, 1e-4f);
+    s.run_for(2.1f);
+    EXPECT_TRUE(in_state<Free>(s.actor(e)));
+    EXPECT_NEAR(s.actor(e).velocity.z, -9.0f, 1e-4f);
+}
+
 TEST(DriveWeapons, ASwitchDrawsForThreeTenthsUnlessItCutsAQuickReload) {
     struct Case {
         const char* what;
@@ -179,6 +200,56 @@ TEST(DriveWeapons, ASwitchDrawsForThreeTenthsUnlessItCutsAQuickReload) {
         EXPECT_TRUE(in_state<Free>(s.actor(e))) << c.what;
         EXPECT_NEAR(s.actor(e).ready_at[1] - s.now(), c.draw, 1e-4f) << c.what;
         EXPECT_EQ(s.loadout(e).weapons[0].loaded, c.reloading ? 20u : 30u) << c.what;
+    }
+}
+
+// A shot less than 1.5 s after a reload cancel, a switch cancel or a launch's cancel is traced
+// as the technique it ends, the first that applies, once.
+TEST(DriveWeapons, AShotSoonAfterACancelIsTracedOnceAsItsTechnique) {
+    struct Case {
+        const char* what;
+        float reload, slash, launch;  // seconds since each cancel at the shot; < 0 for never
+        const char* trace;            // none: no technique
+    } cases[] = {
+        {"1.4 s after a reload cancel", 1.4f, -1, -1, "reload shot"},
+        {"1.6 s after a reload cancel", 1.6f, -1, -1, nullptr},
+        {"after a switch cancel", -1, 1.4f, -1, "slash shot"},
+        {"after a launch recovery's switch", -1, -1, 1.4f, "insta-kill shot"},
+        {"the reload cancel first", 1.0f, 1.0f, 1.0f, "reload shot"},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        const Entity e = settled(s, {kPistol});
+        const float shot_at = s.now() + kFrame;
+        auto since = [&](float ago) { return ago < 0 ? actor::kNever : shot_at - ago; };
+        s.actor(e).reload_cancel_time = since(c.reload);
+        s.actor(e).switch_cancel_time = since(c.slash);
+        s.actor(e).launch_cancel_time = since(c.launch);
+        const engine::LogLevel was = engine::log_level();
+        engine::set_log_level(engine::LogLevel::Debug);
+        engine::LogCapture log;
+        engine::capture_log_lines(&log);
+        s.intent(e).fire = true;
+        s.frame();
+        ASSERT_EQ(s.shots().size(), 1u) << c.what;
+        const std::string first = log.err;
+        // The next shot, 0.3 s later, is not traced so again.
+        s.intent(e).fire = false;
+        s.run_for(0.3f);
+        s.intent(e).fire = true;
+        s.frame();
+        engine::capture_log_lines(nullptr);
+        engine::set_log_level(was);
+        ASSERT_EQ(s.shots().size(), 1u) << c.what;
+        const std::string line = c.trace ? "t=" + game::fixed(s.now() - 0.3f - kFrame, 2) +
+                                               " tech: " + c.trace + " Tester"
+                                         : "tech: ";
+        EXPECT_EQ(first.find(line) != std::string::npos, c.trace != nullptr) << c.what << first;
+        if (c.trace) {  // a cancel's time is spent by its trace
+            EXPECT_EQ(log.err.substr(first.size()).find(std::string("tech: ") + c.trace),
+                      std::string::npos)
+                << c.what;
+        }
     }
 }
 
@@ -300,6 +371,38 @@ TEST(DriveActions, AnAirSlashHoldsTheAltitudeOnceAndCutsADash) {
     g.frame();
     EXPECT_FALSE(g.actor(f).air_dash_used);
     EXPECT_TRUE(in_state<Action>(g.actor(f)));
+}
+
+// An air slash holds the altitude only when it is not rising faster than 4 m/s.
+TEST(DriveActions, AnAirSlashCancelsGravityUpToARiseOfFourMetresPerSecond) {
+    for (const float rise : {-6.0f, 0.0f, 4.0f, 4.5f}) {
+        Stage s;
+        const Entity e = s.spawn({0, 10, 0});
+        s.frame();
+        s.actor(e).velocity.y = rise;
+        s.send(game::ActionRequest{e, "attack1", 1.0f, 2, 1.0f, 0.2f});
+        s.frame();
+        const bool hover = rise <= 4.0f;
+        EXPECT_EQ(s.actor(e).gravity_cancel_used, hover) << rise;
+        EXPECT_NEAR(s.actor(e).hover, hover ? 0.25f - kFrame : 0.0f, 1e-5f) << rise;
+        EXPECT_NEAR(s.actor(e).velocity.y, hover ? 0.0f : rise - 25.0f * kFrame, 1e-4f) << rise;
+    }
+}
+
+// A slash out of an air dash gives the air dash back and slows the dash to the run speed.
+TEST(DriveActions, ASlashOutOfAnAirDashGivesTheAirDashBack) {
+    Stage s;
+    const Entity e = s.spawn({0, 10, 0});
+    s.frame();
+    s.intent(e).dash = true;
+    s.frame();
+    ASSERT_TRUE(s.actor(e).air_dash_used);
+    ASSERT_GT(glm::length(glm::vec2(s.actor(e).velocity.x, s.actor(e).velocity.z)), 10.5f);
+    s.send(game::ActionRequest{e, "attack1", 1.0f, 2, 1.0f, 0.2f});
+    s.frame();
+    EXPECT_TRUE(in_state<Action>(s.actor(e)));
+    EXPECT_FALSE(s.actor(e).air_dash_used);
+    EXPECT_NEAR(glm::length(glm::vec2(s.actor(e).velocity.x, s.actor(e).velocity.z)), 10.0f, 1e-3f);
 }
 
 TEST(DriveActions, AnEmoteStartsOncePerPressAndMovingEndsIt) {

@@ -99,6 +99,23 @@ anim::Animator& animator(Stage& s, Entity e) {
     return *s.w.get_mut<anim::Animator>(s.actor(e).model);
 }
 
+// Sliding down a wall it ran up, the character shows its back to the wall once it faces away
+// from it by more than 0.3 (the dot of the wall's normal and its view).
+TEST(DriveAnimation, SlidingDownAWallFacingAwayShowsItsBack) {
+    for (const float away : {0.3f, 0.31f}) {
+        Stage s;
+        const Entity e = s.spawn({0, 20, 0});
+        s.frame();
+        const glm::vec3 n(std::sqrt(1.0f - away * away), 0.0f, -away);  // the view is -Z
+        s.actor(e).state = actor::states::WallRun{n, 0, 0.0f};
+        s.actor(e).wall_contact = actor::WallContact{n, s.now()};
+        s.intent(e).move = {0, 1};
+        s.frame();
+        ASSERT_TRUE(in_state<actor::states::WallRun>(s.actor(e))) << away;
+        EXPECT_EQ(s.actor(e).clip.name, away > 0.3f ? "runW_downB" : "runW_downF") << away;
+    }
+}
+
 TEST(DriveAnimation, RunningBlendsInAndPlaysFasterWithSpeed) {
     Stage s;
     const Entity e = standing(s);
@@ -120,6 +137,15 @@ TEST(DriveAnimation, RunningBlendsInAndPlaysFasterWithSpeed) {
         s.frame();
         EXPECT_NEAR(animator(s, e).speed, c.speed, 1e-4f) << c.axis;
     }
+    // Faster than 10 m/s the clip plays at its own speed still.
+    game::Mods fast;
+    fast.speed = 1.2f;
+    s.w.insert(e, fast);
+    s.run_for(0.35f);  // past the double tap's window
+    s.intent(e).move = {0, 1};
+    s.frame();
+    ASSERT_NEAR(s.actor(e).velocity.z, -12.0f, 1e-3f);
+    EXPECT_NEAR(animator(s, e).speed, 1.0f, 1e-5f);
 
     s.intent(e).dash = true;
     s.frame();

@@ -193,14 +193,51 @@ TEST(DriveTechniques, ADashAndABufferedJumpInOneFrameLeaveAJump) {
     EXPECT_NEAR(s.actor(e).velocity.y, 9.0f - 25.0f * kFrame, 1e-3f);
 }
 
+// A kick and the standing up after a throw end in the frame in which their time is spent: with
+// frames of 1/32 s, the 16th of a 0.5 s clip.
+TEST(DriveTechniques, TimedStatesEndWhenTheirTimeIsSpent) {
+    constexpr float kStep = 1.0f / 32.0f;
+    struct Case {
+        const char* what;
+        float height;
+        actor::DriveState state;
+    } cases[] = {
+        {"a kick in the air", 20.0f, Kick{0.5f, {0, 0, 1}, "jumpwallF"}},
+        {"standing up after a throw", 0.0f, actor::states::Blast{3, false, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        const Entity e = s.spawn({0, c.height, 0});
+        s.frames(4, kStep);
+        s.actor(e).state = c.state;
+        s.frames(15, kStep);
+        EXPECT_FALSE(in_state<Free>(s.actor(e))) << c.what;
+        s.frame(kStep);
+        EXPECT_TRUE(in_state<Free>(s.actor(e))) << c.what;
+    }
+}
+
 TEST(DriveTechniques, AWallKickPushesOffANewWallOnly) {
     Stage s;
     const glm::vec3 n(0, 0, 1);
     const Entity e = at_wall(s, n);
+    const glm::vec3 feet = s.feet(e);
+    s.effects();
     s.intent(e).jump = true;
     s.frame();
     const auto* kick = std::get_if<Kick>(&s.actor(e).state);
     ASSERT_TRUE(kick);
+    // Dust on the wall, 0.35 m behind the feet and 0.6 m up, turned from up onto the wall's normal.
+    const std::vector<combat::Vfx> dust = s.effects();
+    ASSERT_EQ(dust.size(), 1u);
+    const auto* model = std::get_if<combat::Model>(&dust[0]);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->name, "ef_dust_1m");
+    EXPECT_NEAR(
+        glm::distance(model->transform.translation, feet - 0.35f * n + glm::vec3(0, 0.6f, 0)), 0.0f,
+        1e-4f);
+    EXPECT_NEAR(glm::distance(model->transform.rotation * glm::vec3(0, 1, 0), n), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(model->transform.rotation), 1.0f, 1e-5f);
     EXPECT_EQ(kick->clip, "jumpwallF");  // facing the wall
     EXPECT_NEAR(s.actor(e).velocity.z, 3.0f, 1e-4f);
     EXPECT_NEAR(s.actor(e).velocity.y, 14.0f - 25.0f * kFrame, 1e-3f);
@@ -336,6 +373,30 @@ TEST(DriveTechniques, AWallRunGoesUpAWallFacedAndAlongAWallBeside) {
             EXPECT_NEAR(s.actor(e).velocity.y, -4.0f - 2.5f * kFrame, 1e-4f) << c.what;
         }
     }
+}
+
+// Along a wall the run goes at 10 m/s while its 2 s last, then at 5 m/s with forward held.
+TEST(DriveTechniques, ASideWallRunGoesAtTenThenFive) {
+    // A long wall on the left (-X) of a character 3 m up, facing -Z along it.
+    Stage s(join({floor_slab(), box({-3, 0, -45}, {-0.36f, 12, 5})}));
+    const Entity e = at_wall(s, {1, 0, 0}, {kKatana}, 3.0f);
+    s.actor(e).velocity.y = 2.0f;
+    s.intent(e).move = {0, 1};
+    s.frame();
+    ASSERT_TRUE(in_state<WallRun>(s.actor(e)));
+    ASSERT_EQ(std::get<WallRun>(s.actor(e).state).side, -1);
+    std::vector<float> along;  // speed along the wall each frame of the run
+    float left = 0.0f;
+    for (int i = 0; i < 130 && in_state<WallRun>(s.actor(e)); ++i) {
+        along.push_back(-s.actor(e).velocity.z);
+        left = std::get<WallRun>(s.actor(e).state).left;
+        s.frame();
+    }
+    ASSERT_GT(along.size(), 122u);  // the run lasts past its 2 s
+    EXPECT_LT(left, 0.0f);
+    EXPECT_NEAR(along[1], 10.0f, 1e-3f);
+    EXPECT_NEAR(along[118], 10.0f, 1e-3f);
+    EXPECT_NEAR(along[122], 5.0f, 1e-3f);
 }
 
 TEST(DriveTechniques, AHangHoldsItsHeightClimbsWhileAskedAndLetsGo) {

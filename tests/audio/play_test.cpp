@@ -59,6 +59,16 @@ test_support::Sys requester(SoundWorld& s, std::vector<Request>& requests) {
     });
 }
 
+// Probing a clip tells its channels, its rate and its length.
+TEST(PlayableClip, ProbingTellsChannelsRateAndLength) {
+    const auto bytes = fixtures::shared(fixtures::wav(fixtures::tone(0.5f, 440.0f, 2, 22050)));
+    const ClipFacts facts = decode_clip(bytes, bytes->size(), false);
+    EXPECT_TRUE(facts.valid);
+    EXPECT_EQ(facts.channels, 2u);
+    EXPECT_EQ(facts.sample_rate, 22050u);
+    EXPECT_NEAR(facts.duration, 0.5f, 1e-3f);
+}
+
 TEST(CuePlayback, NamesVariantsDistanceAndScreenshotLines) {
     SoundWorld s(cue_files({"man_fs_l", "x", "x_2d", "far", "near", "flatcue", "nar05", "nar123"}));
     s.sounds().cues["near"] = {10.0f, false};

@@ -81,6 +81,16 @@ TEST(AmbientZones, ThreeNumbersSplitAtAnyWhiteSpace) {
     EXPECT_FALSE(parse_vec3(std::string("1 2 x")));
     EXPECT_FALSE(parse_vec3(std::string("1 2 inf")));
     EXPECT_FALSE(parse_vec3(std::nullopt));
+    // Every Unicode white space splits, in its UTF-8 form; a zero-width space and a per-mille
+    // sign are letters of a number and spoil it.
+    for (const char* space :
+         {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x8A", "\xE2\x80\xA8",
+          "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"})
+        EXPECT_EQ(parse_vec3("100" + std::string(space) + "200" + space + "300"),
+                  glm::vec3(1, 3, 2))
+            << space;
+    for (const char* other : {"\xE2\x80\x8B", "\xE2\x80\xB0"})
+        EXPECT_FALSE(parse_vec3("100" + std::string(other) + "200 300")) << other;
 }
 
 TEST(SurfaceIndex, MaterialSuffixes) {
@@ -112,6 +122,14 @@ TEST(SurfaceIndex, GridCellsOfAPolygonAndItsLimits) {
     for (int x : {-1, 0, 1, 2}) EXPECT_TRUE(grid.count(Cell{x, 0, 0})) << x;
     EXPECT_FALSE(grid.count(Cell{3, 0, 0}));
     EXPECT_EQ(grid.size(), 4u * 2u * 2u);  // y and z: cells -1 and 0
+
+    // From 0.15 m: grown by 0.12 m it starts at 0.03, in cell 0, and never reaches cell -1.
+    polys.clear();
+    grid.clear();
+    index_surfaces(one_polygon_map("f_mt_met", {{15, 0, 0}, {400, 0, 0}, {400, 100, 0}}), polys,
+                   grid);
+    EXPECT_FALSE(grid.count(Cell{-1, 0, 0}));
+    EXPECT_TRUE(grid.count(Cell{0, 0, 0}));
 
     polys.clear();
     grid.clear();

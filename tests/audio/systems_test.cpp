@@ -2,8 +2,10 @@
 // they play.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -173,6 +175,18 @@ TEST(CombatSounds, PelletsOfOneShotSoundOnceAndDeathsTakeTheVoice) {
                     "mal_shot_01 (2D)", "death01_a_male"}));
 }
 
+// An item without a weapon part, and one the catalogue lacks, hit the body with "hitbody00".
+TEST(CombatSounds, ItemsWithoutAWeaponHitTheBodyPlainly) {
+    Combat c;
+    const Entity me = c.player();
+    const Entity a = c.bot({5, 0, 0}), b = c.bot({6, 0, 0});
+    c.send(game::Damage{{}, a, me, 50.0f, 5, {5, 1, 0}});
+    c.send(game::Damage{{}, b, me, 50.0f, 99, {6, 1, 0}});
+    const Cues cues = cues_of(run_logged(c.sys));
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), "hitbody00"), 2) << cues.size();
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), "blade_damage"), 0);
+}
+
 TEST(CombatSounds, PainDigitByAmount) {
     const struct {
         float amount;
@@ -340,6 +354,44 @@ TEST(AnnouncerLines, MultiKillsStreaksAndAFreshStartEachMatch) {
     EXPECT_EQ(a.kill(43.0), (Cues{"nar07 (2D)"}));  // the counts ran on without the line
 }
 
+// A chain goes on while the next kill comes less than 4 s after the last: 3.75 s and 3.999 s
+// apart make double kills, exactly 4 s apart starts a new chain with a plain line or none.
+TEST(AnnouncerLines, TheMultiKillWindowEndsAtFourSeconds) {
+    Announcer a;
+    const Cues plain[] = {{}, {"nar01 (2D)"}, {"nar02 (2D)"}, {"nar03 (2D)"}, {"nar04 (2D)"}};
+    auto is_plain = [&](const Cues& c) {
+        return std::find(std::begin(plain), std::end(plain), c) != std::end(plain);
+    };
+    EXPECT_TRUE(is_plain(a.kill(1.0)));
+    EXPECT_EQ(a.kill(4.75), (Cues{"nar07 (2D)"}));
+    const Cues fresh = a.kill(8.75);  // exactly 4 s on: not the triple kill
+    EXPECT_TRUE(is_plain(fresh)) << (fresh.empty() ? "" : fresh[0]);
+    EXPECT_EQ(a.kill(12.7490234375), (Cues{"nar07 (2D)"}));  // 4 - 2^-10 s on
+}
+
+// A VIP's death while the round runs names its side, before the killer's own line; during the
+// countdown, or without a round, it says nothing.
+TEST(AnnouncerLines, VipDeathsWhileTheRoundRuns) {
+    Announcer a;
+    const Entity red_vip = a.w.spawn(game::Vip{}, game::Team::red());
+    const Entity blue_vip = a.w.spawn(game::Vip{}, game::Team::blue());
+    auto killed = [&](Entity victim, Entity killer, double t) {
+        a.at(t);
+        a.send(game::Killed{victim, killer, 0, true});
+        return cues_of(run_logged(a.sys));
+    };
+    EXPECT_TRUE(killed(red_vip, a.bot, 1.0).empty());  // no round at all
+    modes::Round round;
+    round.state = 0;
+    a.w.insert_resource(round);
+    EXPECT_TRUE(killed(blue_vip, a.bot, 2.0).empty());  // the countdown
+    a.w.resource_mut<modes::Round>()->state = 1;
+    EXPECT_EQ(killed(red_vip, a.me, 10.0), (Cues{"nar19 (2D)", "nar06 (2D)"}));
+    EXPECT_EQ(killed(blue_vip, a.bot, 20.0), (Cues{"nar20 (2D)"}));
+    a.w.resource_mut<modes::Round>()->state = 2;
+    EXPECT_TRUE(killed(red_vip, a.bot, 30.0).empty());  // the round is over
+}
+
 TEST(AnnouncerLines, RoundsAndTheMatchEnd) {
     Announcer a;
     session::Rules rules;
@@ -471,6 +523,26 @@ TEST(ActorSounds, WeaponSwitchesRespawnsAndPickups) {
     EXPECT_EQ(cues_of(run_logged(a.sys)), (Cues{"fx_itemget", "fx_respawn (2D)"}));
 }
 
+// A switch while dead is remembered without a sound: neither the death nor the return to life
+// plays the sheath or the ready cue; the next switch alive does.
+TEST(ActorSounds, NoSwitchSoundFromTheDead) {
+    Actors a;
+    const Entity me = a.armed(a.player(), {1, 2}, 0);
+    const Entity bot = a.armed(a.bot(), {1, 2}, 0);
+    a.sys.run();
+    a.w.insert(me, game::Dead{});
+    a.w.insert(bot, game::Dead{});
+    a.w.get_mut<game::Loadout>(me)->current = 1;
+    a.w.get_mut<game::Loadout>(bot)->current = 1;
+    EXPECT_TRUE(cues_of(run_logged(a.sys)).empty());
+    a.w.remove<game::Dead>(me);
+    a.w.remove<game::Dead>(bot);
+    EXPECT_EQ(cues_of(run_logged(a.sys)), (Cues{"fx_respawn (2D)"}));
+    a.w.get_mut<game::Loadout>(me)->current = 0;  // away from the pistol: the ready cue only
+    a.w.get_mut<game::Loadout>(bot)->current = 0;
+    EXPECT_EQ(cues_of(run_logged(a.sys)), (Cues{"we_weapon_rdy (2D)"}));
+}
+
 struct Zones : Match {
     test_support::Sys sys;
     Entity cam;
@@ -545,6 +617,18 @@ TEST(FlashRing, OneLoopForAsLongAsThePlayerIsBlinded) {
     EXPECT_EQ(rings(), 1u);
     sys.run();
     EXPECT_EQ(rings(), 1u);
+    // A second flash while the ring plays, the component taken off and put on again within the
+    // frame: the same ring goes on, neither doubled nor restarted.
+    Entity ring;
+    for (auto e : m.w.entities())
+        if (m.w.get<Ringing>(e)) ring = e;
+    m.w.increment_change_tick();
+    m.w.remove<projectile::Flashed>(me);
+    m.w.insert(me, projectile::Flashed{});
+    sys.run();
+    m.w.flush_commands();
+    EXPECT_EQ(rings(), 1u);
+    EXPECT_TRUE(m.w.get<Ringing>(ring));
     m.w.remove<projectile::Flashed>(me);
     sys.run();
     EXPECT_EQ(rings(), 0u);
@@ -589,6 +673,9 @@ TEST_F(CustomHitsound, OnlyARegularPlayableFileWithinTheCap) {
     std::vector<std::uint8_t> floats = clip();
     floats[20] = 3;
     write(floats);
+    EXPECT_FALSE(*loaded());
+    // A float WAV that decodes well is still no integer PCM file.
+    write(fixtures::encode(fixtures::tone(0.1f), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     EXPECT_FALSE(*loaded());
     write(std::vector<std::uint8_t>(kMaxCustomHitsoundBytes + 1, 0));
     EXPECT_FALSE(*loaded());

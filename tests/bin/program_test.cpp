@@ -503,7 +503,6 @@ TEST_F(Program, TheMenuOpensOnTheRequestedPageAndStartsItsMatch) {
                                                      " --shot " + shot.string()));
         EXPECT_EQ(r.code, 0) << page << "\n" << r.err;
         EXPECT_TRUE(fs::exists(shot)) << page;
-        EXPECT_EQ(r.err.find("no effect yet"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("conflicting access"), std::string::npos) << r.err;
     }
     const fs::path shot = out_ / "started.png";

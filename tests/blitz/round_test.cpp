@@ -302,7 +302,16 @@ TEST(BlitzWaves, CratesComeBackOnTheirSpot) {
     EXPECT_EQ(f.blitz().crate_states[0].waiting, 1u);  // the first of the name
     EXPECT_EQ(f.blitz().crate_states[0].seconds_left, 9.0f);
     EXPECT_EQ(f.blitz().crate_states[1].waiting, 0u);
-    for (int i = 0; i < 10; ++i) run.run();
+    // Away for the whole ten seconds, the kill's frame counted: back in the tenth frame.
+    for (int i = 2; i < 10; ++i) {
+        run.run();
+        EXPECT_TRUE(f.sent<game::SpawnNpc>().empty()) << i;
+        EXPECT_TRUE(f.sent<combat::Vfx>().empty()) << i;
+    }
+    EXPECT_EQ(f.blitz().crate_states[0].seconds_left, 1.0f);
+    run.run();
+    EXPECT_EQ(f.blitz().crate_states[0].waiting, 0u);
+    run.run();
     const auto spawns = f.sent<game::SpawnNpc>();
     ASSERT_EQ(spawns.size(), 1u);
     EXPECT_EQ(spawns[0].npc, "crate");

@@ -31,6 +31,15 @@ TEST(ExplosionNoise, InterpolatesBetweenLatticeValuesInsideTheUnitRange) {
         EXPECT_GE(value_noise(std::nanf(""), 1.0f, seed), 0.0f);
     }
     EXPECT_NE(value_noise(3, 2, 1), value_noise(3, 2, 2));
+    // Worked out from the lattice hash: the corner (0, 0) of seed 1, and (0.5, 0.25) of seed 7.
+    EXPECT_NEAR(value_noise(0, 0, 1), 0.1352671f, 1e-6f);
+    EXPECT_NEAR(value_noise(0.5f, 0.25f, 7), 0.5296223f, 1e-6f);
+    // The warped field of the first noise style's seed at three pixels (k = 96 row + column).
+    const std::vector<float> field = noise_field(49377);
+    ASSERT_EQ(field.size(), 96u * 96u);
+    EXPECT_NEAR(field[48 * 96 + 48], 1.5722266f, 1e-4f);
+    EXPECT_NEAR(field[40 * 96 + 60], 1.1859481f, 1e-4f);
+    EXPECT_NEAR(field[30 * 96 + 30], 0.7503911f, 1e-4f);
 }
 
 TEST(ExplosionKeys, CurvesAndGradientsHoldTheirEndsAndInterpolate) {
@@ -63,12 +72,31 @@ TEST(ExplosionImages, DiscRingAndScorchAtWorkedOutPixels) {
     EXPECT_EQ(alpha_at(ring, 64, 64), 0);
     EXPECT_EQ(alpha_at(ring, 64, 90), 0);  // d = 0.414
     EXPECT_EQ(alpha_at(ring, 0, 0), 0);
-    EXPECT_GT(alpha_at(ring, 64, 116), 40);   // d = 0.82, in the band
+    EXPECT_GT(alpha_at(ring, 64, 116), 40);  // d = 0.82, in the band
+    // In the band, from the four octaves of noise: (0.7 f + 0.5) and both soft edges.
+    EXPECT_NEAR(alpha_at(ring, 10, 64), 211, 1);
+    EXPECT_NEAR(alpha_at(ring, 64, 10), 220, 1);
+    EXPECT_NEAR(alpha_at(ring, 20, 20), 42, 1);
+    EXPECT_NEAR(alpha_at(ring, 100, 90), 53, 1);
     EXPECT_GT(alpha_at(scorch, 64, 64), 80);  // e at least 0.44 in the middle
     for (const Image* img : {&disc, &ring, &scorch}) {
         EXPECT_EQ(img->pixels[0], 255);  // white: the materials colour them
         EXPECT_TRUE(img->srgb);
     }
+}
+
+// Smoke at t 0.15 and density 0.5: glow (1 - 0.5) 0.3 = 0.15, so 0.15^2 0.5^2 (3, 0.9, 0.12), plus
+// 0.575 times the ramp half-way between its first two keys, (0.016, 0.013, 0.011).
+TEST(ExplosionColours, SmokeGlowsEarlyOverItsRamp) {
+    const glm::vec3 smoke = smoke_colour(0.15f, 0.5f);
+    EXPECT_NEAR(smoke.r, 0.026075f, 1e-6f);
+    EXPECT_NEAR(smoke.g, 0.0125375f, 1e-6f);
+    EXPECT_NEAR(smoke.b, 0.007f, 1e-6f);
+    // Past 0.3 the glow is gone: only the ramp, between its keys at 0.3 and 0.7, scaled by k.
+    const glm::vec3 late = smoke_colour(0.5f, 1.0f);
+    EXPECT_NEAR(late.r, 0.045f, 1e-6f);
+    EXPECT_NEAR(late.g, 0.0425f, 1e-6f);
+    EXPECT_NEAR(late.b, 0.0405f, 1e-6f);
 }
 
 TEST(ExplosionLook, StylesFramesAndDebris) {
@@ -89,10 +117,18 @@ TEST(ExplosionLook, StylesFramesAndDebris) {
     EXPECT_EQ(mats.get(look.styles[kEmbers][0])->base_color_texture, Handle<Image>{});
     EXPECT_EQ(mats.get(look.styles[kGlow][0])->base_color, glm::vec4(10, 7, 3.5f, 1.0f));
     EXPECT_FLOAT_EQ(mats.get(look.scorch_material)->depth_bias, 3.0f);
+    EXPECT_EQ(mats.get(look.scorch_material)->base_color, glm::vec4(0.02f, 0.018f, 0.016f, 1.0f));
     EXPECT_EQ(look.rng, 0xB00B5EEDu);
     EXPECT_TRUE(look.scorches.empty());
     ASSERT_EQ(look.chunk_meshes.size(), 3u);
     ASSERT_EQ(look.chunk_materials.size(), 3u);
+    // The rocks' sRGB colours (0.1, 0.09, 0.08), (0.16, 0.14, 0.12), (0.2, 0.15, 0.11) in linear.
+    const glm::vec3 rocks[3] = {{0.0100228f, 0.0085404f, 0.0071944f},
+                                {0.0219809f, 0.0173891f, 0.0134117f},
+                                {0.0331048f, 0.0196066f, 0.0116454f}};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(mats.get(look.chunk_materials[i])->base_color[c], rocks[i][c], 1e-6f) << i;
 
     // Rocks: one seed one mesh, faceted and closed, within the squash of the hash.
     const engine::render::Mesh a = icosphere(8384), again = icosphere(8384),
@@ -103,6 +139,13 @@ TEST(ExplosionLook, StylesFramesAndDebris) {
         EXPECT_LE(std::abs(p.x), 0.07f * 1.45f * 1.3f + 1e-5f);
         EXPECT_LE(std::abs(p.y), 0.07f * 1.45f * 0.7f + 1e-5f);
     }
+    // The first vertices of the 0.07 m sphere, pushed out by the hash of their millimetres:
+    // (-0.036801, 0.059546, 0) becomes (-0.030765, 0.026804, 0), and so on.
+    const glm::vec3 pushed[3] = {{-0.0307648f, 0.0268038f, 0.0f},
+                                 {-0.0733006f, 0.0399398f, 0.0130541f},
+                                 {-0.0518485f, 0.0555081f, 0.0238895f}};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a.positions[i][c], pushed[i][c], 1e-6f) << i;
     ASSERT_EQ(a.normals.size(), a.positions.size());
     EXPECT_NEAR(glm::length(a.normals[0]), 1.0f, 1e-5f);
 }

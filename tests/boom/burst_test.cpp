@@ -154,6 +154,10 @@ TEST(Burst, SurfacePiecesLieOnTheNearestSurface) {
         EXPECT_FLOAT_EQ(ring.start_size, 2.0f);
         EXPECT_FLOAT_EQ(ring.end_size, 9.6f);
     }
+    // A ring starts at its style's first frame.
+    for (auto [ring, material] :
+         engine::Query<const Ring&, const engine::render::MeshMaterial3d<StandardMaterial>&>(b.w))
+        EXPECT_EQ(material.material, b.look().styles[kRingStyle][0]);
     const Entity scorch = b.look().scorches.front();
     EXPECT_NEAR(b.w.get<engine::Transform>(scorch)->translation.x, 2.0f - 0.01f, 1e-4f);
     const auto shakes = b.shakes();

@@ -142,6 +142,7 @@ TEST(PieceMotion, SparksBounceAtMostThreeTimesAndRestWhenSlow) {
         bool resting;
     };
     const Case cases[] = {{"fourth hit, still fast", {6, -30, 0}, 3, true},
+                          {"third hit, still fast", {6, -30, 0}, 2, false},
                           {"slow after the hit", {0, -3, 0}, 0, true},
                           {"1.9 m/s after the hit", {0, -5, 0}, 0, false},
                           {"fast bounce", {0, -30, 0}, 0, false}};

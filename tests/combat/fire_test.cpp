@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "actor/fixture.hpp"
 #include "col/col.hpp"
 #include "combat/detail/systems.hpp"
 #include "support/arms.hpp"
@@ -71,6 +72,12 @@ struct Range : arms::Frames {
 std::vector<col::Face> wall_at_five() {
     const glm::vec3 a(-5, -1, -5), b(5, -1, -5), c(5, 5, -5), d(-5, 5, -5);
     return {{a, b, c}, {a, c, d}};
+}
+
+// A wall 10 m square across the range at z = -10, centred on the line of fire.
+col::MapCollision wall_at_ten() {
+    const glm::vec3 a(-5, -5, -10), b(5, -5, -10), c(5, 5, -10), d(-5, 5, -10);
+    return col::build(std::vector<col::Face>{{a, b, c}, {a, c, d}});
 }
 
 TEST(ResolveFire, APelletStrikesTheNearestHostileCapsuleOrTheWall) {
@@ -264,8 +271,7 @@ TEST(ResolveFire, TheLocalPlayersFixedSpread) {
         r.w.resource_mut<game::Settings>()->static_spread = fixed;
         const Entity me = r.character({0, 0, 0});
         if (player) r.w.insert(me, game::Player{});
-        const glm::vec3 a(-5, -5, -10), b(5, -5, -10), c(5, 5, -10), d(-5, 5, -10);
-        r.w.insert_resource(col::build(std::vector<col::Face>{{a, b, c}, {a, c, d}}));
+        r.w.insert_resource(wall_at_ten());
         r.frame();
         for (int shot = 0; shot < 2; ++shot) {
             r.shoot(me, arms::kShotgun, {0, 0, -1}, {0, 0, 0});
@@ -286,6 +292,26 @@ TEST(ResolveFire, TheLocalPlayersFixedSpread) {
     const auto bot = pellets(true, false);
     ASSERT_EQ(bot.size(), 24u);
     EXPECT_GT(glm::distance(bot[0], bot[12]), 1e-3f);  // random pellets
+}
+
+TEST(ResolveFire, TheSamplesShotgunSpreadsItsPellets) {
+    Range r;
+    auto sample = actor::load_item_catalogue(actor_test::sample());
+    ASSERT_TRUE(sample) << sample.error().text;
+    r.w.resource_mut<actor::ActorData>()->catalogue = std::move(*sample);
+    r.w.resource_mut<game::Settings>()->static_spread = true;
+    const Entity me = r.character({0, 0, 0});
+    r.w.insert(me, game::Player{});
+    r.w.insert_resource(wall_at_ten());
+    r.frame();
+    r.shoot(me, 2080000, {0, 0, -1}, {0, 0, 0});
+    ASSERT_EQ(r.impacts.seen.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) {
+        // Control 60: spread 2 x (1 x 60 x 0.001) standing, r = sqrt((i + 0.5) / 12) x 0.12.
+        const glm::vec3 p = r.impacts.seen[i].point;
+        EXPECT_NEAR(std::hypot(p.x, p.y) / 10.0f, std::sqrt((i + 0.5f) / 12.0f) * 0.12f, 1e-4f)
+            << i;
+    }
 }
 
 TEST(TrackSpread, SmoothsSpeedAndAir) {

@@ -179,6 +179,14 @@ TEST(Capture, EachInputKindIsTakenConsumedAndReported) {
          -1.0f,
          kWheelDown,
          "WHEEL DN moved from Next weapon to Jump."},
+        {"a small turn up",
+         controls::Jump,
+         0,
+         {},
+         {},
+         0.25f,
+         Binding{Binding::Kind::WheelUp, 0},
+         "WHEEL UP moved from Prev. weapon to Jump."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

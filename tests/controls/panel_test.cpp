@@ -196,6 +196,10 @@ TEST(ControlsPanel, TheCurveRisesToTheLimitAndLightsTheMeteredBar) {
     EXPECT_FLOAT_EQ(h[10], 6.0f + 0.5f / 3.0f * 114.0f);
     EXPECT_FLOAT_EQ(h[20], 44.0f);
     EXPECT_FLOAT_EQ(h[39], 44.0f);
+    // A cap below 1 counts as 1: the curve lies flat.
+    profile::Controls flat = p.controls();
+    flat.mouse_accel_cap = 0.5f;
+    EXPECT_FLOAT_EQ(controls::bar_height(flat, 39), 6.0f);
     auto colour_of = [&](std::uint64_t i) {
         for (Entity e : p.w.entities())
             if (const auto* b = p.w.get<controls::Bar>(e); b && b->index == i)

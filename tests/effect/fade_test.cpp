@@ -1,6 +1,8 @@
 // Node fading: a node's opacity reaches its direct mesh children through private materials.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "effect/effect.hpp"
 #include "support/systems.hpp"
 
@@ -93,6 +95,28 @@ TEST(NodeFading, AMeshWithItsOwnMaterialIsEditedInPlace) {
     s.set_alpha(s.other_node, 0.25f);
     EXPECT_EQ(s.materials(), before);
     EXPECT_EQ(s.material_of(s.other_mesh).base_color.a, 0.25f);
+}
+
+TEST(NodeFading, AShownChildThatNoCameraDrewIsLeftAsItIs) {
+    // The mesh's inherited and view visibility (none: the component is missing).
+    struct Case {
+        std::optional<bool> inherited, view;
+        bool faded;
+    };
+    for (const Case c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true},
+                         Case{true, std::nullopt, true}, Case{std::nullopt, false, true}}) {
+        Scene s;
+        if (c.inherited) s.w.insert(s.mesh, engine::InheritedVisibility{*c.inherited});
+        if (c.view) s.w.insert(s.mesh, engine::render::ViewVisibility{*c.view});
+        s.set_alpha(s.node, 0.5f);
+        EXPECT_EQ(s.material_of(s.mesh).base_color.a, c.faded ? 0.5f : 1.0f)
+            << (c.inherited ? int(*c.inherited) : -1) << " " << (c.view ? int(*c.view) : -1);
+        EXPECT_EQ(s.w.has<OwnMaterial>(s.mesh), c.faded);
+        // Drawn again: the next change of opacity reaches it.
+        s.w.insert(s.mesh, engine::render::ViewVisibility{true});
+        s.set_alpha(s.node, 0.25f);
+        EXPECT_EQ(s.material_of(s.mesh).base_color.a, 0.25f);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The spray's counts and running limits, the heavy-hit stain, droplet flight, mist and bleeding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "fixture.hpp"
 
 namespace vorl::gore {
@@ -52,6 +56,44 @@ TEST(Spray, DropletsAndPuffsStartAroundTheHit) {
         EXPECT_LT(m.life, 0.7f);
         EXPECT_GT(m.velocity.z, 1.5f - 0.8f - 1e-5f);  // 1.5 along the hit, 0.8 at random
     }
+}
+
+// A droplet flies back against the hit when its first draw is below 0.22, at half the speed of
+// the others; the rest fly on along it. Five hits of 75 along +Z: 54 droplets and 8 puffs each,
+// ten draws a droplet and eight a puff, and no heavy-hit stain along +Z.
+TEST(Spray, AboutOneDropletInFiveFliesBackAtHalfSpeed) {
+    Blood b;
+    std::uint32_t rng = b.gore().rng;
+    std::size_t want_back = 0;
+    for (int hit = 0; hit < 5; ++hit) {
+        for (int d = 0; d < 54; ++d) {
+            want_back += rand_unit(rng) < 0.22f;
+            rng = after_draws(rng, 9);
+        }
+        rng = after_draws(rng, 8 * 8);
+        b.hit({0, 1, 0}, {0, 0, 3}, 75.0f);
+    }
+    b.spray_sys.run();
+    ASSERT_EQ(b.count<Droplet>(), 270u);
+    EXPECT_EQ(b.gore().rng, rng);
+    std::size_t back = 0;
+    float back_fastest = 0.0f, forward_fastest = 0.0f;
+    for (const Droplet& d : engine::Query<const Droplet&>(b.w)) {
+        // The jitter of 0.7 a component never turns the base (0, 0.25, +-1) over in Z.
+        const float speed = glm::length(d.velocity);
+        if (d.velocity.z < 0.0f) {
+            ++back;
+            back_fastest = std::max(back_fastest, speed);
+        } else {
+            forward_fastest = std::max(forward_fastest, speed);
+        }
+    }
+    EXPECT_EQ(back, want_back);
+    EXPECT_NEAR(double(back) / 270.0, 0.22, 0.06);
+    // Speeds (1.5 + 7.5 d5 max(d6, 0.3)) x 1.4 lie below 12.6 m/s, and below 6.3 m/s flying back.
+    EXPECT_LE(back_fastest, 6.3f + 1e-4f);
+    EXPECT_GT(forward_fastest, 6.3f);
+    EXPECT_LE(forward_fastest, 12.6f + 1e-4f);
 }
 
 TEST(Spray, TheLimitsRunOverEveryHitOfTheFrame) {
@@ -135,6 +177,46 @@ TEST(Flight, DropletsFallAndStainWhereTheyLand) {
     ASSERT_EQ(b.count<Stain>(), 1u);
     const engine::Transform& mark = *b.w.get<engine::Transform>(b.gore().stains.front());
     EXPECT_NEAR(mark.translation.y, 0.004f, 1e-5f);
+}
+
+// A droplet larger than 0.009 m always stains the floor it strikes; one of 0.009 m stains when a
+// draw falls below 0.4, so about four in ten do.
+TEST(Flight, DropletsAbove9MillimetresAlwaysStain) {
+    for (auto [size, always] : {std::pair{0.0091f, true}, {0.009f, false}}) {
+        Blood b;
+        for (int i = 0; i < 20; ++i)
+            b.w.spawn(Droplet{{0, -3, 0}, size, 0.0f},
+                      engine::Transform::from_xyz(float(i) * 0.5f - 5.0f, 0.02f, 0));
+        b.advance(0.02f);
+        b.frame();
+        EXPECT_EQ(b.count<Droplet>(), 0u) << size;
+        if (always) {
+            EXPECT_EQ(b.count<Stain>(), 20u) << size;
+        } else {
+            EXPECT_GT(b.count<Stain>(), 2u) << size;
+            EXPECT_LT(b.count<Stain>(), 16u) << size;
+        }
+    }
+}
+
+// In flight a droplet's quad runs along its velocity and turns its face to the camera.
+TEST(Flight, ADropletRunsAlongItsFlightFacingTheCamera) {
+    Blood b;
+    b.w.spawn(engine::render::Camera3d{},
+              engine::GlobalTransform{glm::translate(glm::mat4(1.0f), {0, 10, 10})});
+    const Entity d =
+        b.w.spawn(Droplet{{3, 1, 0}, 0.02f, 0.0f}, engine::Transform::from_xyz(0, 10, 0));
+    b.advance(0.02f);
+    b.fly_sys.run();
+    const engine::Transform& t = *b.w.get<engine::Transform>(d);
+    const glm::vec3 along = t.rotation * glm::vec3(0, 1, 0), face = t.rotation * glm::vec3(0, 0, 1);
+    const glm::vec3 v = glm::normalize(b.w.get<Droplet>(d)->velocity);
+    EXPECT_NEAR(glm::dot(along, v), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::dot(face, v), 0.0f, 1e-5f);
+    const glm::vec3 to_camera = glm::normalize(glm::vec3(0, 10, 10) - t.translation);
+    // The face is the camera's direction less its part along the flight.
+    const glm::vec3 want = glm::normalize(to_camera - v * glm::dot(to_camera, v));
+    EXPECT_NEAR(glm::dot(face, want), 1.0f, 1e-5f);
 }
 
 TEST(Flight, TheStainGrowsWithTheDropletsSpeedAndSize) {

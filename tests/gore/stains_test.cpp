@@ -125,6 +125,17 @@ TEST(StainPlacement, LargeWallStainsStartDripsUntilTwentyFourRun) {
         EXPECT_LE(std::abs(drip.start.z), 0.3f * 0.1f + 1e-6f);  // up to 0.3 s to either side
         EXPECT_EQ(stain.materials, b.gore().drip_look.materials);
     }
+    // A large stain's drips run at most 1.6 x (0.12 + 0.5), a small one's at least 0.6 x 0.12.
+    for (auto [size, k] : {std::pair{0.5f, 1.6f}, {0.1f, 0.1f / 0.12f}}) {
+        Blood big;
+        big.gore().stain_budget = 1000;
+        for (int i = 0; i < 20; ++i) big.stain({2, 1, 0}, wall, {5, 0, 0}, size);
+        ASSERT_GT(big.count<Drip>(), 3u);
+        for (const Drip& drip : engine::Query<const Drip&>(big.w)) {
+            EXPECT_GE(drip.run, k * 0.12f - 1e-6f) << size;
+            EXPECT_LT(drip.run, k * 0.62f) << size;
+        }
+    }
     // Twenty-four running: walls still take stains, no new drips.
     b.gore().drips = 24;
     const std::size_t stains = b.count<Stain>();
@@ -186,10 +197,11 @@ TEST(Pools, OnlyCharactersDyingOverTheGroundWithBloodOnGetOne) {
         die(b, c.at, c.npc);
         b.advance(0.016f);
         b.pools_sys.run();
-        EXPECT_EQ(b.count<Pool>(), c.pools) << c.what;
-        EXPECT_EQ(b.gore().stains.size(), c.pools) << c.what;
+        ASSERT_EQ(b.count<Pool>(), c.pools) << c.what;
+        ASSERT_EQ(b.gore().stains.size(), c.pools) << c.what;
         if (c.pools == 0) continue;
         const Entity e = b.gore().stains.front();
+        ASSERT_TRUE(b.w.get<engine::Transform>(e) && b.w.get<Pool>(e)) << c.what;
         const engine::Transform& t = *b.w.get<engine::Transform>(e);
         expect_vec(t.translation, {0, 0.0042f, 0}, c.what);
         expect_vec(t.scale, {0, 0, 0}, c.what);

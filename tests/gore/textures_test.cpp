@@ -48,6 +48,18 @@ TEST(GoreTextures, WorkedOutTexels) {
         {&pool, 127, 127, {153, 15, 13, 0}, "pool corner"},
         // Outside: the rim colour, no shine that far out.
         {&splat, 0, 0, {115, 10, 10, 0}, "splat corner"},
+        // Worked out from the seed's phases and lobes: the third highlight's centre (C = 0.997,
+        // m = 0.219), and two texels of the rim ring (Q = 0.968 and 0.65, no highlight).
+        {&splat, 80, 73, {95, 34, 32, 240}, "splat highlight"},
+        {&splat, 80, 67, {74, 22, 22, 240}, "splat highlight's side"},  // C = 0.633
+        {&splat, 64, 25, {127, 40, 38, 240}, "splat rim ring"},
+        {&splat, 64, 98, {109, 29, 27, 240}, "splat rim ring's inner side"},
+        // The pool's highlight (H = 0.997, depth 0.396) and its middle.
+        {&pool, 59, 58, {185, 65, 64, 221}, "pool highlight"},
+        {&pool, 64, 64, {101, 12, 12, 238}, "pool middle"},
+        // v 0.93 in the bead: half width 0.995, gloss 0.27 on the centre band, none at u 0.625.
+        {&drip, 3, 59, {161, 44, 42, 235}, "drip bead"},
+        {&drip, 1, 59, {144, 14, 12, 235}, "drip bead's side"},
     };
     for (const Case& c : cases) expect_near(texel(*c.image, c.x, c.y), c.want, c.what);
     // The pool's middle is covered and darkened towards the dark blood.
@@ -87,6 +99,13 @@ TEST(GoreSetup, EveryMatchStartsFromTheSameStateAndTheLooksDifferInTintOnly) {
     EXPECT_TRUE(wet->unlit);
     EXPECT_FLOAT_EQ(mats.get(first.splat_looks[0].materials[1])->depth_bias, 1.0f);
     EXPECT_FLOAT_EQ(mats.get(first.smear_looks[2].materials[0])->depth_bias, 2.0f);
+    EXPECT_FLOAT_EQ(mats.get(first.drip_look.materials[0])->depth_bias, 2.0f);
+    for (auto h : {first.droplet_material, first.mist_material}) {
+        ASSERT_TRUE(mats.get(h));
+        EXPECT_FLOAT_EQ(mats.get(h)->depth_bias, 0.0f);
+        EXPECT_TRUE(mats.get(h)->unlit);
+        EXPECT_EQ(mats.get(h)->cull_mode, engine::render::CullMode::None);
+    }
 
     // Each look holds the image of its own seed, however the images were made.
     const Images& images = *b.w.resource<Images>();

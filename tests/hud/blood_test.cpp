@@ -112,6 +112,14 @@ TEST(ScreenBlood, CornersPulseBelowThirtyPercentWhileAlive) {
         s.frame(0.1f);
         EXPECT_EQ(s.visible<Corner>(), shown) << hp;
     }
+    // At 15 of 100 the pulse is at half strength, 1 - 0.15 / 0.3.
+    Screen s;
+    s.w.get_mut<game::Vitals>(s.player)->hp = 15;
+    s.w.get_mut<game::Vitals>(s.player)->max_hp = 100;
+    s.frame(0.1f);
+    for (const engine::ui::ImageNode& image :
+         engine::Query<const engine::ui::ImageNode&, engine::With<Corner>>(s.w))
+        EXPECT_NEAR(image.color.a, corner_opacity(0.5f, 0.1f), 1e-5f);
     EXPECT_NEAR(corner_opacity(1.0f, 0.0f), 0.9f * 0.85f, 1e-6f);
     EXPECT_NEAR(corner_opacity(0.0f, 3.14159265f / 4.0f), 0.4f, 1e-5f);
 }
@@ -159,6 +167,70 @@ TEST(LensBlood, TheVignetteRisesWithAHitAndIsGoneASecondLater) {
     s.settings().screen_blood = false;
     s.frame(0.01f);
     EXPECT_EQ(s.visible<Lens>(), 0);
+}
+
+// A streaked drop waits for its start, then runs towards its length at 0.3 of the rest a second,
+// moving its node down and stretching its streak; its tint darkens as it dries.
+TEST(LensBlood, AStreakedDropRunsDownAtThreeTenthsOfTheRestASecond) {
+    Screen s;
+    s.settings().realistic_blood = true;
+    Entity drop;
+    for (auto [e, l] : engine::Query<Entity, Lens&>(s.w)) {
+        *l = Lens{0.1f, 0.1f, 0.2f, 9.0f, 0.95f, 40.0f, 0.5f, 0.0f, 100.0f};
+        drop = e;
+        break;
+    }
+    *s.w.get_mut<Visibility>(drop) = Visibility::Inherited;
+    const Entity streak = s.w.get<engine::Children>(drop)->list.at(0);
+    auto lens = [&] { return *s.w.get<Lens>(drop); };
+    s.frame(0.2f);  // age 0.4: not yet running
+    EXPECT_EQ(lens().trickle, 0.0f);
+    s.frame(0.5f);  // age 0.9: 100 x 0.3 x 0.5 = 15
+    EXPECT_NEAR(lens().trickle, 15.0f, 1e-4f);
+    EXPECT_NEAR(s.w.get<engine::ui::Node>(drop)->margin.top.value, 15.0f - 20.0f, 1e-4f);
+    EXPECT_NEAR(s.w.get<engine::ui::Node>(streak)->height.value, 15.0f, 1e-4f);
+    s.frame(0.5f);  // age 1.4: 15 + 85 x 0.15 = 27.75
+    EXPECT_NEAR(lens().trickle, 27.75f, 1e-4f);
+    EXPECT_NEAR(s.w.get<engine::ui::Node>(drop)->margin.top.value, 7.75f, 1e-4f);
+    // Far from the middle, past the fade-in and before the fade-out: dry = smoothstep(1.4 / 6).
+    const float dry = 0.2333333f * 0.2333333f * (3.0f - 2.0f * 0.2333333f);
+    const engine::ui::Color want =
+        engine::ui::Color::srgb(1.0f - 0.35f * dry, 0.7f + 0.3f * dry, 0.7f + 0.3f * dry, 0.95f);
+    const engine::ui::Color tint = s.w.get<engine::ui::ImageNode>(drop)->color;
+    for (auto [got, expect] : {std::pair{tint.r, want.r}, {tint.g, want.g}, {tint.a, want.a}})
+        EXPECT_NEAR(got, expect, 1e-5f);
+    EXPECT_EQ(s.w.get<engine::ui::ImageNode>(streak)->color, tint);
+
+    // One at the middle of the screen is clear; 0.2 heights below it (past 0.12) it shows at
+    // smoothstep((0.2 - 0.12) / 0.18) = 0.4444^2 (3 - 0.8889) = 0.41701.
+    for (auto [at, want] : {std::pair{0.5f, 0.0f}, {0.7f, 0.4170096f}}) {
+        *s.w.get_mut<Lens>(drop) = Lens{0.5f, at, 1.0f, 9.0f, 1.0f, 20.0f};
+        s.frame(0.1f);
+        EXPECT_NEAR(s.w.get<engine::ui::ImageNode>(drop)->color.a, want, 1e-4f) << at;
+    }
+}
+
+// The vignette goes the moment the player dies, though its level is still above 0, and comes back
+// with the player.
+TEST(LensBlood, TheVignetteHidesAtDeathWhileItsLevelLasts) {
+    Screen s;
+    s.settings().realistic_blood = true;
+    s.hit(24);
+    s.frame(0.0f);
+    ASSERT_EQ(s.visible<Vignette>(), 1);
+    s.w.insert(s.player, game::Dead{});
+    s.frame(0.1f);
+    EXPECT_NEAR(s.w.resource<Blood>()->lens_level, 0.72f, 1e-5f);
+    EXPECT_EQ(s.visible<Vignette>(), 0);
+    for (const engine::ui::ImageNode& image :
+         engine::Query<const engine::ui::ImageNode&, engine::With<Vignette>>(s.w))
+        EXPECT_EQ(image.color.a, 0.0f);
+    s.w.remove<game::Dead>(s.player);
+    s.frame(0.1f);
+    EXPECT_EQ(s.visible<Vignette>(), 1);
+    for (const engine::ui::ImageNode& image :
+         engine::Query<const engine::ui::ImageNode&, engine::With<Vignette>>(s.w))
+        EXPECT_NEAR(image.color.a, 0.64f, 1e-5f);
 }
 
 TEST(LensDroplets, WorkedOutPixelsAndTheSeed) {

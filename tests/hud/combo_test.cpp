@@ -2,6 +2,7 @@
 // tracker over tables of hit and kill sequences, the chimes it plays, and the meter's floaters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -52,6 +53,27 @@ TEST(ComboChimes, SizesPeaksAndSilentEnds) {
     const std::vector<float> kill = chime_samples(2);
     for (std::size_t j = 25357; j < kill.size(); ++j) ASSERT_EQ(kill[j], 0.0f) << j;
     EXPECT_NE(kill[25356], 0.0f);
+}
+
+// The kill chime's chord carries C5, E5, G5 and C6 (523.25, 659.25, 783.99 and 1046.5 Hz) over
+// its first half second: each stands far above the frequencies between them.
+TEST(ComboChimes, TheKillChordsFourNotes) {
+    const std::vector<float> kill = chime_samples(2);
+    auto strength = [&](float hz) {  // the amplitude of one frequency over 4,000 .. 25,356
+        double re = 0, im = 0;
+        for (std::size_t i = 4000; i <= 25356; ++i) {
+            const double w = 2 * 3.14159265358979 * hz * double(i) / 44100.0;
+            re += kill[i] * std::cos(w);
+            im += kill[i] * std::sin(w);
+        }
+        return std::hypot(re, im);
+    };
+    double quietest_note = 1e30, loudest_gap = 0;
+    for (float hz : {523.25f, 659.25f, 783.99f, 1046.5f})
+        quietest_note = std::min(quietest_note, strength(hz));
+    for (float hz : {460.0f, 590.0f, 720.0f, 900.0f, 1180.0f})
+        loudest_gap = std::max(loudest_gap, strength(hz));
+    EXPECT_GT(quietest_note, 20 * loudest_gap) << quietest_note << " " << loudest_gap;
 }
 
 TEST(ComboChimes, WavHeaderOfNothingAndTheFade) {
@@ -208,10 +230,13 @@ TEST_F(Tracker, ChainsSpreesAndTheirCaptions) {
         std::uint32_t chain, spree;
         const char* caption;
         std::uint32_t points;
+        const char* sting;  // the popup's tier picks it
     } kills[] = {
-        {0.0f, 1, 1, nullptr, 100},          {4.0f, 2, 2, "DOUBLE KILL", 350},
-        {4.01f, 1, 3, "KILLING SPREE", 350}, {1.0f, 2, 4, "DOUBLE KILL", 350},
-        {1.0f, 3, 5, "RAMPAGE", 1100},  // tier 1 beats the multi-kill index 1 on a tie
+        {0.0f, 1, 1, nullptr, 100, nullptr},
+        {4.0f, 2, 2, "DOUBLE KILL", 350, "sting0 x1.00"},
+        {4.01f, 1, 3, "KILLING SPREE", 350, "sting0 x1.00"},
+        {1.0f, 2, 4, "DOUBLE KILL", 350, "sting0 x1.00"},
+        {1.0f, 3, 5, "RAMPAGE", 1100, "sting1 x1.00"},  // tier 1 beats the multi-kill index 1
     };
     for (const auto& k : kills) {
         kill(w.spawn(), me);
@@ -225,6 +250,7 @@ TEST_F(Tracker, ChainsSpreesAndTheirCaptions) {
         EXPECT_NE(log.err.find("kill +" + std::to_string(k.points) + " "), std::string::npos)
             << log.err;
         EXPECT_EQ(chimes.front(), "kill x1.00");
+        EXPECT_EQ(chimes.back(), k.sting ? k.sting : "kill x1.00") << k.spree;
     }
     EXPECT_EQ(c().popup->text, "TRIPLE KILL  +1000");
     EXPECT_EQ(c().popup->tier, 1u);
@@ -330,6 +356,9 @@ TEST(ComboMeter, FloatersJoinWithinFourTenthsAndRestartTheOldest) {
     EXPECT_FLOAT_EQ(w.get<engine::ui::TextFont>(parts.floaters[1])->font_size, 28.0f);
     EXPECT_EQ(w.get<engine::ui::Node>(parts.floaters[0])->top, engine::ui::px(70));
     EXPECT_EQ(w.get<engine::ui::Node>(parts.floaters[1])->top, engine::ui::px(0));
+    for (std::size_t i : {0, 1})
+        EXPECT_NE(*w.get<engine::Visibility>(parts.floaters[i]), engine::Visibility::Hidden) << i;
+    EXPECT_EQ(*w.get<engine::Visibility>(parts.floaters[2]), engine::Visibility::Hidden);
     frame(0.3f, {{5, false}});  // within 0.4 s of its start: joins
     EXPECT_EQ(w.get<engine::ui::Text>(parts.floaters[0])->text, "+15");
     frame(0.1f, {{5, false}, {1, true}});  // 0.4 s after the start: new slots
@@ -358,4 +387,35 @@ TEST(ComboChimes, LoadStoresTheNineClipsInOrder) {
     ASSERT_TRUE(sting4->bytes);
     EXPECT_EQ(sting4->bytes->size(), 167624u);
     EXPECT_EQ(clips->get(chimes->clips[0])->bytes->size(), 7982u);
+}
+
+// The timer bar drains over the 2.5 s combo window: full at a hit, half 1.25 s later, empty at
+// the window's end and after it; it takes the heat colour of the combo's level.
+TEST(ComboMeter, TheTimerBarDrainsOverTwoAndAHalfSeconds) {
+    engine::World w;
+    w.insert_resource(engine::Time<>{});
+    w.insert_resource(game::Settings{});
+    w.insert_resource(Combo{});
+    w.insert_resource(Popups{});
+    w.spawn(hud::Root{});
+    test_support::add_system(w, &spawn).run();
+    ASSERT_NE(w.resource<Parts>(), nullptr);
+    const Entity bar = w.resource<Parts>()->bar;
+    auto sys = test_support::add_system(w, &animate);
+    w.resource_mut<engine::Time<>>()->advance_by(10'000'000'000);
+    w.resource_mut<Combo>()->hits = 20;  // past 4, 9 and 19: level 3 of 7
+    w.resource_mut<Combo>()->last_hit = 10.0f;
+    auto width_at = [&](std::int64_t ms_after_hit) {
+        w.resource_mut<engine::Time<>>()->elapsed_ns = 10'000'000'000 + ms_after_hit * 1'000'000;
+        sys.run();
+        const engine::ui::Val width = w.get<engine::ui::Node>(bar)->width;
+        EXPECT_EQ(width.unit, engine::ui::Val::Unit::Percent);
+        return width.value;
+    };
+    EXPECT_NEAR(width_at(0), 100.0f, 1e-3f);
+    EXPECT_NEAR(width_at(1250), 50.0f, 1e-3f);
+    EXPECT_NEAR(width_at(2000), 20.0f, 1e-3f);
+    EXPECT_NEAR(width_at(2500), 0.0f, 1e-3f);
+    EXPECT_NEAR(width_at(4000), 0.0f, 1e-3f);
+    EXPECT_EQ(w.get<engine::ui::BackgroundColor>(bar)->color, heat_color(3.0f / 7.0f));
 }

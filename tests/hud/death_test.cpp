@@ -45,6 +45,35 @@ struct Screen {
 
 }  // namespace
 
+// The texts as built, before the first death: font size, line height, colour and spacing.
+TEST(DeathScreen, TheTextsAsBuilt) {
+    Screen s;
+    const struct {
+        Part part;
+        float size, line_height;  // 0: the font's own
+        glm::vec4 colour;
+        float spacing;  // 0: none
+    } texts[] = {
+        {kKillerName, 34, 1.0f, {0.914f, 0.906f, 0.886f, 1.0f}, 2.04f},
+        {kWeaponText, 10, 0.0f, {0.043f, 0.047f, 0.055f, 1.0f}, 0.8f},
+        {kHits, 16, 0.0f, {0.914f, 0.906f, 0.886f, 1.0f}, 0.0f},
+        {kRespawnCaption, 11, 0.0f, {0.914f, 0.906f, 0.886f, 1.0f}, 3.3f},
+        {kCountdown, 30, 0.8f, {1.0f, 0.478f, 0.18f, 1.0f}, 0.0f},
+    };
+    for (const auto& t : texts) {
+        const Entity e = s.part(t.part);
+        EXPECT_EQ(s.text(t.part), "") << t.part;
+        const engine::ui::TextFont& font = *s.w.get<engine::ui::TextFont>(e);
+        EXPECT_EQ(font.font_size, t.size) << t.part;
+        if (t.line_height > 0.0f)
+            EXPECT_EQ(font.line_height, engine::ui::LineHeight::relative(t.line_height)) << t.part;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(s.w.get<engine::ui::TextColor>(e)->color[c], t.colour[c], 1e-6f) << t.part;
+        const auto* spacing = s.w.get<engine::ui::LetterSpacing>(e);
+        EXPECT_NEAR(spacing ? spacing->px : 0.0f, t.spacing, 1e-6f) << t.part;
+    }
+}
+
 // Frames of 0.05 s: the veil reaches 0.87 at 0.3 s, the band its full height at 0.25 s and the
 // title its size, colour and spacing at 0.35 s; a second death plays it again from the start.
 TEST(DeathScreen, TheIntroSettlesAfterThreeTenthsAndReplaysForTheNextDeath) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "hud/reticle/reticle.hpp"
 #include "support/systems.hpp"
 
@@ -141,9 +143,89 @@ TEST_F(ReticleFrame, HeadshotsSelfDamageAndTheNumbersText) {
     EXPECT_FALSE(state().numbers[1].headshot);                 // a melee blow is never a headshot
     EXPECT_EQ(state().numbers[2].phase, Number::Phase::Free);  // self-damage shows nothing
 
+    // Half-way through its 0.75 s life (age 0.5 after the first frame's 0.016 s): e = 0.875.
+    run(0.375f - 0.016f);
+    const float e = 1.0f - 0.125f;
+    const Number& first = state().numbers[0];
+    EXPECT_NEAR(first.age, 0.5f, 1e-5f);
+    const engine::ui::UiTransform& t = *w.get<engine::ui::UiTransform>(text);
+    EXPECT_NEAR(t.translation_x.value, first.drift * e, 1e-4f);
+    EXPECT_NEAR(t.translation_y.value, -60.0f * e, 1e-4f);
+    EXPECT_NEAR(t.scale.x, 1.3f - 0.4f * e, 1e-5f);
+    EXPECT_NEAR(w.get<engine::ui::TextColor>(text)->color.a, 1.0f - e, 1e-5f);
+    EXPECT_NEAR(w.get<engine::ui::TextShadow>(text)->color.a, 0.6f * (1.0f - e), 1e-5f);
+
     run(0.8f);  // past the 0.75 s life: free again, and the text turns transparent
     EXPECT_EQ(state().numbers[0].phase, Number::Phase::Free);
     EXPECT_EQ(w.get<engine::ui::TextColor>(text)->color, glm::vec4(0.0f));
+}
+
+// The head counts from 1.5 m above the victim's feet, wherever the victim stands; a gun's body
+// hit below that, an unknown item or a victim already gone is no headshot.
+TEST_F(ReticleFrame, AHeadshotIsAGunsHitFromOnePointFiveMetresAboveTheVictim) {
+    w.insert(bot, engine::GlobalTransform{glm::translate(glm::mat4(1.0f), {0, 2, 0})});
+    const Entity gone = w.spawn();
+    struct Case {
+        const char* what;
+        float height;
+        std::uint32_t item;
+        Entity victim;
+        bool headshot;
+    };
+    const Case cases[] = {
+        {"body, just below the head", 3.49f, kRifle, bot, false},
+        {"the head's lowest point", 3.5f, kRifle, bot, true},
+        {"1.6 m over the ground, 0.4 m below the victim's feet", 1.6f, kRifle, bot, false},
+        {"an item not in the table", 3.9f, 77, bot, false},
+        {"a victim without a place", 3.9f, kRifle, gone, false},
+    };
+    for (const Case& c : cases) {
+        game::Damage d = hit(10, c.height);
+        d.weapon = c.item;
+        d.target = c.victim;
+        send(d);
+        run(0.016f);
+        EXPECT_EQ(state().numbers[0].headshot, c.headshot) << c.what;
+        EXPECT_EQ(state().numbers[0].phase, Number::Phase::Fresh) << c.what;
+        run(0.8f);  // the slot is free again for the next case
+    }
+}
+
+// The markers pulse from their peak size back to rest with the cubic ease-out: the hit marker
+// from 1.5 to 1.0 over 0.3 s, the kill marker from 1.95 to 1.3 over 0.5 s, fading as they go.
+TEST_F(ReticleFrame, MarkerScalesAndFadeFollowTheirTimers) {
+    const Entity hit_group = w.spawn(Burst{false}, engine::ui::UiTransform{});
+    const Entity kill_group = w.spawn(Burst{true}, engine::ui::UiTransform{});
+    const Entity hit_spoke = w.spawn(Spoke{false}, engine::ui::BackgroundColor{});
+    const Entity kill_spoke = w.spawn(Spoke{true}, engine::ui::BackgroundColor{});
+    auto scale = [&](Entity e) { return w.get<engine::ui::UiTransform>(e)->scale; };
+    auto color = [&](Entity e) { return w.get<engine::ui::BackgroundColor>(e)->color; };
+    run(0.016f);
+    EXPECT_EQ(scale(hit_group), glm::vec2(1.0f));
+    EXPECT_NEAR(scale(kill_group).x, 1.3f, 1e-6f);
+    EXPECT_EQ(color(hit_spoke).a, 0.0f);
+
+    send(hit(10));
+    send(game::Killed{bot, me, kRifle, false});
+    run(0.016f);
+    EXPECT_NEAR(scale(hit_group).x, 1.5f, 1e-6f);
+    EXPECT_NEAR(scale(kill_group).x, 1.95f, 1e-6f);
+    EXPECT_NEAR(scale(kill_group).y, 1.95f, 1e-6f);
+    EXPECT_NEAR(color(hit_spoke).a, 1.0f, 1e-6f);
+
+    run(0.1f);
+    // Hit: timer 0.2, t = 1/3, e = 1 - (2/3)^3 = 0.7037. Kill: timer 0.4, t = 0.2, e = 0.488.
+    EXPECT_NEAR(scale(hit_group).x, 1.5f - 0.5f * 0.7037037f, 1e-5f);
+    EXPECT_NEAR(scale(kill_group).x, (1.5f - 0.5f * 0.488f) * 1.3f, 1e-5f);
+    EXPECT_NEAR(color(hit_spoke).a, 1.0f - 0.7037037f, 1e-5f);
+    EXPECT_NEAR(color(kill_spoke).a, 1.0f - 0.488f, 1e-5f);
+    EXPECT_EQ(color(kill_spoke).with_alpha(1), engine::ui::Color::srgb(1.0f, 0.302f, 0.239f, 1));
+    EXPECT_EQ(color(hit_spoke).with_alpha(1), engine::ui::kWhite);
+
+    run(0.25f);  // the hit marker is over, the kill marker not yet
+    EXPECT_EQ(color(hit_spoke).a, 0.0f);
+    EXPECT_NEAR(scale(hit_group).x, 1.0f, 1e-6f);
+    EXPECT_GT(color(kill_spoke).a, 0.0f);
 }
 
 TEST_F(ReticleFrame, OneKillMarkerStartAFrameAndNoneForASelfKill) {

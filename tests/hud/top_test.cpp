@@ -107,6 +107,15 @@ TEST(TopReadout, KdAndTheClockColour) {
                   {&timed, "10:00", false}, {&timed, "0", false},   {&timed, "1:00", false},
                   {nullptr, "0:05", false}, {&elim, "", false}};
     for (auto [rules, time, red] : clocks) EXPECT_EQ(clock_red(rules, time), red) << time;
+
+    // Without a time limit the last minute is red only in the round modes.
+    const bool round[18] = {false, false, false, false, true,  true, true,  false, false,
+                            false, true,  false, true,  false, true, false, true,  false};
+    for (std::uint8_t mode = 0; mode < 18; ++mode) {
+        session::Rules r;
+        r.mode = mode;
+        EXPECT_EQ(clock_red(&r, "0:42"), round[mode]) << int(mode);
+    }
 }
 
 // The strip's texts and cells in a world: deathmatch shows YOU and LEAD, a team clock RED and

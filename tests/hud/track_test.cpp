@@ -1,6 +1,9 @@
 // The HUD's listener over frames: hurt records, the camera shake and the notice line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "hud/core/core.hpp"
@@ -160,4 +163,31 @@ TEST(HudShake, SwaysInTheCameraPlaneAndTurnsAQuarterAsMuchAtHalfAmount) {
     EXPECT_NE(moved, glm::vec3(1, 2, 3));
     EXPECT_NEAR(moved.z, 3.0f, 1e-6f);  // never along the viewing axis
     EXPECT_EQ(w.get<engine::Transform>(cam)->translation, glm::vec3(1, 2, 3));
+}
+
+// A camera turned a quarter to the left (looking down -X) and scaled 2: the sway is rotated and
+// scaled with it, so it moves across world Z and Y and never along world X, its viewing axis.
+TEST(HudShake, ATurnedCameraSwaysInItsOwnPlane) {
+    engine::World w;
+    w.insert_resource(engine::Time<engine::Real>{});
+    w.insert_resource(hud::Shake{1.0f});
+    engine::Transform local = engine::Transform::from_xyz(1, 2, 3);
+    local.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    local.scale = glm::vec3(2.0f);
+    const Entity cam =
+        w.spawn(engine::render::Camera3d{}, local, engine::GlobalTransform{local.matrix()});
+    auto sys = test_support::add_system(w, &hud::shake_camera);
+    w.resource_mut<engine::Time<engine::Real>>()->advance_by(400'000'000);
+    sys.run();
+    // At t = 0.4 s the local offset is (0.08 sin 14.8, 0.08 sin 17.7, 0) = (0.06306, -0.07301, 0);
+    // the quarter turn takes local X to world -Z.
+    const engine::GlobalTransform& world = *w.get<engine::GlobalTransform>(cam);
+    EXPECT_NEAR(world.translation().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(world.translation().y, 2.0f - 2.0f * 0.0730066f, 1e-5f);
+    EXPECT_NEAR(world.translation().z, 3.0f - 2.0f * 0.0630602f, 1e-5f);
+    // The view still looks down -X, turned by at most 0.012 rad about each axis, and keeps its
+    // scale.
+    const glm::vec3 forward = glm::normalize(world.forward());
+    EXPECT_LT(std::acos(std::clamp(-forward.x, -1.0f, 1.0f)), 0.025f);
+    EXPECT_NEAR(glm::length(glm::vec3(world.matrix[0])), 2.0f, 1e-5f);
 }

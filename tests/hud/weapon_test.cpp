@@ -172,7 +172,10 @@ TEST(WeaponBox, FillsFromTheLoadoutAndMovesForTouch) {
     w.remove_resource<game::TouchScreen>();
     touch.run();
     EXPECT_EQ(w.get<engine::ui::Node>(box)->right, engine::ui::px(28));
+    EXPECT_EQ(w.get<engine::ui::Node>(box)->bottom, engine::ui::px(28));
+    EXPECT_EQ(w.get<engine::ui::Node>(box)->left, engine::ui::Auto);
     EXPECT_EQ(w.get<engine::ui::UiTransform>(box)->translation_x, engine::ui::px(0));
+    EXPECT_EQ(w.get<engine::ui::UiTransform>(box)->translation_y, engine::ui::px(0));
 }
 
 TEST(WeaponBox, KeyLabels) {

@@ -47,7 +47,13 @@ Outcome play(const Lengths& clips, std::uint32_t item, bool air, float vy,
     }
     Outcome out;
     out.clips = f.clips_of(a);
-    for (const Strike& s : f.strikes.seen) out.strikes.emplace_back(s.blow.name);
+    for (const Strike& s : f.strikes.seen) {
+        out.strikes.emplace_back(s.blow.name);
+        // Only the released charge carries one.
+        if (s.blow != kMassive) {
+            EXPECT_EQ(s.charge, 0.0f) << s.blow.name;
+        }
+    }
     return out;
 }
 
@@ -400,17 +406,19 @@ TEST(MeleeDrive, ABlowTheDriverDropsIsCutShort) {
     EXPECT_TRUE(std::holds_alternative<state::Idle>(f.state(a)));
     EXPECT_NEAR(f.melee(a).combo_until, f.now() + 0.9f, 1e-5f);
 
-    // Earlier in the swing nothing lands.
-    Fight g;
-    const Entity b = g.fighter("B");
-    g.intent(b).fire = true;
-    g.step();
-    g.intent(b).fire = false;
-    g.step();
-    g.w.remove<game::Acting>(b);
-    g.step();
-    EXPECT_TRUE(g.strikes.seen.empty());
-    EXPECT_TRUE(std::holds_alternative<state::Idle>(g.state(b)));
+    // Earlier in the swing, more than 0.05 s before its hit, nothing lands.
+    for (const int frames : {1, 5}) {
+        Fight g;
+        const Entity b = g.fighter("B");
+        g.intent(b).fire = true;
+        g.step();
+        g.intent(b).fire = false;
+        g.run(frames * g.dt);
+        g.w.remove<game::Acting>(b);
+        g.step();  // 0.1 s into the swing, 0.067 s before its hit
+        EXPECT_TRUE(g.strikes.seen.empty()) << frames;
+        EXPECT_TRUE(std::holds_alternative<state::Idle>(g.state(b))) << frames;
+    }
 }
 
 // A fighter falling through the air that attacks and keeps falling a second past its clip.
@@ -484,11 +492,52 @@ TEST(MeleeDrive, TheDaggerLungesAfterAGuardTap) {
 }
 
 TEST(MeleeTables, HitFramesAndStrikeTimes) {
-    EXPECT_EQ(detail::hit_frame(1, "attack1"), 5u);
-    EXPECT_EQ(detail::hit_frame(7, "attackS"), 4u);
-    EXPECT_EQ(detail::hit_frame(12, "uppercut"), 32u);
-    EXPECT_EQ(detail::hit_frame(14, "uppercut"), 7u);
+    struct Row {
+        std::uint32_t motion;
+        std::vector<std::pair<const char*, std::uint32_t>> frames;
+    } table[] = {
+        {1,
+         {{"attack1", 5},
+          {"attack2", 7},
+          {"attack3", 10},
+          {"attack4", 10},
+          {"attack_Jump", 5},
+          {"uppercut", 8},
+          {"slash", 12},
+          {"jump_slash1", 9},
+          {"jump_slash2", 16}}},
+        {7,
+         {{"attackS", 4},
+          {"uppercut", 10},
+          {"slash", 11},
+          {"jump_slash1", 9},
+          {"jump_slash2", 15}}},
+        {12,
+         {{"attack1", 8},
+          {"attack2", 10},
+          {"attack3", 9},
+          {"attack4", 16},
+          {"attack_Jump", 6},
+          {"uppercut", 32},
+          {"slash", 13},
+          {"jump_slash1", 12}}},
+        {13,
+         {{"attack1", 5},
+          {"attack2", 5},
+          {"attack3", 6},
+          {"attack4", 11},
+          {"attack_Jump", 5},
+          {"uppercut", 5},
+          {"slash", 11},
+          {"jump_slash1", 8}}},
+        {14, {{"attack1", 3}, {"attack2", 4}, {"attack_Jump", 10}, {"uppercut", 7}}},
+    };
+    for (const Row& r : table)
+        for (const auto& [clip, frame] : r.frames)
+            EXPECT_EQ(detail::hit_frame(r.motion, clip), frame) << r.motion << " " << clip;
     EXPECT_FALSE(detail::hit_frame(7, "attack1"));
+    EXPECT_FALSE(detail::hit_frame(13, "jump_slash2"));
+    EXPECT_FALSE(detail::hit_frame(14, "slash"));
     EXPECT_FALSE(detail::hit_frame(15, "attack1"));
     EXPECT_FLOAT_EQ(detail::strike_time(1, "slash", 1.0f), 0.4f);
     EXPECT_FLOAT_EQ(detail::strike_time(15, "attack1", 1.0f), 0.45f);  // not listed

@@ -2,6 +2,8 @@
 // and knock-back; the dagger's recoil; the wall a missing blow marks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "engine/log.hpp"
@@ -75,6 +77,50 @@ TEST(MeleeResolve, ReachArcAndHeight) {
                     1e-5f)
             << c.what;
         EXPECT_EQ(d.slashes.seen.size(), 1u) << c.what;
+    }
+}
+
+// A blade without a range of its own reaches 1.5 m times the blow's factor, counted to the
+// surface of the target's capsule (0.35 m wide).
+TEST(MeleeResolve, ABladeWithoutARangeReachesOneAndAHalfMetres) {
+    struct Case {
+        const char* what;
+        Blow blow;
+        float gap;  // from the attacker's middle to the target's capsule, horizontally
+        bool hit;
+    } cases[] = {
+        {"a slash 1.4 m short of it", kSlash, 1.4f, true},
+        {"a slash 1.6 m short of it", kSlash, 1.6f, false},
+        {"a dive slash reaches 1.65 m", kDiveSlash, 1.6f, true},
+        {"a dive slash 1.7 m short of it", kDiveSlash, 1.7f, false},
+    };
+    for (const Case& c : cases) {
+        Duel d;
+        d.w.resource_mut<actor::ActorData>()->catalogue.items[arms::kKatana].weapon->range.reset();
+        d.fighter("T", {0, 0, -(c.gap + 0.35f)});
+        d.step();
+        d.strike(c.blow);
+        EXPECT_EQ(d.damage.seen.size(), c.hit ? 1u : 0u) << c.what;
+    }
+}
+
+// The massive blow does half as much again at full charge; no other blow grows with a charge.
+TEST(MeleeResolve, TheMassiveBlowGrowsWithItsCharge) {
+    struct Case {
+        Blow blow;
+        float charge;
+        float amount;  // the katana's 40 times the record's factor and the charge's
+    } cases[] = {
+        {kMassive, 0.0f, 40.0f}, {kMassive, 0.5f, 50.0f},   {kMassive, 1.0f, 60.0f},
+        {kSlash, 1.0f, 40.0f},   {kDiveSlash, 1.0f, 48.0f},
+    };
+    for (const Case& c : cases) {
+        Duel d;
+        d.fighter("T", {0, 0, -1});
+        d.step();
+        d.strike(c.blow, arms::kKatana, c.charge);
+        ASSERT_EQ(d.damage.seen.size(), 1u) << c.blow.name << " " << c.charge;
+        EXPECT_FLOAT_EQ(d.damage.seen[0].amount, c.amount) << c.blow.name << " " << c.charge;
     }
 }
 
@@ -254,6 +300,13 @@ TEST(MeleeResolve, AGuardBlocksFromTheFrontOnly) {
         if (!c.blocked) continue;
         EXPECT_EQ(d.blocked.seen[0].defender, g) << c.what;
         EXPECT_EQ(d.models(), (std::vector<std::string>{"ef_sword_flash"})) << c.what;
+        // The block clip plays in place, at its own speed, and may be cut at once.
+        const game::ActionRequest& block = d.actions.seen.back();
+        EXPECT_EQ(block.actor, g) << c.what;
+        EXPECT_EQ(block.clip, "guard_block1") << c.what;
+        EXPECT_EQ(block.move_mode, 0u) << c.what;
+        EXPECT_EQ(block.speed, 1.0f) << c.what;
+        EXPECT_EQ(block.cancel, 0.0f) << c.what;
         EXPECT_EQ(std::get<state::Guard>(d.state(g)).phase, GuardPhase::Block) << c.what;
     }
 }
@@ -335,13 +388,19 @@ TEST(MeleeResolve, ALaunchedFighterIsJuggledTwiceMore) {
     EXPECT_EQ(d.melee(t).juggles, 1);
     d.motor(t).launched = true;
     d.motor(t).grounded = false;
-    std::vector<bool> pushed;
-    for (int i = 0; i < 3; ++i) {
+    // In the air a launching blow throws it up at 7 m/s, any other at 5.5, and 1.5 m/s away.
+    const Blow blows[] = {kUppercut, kSlash, kSlash};
+    std::vector<std::optional<glm::vec3>> pushed;
+    for (const Blow& b : blows) {
         d.w.remove<game::Push>(t);
-        d.strike(kSlash);
-        pushed.push_back(d.w.get<game::Push>(t) != nullptr);
+        d.strike(b);
+        const game::Push* p = d.w.get<game::Push>(t);
+        pushed.push_back(p ? std::optional(p->impulse) : std::nullopt);
     }
-    EXPECT_EQ(pushed, (std::vector<bool>{true, true, false}));
+    ASSERT_TRUE(pushed[0] && pushed[1]);
+    EXPECT_NEAR(glm::distance(*pushed[0], glm::vec3(0, 7.0f, -1.5f)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(*pushed[1], glm::vec3(0, 5.5f, -1.5f)), 0.0f, 1e-5f);
+    EXPECT_FALSE(pushed[2]);  // the third juggle: no more knock-back
     EXPECT_EQ(d.melee(t).juggles, 3);
     EXPECT_EQ(d.damage.seen.size(), 4u);  // the damage goes on
     d.strike(kUppercut);
@@ -354,14 +413,14 @@ TEST(MeleeResolve, ALaunchedFighterIsJuggledTwiceMore) {
 }
 
 TEST(MeleeResolve, ABlockedDaggerRecoilsUnlessItLooksUpOrDown) {
-    for (float pitch : {0.0f, 1.2f, -1.25f}) {
+    for (float pitch : {0.0f, 1.19f, -1.19f, 1.2f, -1.2f, -1.25f}) {
         Duel d({}, arms::kDagger);
         guarding(d, kPi);
         d.intent(d.attacker).pitch = pitch;
         d.actions.seen.clear();
         d.strike(kSlash, arms::kDagger);
         ASSERT_EQ(d.blocked.seen.size(), 1u) << pitch;
-        const bool level = pitch == 0.0f;
+        const bool level = std::abs(pitch) < 1.2f;
         EXPECT_EQ(d.clips_of(d.attacker),
                   level ? std::vector<std::string>{"damage"} : std::vector<std::string>{})
             << pitch;

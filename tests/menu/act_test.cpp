@@ -251,6 +251,9 @@ TEST(MenuActions, StepsCycleLookPartsDyesAndScenarios) {
     EXPECT_EQ(m.setup().look.tints[5], 0);
     m.step(K::Dye, +1, 6);  // no such slot
     EXPECT_EQ(m.setup().look.tints, (std::array<std::uint8_t, 6>{}));
+    const auto look = m.setup().look;
+    m.step(K::Part, +1, 6);  // no such slot either
+    EXPECT_TRUE(m.setup().look == look);
     m.step(K::Scenario, +1);
     EXPECT_EQ(m.setup().scenario, "Challenge Keep");
     m.step(K::Scenario, +1);

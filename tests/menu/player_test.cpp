@@ -103,6 +103,25 @@ TEST(PlayerPageBuild, TrailSectionsOfBothTabs) {
     EXPECT_EQ(stops[1].point, stops[2].point);
     EXPECT_NE(stops[1].color, stops[2].color);
 
+    // The rainbow tile: the six pure hues at full saturation and half lightness, a sixth apart,
+    // and red again at the end.
+    const Entity rainbow = p.buttons<A::TrailColour>().at(6).first;
+    const auto& hues =
+        p.w.get<engine::ui::BackgroundGradient>(p.w.get<engine::Children>(rainbow)->list.at(0))
+            ->gradients.at(0)
+            .linear.stops;
+    const glm::vec3 pure[7] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1},
+                               {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
+    ASSERT_EQ(hues.size(), 7u);
+    for (std::size_t i = 0; i < 7; ++i) {
+        const engine::ui::Color c = hues[i].color;
+        EXPECT_EQ(c.space, engine::ui::Color::Space::Srgb);
+        EXPECT_NEAR(c.r, pure[i].r, 1e-5f) << i;
+        EXPECT_NEAR(c.g, pure[i].g, 1e-5f) << i;
+        EXPECT_NEAR(c.b, pure[i].b, 1e-5f) << i;
+        EXPECT_NEAR(hues[i].point.value, float(i) * 100.0f / 6.0f, 1e-4f) << i;
+    }
+
     // The dash amount 0.49 fills round(9.8) cells of 20; the slash amount the default 0.5.
     std::vector<std::uint64_t> fills;
     for (const Entity slider : having<pl::Slider>(p.w)) {

@@ -1,5 +1,7 @@
 // The menu's preparation on the sample data, the map list, and the screenshot runs' automation.
+#include "engine/log.hpp"
 #include "fixture.hpp"
+#include "menu/fit.hpp"
 #include "menu/items.hpp"
 #include "menu/menu.hpp"
 #include "support/sample_data.hpp"
@@ -21,7 +23,10 @@ struct Entry {
 
 TEST(MenuPreparation, BuildsTheMenuDataOnceFromTheSample) {
     Entry e;
+    engine::LogCapture log;  // as the schedule keeps a system's lines
+    engine::capture_log_lines(&log);
     menu::prepare(e.w);
+    engine::capture_log_lines(nullptr);
     ASSERT_TRUE(e.w.contains_resource<menu::Catalog>());
     const menu::Catalog& c = *e.w.resource<menu::Catalog>();
     EXPECT_FALSE(c.maps.empty());
@@ -41,6 +46,8 @@ TEST(MenuPreparation, BuildsTheMenuDataOnceFromTheSample) {
     for (std::uint32_t id : shop->for_sale) EXPECT_TRUE(shop->item(id)->price) << id;
     EXPECT_TRUE(shop->icons.count(2010000));
     EXPECT_TRUE(e.w.contains_resource<profile::Ranks>());
+    EXPECT_EQ(log.out, engine::str("menu: ", c.maps.size(), " maps, ", shop->for_sale.size(),
+                                   " items for sale\n"));
 
     // A second entry keeps the data.
     const menu::Catalog* first = e.w.resource<menu::Catalog>();
@@ -87,6 +94,60 @@ TEST(MenuPreparation, AFailedLoadingIsToldOnceInTheToastLine) {
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0]->text, "--join: no LAN host answered on UDP port 7790");
     EXPECT_EQ(toasts[0]->seconds, menu::kLongToast);  // long enough to be read
+}
+
+// The set-up keeps a map the data set has; else it takes "mansion" when the list holds exactly
+// that name, else the first map, else none.
+TEST(MenuPreparation, TheDefaultMapIsMansionWhenListedElseTheFirst) {
+    using Maps = std::vector<std::string>;
+    struct Case {
+        Maps maps;
+        std::optional<std::string> asked, want;
+    };
+    const Case cases[] = {
+        {{"arena", "mansion", "town"}, std::nullopt, "mansion"},
+        {{"arena", "mansion", "town"}, "no_such_map", "mansion"},
+        {{"arena", "mansion", "town"}, "town", "town"},
+        {{"arena", "mansions", "town"}, std::nullopt, "arena"},
+        {{"arena", "town"}, "mansion", "arena"},
+        {{}, "mansion", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        phase::Launch launch;
+        launch.setup.map = c.asked;
+        Entry e(launch);
+        menu::Catalog catalog;
+        catalog.maps = c.maps;
+        e.w.insert_resource(std::move(catalog));
+        menu::prepare(e.w);
+        ASSERT_TRUE(e.w.contains_resource<menu::State>());
+        EXPECT_EQ(e.state().setup.map, c.want)
+            << c.asked.value_or("(none)") << " in " << c.maps.size() << " maps";
+    }
+}
+
+// A minimised window has no size: both fits leave the UI scale as it was, and the next real size
+// sets it again.
+TEST(MenuFit, AMinimisedWindowKeepsTheUiScale) {
+    for (bool hud : {false, true}) {
+        engine::World w;
+        w.insert_resource(engine::ui::UiScale{0.75f});
+        engine::window::Window window;
+        window.physical_width = window.physical_height = 0;
+        w.insert_resource(window);
+        auto sys = hud ? test_support::add_system(w, &menu::fit_hud)
+                       : test_support::add_system(w, &menu::fit);
+        sys.run();
+        EXPECT_FLOAT_EQ(w.resource<engine::ui::UiScale>()->value, 0.75f) << hud;
+        w.resource_mut<engine::window::Window>()->physical_width = 3840;
+        w.resource_mut<engine::window::Window>()->physical_height = 2160;
+        sys.run();
+        EXPECT_FLOAT_EQ(w.resource<engine::ui::UiScale>()->value, 2.0f) << hud;
+        w.resource_mut<engine::window::Window>()->physical_width = 0;
+        w.resource_mut<engine::window::Window>()->physical_height = 0;
+        sys.run();
+        EXPECT_FLOAT_EQ(w.resource<engine::ui::UiScale>()->value, 2.0f) << hud;
+    }
 }
 
 TEST(MenuPreparation, TheMapListTakesEachMapFolderOnce) {

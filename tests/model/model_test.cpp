@@ -360,6 +360,36 @@ TEST(SpawnModel, PropsGetTheUnitScaleAndMeshesUnderTheirNodes) {
     EXPECT_EQ(ctx.folder, "");  // the folder was only borrowed
 }
 
+// A model parsed after an earlier one was freed can hold its material record at the freed
+// record's address: the context must not hand it the earlier model's material.
+TEST(SpawnModel, ARecordAtAnEarlierRecordsAddressGetsAMaterialOfItsOwn) {
+    Scene s;
+    BuildContext ctx = make_context(sample_index(), "model/man/");
+    auto model = std::make_shared<elu::Model>();
+    model->materials.resize(1);
+    model->materials[0].texture = "man_hair.png";
+    model->nodes.push_back(triangle_node("a", -1, glm::mat4(1)));
+    auto cmd = s.commands();
+    const SpawnedModel first = spawn_model(cmd, s.stores(), ctx, "model/man/", model, nullptr, {});
+    const SpawnedModel same = spawn_model(cmd, s.stores(), ctx, "model/man/", model, nullptr, {});
+    // The same address, another record: what a reused allocation looks like.
+    model->materials[0].texture = "nowhere.tga";
+    model->materials[0].diffuse = {0.25f, 0.5f, 1.0f, 1.0f};
+    const SpawnedModel other = spawn_model(cmd, s.stores(), ctx, "model/man/", model, nullptr, {});
+    s.settle();
+    const auto mesh_of = [&](const SpawnedModel& m) {
+        return s.mesh_children(m.nodes.at("a")).at(0);
+    };
+    const auto handle_of = [&](const SpawnedModel& m) {
+        return s.w().get<MeshMaterial3d<StandardMaterial>>(mesh_of(m))->material.id();
+    };
+    EXPECT_EQ(handle_of(first), handle_of(same));
+    EXPECT_NE(handle_of(first), handle_of(other));
+    EXPECT_FALSE(s.material_of(mesh_of(first)).base_color_texture.id().is_default());
+    EXPECT_TRUE(s.material_of(mesh_of(other)).base_color_texture.id().is_default());
+    EXPECT_EQ(s.material_of(mesh_of(other)).base_color, glm::vec4(0.25f, 0.5f, 1.0f, 1.0f));
+}
+
 TEST(SpawnModel, EffectClockGivesAStillFrame) {
     Scene s;
     BuildContext ctx = make_context(sample_index());

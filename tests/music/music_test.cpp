@@ -92,9 +92,15 @@ struct Chooser {
 };
 
 TEST(TrackChoice, HashOfTheMapFolderModesAndTheEnd) {
+    // FNV-1a worked out byte by byte: "" is the offset basis, "maps/a/" 0x1417B1C3 (3 mod 4),
+    // "maps/mansion/" 0xD6A0F929 (4 mod 5).
     EXPECT_EQ(fnv1a(""), 0x811C9DC5u);
+    EXPECT_EQ(fnv1a("maps/a/"), 0x1417B1C3u);
+    EXPECT_EQ(fnv1a("maps/mansion/"), 0xD6A0F929u);
+    Chooser five({"a", "b", "c", "d", "e"}, "maps/mansion/");
+    five.sys.run();
+    EXPECT_EQ(five.wanted(), "e");
     Chooser c({"a", "b", "c", "d"});
-    ASSERT_EQ(fnv1a("maps/a/") % 4, 3u);
     c.sys.run();
     EXPECT_EQ(c.wanted(), "d");
     ASSERT_TRUE(c.w.resource<Want>()->bytes);
@@ -242,6 +248,15 @@ TEST(VolumeLevels, NewSoundsAndProfileChangesKeepEachSoundsOwnVolume) {
     EXPECT_FLOAT_EQ(w.get<ea::AudioSink>(half)->volume, 0.25f);
     EXPECT_NEAR(w.get<ea::SpatialAudioSink>(db)->volume, 0.5f * std::pow(10.0f, 0.3f), 1e-4f);
     EXPECT_FLOAT_EQ(w.get<ea::AudioSink>(music)->volume, 1.0f);  // left to the fade
+
+    // Without a profile effects and lines play at their own volume.
+    engine::World bare;
+    engine::App::observe<engine::OnAdd<ea::PlaybackSettings>>(bare, &level_new);
+    const auto plain = bare.spawn(quiet);
+    const auto spoken = bare.spawn(ea::PlaybackSettings::despawn(), Narration{});
+    bare.flush_commands();
+    EXPECT_FLOAT_EQ(bare.get<ea::PlaybackSettings>(plain)->volume.value, 0.5f);
+    EXPECT_FLOAT_EQ(bare.get<ea::PlaybackSettings>(spoken)->volume.value, 1.0f);
 }
 
 }  // namespace

@@ -82,6 +82,18 @@ TEST(StepBody, KicksOffAFreshWallContact) {
     }
 }
 
+// A kick in the air lasts its timer: it ends in the step that spends it.
+TEST(StepBody, AKickEndsInTheStepItsTimeRunsOut) {
+    for (const int steps : {1, 2}) {
+        AtWall w(4.0f);
+        w.body.contact.reset();
+        w.body.state = Body::State::Kick;
+        w.body.timer = steps * w.body.dt;
+        step_body(w.body, w.collision, away_from_wall, false);
+        EXPECT_EQ(w.body.state == Body::State::Free, steps == 1) << steps;
+    }
+}
+
 TEST(StepBody, ClimbsUpAWallFacedAndRunsAlongOneMetAtAGlance) {
     AtWall up;
     step_body(up.body, up.collision, facing_wall, false);

@@ -234,6 +234,13 @@ TEST(BuildGraph, KicksIntoAStrandedTowerAndGivesTheSameGraphOnAnyNumberOfWorkers
             const JumpResult replay = simulate_jump(*l.plan, tower.collision, one, on_tower, a);
             EXPECT_TRUE(replay.success);
             EXPECT_EQ(replay.node, l.target);
+            // Onto a node it may not land on, or with no node allowed, it fails there.
+            std::vector<std::uint8_t> but_there = on_tower;
+            but_there[l.target] = 0;
+            const JumpResult refused = simulate_jump(*l.plan, tower.collision, one, but_there, a);
+            EXPECT_FALSE(refused.success);
+            EXPECT_EQ(refused.node, l.target);
+            EXPECT_FALSE(simulate_jump(*l.plan, tower.collision, one, {}, a).success);
             // Kick links come after the node's own links.
             EXPECT_EQ(&l, &one.links[from].back());
         }

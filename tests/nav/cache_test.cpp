@@ -151,6 +151,24 @@ TEST(NavCache, RefusesDamagedAndHostileFilesWithTheirReason) {
              append(b, 601);
          },
          "navcache: node 5 link 0: a jump plan of more than 600 steps"},
+        {"a plan's second heading NaN",
+         [](Bytes& b) {
+             put(b, link_at + 4, 16 | 3);
+             append(b, 0);
+             append(b, std::bit_cast<std::uint32_t>(nan));
+             append(b, 5);
+             append(b, 6);
+         },
+         "navcache: node 5 link 0: a number is not finite"},
+        {"a plan's first heading infinite",
+         [](Bytes& b) {
+             put(b, link_at + 4, 16 | 3);
+             append(b, std::bit_cast<std::uint32_t>(INFINITY));
+             append(b, 0);
+             append(b, 5);
+             append(b, 6);
+         },
+         "navcache: node 5 link 0: a number is not finite"},
     };
     for (const Case& c : cases) {
         Bytes bytes = good;

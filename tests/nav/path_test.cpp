@@ -61,7 +61,16 @@ TEST(NearestNode, SnapsWithinTheHeightAllowanceAndCountsHeightTwice) {
 
     // The start tries 0.35 m, then 1.5 m; the goal only 1.5 m.
     EXPECT_TRUE(find_path(one, V(0.25f, -1.0f, 0.25f), V(0.25f, 0, 0.25f), false));
+    EXPECT_FALSE(find_path(one, V(0.25f, -1.6f, 0.25f), V(0.25f, 0, 0.25f), false));
     EXPECT_FALSE(find_path(one, V(0.25f, 0, 0.25f), V(0.25f, -1.6f, 0.25f), false));
+
+    // At the foot of a ledge 0.4 m high the route starts on the floor 1.2 m away, though the
+    // ledge's node right above counts as nearer (key 0.8 against 1.2) once 1.5 m up are allowed.
+    const Nav ledge = test::graph_of({V(0.25f, 0.4f, 0.25f), V(1.45f, 0, 0.25f)});
+    EXPECT_EQ(nearest_node(ledge, V(0.25f, 0, 0.25f), 1.5f), 0u);
+    const auto route = find_path(ledge, V(0.25f, 0, 0.25f), V(1.45f, 0, 0.25f), false);
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->start, 1u);
 }
 
 // A at the origin; the cheap-looking way over B holds an expensive jump, the way over C is

@@ -8,91 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "col/shapes.hpp"
-#include "npc/detail/systems.hpp"
-#include "npc/detail/think.hpp"
-#include "support/systems.hpp"
+#include "npc/fixture.hpp"
 
 namespace vorl::npc {
 namespace {
 
 using test_support::add_system;
-
-std::vector<col::Face> floor_faces() {
-    std::vector<col::Face> f;
-    col::test::floor_at(f, 0.0f, -40.0f, -40.0f, 40.0f, 40.0f);
-    return f;
-}
-
-// A wall across x from -5 to 5 at z = -5, 4 m high.
-std::vector<col::Face> walled() {
-    std::vector<col::Face> f = floor_faces();
-    col::test::box(f, col::test::V(-5.0f, 0.0f, -5.2f), col::test::V(5.0f, 4.0f, -4.8f));
-    return f;
-}
-
-template <class T>
-std::vector<T> read_all(engine::World& w) {
-    std::vector<T> out;
-    std::uint64_t cursor = 0;
-    w.resource<engine::Messages<T>>()->read_from(cursor, [&](const T& m) { out.push_back(m); });
-    return out;
-}
-
-struct Fight {
-    engine::App app;
-    engine::World& w = app.world();
-    Roster roster;
-    std::vector<Candidate> candidates;
-    std::unordered_map<Entity, std::uint32_t, engine::EntityHash> summons;
-    std::vector<HealRequest> heals;
-
-    explicit Fight(std::vector<col::Face> faces = floor_faces()) {
-        app.add_message<game::Damage>();
-        app.add_message<game::Afflict>();
-        app.add_message<game::Blocked>();
-        app.add_message<combat::Vfx>();
-        app.add_message<game::PlaySound>();
-        app.add_message<Summon>();
-        app.add_message<game::CameraShake>();
-        app.add_message<game::NpcState>();
-        w.insert_resource(col::build(faces));
-        w.insert_resource(engine::Time<>{});
-        candidates.reserve(64);  // add() hands out references
-    }
-    // Runs `body` with a think context for the NPC `self`.
-    void act(Entity self, std::function<void(ThinkContext&)> body, float now = 1.0f) {
-        add_system(w, [&, self, body](Out out, Commands commands,
-                                      Res<col::MapCollision> collision) {
-            const MoveWorld world{*collision, nullptr, now};
-            ThinkContext ctx{roster, world, candidates, summons, out,    commands,
-                             self,   now,   0.05f,      &heals,  nullptr};
-            body(ctx);
-        }).run();
-    }
-    Candidate& add(glm::vec3 pos, std::uint8_t team, std::uint8_t group = 0) {
-        Candidate c;
-        c.entity = w.spawn(game::Vitals{});
-        c.pos = pos;
-        c.team = team;
-        c.group = group;
-        candidates.push_back(c);
-        return candidates.back();
-    }
-};
-
-Brain brain_of(std::uint8_t team, std::uint8_t group = 0, float yaw = 0.0f) {
-    auto stats = std::make_shared<NpcStats>();
-    stats->name = "tester";
-    stats->team = team;
-    stats->group = group;
-    stats->height = 1.8f;
-    stats->mind = ClassicMind{};
-    Brain b;
-    b.def = stats;
-    b.yaw = yaw;
-    return b;
-}
+using namespace test;
 
 TEST(Targets, NearestHostileOverTeamsAndPlaces) {
     // Teams: 0 Red, 1 Blue, 2 Duel with its group; 255 none.
@@ -134,6 +56,22 @@ TEST(Targets, SightStopsAtWalls) {
     const glm::vec3 eye(0, 1.2f, 0);
     EXPECT_FALSE(line_of_sight(collision, eye, behind));
     EXPECT_TRUE(line_of_sight(collision, eye, beside));
+    // A wall whose face stands 0.2 m short of the aim point 10 m away leaves the sight free; one
+    // 0.4 m short blocks it.
+    for (const auto& [face, free] : {std::pair{-9.8f, true}, {-9.6f, false}}) {
+        std::vector<col::Face> faces = floor_faces();
+        col::test::box(faces, col::test::V(-1.0f, 0.0f, face - 0.1f),
+                       col::test::V(1.0f, 4.0f, face));
+        Fight g(faces);
+        const Candidate& c = g.add({0, 0, -10}, 0);
+        EXPECT_EQ(line_of_sight(*g.w.resource<col::MapCollision>(), eye, c), free) << face;
+    }
+    // The aim point: two thirds of the hit height up, at most 1.2 m.
+    Candidate tall = behind;
+    tall.hit_height = 2.0f;
+    EXPECT_NEAR(aim_point(tall).y, 1.2f, 1e-6f);
+    tall.hit_height = 1.5f;
+    EXPECT_NEAR(aim_point(tall).y, 1.005f, 1e-6f);
 }
 
 TEST(Attacks, BlowsStrikeWithinTheArcReachAndHeight) {
@@ -151,6 +89,11 @@ TEST(Attacks, BlowsStrikeWithinTheArcReachAndHeight) {
     Candidate& turned = f.add({0.1f, 0, -1.2f}, 0);  // guarding but turned away
     turned.guarding = true;
     turned.facing = {1, 0, 0};
+    // The reach counts from the victim's hit radius: 2.3 - 0.9 is within 1.5 m, 2.5 - 0.9 not.
+    Candidate& broad = f.add({0, 0, -2.3f}, 0);
+    broad.hit_radius = 0.9f;
+    Candidate& beyond = f.add({0, 0, -2.5f}, 0);
+    beyond.hit_radius = 0.9f;
     const Entity npc = f.w.spawn();
     Brain b = brain_of(1);
     MeleeShot blow;
@@ -167,7 +110,8 @@ TEST(Attacks, BlowsStrikeWithinTheArcReachAndHeight) {
         EXPECT_EQ(d.amount, 25.0f);
         EXPECT_EQ(d.attacker, npc);
     }
-    EXPECT_EQ(struck, (std::vector<Entity>{ahead.entity, inside.entity, turned.entity}));
+    EXPECT_EQ(struck,
+              (std::vector<Entity>{ahead.entity, inside.entity, turned.entity, broad.entity}));
     const auto blocked = read_all<game::Blocked>(f.w);
     ASSERT_EQ(blocked.size(), 1u);
     EXPECT_EQ(blocked[0].defender, guard.entity);
@@ -175,7 +119,7 @@ TEST(Attacks, BlowsStrikeWithinTheArcReachAndHeight) {
     const auto* push = f.w.get<game::Push>(ahead.entity);
     ASSERT_TRUE(push);
     EXPECT_NEAR(push->impulse.z, -6.0f, 1e-4f);
-    for (const Entity e : {aside.entity, above.entity, far.entity, friend_.entity})
+    for (const Entity e : {aside.entity, above.entity, far.entity, friend_.entity, beyond.entity})
         EXPECT_EQ(std::count(struck.begin(), struck.end(), e), 0);
 
     // An angle of 400 strikes all round; a plain blow pushes nothing, an uppercut lifts 8 m/s
@@ -224,21 +168,35 @@ TEST(Attacks, ShotsAndGrenadesLeaveAsWorkedOut) {
     grenade.yaxis = 45.0f;
     RangeShot aside = shot;
     aside.dirmod = {1.0f, 0.0f, 0.0f};  // half way to the right
+    RangeShot high = shot;
+    high.dirmod = {0.0f, 1.0f, 0.0f};  // half way up
     SkillDef bolt;
     bolt.id = 5;
     bolt.velocity = 1500.0f;
     bolt.colradius = 30.0f;
     bolt.guidable = true;
     bolt.mod.damage = 18.0f;
+    bolt.traileffectscale = 4.0f;
     f.roster.tables.skills = {{5, bolt}};
     f.act(npc, [&](ThinkContext& ctx) {
         carry_out_attack(b, ActionEvent{0.0f, shot}, ctx, glm::vec3(0.0f));
         carry_out_attack(b, ActionEvent{0.0f, grenade}, ctx, glm::vec3(0.0f));
         carry_out_attack(b, ActionEvent{0.0f, aside}, ctx, glm::vec3(0.0f));
         carry_out_attack(b, ActionEvent{0.0f, SkillShot{5, 0.0f}}, ctx, glm::vec3(0.0f));
+        carry_out_attack(b, ActionEvent{0.0f, high}, ctx, glm::vec3(0.0f));
     });
     const auto list = missiles(f.w);
-    ASSERT_EQ(list.size(), 4u);
+    ASSERT_EQ(list.size(), 5u);
+    const glm::vec3 up = list[4].second.velocity;
+    EXPECT_NEAR(up.y, 17.68f, 0.3f);
+    EXPECT_NEAR(up.z, -17.68f, 0.3f);
+    // Shown at min(radius / 0.12, trail scale), within 0.6 and 8.
+    const auto scale = [&](std::size_t i) {
+        return f.w.get<engine::Transform>(list[i].first)->scale.x;
+    };
+    EXPECT_NEAR(scale(0), 0.6f, 1e-6f);  // min(0.83, 0.5)
+    EXPECT_NEAR(scale(1), 1.0f, 1e-6f);  // min(1.25, 1.0)
+    EXPECT_NEAR(scale(3), 2.0f, 1e-6f);  // min(2.5, 4 x 0.5)
     const glm::vec3 v = list[2].second.velocity;
     EXPECT_NEAR(glm::length(v), 25.0f, 1e-3f);
     EXPECT_NEAR(v.x, 17.68f, 0.3f);
@@ -366,6 +324,8 @@ TEST(Attacks, HealsOfTheFrameReachTheHealersSideWithinTheRadius) {
 
 TEST(Attacks, TheCriticalRollIsFixedWithinAMillisecond) {
     const Entity e{42, 0};
+    // ((index x 0x9E3779B1) XOR whole milliseconds) OR 1, one xorshift step, 24 bits.
+    EXPECT_EQ(critical_roll(e, 1.2345), next_roll(((42u * 0x9E3779B1u) ^ 1234u) | 1u));
     EXPECT_EQ(critical_roll(e, 1.2341), critical_roll(e, 1.2349));
     EXPECT_NE(critical_roll(e, 1.234), critical_roll(e, 1.236));
     EXPECT_GE(critical_roll(e, -5.0), 0.0f);
@@ -379,11 +339,6 @@ struct Flight : Fight {
         auto& time = *w.resource_mut<engine::Time<>>();
         time.advance_by(static_cast<std::int64_t>(dt * 1e9f));
         add_system(w, &fly).run();
-    }
-    Entity target(glm::vec3 pos, std::uint8_t team, std::uint8_t group = 0) {
-        return w.spawn(game::Vitals{},
-                       engine::GlobalTransform{engine::Transform::from_translation(pos).matrix()},
-                       game::Team{static_cast<game::Team::Kind>(team), group});
     }
     Entity launch(Missile m, glm::vec3 at) {
         return w.spawn(std::move(m), engine::Transform::from_translation(at));
@@ -416,6 +371,16 @@ TEST(Missiles, DirectHitsSplashAndExpiry) {
         EXPECT_EQ(hits[0].amount, 15.0f);
         EXPECT_EQ(hits[0].weapon, 0u);
         EXPECT_TRUE(missiles(f.w).empty());
+    }
+    {  // Heights count from the target's feet: one standing 5 m up is hit 1 m above them and
+       // passed over 2.1 m above them.
+        for (const auto& [y, hit] : {std::pair{6.0f, 1u}, {7.1f, 0u}}) {
+            Flight f;
+            f.target({0, 5, -3}, 0);
+            f.launch(bolt(f.w.spawn(), {0, 0, -20}, 10.0f), {0, y, 0});
+            for (int i = 0; i < 10; ++i) f.step(0.05f);
+            EXPECT_EQ(read_all<game::Damage>(f.w).size(), hit) << y;
+        }
     }
     {  // A Duel missile passes its own group and strikes another Duel group.
         Flight f;
@@ -462,6 +427,13 @@ TEST(Missiles, DirectHitsSplashAndExpiry) {
         EXPECT_NEAR(got[at], 40.0f, 1e-3f);
         EXPECT_NEAR(got[half], 20.0f, 1e-3f);
         EXPECT_EQ(got.count(out), 0u);
+        // Thrown away from the burst, 9 x the share along the ground and 8 x it upwards.
+        const auto* thrown = f.w.get<game::Push>(half);
+        ASSERT_TRUE(thrown);
+        EXPECT_LT(glm::distance(thrown->impulse, glm::vec3(4.5f, 4.0f, 0.0f)), 1e-3f);
+        const auto* lifted = f.w.get<game::Push>(at);
+        ASSERT_TRUE(lifted);
+        EXPECT_LT(glm::distance(lifted->impulse, glm::vec3(0.0f, 8.0f, 0.0f)), 1e-3f);
         EXPECT_EQ(read_all<game::PlaySound>(f.w).size(), 1u);
     }
 }
@@ -484,6 +456,22 @@ TEST(Missiles, GrenadesBounceOffWallsAndWallsShieldFromTheBurst) {
     for (int i = 0; i < 40 && f.w.get<Missile>(e); ++i) f.step(0.05f);
     EXPECT_FALSE(f.w.get<Missile>(e));
     for (const auto& d : read_all<game::Damage>(f.w)) EXPECT_NE(d.target, hidden);
+
+    // Also a wall close by: 0.2 m from a burst, between it and a target 0.95 m away.
+    std::vector<col::Face> faces = floor_faces();
+    col::test::box(faces, col::test::V(-2.0f, 0.0f, -0.3f), col::test::V(2.0f, 4.0f, -0.2f));
+    Flight g(faces);
+    const Entity behind = g.target({0, 0, -0.95f}, 0);
+    const Entity open = g.target({0, 0, 0.95f}, 0);
+    Missile burst = bolt(g.w.spawn(), glm::vec3(0.0f), 40.0f);
+    burst.splash = 3.5f;
+    burst.fuse = 0.01f;
+    g.launch(burst, {0, 0.9f, 0});
+    g.step(0.05f);
+    const auto hits = read_all<game::Damage>(g.w);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].target, open);
+    (void)behind;
 }
 
 // The frame's animation sounds: a looping clip plays its event once a loop, a clip that plays

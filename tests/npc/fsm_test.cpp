@@ -218,6 +218,8 @@ TEST(StateMachineStep, Conditions) {
          at([](Senses& s) { s.elapsed_ms = 999.9f; }), false},
         {"endAction", cond(Cond::EndAction), at([](Senses& s) { s.action_done = true; }), true},
         {"dist inside", cond(Cond::DistTarget, 0, 250), with_target, true},
+        {"dist at its low end", cond(Cond::DistTarget, 250, 300), with_target, true},
+        {"dist below its low end", cond(Cond::DistTarget, 251, 300), with_target, false},
         {"dist no target", cond(Cond::DistTarget, 0, 300), none, false},
         {"see", cond(Cond::CanSeeTarget), with_target, true},
         {"see no target", cond(Cond::CanSeeTarget), at([](Senses& s) { s.sees_target = true; }),

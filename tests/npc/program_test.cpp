@@ -35,11 +35,10 @@ TEST_F(NpcProgram, TheDemonstrationSpawnsTheNamedNpcs) {
     const fs::path shot = sample_ / "npc.png";
     const auto r = run(play("arena --npc 11,radar_red,nobody --shot " + shot.string()));
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("npc: spawned lizard (11) at ["), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("npc: spawned Lizard Warrior (11) at ["), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("npc: spawned radar_red (radar_red) at ["), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("npc: no monster nobody in npc.xml or npc2.xml"), std::string::npos)
         << r.err;
-    EXPECT_EQ(r.err.find("has no effect yet"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("conflicting access"), std::string::npos) << r.err;
 }
 

@@ -14,6 +14,7 @@
 #include "col/shapes.hpp"
 #include "npc/detail/systems.hpp"
 #include "npc/detail/think.hpp"
+#include "npc/fixture.hpp"
 #include "support/overlay.hpp"
 #include "support/sample_data.hpp"
 #include "support/systems.hpp"
@@ -205,7 +206,7 @@ TEST(Spawn, TableAndActorRequestsBecomeNpcs) {
         EXPECT_EQ(brain->orbit_sign, 1.0f);
         if (npc->key == "+11") {
             EXPECT_EQ(v.max_hp, 240.0f);
-            EXPECT_EQ(brain->def->name, "lizard");  // no display name in the string table
+            EXPECT_EQ(brain->def->name, "Lizard Warrior");
             EXPECT_FLOAT_EQ(brain->def->radius, 0.35f);
             EXPECT_FLOAT_EQ(brain->def->speed, 3.2f);
             EXPECT_EQ(brain->yaw, 0.5f);
@@ -220,6 +221,7 @@ TEST(Spawn, TableAndActorRequestsBecomeNpcs) {
                       std::get<FsmMind>(brain->def->mind).fsm->states.size());
             EXPECT_EQ(brain->def->never_blasted_sound, "fx/bullethit_mt_met");
             EXPECT_EQ(brain->def->dying_time, 4.0f);
+            EXPECT_EQ(brain->def->scale, 1.0f);
         }
     }
 }
@@ -250,6 +252,22 @@ TEST(Spawn, RequestTextsAndHealth) {
     EXPECT_EQ(resolve_stats(r, blue, 1.0f)->team, 1);
     EXPECT_TRUE(resolve_stats(r, ask("13"), 1.0f)->boss);
     EXPECT_FALSE(resolve_stats(r, ask("11"), 1.0f)->boss);
+}
+
+TEST(Spawn, NpcsGoByTheirDisplayNamesElseByTheirMesh) {
+    NpcWorld m(sample_index());
+    Roster& r = m.roster();
+    for (const auto& [npc, name] : {std::pair{"11", "Lizard Warrior"},
+                                    {"12", "Skeleton Sorcerer"},
+                                    {"13", "Stone Golem (Boss)"},
+                                    {"21", "Lizard"},
+                                    {"radar_red", "radar_red"}})
+        EXPECT_EQ(resolve_stats(r, ask(npc), 1.0f)->name, name) << npc;
+    // No entry, or one that is not ASCII: the mesh name.
+    r.tables.strings.erase("NPC_NAME_12");
+    r.tables.strings["NPC_NAME_13"] = "Golem \xc3\xa9";
+    EXPECT_EQ(resolve_stats(r, ask("12"), 1.0f)->name, "skeleton_mage");
+    EXPECT_EQ(resolve_stats(r, ask("13"), 1.0f)->name, "golem");
 }
 
 TEST(Spawn, FailingModelsLeaveNothingBehind) {
@@ -473,8 +491,30 @@ TEST(Movement, WaypointsTurnsSpeedAndFalls) {
     Transform p = Transform::from_translation({0, 5, 0});
     move(d, p, collision, 0.05f, false, glm::vec3(0.0f));
     EXPECT_NEAR(d.push.x, 7.0f, 1e-4f);
-    EXPECT_LT(p.translation.y, 5.0f);
+    EXPECT_NEAR(p.translation.x, 0.5f, 1e-4f);            // pushed at 10 m/s for 0.05 s
+    EXPECT_NEAR(p.translation.y, 5.0f - 0.0625f, 1e-4f);  // falling at 25 x 0.05 m/s
     EXPECT_NEAR(p.translation.z, 0.0f, 1e-4f);
+    // Slow rates from data are kept: 0.5 rad/s turns 0.5 rad in a second, 0.5 m/s2 gains
+    // 0.5 m/s.
+    Brain slow;
+    auto stats = std::make_shared<NpcStats>();
+    stats->turn = 0.5f;
+    slow.def = stats;
+    slow.turning = true;
+    slow.want_yaw = 3.0f;
+    slow.accel = 0.5f;
+    slow.want_speed = 3.0f;
+    slow.move_dir = {1, 0, 0};
+    slow.grounded = true;
+    Transform q = Transform::from_translation({0, 0, 0});
+    for (int i = 0; i < 60; ++i) move(slow, q, collision, 1.0f / 60.0f, false, glm::vec3(0.0f));
+    EXPECT_NEAR(slow.yaw, 0.5f, 1e-4f);
+    EXPECT_NEAR(slow.speed, 0.5f, 1e-4f);
+    // Orbiting a target that stands on the NPC's own spot gives no direction.
+    Brain o;
+    orbit(o, {1, 0, 1}, {1, 0, 1}, 2.0f);
+    EXPECT_EQ(o.move_dir, glm::vec3(0.0f));
+    EXPECT_EQ(o.want_speed, 2.0f);
 }
 
 TEST(Movement, SideStepsAndRootMotion) {
@@ -496,6 +536,27 @@ TEST(Movement, SideStepsAndRootMotion) {
     Transform p = Transform::from_translation({0.69f, 0.0f, 0.0f});
     move(w, p, collision, 0.1f, false, glm::vec3(0.0f));
     EXPECT_GT(std::fabs(p.translation.z), 0.05f);
+    // 0.3 m wanted, the capsule (0.3 m) stops 0.698 m along x. Moving 0.098 m (at least 0.3 of
+    // the way) it takes no side-step; 0.078 m is too little: the move turned by 30 degrees
+    // (toward -z) slides 0.16 m along the wall, at least half the way, and is taken.
+    for (const auto& [start, z] : {std::pair{0.60f, 0.0f}, {0.62f, -0.15f}}) {
+        Brain b = walker(3.0f, glm::vec3(0.0f));
+        Transform t = Transform::from_translation({start, 0.0f, 0.0f});
+        move(b, t, collision, 0.1f, false, glm::vec3(0.0f));
+        EXPECT_NEAR(t.translation.x, 0.698f, 1e-3f) << start;
+        EXPECT_NEAR(t.translation.z, z, 1e-3f) << start;
+    }
+    // In a dead end no side-step gets half the way: the NPC stays where the first move left it.
+    std::vector<col::Face> end_faces = floor_faces(20);
+    col::test::box(end_faces, col::test::V(1.0f, 0.0f, -3.0f), col::test::V(1.6f, 4.0f, 3.0f));
+    col::test::box(end_faces, col::test::V(-3.0f, 0.0f, 0.35f), col::test::V(1.0f, 4.0f, 0.6f));
+    col::test::box(end_faces, col::test::V(-3.0f, 0.0f, -0.6f), col::test::V(1.0f, 4.0f, -0.35f));
+    const col::MapCollision dead_end = col::build(end_faces);
+    Brain stuck = walker(3.0f, glm::vec3(0.0f));
+    Transform s = Transform::from_translation({0.62f, 0.0f, 0.0f});
+    move(stuck, s, dead_end, 0.1f, false, glm::vec3(0.0f));
+    EXPECT_NEAR(s.translation.x, 0.698f, 1e-3f);
+    EXPECT_NEAR(s.translation.z, 0.0f, 1e-4f);
     // Pushed into the wall without a speed goal: no side-step.
     Brain still = walker(0.0f, {3.0f, 0.0f, 0.0f});
     Transform q = Transform::from_translation({0.69f, 0.0f, 0.0f});
@@ -574,15 +635,8 @@ TEST(Demonstration, ARowInFrontOfThePlayerOnce) {
 }
 
 TEST(Output, HitsWriteTheDamageItsEffectAndThePush) {
-    engine::App app;
-    engine::World& w = app.world();
-    app.add_message<game::Damage>();
-    app.add_message<game::Afflict>();
-    app.add_message<game::Blocked>();
-    app.add_message<combat::Vfx>();
-    app.add_message<game::PlaySound>();
-    app.add_message<Summon>();
-    app.add_message<game::CameraShake>();
+    test::Fight f;
+    engine::World& w = f.w;
     const Entity npc = w.spawn(game::Vitals{});
     const Entity wall = w.spawn(game::Vitals{});
     const Entity tall = w.spawn(game::Vitals{});
@@ -602,16 +656,9 @@ TEST(Output, HitsWriteTheDamageItsEffectAndThePush) {
         out.sound_at("", glm::vec3(0.0f));
         out.sound_at("npc\\roar", glm::vec3(1.0f));
     }).run();
-    std::vector<game::Damage> damage;
-    std::vector<combat::Vfx> vfx;
-    std::vector<game::PlaySound> sounds;
-    std::uint64_t c1 = 0, c2 = 0, c3 = 0;
-    w.resource<engine::Messages<game::Damage>>()->read_from(
-        c1, [&](const auto& m) { damage.push_back(m); });
-    w.resource<engine::Messages<combat::Vfx>>()->read_from(
-        c2, [&](const auto& m) { vfx.push_back(m); });
-    w.resource<engine::Messages<game::PlaySound>>()->read_from(
-        c3, [&](const auto& m) { sounds.push_back(m); });
+    const auto damage = test::read_all<game::Damage>(w);
+    const auto vfx = test::read_all<combat::Vfx>(w);
+    const auto sounds = test::read_all<game::PlaySound>(w);
     ASSERT_EQ(damage.size(), 2u);
     EXPECT_EQ(damage[0].to_health, 0.5f);
     EXPECT_EQ(damage[0].weapon, 7u);

@@ -179,6 +179,16 @@ TEST(Bounce, KeepsPartOfTheSlideAndTurnsBackPartOfTheHit) {
         {"glancing a floor", {3, -1, 0}, {0, 1, 0}, {1.8f, 0.45f, 0}, false},
         {"slow on a floor", {1, -1, 0}, {0, 1, 0}, {0, 0, 0}, true},
         {"slow on a steep wall", {-1, 0, 0}, {1, 0, 0}, {0.45f, 0, 0}, false},
+        {"slow on a slope rising 0.71",
+         {0, -0.5f, 0},
+         {std::sqrt(1 - 0.71f * 0.71f), 0.71f, 0},
+         {0, 0, 0},
+         true},
+        {"slow on a slope rising just 0.7, no floor",
+         {0, -0.5f, 0},
+         {std::sqrt(0.51f), 0.7f, 0},
+         {0.26245f, -0.04275f, 0},
+         false},
     };
     for (const Case& c : cases) {
         const detail::Bounce b = detail::bounce(c.v, c.n);
@@ -190,6 +200,48 @@ TEST(Bounce, KeepsPartOfTheSlideAndTurnsBackPartOfTheHit) {
     const glm::vec3 ahead = detail::throw_velocity({0, 0, -1});
     EXPECT_NEAR(glm::length(ahead), 10.0f, 1e-4f);
     EXPECT_NEAR(ahead.y / -ahead.z, 0.3f, 1e-5f);
+}
+
+// The capsule a ray enters: its lower and upper spheres and the cylinder between them.
+TEST(RayCapsule, EntersTheSpheresOrTheCylinderAtTheirSurface) {
+    const game::HitShape shape;  // 0.35 m wide, 1.8 m high: spheres at 0.35 and 1.45 m
+    const glm::vec3 slanted = glm::normalize(glm::vec3(1, -0.1f, 0));
+    struct Case {
+        const char* what;
+        glm::vec3 origin, dir;
+        std::optional<float> t;
+    } cases[] = {
+        {"level at its middle", {-3, 0.9f, 0}, {1, 0, 0}, 2.65f},
+        {"slanting down into its side", {-3, 1, 0}, slanted, 2.65f / slanted.x},
+        {"down onto its top", {0, 5, 0}, {0, -1, 0}, 3.2f},
+        {"up into its bottom", {0, -2, 0}, {0, 1, 0}, 2.0f},
+        {"level past its side", {-3, 0.9f, 0.4f}, {1, 0, 0}, std::nullopt},
+        {"away from it", {-3, 0.9f, 0}, {-1, 0, 0}, std::nullopt},
+        {"from inside", {0.1f, 1, 0}, {1, 0, 0}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const std::optional<float> t = detail::ray_capsule(c.origin, c.dir, {0, 0, 0}, shape);
+        ASSERT_EQ(t.has_value(), c.t.has_value()) << c.what;
+        if (t) {
+            EXPECT_NEAR(*t, *c.t, 1e-4f) << c.what;
+        }
+    }
+}
+
+// Out of the hand a grenade falls at 14 m/s²: thrown level, 7 m below its line in a second
+// (7.12 m in 60 steps of a frame).
+TEST(Grenade, FallsAtFourteenMetresPerSecondSquared) {
+    Field f;
+    const Entity g = f.grenade(arms::kFrag, WeaponKind::Frag, {0, 50, 0}, {0, 0, -1}, 9.0f);
+    while (f.w.get<Projectile>(g)->timer > 0.0f) f.step();
+    const glm::vec3 out = f.w.get<Transform>(g)->translation;
+    const glm::vec3 v = f.w.get<Projectile>(g)->velocity;
+    EXPECT_NEAR(v.y / -v.z, 0.3f, 0.3f * 14.0f * f.dt / 3.0f);  // a lift of 0.3 on the aim
+    for (int i = 0; i < 60; ++i) f.step();
+    const float line = out.y + v.y * 60 * f.dt;
+    EXPECT_NEAR(line - f.w.get<Transform>(g)->translation.y, 14.0f * f.dt * f.dt * 60 * 61 / 2,
+                1e-3f);
+    EXPECT_NEAR(f.w.get<Projectile>(g)->velocity.y, v.y - 14.0f * 60 * f.dt, 1e-3f);
 }
 
 TEST(Grenade, IsHeldThrownBouncesOffWallAndFloorRestsAndGoesOffAfterItsFuse) {
@@ -214,7 +266,9 @@ TEST(Grenade, IsHeldThrownBouncesOffWallAndFloorRestsAndGoesOffAfterItsFuse) {
         if (!f.w.alive(g)) break;
         const Projectile& p = *f.w.get<Projectile>(g);
         const glm::vec3 at = f.w.get<Transform>(g)->translation;
-        if (p.timer <= 0.0f) EXPECT_EQ(*f.w.get<Visibility>(g), Visibility::Inherited);
+        if (p.timer <= 0.0f) {
+            EXPECT_EQ(*f.w.get<Visibility>(g), Visibility::Inherited);
+        }
         lowest = std::min(lowest, at.y);
         farthest = std::min(farthest, at.z);
         if (p.velocity.z > 0.0f) met_wall = true;
@@ -279,6 +333,17 @@ TEST(Rocket, GoesOffAtTheFirstWallOrCharacterItMeets) {
     ASSERT_EQ(g.blasts.seen.size(), 1u);
     EXPECT_NEAR(g.blasts.seen[0].position.z, -5.0f + 0.35f, 0.07f);
     ASSERT_NE(g.damage_to(in_way), nullptr);
+
+    // Of two characters on its line within one frame's flight, the nearer, wherever it stands
+    // in the query.
+    Field two;
+    two.dt = 0.05f;  // 1.5 m a frame
+    two.character({0, 0, -1.5f});
+    two.character({0, 0, -1.2f});
+    two.rocket({0, 1.3f, 0}, {0, 0, -30});
+    two.step();
+    ASSERT_EQ(two.blasts.seen.size(), 1u);
+    EXPECT_NEAR(two.blasts.seen[0].position.z, -1.2f + 0.35f + 0.05f, 1e-4f);
 }
 
 TEST(Rocket, InADuelItPassesTheFightersOfOtherDuels) {
@@ -367,6 +432,16 @@ TEST(Blast, FallsOffWithDistanceHalvesForTheOwnerSparesTheProtectedAndStopsAtWal
     EXPECT_NEAR(glm::length(f.w.get<game::Push>(half)->impulse - glm::vec3(0, 4, 4.5f)), 0, 1e-4f);
     EXPECT_EQ(f.effects<combat::Blood>().size(), 3u);
 
+    // The capsule's nearest point to the blast is at the blast's height: for a character
+    // standing 5 m up, 2 m off a blast 1 m above its feet, 2 m away.
+    Field up;
+    const Entity raised = up.character({0, 5, 0});
+    up.ready(arms::kFrag, WeaponKind::Frag, {2, 6, 0}, Entity::null());
+    up.step();
+    ASSERT_NE(up.damage_to(raised), nullptr);
+    EXPECT_NEAR(up.damage_to(raised)->amount, (1 - (2 - 0.35f) / 4) * 150.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(up.damage_to(raised)->point, glm::vec3(0, 6, 0)), 0.0f, 1e-5f);
+
     // A wall 1 m out covers a character 2.35 m out; one 2.1 m out is too close to it to cover.
     // The same 5 m along -X.
     for (const float x : {0.0f, -5.0f})
@@ -441,20 +516,27 @@ struct Launcher : arms::Frames {
 TEST(Launch, RocketsTakeAimAtWhatTheViewMeetsGrenadesTheirFusesKitsTheirCaps) {
     // A wall 20 m ahead: the rocket turns from the view's line toward where that line meets it;
     // one 1.5 m ahead is too near to aim at and the rocket keeps the view's direction.
-    for (const auto& [wall, turned] : {std::pair{-20.0f, true}, std::pair{-1.5f, false}}) {
-        Launcher l(floor_and_wall(wall));
+    // The view's line is followed 200 m at most; meeting nothing the rocket aims 100 m along it.
+    struct Aim {
+        std::optional<float> wall;
+        std::optional<float> at;  // z of the point aimed at; none: the view's direction
+    } aims[] = {{-20.0f, -20.0f}, {-1.5f, std::nullopt}, {-250.0f, -100.0f}, {{}, -100.0f}};
+    for (const Aim& a : aims) {
+        Launcher l(a.wall ? floor_and_wall(*a.wall) : floor_only());
         const Entity me = l.character({0, 0, 0});
         glm::vec3 start;
         const auto rocket = l.fire(me, kRocket, {1, 1.7f, 0}, {0, 0, -1}, &start);
+        const float wall = a.wall.value_or(0);
         ASSERT_TRUE(rocket) << wall;
         EXPECT_EQ(start, glm::vec3(0, 1.3f, -0.3f)) << wall;  // the chest, a step along the view
         EXPECT_EQ(rocket->owner, me);
         EXPECT_FLOAT_EQ(rocket->timer, 8.0f);
+        EXPECT_EQ(rocket->trail, 0.0f);  // the first puff in the first frame
+        EXPECT_EQ(rocket->fuse, 0.0f);
         EXPECT_NEAR(glm::length(rocket->velocity), 30.0f, 1e-3f);
-        const glm::vec3 toward = glm::normalize(glm::vec3(1, 1.7f, wall) - start);
-        EXPECT_NEAR(glm::length(rocket->velocity / 30.0f - (turned ? toward : glm::vec3(0, 0, -1))),
-                    0.0f, 1e-3f)
-            << wall;
+        const glm::vec3 toward =
+            a.at ? glm::normalize(glm::vec3(1, 1.7f, *a.at) - start) : glm::vec3(0, 0, -1);
+        EXPECT_NEAR(glm::length(rocket->velocity / 30.0f - toward), 0.0f, 1e-5f) << wall;
     }
 
     // Grenades wait 0.3 s in the hand; only flash bangs and stuns keep a fuse of their own.
@@ -663,12 +745,14 @@ TEST(FlashOverlay, ShowsThePlayersBlindnessFullThenFadingAndIgnoresBots) {
     const Entity player = f.w.spawn(game::Player{}, Flashed{2, 2});
     const Entity bot = f.w.spawn(Flashed{10, 10});
     auto alpha = [&] { return f.w.get<engine::ui::BackgroundColor>(node)->color.a; };
-    const float expected[] = {1, 1, 1, 1, 0.75f, 0.5f, 0.25f, 0, 0};
+    const float expected[] = {1, 1, 1, 1, 0.75f, 0.5f, 0.25f, 0};
     for (float a : expected) {
         f.frame();
         EXPECT_NEAR(alpha(), a, 1e-5f) << "at " << f.now();
     }
-    EXPECT_EQ(f.w.get<Flashed>(player), nullptr);
+    EXPECT_EQ(f.w.get<Flashed>(player), nullptr);  // gone in the frame its 2 s are spent
+    f.frame();
+    EXPECT_EQ(alpha(), 0.0f);
     ASSERT_NE(f.w.get<Flashed>(bot), nullptr);
     EXPECT_NEAR(f.w.get<Flashed>(bot)->left, 7.75f, 1e-4f);
 }

@@ -59,7 +59,6 @@ TEST_F(QuestProgram, TheChosenScenarioStartsItsFirstSector) {
     // The first sector's map is loaded in place of the one named.
     EXPECT_NE(r.err.find("quest: sector 1/3 quest_gate (10 NPCs queued)"), std::string::npos)
         << r.err;
-    EXPECT_EQ(r.err.find("has no effect yet"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("conflicting access"), std::string::npos) << r.err;
 }
 

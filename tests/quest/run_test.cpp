@@ -25,13 +25,7 @@ namespace {
 using test_support::add_system;
 using test_support::Sys;
 
-template <class T>
-std::vector<T> read_all(engine::World& w) {
-    std::vector<T> out;
-    std::uint64_t cursor = 0;
-    w.resource<engine::Messages<T>>()->read_from(cursor, [&](const T& m) { out.push_back(m); });
-    return out;
-}
+using test_support::read_all;
 
 template <class C>
 std::size_t count_with(engine::World& w) {
@@ -240,6 +234,16 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     for (Entity e : engine::Query<Entity, With<Portal>>(r.w)) portals.push_back(e);
     ASSERT_EQ(portals.size(), 1u);
     EXPECT_NEAR(r.w.get<Transform>(portals[0])->translation.y, 1.2f, 1e-5f);
+    // Glassy cyan: sRGB (0.3, 0.9, 1.0) at alpha 0.28, blended, unlit, glowing (0.2, 0.8, 1.0).
+    const auto* look = r.w.get<engine::render::MeshMaterial3d<StandardMaterial>>(portals[0]);
+    ASSERT_TRUE(look);
+    const StandardMaterial* glass =
+        r.w.resource<engine::Assets<StandardMaterial>>()->get(look->material);
+    ASSERT_TRUE(glass);
+    EXPECT_LT(glm::distance(glass->base_color, glm::vec4(0.0732f, 0.7874f, 1.0f, 0.28f)), 1e-3f);
+    EXPECT_EQ(glass->emissive, glm::vec4(0.2f, 0.8f, 1.0f, 1.0f));
+    EXPECT_EQ(glass->alpha_mode, engine::render::AlphaMode::Blend);
+    EXPECT_TRUE(glass->unlit);
     r.frame(0.4f);
     EXPECT_EQ(r.quest().banner, "SECTOR CLEARED\nPORTAL CLOSES IN 30S");
     // Stepping into the portal asks for the change.
@@ -271,14 +275,52 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     last.phase = QuestPhase::Fight;
     last.spawn_gap = 2.0f;
     last.plan.xp = 300;
-    QuestWorld end(last);
+    QuestWorld end(last, dummies);
     end.frame(0.1f);
     EXPECT_EQ(end.quest().phase, QuestPhase::Cleared);
+    EXPECT_EQ(count_with<Portal>(end.w), 0u);  // the last sector opens none
     EXPECT_EQ(end.w.resource<session::Clock>()->result, std::string("QUEST CLEARED"));
     EXPECT_TRUE(end.w.resource<engine::Time<engine::Virtual>>()->is_paused());
     end.frame(0.1f);
     EXPECT_EQ(read_all<game::QuestLoot>(end.w).size(), 1u);
     EXPECT_TRUE(end.w.contains_resource<game::Frozen>());
+}
+
+TEST(QuestSector, ThePortalTakesAPlayerWithinItsBand) {
+    // The link dummy stands at (2, 0, 10) m: within 1.2 m over the ground (x and z) and 2.5 m
+    // up or down, a player, dead or alive, is at the portal.
+    const struct {
+        glm::vec3 at;
+        bool dead;
+        bool taken;
+    } cases[] = {
+        {{3.19f, 0, 10}, false, true},   {{3.2f, 0, 10}, false, false},
+        {{2, 0, 11.19f}, false, true},   {{2, 0, 11.3f}, false, false},
+        {{2.8f, 0, 10.8f}, false, true}, {{2.9f, 0, 10.9f}, false, false},
+        {{2, 2.4f, 10}, false, true},    {{2, 2.5f, 10}, false, false},
+        {{2, -2.4f, 10}, false, true},   {{2, -2.5f, 10}, false, false},
+        {{2, 2.0f, 11.1f}, false, true}, {{2, 0, 10}, true, true},
+    };
+    for (const auto& c : cases) {
+        Quest q = quest_of({sector("gate"), sector("crypt")});
+        q.phase = QuestPhase::Portal;
+        QuestWorld r(q, {dummy("link01", 2, 10)});
+        r.w.spawn(Portal{});
+        const Entity p = r.player(c.at);
+        if (c.dead) r.w.insert(p, game::Dead{});
+        r.frame(0.1f);
+        EXPECT_EQ(r.quest().change, c.taken) << c.at.x << ", " << c.at.y << ", " << c.at.z;
+    }
+    // Without exactly one portal, or one player, nobody is at the portal.
+    for (const auto& [portals, players] : {std::pair{0, 1}, {2, 1}, {1, 2}}) {
+        Quest q = quest_of({sector("gate"), sector("crypt")});
+        q.phase = QuestPhase::Portal;
+        QuestWorld r(q, {dummy("link01", 2, 10)});
+        for (int i = 0; i < portals; ++i) r.w.spawn(Portal{});
+        for (int i = 0; i < players; ++i) r.player({2, 0, 10});
+        r.frame(0.1f);
+        EXPECT_FALSE(r.quest().change) << portals << " " << players;
+    }
 }
 
 TEST(QuestSector, WavesComeWhileTheBossLivesAndFewNpcsDo) {
@@ -701,6 +743,64 @@ TEST(QuestDrops, KillsDropItemsThatThePlayerPicksUp) {
     EXPECT_EQ(l.quest().kills, counted);
     EXPECT_NE(logged.log.out.find("quest: 11 dropped hp1 at (5.0, 5.0) t=0"), std::string::npos)
         << logged.log.out;
+}
+
+TEST(QuestDrops, DropsRestAboveTheVictimAndBob) {
+    // A world item 0.35 m above the victim, a quest item 0.55 m; both bob 0.08 sin(3 t) about it.
+    Quest q = quest_of({sector("gate")});
+    q.plan.ql = 1;
+    q.world_items["hp01"] = {0, 30};
+    q.drop_table["heart"][1] = {{"hp1", 1.0f, 0}};
+    q.drop_table["skull"][1] = {{"200005", 1.0f, 0}};
+    Loot l(q);
+    Logged quiet;
+    l.kill(l.victim("heart", {5, 1, 5}));
+    l.kill(l.victim("skull", {-5, 2, 5}));
+    for (const float t : {0.0f, 0.5f}) {
+        auto& time = *l.w.resource_mut<engine::Time<>>();
+        time.elapsed_ns = static_cast<std::int64_t>(t * 1e9);
+        l.collect_sys.run();
+        const float bob = 0.08f * std::sin(3.0f * t);
+        const auto d = l.drops();
+        ASSERT_EQ(d.size(), 2u);
+        for (const auto& [e, drop, world] : d) {
+            const float rest = world ? 1.35f : 2.55f;
+            EXPECT_NEAR(drop.rest_height, rest, 1e-5f) << world;
+            EXPECT_NEAR(l.w.get<Transform>(e)->translation.y, rest + bob, 1e-5f) << world << t;
+        }
+    }
+}
+
+TEST(QuestDrops, AQuestItemIsPickedUpWithinTwoAndAHalfMetresUpOrDown) {
+    // The drop rests 0.55 m above its victim: 2.55 m above or below the player's feet it stays,
+    // 2.45 m above or below them it is taken.
+    for (const auto& [y, taken] :
+         {std::pair{2.0f, false}, {1.9f, true}, {-3.1f, false}, {-3.0f, true}}) {
+        Quest q = quest_of({sector("gate")});
+        q.drop_table["skull"][1] = {{"200005", 1.0f, 0}};
+        Loot l(q);
+        Logged quiet;
+        l.player({0, 0, 0});
+        l.kill(l.victim("skull", {0.3f, y, 0}));
+        EXPECT_EQ(l.drops().empty(), taken) << y;
+    }
+}
+
+TEST(QuestDrops, APickUpNoticeStaysTwoAndAHalfSeconds) {
+    Quest q = quest_of({sector("gate")});
+    q.phase = QuestPhase::Fight;
+    q.drop_table["skull"][1] = {{"200005", 1.0f, 0}};
+    q.items[200005].name = "Skull";
+    Loot l(q);
+    Logged quiet;
+    l.player({0, 0, 0});
+    l.kill(l.victim("skull", {0.3f, 0, 0}));  // the victim's body keeps the sector from clearing
+    EXPECT_EQ(l.quest().banner, "SKULL PICKED UP");
+    for (const auto& [dt, banner] :
+         {std::pair{1.0f, "SKULL PICKED UP"}, {1.0f, "SKULL PICKED UP"}, {0.6f, ""}}) {
+        l.frame(dt);
+        EXPECT_EQ(l.quest().banner, banner) << dt;
+    }
 }
 
 TEST(QuestDrops, WithoutTheSetAQuarterOfKillsDropEachFallback) {

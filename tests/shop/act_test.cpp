@@ -1,6 +1,7 @@
 // The page buttons on the shop state and the profile, with their notices and sounds.
 #include <cstdlib>
 
+#include "engine/log.hpp"
 #include "fixture.hpp"
 #include "support/systems.hpp"
 
@@ -64,10 +65,12 @@ TEST(ShopActions, BuyAndSellAnswerWithTheirNoticesAndCues) {
     EXPECT_EQ(s.profile().bounty, 500u);
     EXPECT_EQ(s.press(A{A::Buy{}}), Said("Already owned", "if_error"));
 
-    testing::internal::CaptureStdout();
+    // The line goes through the log's capture, which keeps the schedule's order.
+    engine::LogCapture log;
+    engine::capture_log_lines(&log);
     EXPECT_EQ(s.press(A{A::Sell{}}), Said("SOLD · +250", "trash")) << "sold from the ARMORY";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "shop: sold Item 100 (100) for 250 bounty -> bounty 750\n");
+    engine::capture_log_lines(nullptr);
+    EXPECT_EQ(log.out, "shop: sold Item 100 (100) for 250 bounty -> bounty 750\n");
     EXPECT_EQ(s.press(A{A::Sell{}}), Said("Not owned", "if_error"));
 
     s.press(A{A::Row{2, 5}});
@@ -128,6 +131,23 @@ TEST(ShopActions, EquipPutsOnTakesOffAndKeepsWeaponSlotsFilled) {
               Said("QUEST ITEMS ARE SACRIFICED IN THE MATCH MENU", "if_error"));
     s.select(3, 9, 4);
     EXPECT_EQ(s.press(A{A::Equip{}}), Said("SELECT AN ITEM", "if_error"));
+}
+
+// The Item slot is the first that a second press empties: a grenade equipped there comes off with
+// the slot's own label, while the secondary gun just before it stays on.
+TEST(ShopActions, TheItemSlotTogglesAndTheSecondaryDoesNot) {
+    ShopWorld s;
+    s.profile().owned.insert(300);
+    s.tab(3);
+    s.select(3, 3, 1);  // after the empty entry
+    EXPECT_EQ(s.press(A{A::Equip{}}), Said("EQUIPPED · Item 300", "item"));
+    EXPECT_EQ(s.profile().equipped[3], 300u);
+    EXPECT_EQ(s.press(A{A::Equip{}}), Said("UNEQUIPPED · Item", "item_off"));
+    EXPECT_EQ(s.profile().equipped[3], 0u);
+    s.select(3, 2, 0);
+    EXPECT_EQ(s.press(A{A::Equip{}}), Said("EQUIPPED · Item 201", "item"));
+    EXPECT_EQ(s.press(A{A::Equip{}}), Said("EQUIPPED · Item 201", "item"));
+    EXPECT_EQ(s.profile().equipped[2], 201u);
 }
 
 TEST(ShopActions, PagingClampsToTheListAndThePagerWindow) {

@@ -136,7 +136,7 @@ TEST(ShopDetail, ArmoryActionsAndValues) {
 
 TEST(ShopDetail, InventoryActions) {
     Scene s;
-    s.p.owned.insert({400, 100});
+    s.p.owned.insert({400, 100, 300});
     struct Case {
         std::size_t section;
         std::optional<std::uint32_t> selected;
@@ -152,6 +152,11 @@ TEST(ShopDetail, InventoryActions) {
         {4, 400, 400, "Item 400", "UNEQUIP", shop::palette::kLabel, false},
         {4, 400, 0, "Item 400", "EQUIP", shop::palette::kDarkOnAccent, true},
         {1, 201, 201, "Item 201", "EQUIPPED", shop::palette::kFaint, false},
+        // The Item slot can be emptied, the secondary slot before it cannot.
+        {3, 300, 300, "Item 300", "UNEQUIP", shop::palette::kLabel, false},
+        {3, 300, 0, "Item 300", "EQUIP", shop::palette::kDarkOnAccent, true},
+        {3, 0, 300, "EMPTY SLOT", "UNEQUIP", shop::palette::kLabel, false},
+        {2, 201, 201, "Item 201", "EQUIPPED", shop::palette::kFaint, false},
         {0, 100, 101, "Item 100", "EQUIP", shop::palette::kDarkOnAccent, true},
         {9, 900, 0, "Item 900", "QUEST ITEM", shop::palette::kFaint, false},
     };

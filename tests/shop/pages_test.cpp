@@ -318,6 +318,33 @@ TEST(ShopPages, TheRefreshIsQuietWithoutAChange) {
     EXPECT_EQ(p.text(shop::Txt::Value, 2, 2), "-495");
 }
 
+// Each row shows its own item's picture, the detail the selected item's; an empty row the
+// unknown picture.
+TEST(ShopPages, RowsAndTheDetailShowTheirOwnPictures) {
+    shop::ShopData d = catalogue();
+    d.icons[100] = {"sheet.png", {0, 0, 32, 32}};
+    Pages p(std::move(d));
+    engine::Assets<engine::image::Image> images;
+    shop::Icons icons;
+    icons.by_name["sheet.png"] = images.add(engine::image::solid(64, 64, 1, 2, 3));
+    const engine::ui::ImageId sheet = icons.by_name["sheet.png"].id().value;
+    p.w.insert_resource(std::move(icons));
+    p.refresh.run();
+    auto picture = [&](shop::Pic::Role role, std::size_t index) {
+        shop::IconPick out{engine::ui::kWhiteImage, engine::ui::ImageRect{9, 9, 9, 9}};
+        p.each<const shop::Pic&, const engine::ui::ImageNode&>(
+            [&](const shop::Pic& pic, const engine::ui::ImageNode& image) {
+                if (pic.role == role && pic.tab == shop::kArmoryTab && pic.index == index)
+                    out = {image.image, image.rect};
+            });
+        return out;
+    };
+    const shop::IconPick item{sheet, engine::ui::ImageRect{0, 0, 32, 32}};
+    EXPECT_EQ(picture(shop::Pic::Row, 0), item);  // item 100, the only melee item for sale
+    EXPECT_EQ(picture(shop::Pic::Row, 1).rect, std::nullopt);
+    EXPECT_EQ(picture(shop::Pic::Selected, 0), item);
+}
+
 TEST(ShopPages, RowTints) {
     using I = engine::ui::Interaction;
     struct Case {
@@ -338,9 +365,12 @@ TEST(ShopPages, RowTints) {
     }
     const auto [t, chosen_inner] = shop::row_tints(true, I::None);
     EXPECT_NEAR(chosen_inner.r, 0.2912f, 1e-4);
+    EXPECT_NEAR(chosen_inner.g, 0.125f * 0.8f + 0.416f * 0.2f, 1e-4);
+    EXPECT_NEAR(chosen_inner.a, 1.0f, 1e-6);
     EXPECT_NEAR(chosen_inner.b, 0.1404f, 1e-4);
     const auto [h, hover_inner] = shop::row_tints(false, I::Hovered);
     EXPECT_NEAR(hover_inner.r, 0.1583f, 1e-4);
+    EXPECT_NEAR(hover_inner.g, 0.125f * 0.95f + 0.05f, 1e-4);
     EXPECT_NEAR(hover_inner.b, 0.1877f, 1e-4);
 
     // Tiles without children, and a first child without an image, keep only their own tint.

@@ -2,6 +2,9 @@
 // Running systems on a bare world, one at a time, as tests drive them.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/ecs.hpp"
 
 namespace test_support {
@@ -20,6 +23,15 @@ struct Sys {
 template <class F>
 Sys add_system(engine::World& w, F f) {
     return {&w, w.register_system_box(engine::make_system(f))};
+}
+
+// Every message of the type written so far, oldest first.
+template <class T>
+std::vector<T> read_all(const engine::World& w) {
+    std::vector<T> out;
+    std::uint64_t cursor = 0;
+    w.resource<engine::Messages<T>>()->read_from(cursor, [&](const T& m) { out.push_back(m); });
+    return out;
 }
 
 // Write access to a component as another system would have it: newer than every last run.

@@ -185,6 +185,9 @@ constexpr const char* kStrings = R"(<?xml version="1.0" encoding="UTF-8"?>
   <STR id="ZITEM_NAME_3000010">#none</STR>
   <STR id="ZITEM_NAME_3000011">Short Hair</STR>
   <STR id="ZITEM_NAME_3000012">Plain Shirt</STR>
+  <STR id="NPC_NAME_11">Lizard Warrior</STR>
+  <STR id="NPC_NAME_12">Skeleton Sorcerer</STR>
+  <STR id="NPC_NAME_13">Stone Golem (Boss)</STR>
 </XML>
 )";
 

@@ -50,7 +50,7 @@ constexpr const char* kItems = R"(<?xml version="1.0" encoding="UTF-8"?>
   <ITEM id="2080000" name="STR:ZITEM_NAME_2080000" res_sex="a" weapon="shotgun" damage="9" delay="900"
         magazine="6" maxbullet="4" reloadtime="3" slug_output="TRUE" type="range" slot="range"
         weight="9" mesh_name="shotgun01" sell_bt_price="800" effect_id="1" limitwall="1"
-        snd_fire="we_shotgun_fire"/>
+        snd_fire="we_shotgun_fire" ctrl_ability="60"/>
   <ITEM id="2100001" name="STR:ZITEM_NAME_2100001" res_sex="a" weapon="rifle" damage="35" delay="900"
         magazine="6" maxbullet="24" reloadtime="3" range="8000" slug_output="true" type="range"
         slot="range" weight="8" mesh_name="rifle01" sell_bt_price="300" snd_fire="we_rifle_fire"

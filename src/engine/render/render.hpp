@@ -66,6 +66,15 @@ struct SkinnedMesh {
 
 struct NoFrustumCulling {};
 
+// Whether a camera drew the entity in the last frame drawn: it was on the camera's layers and
+// not culled (a Batched copy: its batch was drawn). The renderer keeps it on every mesh entity
+// from the entity's first frame on and writes it only when it changes; without a renderer no
+// entity has one.
+struct ViewVisibility {
+    bool visible = false;
+    friend bool operator==(ViewVisibility, ViewVisibility) = default;
+};
+
 struct RenderLayers {
     uint64_t mask = 1;  // layer 0
     static RenderLayers layer(unsigned n) { return {uint64_t(1) << (n & 63)}; }
@@ -189,6 +198,8 @@ struct RenderWork {
     bool ready = false;  // the renderer's context is current
     Frame frame;
     std::vector<Entity> cameras;  // the entity of each of frame.cameras
+    // Each entity extracted into frame.items with its item's index (a batch's copies share one).
+    std::vector<std::pair<Entity, uint32_t>> item_of;
     Result<> drawn;
 };
 
@@ -219,6 +230,8 @@ struct RenderState {
     std::vector<OverlayFn> overlays;
     std::unordered_map<uint64_t, Entity> captures;  // capture id -> request entity
     FrameStats last_stats;
+    // By entity index, while ViewVisibility is written: whether a camera draws the entity.
+    std::vector<uint8_t> seen_entities;
     std::string last_error;  // of render(), logged once while it repeats
     // GPU pass timings go into the DiagnosticsStore as "render/<pass>/elapsed_gpu".
     bool gpu_timing = false;

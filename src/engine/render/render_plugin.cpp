@@ -291,6 +291,31 @@ std::optional<DrawItem> extract_item(World& w, RenderState& rs, Entity e, const 
     return item;
 }
 
+void push_item(RenderWork& work, Entity e, DrawItem item) {
+    work.item_of.push_back({e, uint32_t(work.frame.items.size())});
+    work.frame.items.push_back(std::move(item));
+}
+
+// Each mesh entity's ViewVisibility once the cameras have chosen their draws: whether one of
+// them draws the entity's item. A mesh entity gets the component in its first frame here; a
+// value is written only when it changes.
+void mark_view_visibility(World& w, RenderState& rs, const RenderWork& work) {
+    const std::vector<uint8_t>& seen = rs.renderer->seen_items();
+    std::vector<uint8_t>& by_index = rs.seen_entities;
+    for (const auto& [e, item] : work.item_of) {
+        if (item >= seen.size() || !seen[item]) continue;
+        if (e.index >= by_index.size()) by_index.resize(size_t(e.index) + 1, 0);
+        by_index[e.index] = 1;
+    }
+    auto drawn = [&](Entity e) { return e.index < by_index.size() && by_index[e.index] != 0; };
+    for (auto [e, view] : Query<Entity, ViewVisibility&>(w)) view.set_if_neq({drawn(e)});
+    std::vector<Entity> fresh;
+    for (Entity e : Query<Entity, With<Mesh3d>, Without<ViewVisibility>>(w)) fresh.push_back(e);
+    for (const Entity e : fresh) w.insert(e, ViewVisibility{drawn(e)});
+    for (const auto& [e, item] : work.item_of)
+        if (e.index < by_index.size()) by_index[e.index] = 0;
+}
+
 // Appends the mesh placed by `world` to `out`.
 void merge_into(MeshData& out, const MeshData& mesh, const glm::mat4& world) {
     const uint32_t base = uint32_t(out.positions.size());
@@ -327,6 +352,7 @@ struct Batches {
     struct Batch {
         MeshId mesh = MeshId::None;
         MeshData merged;
+        std::vector<Entity> members;  // this frame's
         bool used = false;
     };
     std::map<std::tuple<uint64_t, uint64_t, uint64_t>, Batch> by_key;
@@ -334,10 +360,12 @@ struct Batches {
 
 // One draw per (mesh, standard material, layers) of the batched entities, their copies merged
 // into a mesh of the batch's own; batches no longer used give their mesh back.
-void extract_batches(World& w, RenderState& rs, Frame& frame) {
+void extract_batches(World& w, RenderState& rs, RenderWork& work) {
+    Frame& frame = work.frame;
     auto& batches = w.init_resource<Batches>().by_key;
     for (auto& [key, batch] : batches) {
         batch.used = false;
+        batch.members.clear();
         batch.merged.positions.clear();
         batch.merged.normals.clear();
         batch.merged.uv0.clear();
@@ -353,7 +381,7 @@ void extract_batches(World& w, RenderState& rs, Frame& frame) {
         if (!sm || !data || data->topology != Topology::Triangles || !data->joints.empty() ||
             w.has<SkinnedMesh>(e)) {
             // Not one to merge: drawn on its own.
-            if (auto item = extract_item(w, rs, e, m, gt)) frame.items.push_back(std::move(*item));
+            if (auto item = extract_item(w, rs, e, m, gt)) push_item(work, e, std::move(*item));
             continue;
         }
         const auto* l = w.get<RenderLayers>(e);
@@ -368,6 +396,7 @@ void extract_batches(World& w, RenderState& rs, Frame& frame) {
             batch.used = true;
         }
         merge_into(batch.merged, *data, gt.matrix);
+        batch.members.push_back(e);
     }
     for (auto it = batches.begin(); it != batches.end();) {
         Batches::Batch& batch = it->second;
@@ -389,6 +418,8 @@ void extract_batches(World& w, RenderState& rs, Frame& frame) {
             DrawItem item = std::move(items.at(it->first));
             item.mesh = batch.mesh;
             item.transform = glm::mat4(1.0f);
+            for (const Entity member : batch.members)
+                work.item_of.push_back({member, uint32_t(frame.items.size())});
             frame.items.push_back(std::move(item));
         }
         ++it;
@@ -417,9 +448,9 @@ void prepare_meshes(World& w) {
     for (auto [e, m, gt] :
          Query<Entity, const Mesh3d&, const GlobalTransform&, Without<Batched>>(w)) {
         if (!visible(w, e)) continue;
-        if (auto item = extract_item(w, *rs, e, m, gt)) frame.items.push_back(std::move(*item));
+        if (auto item = extract_item(w, *rs, e, m, gt)) push_item(work, e, std::move(*item));
     }
-    extract_batches(w, *rs, frame);
+    extract_batches(w, *rs, work);
     for (auto [e, light, gt] : Query<Entity, const PointLight&, const GlobalTransform&>(w)) {
         if (!visible(w, e)) continue;
         frame.point_lights.push_back({gt.translation(), light.color, light.intensity, light.range,
@@ -445,7 +476,10 @@ void prepare_views(World& w) {
     if (Renderer* r = renderer_of(w)) r->prepare_views();
 }
 void queue(World& w) {
-    if (Renderer* r = renderer_of(w)) r->queue();
+    RenderState* rs = active(w);
+    if (!rs) return;
+    rs->renderer->queue();
+    mark_view_visibility(w, *rs, *w.resource<RenderWork>());
 }
 void phase_sort(World& w) {
     if (Renderer* r = renderer_of(w)) r->sort();

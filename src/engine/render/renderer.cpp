@@ -100,6 +100,10 @@ const FrameStats& Renderer::stats() const {
     return s_->stats;
 }
 
+const std::vector<uint8_t>& Renderer::seen_items() const {
+    return s_->plan.seen;
+}
+
 void Renderer::finish() {
     glFinish();
 }

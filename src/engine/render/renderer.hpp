@@ -127,6 +127,9 @@ public:
     bool packed_float_renderable() const;
     uint32_t max_samples() const;
     const FrameStats& stats() const;
+    // By index into the frame's items, from queue() to end_frame(): whether a camera of the
+    // frame draws the item (it is on the camera's layers and not culled).
+    const std::vector<uint8_t>& seen_items() const;
     // Waits until the GPU has finished everything issued (for timing).
     void finish();
 

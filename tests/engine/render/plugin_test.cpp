@@ -381,3 +381,35 @@ TEST(RenderPlugin, BatchedCopiesDrawOnceWhereEachStands) {
     EXPECT_EQ(px(p, 27, 16), (Px{0, 0, 0, 255}));
     EXPECT_EQ(w.resource<RenderState>()->last_stats.draws, 2u);
 }
+
+TEST(RenderPlugin, ViewVisibilitySaysWhetherACameraDrewTheMesh) {
+    Scene s;
+    World& w = s.app.world();
+    auto mesh = w.resource_mut<Assets<Mesh>>()->add(render::quad({1, 1}));
+    const MeshMaterial3d<StandardMaterial> red{s.material};
+    const Entity aside = w.spawn(Mesh3d{mesh}, red, Transform::from_xyz(40, 0, 0));
+    const Entity hidden = w.spawn(Mesh3d{mesh}, red, Transform{}, Visibility::Hidden);
+    const Entity elsewhere = w.spawn(Mesh3d{mesh}, red, Transform{}, RenderLayers::layer(3));
+    // A batched copy counts as drawn when its batch is: the second is alone in its own.
+    const Entity batched = w.spawn(Mesh3d{mesh}, red, Transform::from_xyz(0, 1, 0), Batched{});
+    const MeshMaterial3d<StandardMaterial> other{
+        w.resource_mut<Assets<StandardMaterial>>()->add(StandardMaterial{})};
+    const Entity batched_aside =
+        w.spawn(Mesh3d{mesh}, other, Transform::from_xyz(0, -40, 0), Batched{});
+    s.app.update();
+    auto seen = [&](Entity e) {
+        const auto* v = w.get<ViewVisibility>(e);
+        EXPECT_TRUE(v) << e;
+        return v && v->visible;
+    };
+    EXPECT_TRUE(seen(s.quad));
+    EXPECT_TRUE(seen(batched));
+    for (const Entity e : {aside, hidden, elsewhere, batched_aside}) EXPECT_FALSE(seen(e)) << e;
+
+    // Moved into view and out of it: the next frame says so.
+    w.get_mut<Transform>(aside)->translation = {0, 0, 0};
+    w.get_mut<Transform>(s.quad)->translation = {0, 0, 10};  // behind the camera
+    s.app.update();
+    EXPECT_TRUE(seen(aside));
+    EXPECT_FALSE(seen(s.quad));
+}

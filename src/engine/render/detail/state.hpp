@@ -80,6 +80,9 @@ struct FramePlan {
     std::vector<ViewPlan> views;
     std::vector<std::vector<uint16_t>> light_sets;  // point-light indices; [0] is empty
     std::vector<size_t> light_offsets;
+    // By index into the frame's items: whether a camera queued the item (on its layers and not
+    // culled).
+    std::vector<uint8_t> seen;
 };
 
 }  // namespace detail

@@ -339,6 +339,7 @@ void prepare_views(Renderer::State& s) {
 
 void queue_draws(Renderer::State& s) {
     FramePlan& plan = s.plan;
+    plan.seen.assign(plan.frame->items.size(), 0);
     for (ViewPlan& v : plan.views) {
         const CameraView& cam = *v.camera;
         const auto planes = frustum_planes(v.view.clip_from_world);
@@ -350,6 +351,7 @@ void queue_draws(Renderer::State& s) {
                 ++s.stats.culled;
                 continue;
             }
+            plan.seen[size_t(d.item - plan.frame->items.data())] = 1;
             ViewPlan::Queued q;
             q.draw = i;
             if (const auto* sm = std::get_if<StandardSurface>(&d.item->material)) {
