@@ -13,7 +13,7 @@
 #include "game/game.hpp"
 #include "game/order.hpp"
 #include "gfx/gfx.hpp"
-#include "gfx_panel/panel.hpp"
+#include "gfx/panel/panel.hpp"
 #include "gore/gore.hpp"
 #include "hud/core/hud.hpp"
 #include "hud/plugin.hpp"

@@ -1,5 +1,5 @@
 // The graphics and sound panel's node tree, value texts and preset descriptions.
-#include "gfx_panel/panel.hpp"
+#include "gfx/panel/panel.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include <future>
 
 #include "engine/hierarchy.hpp"
+#include "gfx/panel/panel.hpp"
 #include "gfx/systems.hpp"
-#include "gfx_panel/panel.hpp"
 #include "support/systems.hpp"
 
 using namespace vorl;

@@ -5,7 +5,7 @@
 #include "engine/hierarchy.hpp"
 #include "engine/log.hpp"
 #include "gfx/gfx.hpp"
-#include "gfx_panel/panel.hpp"
+#include "gfx/panel/panel.hpp"
 #include "ui/ui.hpp"
 
 namespace vorl::gfx {
