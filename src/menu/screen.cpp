@@ -1,6 +1,6 @@
 #include <string>
 
-#include "controls_panel/panel.hpp"
+#include "controls/panel/panel.hpp"
 #include "engine/exit.hpp"
 #include "engine/transform.hpp"
 #include "gfx/panel/panel.hpp"

@@ -3,7 +3,7 @@
 // laid out above the deploy bar.
 #include <gtest/gtest.h>
 
-#include "controls_panel/panel.hpp"
+#include "controls/panel/panel.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/hierarchy.hpp"
 #include "engine/image/image.hpp"

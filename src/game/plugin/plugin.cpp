@@ -7,7 +7,7 @@
 #include "boom/boom.hpp"
 #include "combat/combat.hpp"
 #include "controls/controls.hpp"
-#include "controls_panel/panel.hpp"
+#include "controls/panel/panel.hpp"
 #include "dashfx/dashfx.hpp"
 #include "effect/effect.hpp"
 #include "game/game.hpp"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "controls_panel/panel.hpp"
+#include "controls/panel/panel.hpp"
 #include "engine/hierarchy.hpp"
 #include "profile/tables.hpp"
 #include "ui/assets.hpp"

@@ -2,7 +2,7 @@
 // the in-match overlay.
 #include <gtest/gtest.h>
 
-#include "controls_panel/panel.hpp"
+#include "controls/panel/panel.hpp"
 #include "engine/hierarchy.hpp"
 #include "support/systems.hpp"
 
