@@ -1,4 +1,4 @@
-#include "prewarm/prewarm.hpp"
+#include "effect/prewarm/prewarm.hpp"
 
 #include "phase/phase.hpp"
 

@@ -4,7 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "prewarm/prewarm.hpp"
+#include "effect/prewarm/prewarm.hpp"
 #include "support/systems.hpp"
 
 namespace vorl::effect {
