@@ -1,4 +1,4 @@
-#include "phase/setup.hpp"
+#include "menu/setup/setup.hpp"
 
 #include "engine/number.hpp"
 

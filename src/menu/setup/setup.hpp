@@ -1,7 +1,7 @@
 #pragma once
 // The match being set up: filled from the command line, changed by the menu, read when a match
-// loads. The record is the menu's; it lives beside the launch record that carries it, so that
-// the phases need nothing of the menu.
+// loads. The record is the menu's; it is a module folder of its own inside the menu's, so that
+// the phases, whose launch record carries it, need nothing else of the menu.
 #include <array>
 #include <cstdint>
 #include <optional>
