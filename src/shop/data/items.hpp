@@ -2,8 +2,8 @@
 // The item catalogue: every item the player can own (the shop's and inventory's equipment and
 // the quest items), with what the shop shows of each, the items for sale in shop order and each
 // item's icon cell. Built whole by menu::load_catalog and never changed afterwards; the shop's
-// pages (src/shop) read it. It lives beside its builder so that the menu needs nothing of the
-// shop, which builds on the menu.
+// pages (src/shop) read it. It is a module folder of its own inside the shop's, so that the menu
+// needs nothing else of the shop, which builds on the menu.
 #include <array>
 #include <cstdint>
 #include <map>
