@@ -1,7 +1,8 @@
 #pragma once
-// The music module's shared data: the wanted track, the fade state of a music entity and the
-// volume a sound was spawned with. The marker of announcer lines, `Narration`, is the sound
-// playback's (audio/audio.hpp), which adds it; the volume levels read it.
+// The music module's shared data: the wanted track, the fade state of a music entity, the volume
+// a sound was spawned with and the marker of announcer lines, which the sound playback
+// (audio/audio.hpp) adds and the volume levels read. A module folder of its own, so that the
+// playback needs nothing else of the music module.
 #include <string>
 
 #include "engine/audio/clip.hpp"
@@ -21,6 +22,9 @@ struct Voice {
     float level = 0.0f;
     float target = 1.0f;
 };
+
+// Marks a sound entity that speaks an announcer line.
+struct Narration {};
 
 // The volume a sound entity was spawned with, before the player's setting scaled it; the levels
 // scale this again whenever the settings change.
