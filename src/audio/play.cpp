@@ -8,6 +8,7 @@
 
 #include "audio/audio.hpp"
 #include "engine/log.hpp"
+#include "music/voice/voice.hpp"
 
 namespace vorl::audio {
 

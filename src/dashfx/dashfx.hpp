@@ -10,7 +10,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "effect/requests.hpp"
+#include "dashfx/requests/requests.hpp"
 #include "engine/app.hpp"
 #include "engine/commands.hpp"
 #include "engine/query.hpp"

@@ -13,7 +13,7 @@
 #include "actor/catalogue/catalogue.hpp"
 #include "actor/script/script.hpp"
 #include "engine/result.hpp"
-#include "phase/setup.hpp"
+#include "menu/setup/setup.hpp"
 
 namespace vorl::phase {
 
