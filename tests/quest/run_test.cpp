@@ -190,6 +190,12 @@ TEST(QuestSector, StatusLineBannerAndSendingWithinTheLimits) {
     EXPECT_EQ(r.w.resource<session::Clock>()->mode_text,
               "SECTOR 2/5  NPC 7  DICE 4  TIME 1:15/10:00");
     EXPECT_EQ(r.quest().banner, "SECTOR 2/5\nRUIN GATE");
+    {
+        // Without dice and without a good time the line ends after the NPC count.
+        QuestWorld bare(quest_of({sector("ruin_gate")}));
+        bare.frame(0.0f);
+        EXPECT_EQ(bare.w.resource<session::Clock>()->mode_text, "SECTOR 1/1  NPC 0");
+    }
     for (int i = 0; i < 3; ++i) r.frame(1.0f);
     EXPECT_EQ(r.quest().phase, QuestPhase::Fight);
     // Two melee NPCs live: the melee NPC at the end of the queue waits, and all behind it.
