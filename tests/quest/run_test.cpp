@@ -88,10 +88,13 @@ TEST(QuestSector, GroupsQueueAtTheirDummiesBossesFirst) {
                                              group("15", {SpawnSpot::Kind::Melee, ""}, 0)})});
     q.plan.players = 4;
     q.party = 2;
+    q.rng = 78;
     // The shuffle of the two melee points, as the generator will do it (the boss group's single
-    // point is not shuffled).
+    // point is not shuffled). This seed's draw swaps them, so that a shuffle stopping short of
+    // its last step shows.
     Quest twin = q;
     const std::uint32_t j = twin.draw_below(2);
+    ASSERT_EQ(j, 0u);
     const glm::vec3 a(4, 0.05f, 0), b(-4, 0.05f, 0);
     const glm::vec3 p0 = j == 1 ? a : b, p1 = j == 1 ? b : a;
     Logged logged;
