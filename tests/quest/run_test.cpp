@@ -949,7 +949,9 @@ TEST(QuestChange, TheNextSectorReplacesTheOldMapAndItsEntities) {
             // The quest fails with its loot; the match goes back to the menu.
             EXPECT_EQ(r.quest().phase, QuestPhase::Failed);
             EXPECT_EQ(read_all<game::QuestLoot>(r.w).size(), 1u);
-            EXPECT_EQ(read_all<phase::Leave>(r.w).size(), 1u);
+            const auto leaves = read_all<phase::Leave>(r.w);
+            ASSERT_EQ(leaves.size(), 1u);
+            EXPECT_FALSE(leaves[0].reload);  // to the menu, not a new start of the match
             EXPECT_NE(logged.log.err.find("no map named nowhere"), std::string::npos)
                 << logged.log.err;
             continue;
