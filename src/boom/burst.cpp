@@ -9,12 +9,13 @@
 #include "engine/render/batch.hpp"
 
 #include "boom/boom.hpp"
+#include "game/angles.hpp"
 
 namespace vorl::boom {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using game::kTwoPi;
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
 std::size_t room(std::size_t cap, std::size_t alive) {
@@ -44,7 +45,7 @@ glm::vec3 sphere_point(float u1, float u2) {
 glm::quat flat_on(glm::vec3 n) {
     const float d = n.z;
     if (d > 0.99999976f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    if (d < -0.99999976f) return glm::angleAxis(3.14159265f, kUp);
+    if (d < -0.99999976f) return game::yaw_rotation(game::kPi);
     const glm::vec3 axis = glm::cross(glm::vec3(0.0f, 0.0f, 1.0f), n);
     return glm::normalize(glm::quat(1.0f + d, axis.x, axis.y, axis.z));
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "session/rules/rules.hpp"
+
 namespace vorl::net {
 
 namespace {
@@ -382,20 +384,20 @@ std::optional<Welcome> read_welcome(Cursor& c) {
     if (!mode || !is_data_key(*map)) {
         return std::nullopt;
     }
-    const auto it = std::find(kModeNames.begin(), kModeNames.end(), *mode);
+    const auto it = std::find(session::kModeNames.begin(), session::kModeNames.end(), *mode);
     const auto time_limit = c.u32();
     const auto kill_limit = c.u32();
     const auto respawn = c.finite_f32();
     const auto protection = c.finite_f32();
     const auto spawn = read_vec3(c);
     const auto yaw = c.finite_f32();
-    if (it == kModeNames.end() || !time_limit || !kill_limit || !respawn || !protection || !spawn ||
-        !yaw) {
+    if (it == session::kModeNames.end() || !time_limit || !kill_limit || !respawn || !protection ||
+        !spawn || !yaw) {
         return std::nullopt;
     }
     w.id = *id;
     w.map = std::move(*map);
-    w.mode = static_cast<std::uint8_t>(it - kModeNames.begin());
+    w.mode = static_cast<std::uint8_t>(it - session::kModeNames.begin());
     w.time_limit = *time_limit;
     w.kill_limit = *kill_limit;
     w.respawn_delay = *respawn;
@@ -429,7 +431,9 @@ Bytes encode_welcome(const Welcome& w) {
     write_u8(static_cast<std::uint8_t>(Kind::Welcome), out);
     write_u64(w.id, out);
     write_text(w.map, out);
-    write_text(w.mode < kModeNames.size() ? kModeNames[w.mode] : std::string_view(), out);
+    write_text(
+        w.mode < session::kModeNames.size() ? session::kModeNames[w.mode] : std::string_view(),
+        out);
     write_u32(w.time_limit, out);
     write_u32(w.kill_limit, out);
     write_f32(w.respawn_delay, out);

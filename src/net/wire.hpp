@@ -42,12 +42,6 @@ enum class Kind : std::uint8_t {
     Wound = 16,
 };
 
-// The 18 mode names in the order of their mode values.
-inline constexpr std::array<std::string_view, 18> kModeNames = {
-    "dm",   "tdm",        "gladiator", "team-gladiator", "elimination", "assassinate",
-    "duel", "training",   "quest",     "berserker",      "tournament",  "gunman",
-    "spy",  "blitzkrieg", "clanwar",   "gungame",        "infected",    "dynduel"};
-
 // A read position over a payload: every read either consumes its bytes or fails.
 struct Cursor {
     std::span<const std::uint8_t> rest;

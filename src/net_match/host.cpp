@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "net_match/detail/remote.hpp"
 #include "net_match/lan.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::net {
 
@@ -130,7 +131,8 @@ void hello(Peer& peer, std::span<const std::uint8_t> payload, Arrival& a) {
 
     const std::string name = unique_name(sanitize_name(h->name), a.names);
     const Placement at = choose_spawn(a.spawner.data->spawn_points, a.positions);
-    info("lan", name, " joins ", kModeNames[std::min<std::size_t>(a.rules.mode, 17)]);
+    info("lan", name, " joins ",
+         session::kModeNames[std::min<std::size_t>(a.rules.mode, session::kModeNames.size() - 1)]);
     actor::SpawnSpec spec;
     spec.name = name;
     spec.items = known_items(h->items, *a.spawner.data);

@@ -26,10 +26,6 @@ float pop(float since, float settle) {
     return cube(1.0f - std::clamp(since / settle, 0.0f, 1.0f));
 }
 
-glm::vec4 vec(engine::ui::Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
-
 engine::ui::TextFont tabular(float size) {
     return ui::font_tabular(size);
 }
@@ -279,7 +275,7 @@ void animate(engine::Res<engine::Time<>> time, engine::Res<game::Settings> setti
         else
             c.shown_score = static_cast<float>(c.score);
         text(p.count, std::to_string(c.hits));
-        color(p.count, vec(h));
+        color(p.count, h.rgba());
         set_transform(transforms, p.count, scaled(1.0f + 0.3f * pop(now - c.hit_time, 0.12f)));
         text(p.mult, "x" + std::to_string(level + 1));
         text(p.score, std::to_string(static_cast<std::uint64_t>(std::llround(c.shown_score))));
@@ -331,7 +327,7 @@ void animate(engine::Res<engine::Time<>> time, engine::Res<game::Settings> setti
     body.translation_x = px(10.0f * k * std::sin(120.0f * a));
     body.translation_y = px(6.0f * k * std::cos(95.0f * a));
     set_transform(transforms, p.banner_body, body);
-    color(p.caption, vec(hp.with_alpha(alpha)));
+    color(p.caption, hp.with_alpha(alpha).rgba());
     color(p.sub, {kWarmWhite.r, kWarmWhite.g, kWarmWhite.b, alpha});
     const float g = std::max(0.0f, 1.0f - a / 0.45f);
     show(p.flash, g > 0.0f);

@@ -13,6 +13,7 @@
 #include "engine/image/image.hpp"
 #include "engine/ui/layout.hpp"
 #include "game/game.hpp"
+#include "game/random.hpp"
 
 namespace vorl::hud {
 
@@ -105,17 +106,10 @@ inline engine::ui::Node absolute_node(engine::ui::Val left, engine::ui::Val top,
     return n;
 }
 
-// The HUD's random draws: a 32-bit xorshift (13, 17, 5) whose draw is (x >> 8) / 2^24.
-inline std::uint32_t xorshift(std::uint32_t x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-// Advances the state once and returns the draw in [0, 1).
+// The HUD's random draws: advances the xorshift state once and returns the draw in [0, 1).
 inline float draw(std::uint32_t& state) {
-    state = xorshift(state);
-    return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+    state = game::xorshift(state);
+    return game::unit_of(state);
 }
 
 }  // namespace vorl::hud

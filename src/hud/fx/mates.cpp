@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "actor/catalogue/catalogue.hpp"
 #include "hud/fx/fx.hpp"
 #include "ui/builders.hpp"
 
@@ -175,7 +176,7 @@ void mate_bars(
         const game::Loadout& l = std::get<2>(*c);
         const game::Weapon* held = l.current < l.weapons.size() ? &l.weapons[l.current] : nullptr;
         const auto* item = held ? data->catalogue.item(held->item) : nullptr;
-        if (!item || item->type == "melee") {
+        if (!item || actor::is_melee_item(*item)) {
             if (ammo.get().count) {
                 ammo->count.reset();
                 text->text.clear();

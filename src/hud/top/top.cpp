@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "game/trace.hpp"
 #include "hud/core/core.hpp"
 #include "hud/core/look.hpp"
 #include "phase/phase.hpp"
@@ -115,9 +116,7 @@ MarkPlace mark_place(std::int32_t angle, float heading) {
 
 std::string kd_text(std::uint32_t kills, std::uint32_t deaths) {
     const float kd = static_cast<float>(kills) / static_cast<float>(std::max(deaths, 1u));
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(kd));
-    return buf;
+    return game::fixed(kd, 2);
 }
 
 std::string mode_name(std::uint8_t mode) {

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "engine/ui/ui_plugin.hpp"
+#include "game/angles.hpp"
+#include "game/trace.hpp"
 #include "phase/phase.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"
@@ -25,7 +26,7 @@ using engine::ui::px;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using game::kTwoPi;
 constexpr glm::vec4 kWarmWhite{0.914f, 0.906f, 0.886f, 1.0f};
 constexpr glm::vec4 kDark{0.078f, 0.031f, 0.012f, 1.0f};
 constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -127,11 +128,7 @@ std::string short_float(float value) {
 }
 
 std::string status_line(const game::Status& s) {
-    auto one = [](float v) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-        return std::string(buf);
-    };
+    auto one = [](float v) { return game::fixed(v, 1); };
     std::vector<std::string> lines;
     if (s.stun_left > 0.0f) lines.push_back("STUNNED " + one(s.stun_left) + "s");
     if (s.root_left > 0.0f) lines.push_back("ROOTED " + one(s.root_left) + "s");

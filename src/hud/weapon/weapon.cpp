@@ -36,9 +36,9 @@ constexpr glm::vec4 kDim{0.839f, 0.843f, 0.855f, 1.0f};
 constexpr glm::vec4 kAmber{1.0f, 0.702f, 0.278f, 1.0f};
 constexpr glm::vec4 kPlate{0.04f, 0.043f, 0.05f, 0.55f};
 
-std::optional<std::uint8_t> kind_of(const actor::ItemDef* item) {
+std::optional<actor::WeaponKind> kind_of(const actor::ItemDef* item) {
     if (!item || !item->weapon) return std::nullopt;
-    return static_cast<std::uint8_t>(item->weapon->kind);
+    return item->weapon->kind;
 }
 
 engine::ui::ImageNode slot_card() {
@@ -60,16 +60,17 @@ Node tag_cell() {
 
 }  // namespace
 
-std::string class_label(std::optional<std::uint8_t> kind) {
+std::string class_label(std::optional<actor::WeaponKind> kind) {
     return kind && !kind_label(*kind).empty() ? std::string(kind_label(*kind)) : "ITEM";
 }
-std::string mode_label(std::optional<std::uint8_t> kind) {
-    return kind && *kind < kMode.size() ? kMode[*kind] : "BLADE";
+std::string mode_label(std::optional<actor::WeaponKind> kind) {
+    const std::size_t i = kind ? static_cast<std::size_t>(*kind) : kMode.size();
+    return i < kMode.size() ? kMode[i] : "BLADE";
 }
 
 Shown shown_for(const actor::ItemDef* item, std::uint32_t m, std::uint32_t r, bool reloading) {
     Shown s;
-    if (item && item->weapon && item->weapon->magazine != 0 && item->type != "melee") {
+    if (item && item->weapon && item->weapon->magazine != 0 && !actor::is_melee_item(*item)) {
         s.gun = true;
         s.magazine = item->weapon->magazine;
     }
@@ -299,7 +300,7 @@ void update(
         }
     }
 
-    const std::optional<std::uint8_t> kind = kind_of(item);
+    const std::optional<actor::WeaponKind> kind = kind_of(item);
     for (auto [txt, text, color] : texts) {
         const bool current = txt.index == loadout.current;
         switch (txt.role) {
