@@ -125,7 +125,10 @@ struct Arrival {
 void hello(Peer& peer, std::span<const std::uint8_t> payload, Arrival& a) {
     if (!hello_header_ok(payload)) return refuse(peer, str("not a VorlNet ", kVersion, " client"));
     auto h = decode_hello(payload);
-    if (!h) return refuse(peer, "bad hello");
+    if (!h) {
+        warn("lan", h.error().text);
+        return refuse(peer, "bad hello");
+    }
     if (a.clock.result) return refuse(peer, "the match is over");
     if (a.places == 0) return refuse(peer, "the match is full");
 
@@ -241,10 +244,12 @@ void host_recv(ResMut<Host> host_mut, actor::ActorSpawner spawner, Res<session::
                     peer.link.closed = true;
             } else if (frame[0] == static_cast<std::uint8_t>(Kind::Record)) {
                 auto record = decode_record(frame);
-                if (!record)
+                if (!record) {
+                    warn("lan", record.error().text);
                     peer.link.closed = true;
-                else
+                } else {
                     apply_record(peer, *record, now, characters);
+                }
             } else {
                 peer.link.closed = true;
             }

@@ -144,7 +144,7 @@ TEST(Wire, EveryKindRoundTrips) {
     {
         const Bytes p = net::encode_removal(0x123456789ull);
         EXPECT_EQ(p.size(), 9u);
-        EXPECT_EQ(net::decode_removal(p), 0x123456789ull);
+        EXPECT_EQ(*net::decode_removal(p), 0x123456789ull);
     }
     {
         net::Record other = sample_record();
@@ -232,6 +232,37 @@ TEST(Wire, TruncatedOrMislabelledPayloadsAreInvalid) {
         longer.push_back(0xEE);
         EXPECT_TRUE(c.decodes(longer)) << "trailing bytes are ignored";
     }
+}
+
+// A refusal names the message, the field and what is wrong with it.
+TEST(Wire, ARefusalSaysWhy) {
+    const Bytes welcome = net::encode_welcome({1, "arena", 1, 0, 0, 1, 1, {}, 0});
+    Bytes upper = welcome;
+    upper[16] = 'D';  // after the kind, the id and "arena": the mode text "tdm" -> "Ddm"
+    net::Welcome outside{1, "../system", 0, 0, 0, 1, 1, {}, 0};
+    Bytes record = net::encode_record(sample_record());
+    record[40] = record[41] = record[42] = record[43] = 0xFF;  // the health: a NaN
+    Bytes hello = net::encode_hello({"Wren", false, {}, {}});
+    hello[8] = 0xC0;  // an overlong first byte in the name
+    const Bytes kill = net::encode_kill({1, 2, 3, false});
+    const struct {
+        engine::Error error;
+        const char* why;
+    } cases[] = {
+        {net::decode_welcome(upper).error(), "welcome: mode \"Ddm\" is unknown"},
+        {net::decode_welcome(net::encode_welcome(outside)).error(),
+         "welcome: map \"../system\" is not a data-set key"},
+        {net::decode_record(record).error(), "record: health is not a finite number"},
+        {net::decode_hello(hello).error(), "hello: name is not UTF-8"},
+        {net::decode_hello(Bytes(hello.begin(), hello.begin() + 6)).error(),
+         "hello: not a VorlNet 3 hello"},
+        {net::decode_kill(Bytes(kill.begin(), kill.begin() + 12)).error(),
+         "kill: killer is cut short"},
+        {net::decode_kill(net::encode_wound({1, 2, 3, 4})).error(),
+         "kill: the payload's kind is 16"},
+        {net::decode_removal(Bytes{}).error(), "removal: empty payload"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.error.text, c.why);
 }
 
 // Overwrites the 4-byte float at `at` (payload offset) with `v`.

@@ -31,6 +31,8 @@ struct HeldImage {
 
 // Present once the HUD's assets are built; it stays for the rest of the run.
 struct Hud {};
+// Which of a character's two meters a bar shows.
+enum class Meter : std::uint8_t { Health, Armour };
 
 // The notice line and how long it still shows (seconds).
 struct Marks {

@@ -28,9 +28,9 @@ namespace {
 constexpr std::array<const char*, 22> kMode = {
     "BLADE", "BLADE", "BLADE", "SEMI",  "SEMI",  "SEMI", "SEMI", "AUTO", "AUTO", "SEMI",  "AUTO",
     "AUTO",  "SEMI",  "THROW", "THROW", "THROW", "USE",  "USE",  "USE",  "USE",  "THROW", "THROW"};
-// The slot actions melee, primary, secondary, item1, item2, and reload.
-constexpr std::array<std::size_t, 5> kSlotActions = {11, 12, 13, 14, 15};
-constexpr std::size_t kReloadAction = 8;
+// The actions that pick each slot.
+constexpr std::array<controls::Action, 5> kSlotActions = {
+    controls::Melee, controls::Primary, controls::Secondary, controls::Item1, controls::Item2};
 
 constexpr glm::vec4 kDim{0.839f, 0.843f, 0.855f, 1.0f};
 constexpr glm::vec4 kAmber{1.0f, 0.702f, 0.278f, 1.0f};
@@ -308,8 +308,9 @@ void update(
             case 1: {
                 if (txt.index >= slots) break;
                 if (txt.role == 0) {
-                    const std::size_t action =
-                        txt.index < kSlotActions.size() ? kSlotActions[txt.index] : 0;
+                    const std::size_t action = txt.index < kSlotActions.size()
+                                                   ? kSlotActions[txt.index]
+                                                   : controls::Forward;
                     set_text(text, key_of(bindings, action));
                     set_color(color, current ? glm::vec4(0.078f, 0.031f, 0.012f, 0.7f)
                                              : glm::vec4(0.839f, 0.843f, 0.855f, 0.7f));
@@ -339,7 +340,7 @@ void update(
                 set_text(text, std::to_string(held.reserve));
                 break;
             case 7:
-                set_text(text, key_of(bindings, kReloadAction));
+                set_text(text, key_of(bindings, controls::Reload));
                 set_color(color, s.state_color);
                 break;
             case 8:
