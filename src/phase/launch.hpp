@@ -34,12 +34,6 @@ inline constexpr const char* kToggleNames[8] = {"kill-sounds",   "combo",       
 // Defaults: on, on, off, off, on, on, on, on.
 inline constexpr bool kToggleDefaults[8] = {true, true, false, false, true, true, true, true};
 
-// The match mode names, in the order of their one-byte values.
-inline constexpr const char* kModeNames[18] = {
-    "dm",   "tdm",        "gladiator", "team-gladiator", "elimination", "assassinate",
-    "duel", "training",   "quest",     "berserker",      "tournament",  "gunman",
-    "spy",  "blitzkrieg", "clanwar",   "gungame",        "infected",    "dynduel"};
-
 enum class Preset : std::uint8_t { Original, Enhanced, Ultra };
 
 // The most bots a match is set up with: twice the built-in names (the second round carries a

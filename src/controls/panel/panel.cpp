@@ -30,10 +30,6 @@ constexpr Color kEmpty = Color::srgb(0.298f, 0.314f, 0.345f);
 constexpr Color kBarOff = Color::srgb(1.0f, 0.416f, 0.122f, 1.0f);
 constexpr Color kBarLit = Color::srgb(0.914f, 0.906f, 0.886f, 1.0f);
 
-glm::vec4 rgba(Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
-
 ui::TextBundle text(std::string s, const ui::FontHandle& font, float size, Color color,
                     float spacing = 0.0f) {
     return ui::text_node(std::move(s), font, size, color, spacing);
@@ -256,7 +252,7 @@ void refresh(
         auto [t, col] = *item;
         if (!t) continue;
         if (t.get().text != caption) t->text = caption;
-        if (color && col && col.get().color != rgba(*color)) col->color = rgba(*color);
+        if (color && col && col.get().color != color->rgba()) col->color = color->rgba();
         if (is_chosen != chosen.contains(e)) {
             if (is_chosen)
                 commands.entity(e).insert(ui::Chosen{});

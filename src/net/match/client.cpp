@@ -107,6 +107,7 @@ Result<Client> join_host(const std::string& address, const Joiner& joiner, const
         if (kind == static_cast<std::uint8_t>(Kind::Welcome)) {
             auto welcome = decode_welcome(first);
             // Only the modes a host may offer: another mode's set-up is not for a joiner.
+            if (!welcome) warn("lan", shown, ": ", welcome.error().text);
             if (!welcome || welcome->mode > 3)
                 return Error(ErrorKind::InvalidData, shown + ": bad welcome");
             put_back(link, frames, 1);

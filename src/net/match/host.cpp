@@ -10,6 +10,7 @@
 #include "engine/log.hpp"
 #include "net/match/detail/remote.hpp"
 #include "net/match/lan.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::net {
 
@@ -126,13 +127,17 @@ struct Arrival {
 void hello(Peer& peer, std::span<const std::uint8_t> payload, Arrival& a) {
     if (!hello_header_ok(payload)) return refuse(peer, str("not a VorlNet ", kVersion, " client"));
     auto h = decode_hello(payload);
-    if (!h) return refuse(peer, "bad hello");
+    if (!h) {
+        warn("lan", h.error().text);
+        return refuse(peer, "bad hello");
+    }
     if (a.clock.result) return refuse(peer, "the match is over");
     if (a.places == 0) return refuse(peer, "the match is full");
 
     const std::string name = unique_name(sanitize_name(h->name), a.names);
     const Placement at = choose_spawn(a.spawner.data->spawn_points, a.positions);
-    info("lan", name, " joins ", kModeNames[std::min<std::size_t>(a.rules.mode, 17)]);
+    info("lan", name, " joins ",
+         session::kModeNames[std::min<std::size_t>(a.rules.mode, session::kModeNames.size() - 1)]);
     actor::SpawnSpec spec;
     spec.name = name;
     spec.items = known_items(h->items, *a.spawner.data);
@@ -241,10 +246,12 @@ void host_recv(ResMut<Host> host_mut, actor::ActorSpawner spawner, Res<session::
                     peer.link.closed = true;
             } else if (frame[0] == static_cast<std::uint8_t>(Kind::Record)) {
                 auto record = decode_record(frame);
-                if (!record)
+                if (!record) {
+                    warn("lan", record.error().text);
                     peer.link.closed = true;
-                else
+                } else {
                     apply_record(peer, *record, now, characters);
+                }
             } else {
                 peer.link.closed = true;
             }

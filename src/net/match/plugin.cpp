@@ -11,6 +11,7 @@
 #include "net/match/lan.hpp"
 #include "phase/phase.hpp"
 #include "profile/profile.hpp"
+#include "session/rules/rules.hpp"
 
 namespace vorl::net {
 
@@ -61,7 +62,7 @@ Result<> lan_step(const std::shared_ptr<NameView>& view, phase::LoadContext& ctx
             if (id != 0) joiner.items.push_back(static_cast<std::int32_t>(id));
         auto client = join_host(setup.net.address, joiner);
         if (!client) return Error(client.error().kind, "--join: " + client.error().text);
-        print("lan", "joined ", client->map, " (", kModeNames[client->mode], ")");
+        print("lan", "joined ", client->map, " (", session::kModeNames[client->mode], ")");
         setup.mode = client->mode;
         setup.time_limit = client->time_limit;
         setup.kill_limit = client->kill_limit;

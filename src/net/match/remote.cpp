@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game/angles.hpp"
 #include "net/match/detail/remote.hpp"
 
 namespace vorl::net {
@@ -105,8 +106,7 @@ Placement choose_spawn(const std::vector<level::SpawnPoint>& points,
             best_distance = nearest;
         }
     }
-    return {best->position + glm::vec3(0.0f, 0.1f, 0.0f),
-            std::atan2(-best->direction.x, -best->direction.z)};
+    return {best->position + glm::vec3(0.0f, 0.1f, 0.0f), game::heading_of(best->direction)};
 }
 
 glm::vec3 bounded_position(glm::vec3 from, glm::vec3 wanted, float reach,

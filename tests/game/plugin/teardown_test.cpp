@@ -18,6 +18,7 @@
 #include "gore/gore.hpp"
 #include "phase/launch.hpp"
 #include "phase/phase.hpp"
+#include "session/rules/rules.hpp"
 #include "view/shot.hpp"
 
 namespace {
@@ -63,7 +64,7 @@ TEST(MatchTeardown, EveryModeLeavesTheResourcesAsItFoundThem) {
     p.frames(2);
     const std::vector<engine::TypeId> before = p.w.resource_ids();
     for (std::uint8_t mode = 0; mode < 18; ++mode) {
-        const char* name = phase::kModeNames[mode];
+        const std::string_view name = session::kModeNames[mode];
         phase::Launch& launch = *p.w.resource_mut<phase::Launch>();
         launch.setup.map = "arena";
         launch.setup.mode = mode;

@@ -34,7 +34,9 @@ struct FakeHost {
         std::vector<Bytes> got;
         until([&] { got = read_frames(*link); }, [&] { return !got.empty() || link->closed; });
         if (got.empty()) return std::nullopt;
-        return decode_hello(got.front());
+        auto hello = decode_hello(got.front());
+        if (!hello) return std::nullopt;
+        return *hello;
     }
     void send(const std::vector<Bytes>& payloads) {
         for (const Bytes& p : payloads) EXPECT_TRUE(queue(*link, p));

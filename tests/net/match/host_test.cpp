@@ -79,7 +79,7 @@ TEST(Host, WelcomesAJoinerThenIntroducesEveryoneBeforeTheStateAndTheKills) {
     j.peer.frames.clear();
     m.send.run();
     ASSERT_TRUE(until([] {}, [&] { return j.peer.take(3); }));
-    EXPECT_EQ(decode_removal(j.peer.frames[0]), std::optional<std::uint64_t>(ann.bits()));
+    EXPECT_EQ(*decode_removal(j.peer.frames[0]), ann.bits());
     auto arrived = decode_introduction(j.peer.frames[1]);
     ASSERT_TRUE(arrived);
     EXPECT_EQ(arrived->id, cy.bits());
