@@ -358,6 +358,25 @@ TEST(MenuPages, SevenRootsBelowTheTopBarInTheirDrawingOrder) {
     EXPECT_EQ(tabs, (std::vector<int>{0, 1, 4, 5, 6, 2, 3}));
 }
 
+// The deploy bar offers one JOIN LAN and one HOST LAN button.
+TEST(MenuDeployBar, JoinAndHostLan) {
+    engine::World w;
+    engine::Commands commands(w);
+    const menu::State state;
+    const profile::Profile profile;
+    commands.spawn(engine::ui::Node{}).with_children([&](engine::ChildBuilder& b) {
+        menu::chrome::deploy_container(b, state, profile);
+    });
+    w.flush_commands();
+    std::vector<std::pair<int, std::string>> lan;
+    for (auto [e, act] : engine::Query<Entity, const menu::Act&>(w))
+        if (const auto* a = std::get_if<menu::Act::Lan>(&act.what))
+            lan.push_back(
+                {a->host, w.get<engine::ui::Text>(w.get<engine::Children>(e)->list.at(0))->text});
+    std::sort(lan.begin(), lan.end());
+    EXPECT_EQ(lan, (std::vector<std::pair<int, std::string>>{{0, "JOIN LAN"}, {1, "HOST LAN"}}));
+}
+
 TEST(MenuInterfaceImage, ReadsFromTheInterfaceFolderByAnyCaseAndRefusesWhatDoesNotDecode) {
     auto png = engine::image::encode_png_rgb(engine::image::solid(4, 2, 255, 106, 31));
     ASSERT_TRUE(png.ok());

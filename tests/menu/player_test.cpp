@@ -90,8 +90,14 @@ TEST(PlayerPageBuild, TrailSectionsOfBothTabs) {
     ASSERT_EQ(tiles.size(), 14u);
     EXPECT_EQ(tiles[7], (std::pair<std::uint8_t, std::uint8_t>{1, 0}));
     EXPECT_EQ(tiles[13], (std::pair<std::uint8_t, std::uint8_t>{1, 6}));
-    EXPECT_EQ(p.buttons<A::DashStyle>().size(), 4u);
-    EXPECT_EQ(p.buttons<A::SlashStyle>().size(), 4u);
+    // Each trail tab's four style buttons carry the styles 0 to 3 in order.
+    auto styles = [&]<class Style>() {
+        std::vector<int> out;
+        for (const auto& [e, b] : p.buttons<Style>()) out.push_back(b.style);
+        return out;
+    };
+    EXPECT_EQ(styles.operator()<A::DashStyle>(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(styles.operator()<A::SlashStyle>(), (std::vector<int>{0, 1, 2, 3}));
 
     // The team tile: two flat halves meeting at 50 %.
     const Entity team = p.buttons<A::TrailColour>().front().first;
