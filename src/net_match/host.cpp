@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -58,19 +59,21 @@ std::size_t joiners(const Host& host) {
 
 constexpr const char* kCrowded = "too many connections wait to join";
 
-// Room for one more waiting connection from `from`: the one already waiting from that address
-// goes, or, with every waiting place taken, the oldest of all (the peers are in order of
-// acceptance).
-void make_room(Host& host, const Address& from) {
-    Peer* oldest = nullptr;
-    std::size_t count = 0;
-    for (Peer& p : host.peers) {
+// After a frame's reading, the connections still without their hello: the newest one of each
+// address stays, and the newest kMaxWaiting of all; the others go. A hello that has arrived by
+// then counts, so two joiners that connect from one machine in the same frame both get in.
+void trim_waiting(Host& host) {
+    std::vector<const Peer*> kept;
+    for (auto it = host.peers.rbegin(); it != host.peers.rend(); ++it) {
+        Peer& p = *it;
         if (!waiting(p)) continue;
-        if (p.from.ip == from.ip) return refuse(p, kCrowded);
-        if (!oldest) oldest = &p;
-        ++count;
+        const bool second = std::any_of(kept.begin(), kept.end(),
+                                        [&](const Peer* k) { return k->from.ip == p.from.ip; });
+        if (second || kept.size() >= kMaxWaiting)
+            refuse(p, kCrowded);
+        else
+            kept.push_back(&p);
     }
-    if (count >= kMaxWaiting) refuse(*oldest, kCrowded);
 }
 
 void accept_peers(Host& host, double now) {
@@ -93,7 +96,6 @@ void accept_peers(Host& host, double now) {
             refuse(peer, "the match is full");
             continue;
         }
-        make_room(host, peer.from);
         info("lan", from, " connected");
         host.peers.push_back(std::move(peer));
     }
@@ -262,6 +264,7 @@ void host_recv(ResMut<Host> host_mut, actor::ActorSpawner spawner, Res<session::
         }
     }
 
+    trim_waiting(host);
     std::erase_if(host.peers, [&](Peer& peer) {
         if (!peer.link.closed) return false;
         if (peer.character) {

@@ -160,16 +160,31 @@ TEST(Host, SilentConnectionsNeverKeepAJoinerOut) {
     ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return m.host().peers.size() == kMaxWaiting; }));
     EXPECT_EQ(dropped(16, 24), 0u);
 
-    // The joiner from 127.0.0.1 still gets in, and the place is its own.
+    // The joiner from 127.0.0.1 still gets in, and the place is its own; its hello came with its
+    // connection, so it waited for nothing and no one made way.
     Welcomed j(m, "Ann");
     EXPECT_NE(j.welcome.id, 0u);
-    EXPECT_TRUE(until([] {}, [&] { return silent[16]->dropped(); }));  // the oldest waiting
-    EXPECT_EQ(dropped(17, 24), 0u);
-    EXPECT_EQ(m.host().peers.size(), kMaxWaiting);  // seven waiting, one joiner
+    EXPECT_EQ(dropped(16, 24), 0u);
+    EXPECT_EQ(m.host().peers.size(), kMaxWaiting + 1);  // eight waiting, one joiner
     RawPeer late(m.port());
     ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return late.take(2); }));
     ASSERT_EQ(late.frames.size(), 1u);
     EXPECT_EQ(decode_refusal(late.frames[0]), "the match is full");
+}
+
+// Two game instances of one machine that connect and say hello within one host frame are both
+// welcomed: neither is taken for the other's stale connection.
+TEST(Host, TwoJoinersOfOneMachineInOneFrameBothGetIn) {
+    HostMachine m;
+    RawPeer first(m.port()), second(m.port());
+    first.send(hello_of("Ann"));
+    second.send(hello_of("Bo"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m.recv.run();  // one frame accepts both and reads both hellos
+    ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return first.take(1) && second.take(1); }));
+    EXPECT_TRUE(decode_welcome(first.frames[0])) << "the first";
+    EXPECT_TRUE(decode_welcome(second.frames[0])) << "the second";
+    EXPECT_EQ(m.host().peers.size(), 2u);
 }
 
 TEST(Host, APeerWithoutAHelloGetsNothingAndGoesAfterFiveSeconds) {

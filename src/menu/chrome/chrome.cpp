@@ -357,12 +357,17 @@ void toast(engine::Commands commands, engine::Res<engine::Time<>> time,
     if (found.size() != 1) return;
     for (const Entity e : old) commands.entity(e).despawn();
 
+    // In the deploy bar, over its briefing text and ending short of the LAN buttons (the start
+    // button, 380 wide, and the two 200 wide, with their gaps, from the bar's right end 40 in),
+    // so that it covers none of the page's controls.
     Node at = absolute();
-    at.left = px(0);
-    at.right = px(0);
-    at.bottom = px(150);
+    at.left = px(220);
+    at.right = px(40 + 380 + 16 + 200 + 16 + 200 + 16);
+    at.bottom = px(28);
+    at.height = px(88);
     at.flex_direction = FlexDirection::Row;
-    at.justify_content = JustifyContent::Center;
+    at.justify_content = JustifyContent::FlexEnd;
+    at.align_items = AlignItems::Center;
     Node box;
     box.padding = UiRect{px(32), px(32), px(12), px(12)};
     box.border = UiRect::all(px(2));
