@@ -185,9 +185,15 @@ TEST(BindingActive, HeldPressedWheelEmptyAndSecondSlots) {
         for (KeyCode k : c.keys_down) keys.press(k);
         for (MouseButton b : c.mouse_held) hold(mouse, b);
         for (MouseButton b : c.mouse_down) mouse.press(b);
-        std::array<profile::BindingPair, 25> bindings = controls::default_bindings();
-        if (c.bound) bindings[c.action] = *c.bound;
-        const controls::BindingContext context{keys, mouse, bindings, c.wheel};
+        // Right behind the table lies a pair bound to W, so an action one past its end, were it
+        // read, would be active in the case that holds W.
+        struct {
+            std::array<profile::BindingPair, 25> bindings;
+            profile::BindingPair behind;
+        } table{controls::default_bindings(),
+                {profile::Binding::key(*profile::key_index("KeyW")), profile::Binding::none()}};
+        if (c.bound) table.bindings[c.action] = *c.bound;
+        const controls::BindingContext context{keys, mouse, table.bindings, c.wheel};
         EXPECT_EQ(controls::binding_active(context, c.action, c.just), c.want) << c.what;
     }
 }

@@ -147,6 +147,11 @@ TEST(LensBlood, DropsAndBlotsByHealthLost) {
             EXPECT_LE(l.x, 0.98f);
             EXPECT_LE(l.trickle_len, 170.0f);
             if (l.size <= 30.0f) EXPECT_EQ(l.trickle_at, std::numeric_limits<float>::max());
+            // A blot lives 4 to 7 s at 0.8, a small drop 6 to 9 s at 0.95.
+            const bool blot = l.peak == 0.8f;
+            EXPECT_TRUE(blot || l.peak == 0.95f) << l.peak;
+            EXPECT_GE(l.life, blot ? 4.0f : 6.0f) << health;
+            EXPECT_LT(l.life, blot ? 7.0f : 9.0f) << health;
         }
     }
 }

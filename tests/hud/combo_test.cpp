@@ -76,6 +76,24 @@ TEST(ComboChimes, TheKillChordsFourNotes) {
     EXPECT_GT(quietest_note, 20 * loudest_gap) << quietest_note << " " << loudest_gap;
 }
 
+// The step chime ends in a ping of 2093 Hz with its overtone at 3136 Hz from 0.28 s on.
+TEST(ComboChimes, TheStepsPingAndItsOvertone) {
+    const std::vector<float> step = chime_samples(1);
+    ASSERT_EQ(step.size(), 22050u);
+    auto strength = [&](float hz) {  // over the ping's first 0.1 s
+        double re = 0, im = 0;
+        for (std::size_t i = 12348; i < 12348 + 4410; ++i) {
+            const double w = 2 * 3.14159265358979 * hz * double(i) / 44100.0;
+            re += step[i] * std::cos(w);
+            im += step[i] * std::sin(w);
+        }
+        return std::hypot(re, im);
+    };
+    const double overtone = strength(3136.0f);
+    EXPECT_GT(strength(2093.0f), overtone);
+    for (float hz : {2600.0f, 3700.0f, 4704.0f}) EXPECT_GT(overtone, 5 * strength(hz)) << hz;
+}
+
 TEST(ComboChimes, WavHeaderOfNothingAndTheFade) {
     const std::vector<std::uint8_t> empty = encode_wav({}, 0.5f);
     ASSERT_EQ(empty.size(), 44u);
@@ -265,6 +283,27 @@ TEST_F(Tracker, ChainsSpreesAndTheirCaptions) {
     EXPECT_EQ(due, (std::vector<std::uint32_t>{3, 5, 7, 10, 15, 20, 25}));
 }
 
+// Kills 5 s apart: no chain, and the spree's sting and caption come at 3, 5, 7, 10 and 15 kills,
+// then at every fifth.
+TEST_F(Tracker, SpreeStingsAtTheirKillCounts) {
+    std::vector<std::pair<std::uint32_t, std::string>> stings;
+    for (std::uint32_t s = 1; s <= 26; ++s) {
+        kill(w.spawn(), me);
+        const auto chimes = frame(5.0f);
+        ASSERT_FALSE(chimes.empty()) << s;
+        if (chimes.back().starts_with("sting")) {
+            ASSERT_TRUE(c().popup) << s;
+            stings.push_back({s, chimes.back() + " " + c().popup->caption});
+        }
+    }
+    const std::vector<std::pair<std::uint32_t, std::string>> want = {
+        {3, "sting0 x1.00 KILLING SPREE"}, {5, "sting1 x1.00 RAMPAGE"},
+        {7, "sting2 x1.00 DOMINATING"},    {10, "sting3 x1.00 UNSTOPPABLE"},
+        {15, "sting4 x1.00 GODLIKE"},      {20, "sting4 x1.00 GODLIKE"},
+        {25, "sting4 x1.00 GODLIKE"}};
+    EXPECT_EQ(stings, want);
+}
+
 TEST_F(Tracker, BonusesDeathAndTheSpreeTie) {
     kill(bot, me, kKatana, true);  // a headshot melee kill at x1 without a caption
     auto chimes = frame(0.1f);
@@ -387,6 +426,48 @@ TEST(ComboChimes, LoadStoresTheNineClipsInOrder) {
     ASSERT_TRUE(sting4->bytes);
     EXPECT_EQ(sting4->bytes->size(), 167624u);
     EXPECT_EQ(clips->get(chimes->clips[0])->bytes->size(), 7982u);
+}
+
+// The popup's column: from 2.2 down to 0.92 by 0.12 s, back up to 1 by 0.24 s, with a shake of
+// 10 x 6 px that is gone at 0.4 s.
+TEST(ComboMeter, ThePopupShrinksSettlesAndShakes) {
+    engine::World w;
+    w.insert_resource(engine::Time<>{});
+    w.insert_resource(game::Settings{});
+    Combo combo;
+    combo.popup = Popup{"+350", "DOUBLE KILL", 0, 10.0f};
+    w.insert_resource(combo);
+    w.insert_resource(Popups{});
+    w.spawn(hud::Root{});
+    test_support::add_system(w, &spawn).run();
+    ASSERT_NE(w.resource<Parts>(), nullptr);
+    const Entity body = w.resource<Parts>()->banner_body;
+    const Entity sub = w.resource<Parts>()->sub;
+    auto sys = test_support::add_system(w, &animate);
+    const struct {
+        std::int64_t ms;
+        float scale, alpha;  // the texts fade in over 0.06 s and out from 1.6 s to 2 s
+    } frames[] = {
+        {0, 2.2f, 0.0f},
+        {30, 2.2f - 1.28f * 0.578125f, 0.875f},  // a quarter down: 1 - 0.75^3
+        {60, 2.2f - 1.28f * 0.875f, 1.0f},       // halfway down: 1 - 0.5^3
+        {120, 0.92f, 1.0f},
+        {180, 0.92f + 0.08f * 0.875f, 1.0f},
+        {240, 1.0f, 1.0f},
+        {1800, 1.0f, 0.125f},
+        {1900, 1.0f, 0.015625f},
+    };
+    for (const auto& f : frames) {
+        w.resource_mut<engine::Time<>>()->elapsed_ns = 10'000'000'000 + f.ms * 1'000'000;
+        sys.run();
+        const auto& t = *w.get<engine::ui::UiTransform>(body);
+        EXPECT_NEAR(t.scale.x, f.scale, 1e-4f) << f.ms;
+        EXPECT_NEAR(t.scale.y, f.scale, 1e-4f) << f.ms;
+        EXPECT_NEAR(w.get<engine::ui::TextColor>(sub)->color.a, f.alpha, 1e-4f) << f.ms;
+        const float a = f.ms / 1000.0f, k = std::max(0.0f, 1.0f - a / 0.4f);
+        EXPECT_NEAR(t.translation_x.value, 10.0f * k * std::sin(120.0f * a), 1e-3f) << f.ms;
+        EXPECT_NEAR(t.translation_y.value, 6.0f * k * std::cos(95.0f * a), 1e-3f) << f.ms;
+    }
 }
 
 // The timer bar drains over the 2.5 s combo window: full at a hit, half 1.25 s later, empty at

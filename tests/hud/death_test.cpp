@@ -59,6 +59,7 @@ TEST(DeathScreen, TheTextsAsBuilt) {
         {kHits, 16, 0.0f, {0.914f, 0.906f, 0.886f, 1.0f}, 0.0f},
         {kRespawnCaption, 11, 0.0f, {0.914f, 0.906f, 0.886f, 1.0f}, 3.3f},
         {kCountdown, 30, 0.8f, {1.0f, 0.478f, 0.18f, 1.0f}, 0.0f},
+        {kLeftCaption, 9, 0.0f, {0.545f, 0.561f, 0.592f, 1.0f}, 2.16f},
     };
     for (const auto& t : texts) {
         const Entity e = s.part(t.part);
@@ -72,6 +73,16 @@ TEST(DeathScreen, TheTextsAsBuilt) {
         const auto* spacing = s.w.get<engine::ui::LetterSpacing>(e);
         EXPECT_NEAR(spacing ? spacing->px : 0.0f, t.spacing, 1e-6f) << t.part;
     }
+    // The two fixed captions in the caption style.
+    int captions = 0;
+    for (auto [e, text] : engine::Query<Entity, const engine::ui::Text&>(s.w)) {
+        if (text.text != "DAMAGE TAKEN" && text.text != "HITS") continue;
+        ++captions;
+        EXPECT_EQ(s.w.get<engine::ui::TextFont>(e)->font_size, 9) << text.text;
+        EXPECT_NEAR(s.w.get<engine::ui::LetterSpacing>(e)->px, 2.16f, 1e-6f) << text.text;
+        EXPECT_NEAR(s.w.get<engine::ui::TextColor>(e)->color[0], 0.545f, 1e-6f) << text.text;
+    }
+    EXPECT_EQ(captions, 2);
 }
 
 // Frames of 0.05 s: the veil reaches 0.87 at 0.3 s, the band its full height at 0.25 s and the
@@ -84,18 +95,19 @@ TEST(DeathScreen, TheIntroSettlesAfterThreeTenthsAndReplaysForTheNextDeath) {
     const struct {
         int frames;
         float veil, band, title_scale;
+        float spacing;  // (0.3 - 0.24 e) x 110, e = 1 - (1 - t / 0.35)^3
     } steps[] = {
-        {1, 0.87f * (1 - 0.8333f * 0.8333f * 0.8333f), 1 - 0.8f * 0.8f * 0.8f, 0},
-        {4, 0.87f * (1 - 0.16667f * 0.16667f * 0.16667f), 1.0f, 0},
-        {2, 0.87f, 1.0f, 1.0f},
+        {1, 0.87f * (1 - 0.8333f * 0.8333f * 0.8333f), 1 - 0.8f * 0.8f * 0.8f, 1.18892f, 23.2251f},
+        {4, 0.87f * (1 - 0.16667f * 0.16667f * 0.16667f), 1.0f, 1.00700f, 7.2157f},
+        {2, 0.87f, 1.0f, 1.0f, 6.6f},
     };
-    for (auto [frames, veil, band, title] : steps) {
+    for (auto [frames, veil, band, title, spacing] : steps) {
         for (int i = 0; i < frames; ++i) s.frame(0.05f);
         EXPECT_TRUE(s.shown(kRoot));
         EXPECT_NEAR(s.w.get<engine::ui::BackgroundColor>(s.part(kVeil))->color.a, veil, 1e-3f);
         EXPECT_NEAR(s.w.get<engine::ui::UiTransform>(s.part(kBand))->scale.y, band, 1e-3f);
-        if (title > 0)
-            EXPECT_NEAR(s.w.get<engine::ui::UiTransform>(s.part(kTitle))->scale.x, title, 1e-4f);
+        EXPECT_NEAR(s.w.get<engine::ui::UiTransform>(s.part(kTitle))->scale.x, title, 1e-4f);
+        EXPECT_NEAR(s.w.get<engine::ui::LetterSpacing>(s.part(kTitle))->px, spacing, 1e-3f);
     }
     EXPECT_NEAR(s.w.get<engine::ui::LetterSpacing>(s.part(kTitle))->px, 6.6f, 1e-3f);
 

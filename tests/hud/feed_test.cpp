@@ -139,6 +139,7 @@ TEST_F(Feed, RowsSlideInKeepFourAndFadeOutOverLeaving) {
     frame(0.0f);
     const Entity first = rows()[0];
     EXPECT_FLOAT_EQ(w.get<engine::ui::UiTransform>(first)->translation_x.value, 30.0f);
+    EXPECT_EQ(w.get<engine::ui::UiTransform>(first)->translation_y, engine::ui::px(0));
     EXPECT_FLOAT_EQ(color_of(first, 1).a, 0.0f);
     frame(0.25f);  // a frame past the end of the slide puts the row at rest
     EXPECT_FLOAT_EQ(color_of(first, 1).a, 1.0f);
@@ -151,6 +152,8 @@ TEST_F(Feed, RowsSlideInKeepFourAndFadeOutOverLeaving) {
     frame(0.15f);  // t = 0.5: height 28 x 0.125, alpha 0.125
     EXPECT_NEAR(w.get<engine::ui::Node>(first)->height.value, 3.5f, 1e-3f);
     EXPECT_NEAR(color_of(first, 1).a, 0.125f, 1e-4f);
+    EXPECT_EQ(w.get<engine::ui::UiTransform>(first)->translation_x, engine::ui::px(0));
+    EXPECT_EQ(w.get<engine::ui::UiTransform>(first)->translation_y, engine::ui::px(0));
     frame(0.15f);
     EXPECT_EQ(w.get<Row>(first), nullptr);  // despawned at t = 1
     int staying = 0;

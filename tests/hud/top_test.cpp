@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
+#include "engine/hierarchy.hpp"
+#include "hud/core/hud.hpp"
+#include "hud/core/look.hpp"
 #include "hud/top/top.hpp"
 #include "support/systems.hpp"
 
@@ -188,4 +192,46 @@ TEST(TopReadout, ModesSwitchTheCells) {
     EXPECT_EQ(read(1), "0");
     EXPECT_EQ(read(3), "0.00");
     (void)me;
+}
+
+// The four score cells as built: padding, plate colour, caption and value colours.
+TEST(TopStrip, TheScoreCellsAsBuilt) {
+    engine::World w;
+    w.spawn(hud::Root{}, engine::ui::Node{});
+    test_support::add_system(w, &spawn).run();
+    const glm::vec4 dark{0.078f, 0.031f, 0.012f, 1};
+    const struct {
+        std::uint8_t part;
+        const char* caption;
+        float left, right;
+        glm::vec4 plate, caption_colour, value_colour;
+    } cells[] = {
+        {4, "YOU", 10, 14, {1.0f, 0.416f, 0.122f, 0.9f}, dark, dark},
+        {6, "RED", 10, 14, {1.0f, 0.4f, 0.34f, 0.9f}, dark, dark},
+        {5,
+         "LEAD",
+         14,
+         10,
+         {0.02f, 0.025f, 0.03f, 0.65f},
+         {0.545f, 0.561f, 0.592f, 1},
+         {0.914f, 0.906f, 0.886f, 1}},
+        {7, "BLUE", 14, 10, {0.4f, 0.68f, 1.0f, 0.9f}, dark, dark},
+    };
+    for (const auto& c : cells) {
+        std::optional<Entity> value;
+        for (auto [e, part] : engine::Query<Entity, const Part&>(w))
+            if (part.value == c.part) value = e;
+        ASSERT_TRUE(value) << c.caption;
+        EXPECT_EQ(w.get<engine::ui::TextColor>(*value)->color, c.value_colour) << c.caption;
+        const Entity cell = w.get<engine::Parent>(*value)->entity;
+        const auto& node = *w.get<engine::ui::Node>(cell);
+        EXPECT_EQ(node.padding.left, engine::ui::px(c.left)) << c.caption;
+        EXPECT_EQ(node.padding.right, engine::ui::px(c.right)) << c.caption;
+        EXPECT_EQ(node.padding.top, engine::ui::px(3)) << c.caption;
+        const auto& kids = w.get<engine::Children>(cell)->list;
+        ASSERT_EQ(kids.size(), 3u) << c.caption;
+        EXPECT_EQ(w.get<engine::ui::ImageNode>(kids[0])->color, hud::srgb(c.plate)) << c.caption;
+        EXPECT_EQ(w.get<engine::ui::Text>(kids[1])->text, c.caption);
+        EXPECT_EQ(w.get<engine::ui::TextColor>(kids[1])->color, c.caption_colour) << c.caption;
+    }
 }

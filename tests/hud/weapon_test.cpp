@@ -2,7 +2,10 @@
 // the touch layout, and the key labels it shows.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "controls/controls.hpp"
+#include "hud/core/hud.hpp"
 #include "hud/weapon/weapon.hpp"
 #include "profile/tables.hpp"
 #include "support/systems.hpp"
@@ -203,4 +206,42 @@ TEST(WeaponBox, KeyLabels) {
     bindings[8].secondary = key("KeyR");
     EXPECT_EQ(key_of(bindings, 8), "R");  // the second binding when the first is empty
     EXPECT_EQ(key_of(bindings, 9), "");
+}
+
+// The box's texts as built: font size, letter spacing and colour of each role.
+TEST(WeaponBox, TheTextsAsBuilt) {
+    engine::World w;
+    w.spawn(hud::Root{}, engine::ui::Node{});
+    test_support::add_system(w, &spawn).run();
+    const glm::vec4 grey{0.839f, 0.843f, 0.855f, 1}, white{0.914f, 0.906f, 0.886f, 1};
+    const struct {
+        std::uint8_t role;
+        float size, spacing;
+        std::optional<glm::vec4> colour;
+    } texts[] = {
+        {0, 9, 0, grey},
+        {1, 10, 1.4f, grey},
+        {2, 22, 1.76f, white},
+        {3, 9, 1.44f, glm::vec4{0.078f, 0.031f, 0.012f, 1}},
+        {4, 9, 1.44f, grey},
+        {5, 58, 0, glm::vec4{1, 1, 1, 1}},
+        {6, 16, 0, glm::vec4{0.545f, 0.561f, 0.592f, 1}},
+        {7, 11, 0, std::nullopt},
+        {8, 11, 2.64f, glm::vec4{1.0f, 0.302f, 0.239f, 1}},
+    };
+    for (const auto& t : texts) {
+        int found = 0;
+        for (auto [e, txt] : engine::Query<Entity, const Txt&>(w)) {
+            if (txt.role != t.role || txt.index != 0) continue;
+            ++found;
+            EXPECT_EQ(w.get<engine::ui::TextFont>(e)->font_size, t.size) << int(t.role);
+            const auto* spacing = w.get<engine::ui::LetterSpacing>(e);
+            EXPECT_NEAR(spacing ? spacing->px : 0.0f, t.spacing, 1e-6f) << int(t.role);
+            if (t.colour)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(w.get<engine::ui::TextColor>(e)->color[c], (*t.colour)[c], 1e-6f)
+                        << int(t.role);
+        }
+        EXPECT_EQ(found, 1) << int(t.role);
+    }
 }

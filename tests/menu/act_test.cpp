@@ -71,6 +71,21 @@ struct MenuWorld {
         for (engine::Entity e : buttons) w.despawn(e);
     }
     void press(menu::Act a) { press(std::vector<menu::Act>{a}); }
+    // The action performed at a given wall-clock time in nanoseconds.
+    void perform_at(const menu::Act& action, std::uint64_t wall_ns) {
+        add_system(w, [&](engine::Res<menu::Catalog> catalog, engine::ResMut<menu::State> state,
+                          engine::ResMut<profile::Profile> profile, engine::ResMut<clan::Ui> clan,
+                          engine::ResMut<menu::Orbit> orbit, engine::ResMut<menu::Demo> demo,
+                          engine::ResMut<menu::Fx> fx, engine::ResMut<phase::Launch> launch,
+                          engine::ResMut<engine::NextState<phase::Screen>> next,
+                          engine::MessageWriter<engine::AppExit> exit,
+                          engine::MessageWriter<menu::Toast> toasts,
+                          engine::MessageWriter<ui::UiSound> sounds) {
+            menu::ActContext c{catalog.get(), state, profile, clan,   orbit,  demo,   fx,
+                               launch,        *next, exit,    toasts, sounds, wall_ns};
+            menu::perform(action, c);
+        }).run();
+    }
     void step(K::Tag tag, std::int32_t delta, std::size_t slot = 0) {
         press(menu::Act{menu::Act::Step{K{tag, 0, slot}, delta}});
     }
@@ -320,6 +335,20 @@ TEST(MenuActions, RandomLooksDrawFromTheSexsParts) {
     for (std::uint8_t t : m.setup().look.tints) EXPECT_LT(t, 20);
     m.press(menu::Act{menu::Act::ResetLook{}});
     EXPECT_EQ(m.setup().look, character::Look{});
+}
+
+// The dyes and the map drawn from the clock: dye 0 from its lowest bits, dyes 2 to 5 from bits 10,
+// 15, 20 and 25 on, each modulo 20, dye 1 always 0; the map at the time modulo the list's length.
+TEST(MenuActions, RandomDyesAndMapFromTheClock) {
+    MenuWorld m;
+    m.setup().look.tints = {7, 7, 7, 7, 7, 7};
+    const std::uint64_t t = 1234567890123456790u;
+    m.perform_at(menu::Act{menu::Act::Randomize{1}}, t);
+    EXPECT_EQ(m.setup().look.tints, (std::array<std::uint8_t, 6>{10, 0, 8, 19, 10, 10}));
+    m.perform_at(menu::Act{menu::Act::RandomMap{}}, t);
+    EXPECT_EQ(m.setup().map, "mansion");
+    m.perform_at(menu::Act{menu::Act::RandomMap{}}, t + 1);
+    EXPECT_EQ(m.setup().map, "town");
 }
 
 TEST(MenuActions, StartCopiesTheSetUpWithAllFourWeaponSlots) {

@@ -183,6 +183,25 @@ TEST(MenuQuietLook, LightsTheLastChildOnHover) {
     EXPECT_EQ(w.get<engine::ui::TextColor>(label)->color, glm::vec4(0.545f, 0.561f, 0.592f, 1.0f));
 }
 
+// The seven ghost words as the frame builds them: 420 px, spaced -8.4, white at 0.003.
+TEST(MenuMark, TheWordsAsBuilt) {
+    engine::World w;
+    engine::Commands commands(w);
+    commands.spawn(engine::ui::Node{}).with_children([&](engine::ChildBuilder& b) {
+        menu::chrome::frame(b, engine::ui::kWhiteImage, profile::Profile{}, 1);
+    });
+    w.flush_commands();
+    int words = 0;
+    for (auto [e, mark] : engine::Query<Entity, const menu::chrome::Watermark&>(w)) {
+        ++words;
+        EXPECT_EQ(w.get<engine::ui::TextFont>(e)->font_size, 420);
+        EXPECT_FLOAT_EQ(w.get<engine::ui::LetterSpacing>(e)->px, -8.4f);
+        EXPECT_EQ(w.get<engine::ui::TextColor>(e)->color, (glm::vec4{1, 1, 1, 0.003f}));
+        EXPECT_EQ(w.get<engine::ui::Node>(e)->display == engine::ui::Display::Flex, mark.tab == 1);
+    }
+    EXPECT_EQ(words, 7);
+}
+
 TEST(MenuMark, ShowsOnlyTheWordOfTheCurrentTab) {
     engine::World w;
     w.insert_resource(menu::State{});
@@ -225,6 +244,9 @@ TEST(MenuHeader, BountyAndMedalsFollowTheProfile) {
     };
     sys.run();
     EXPECT_EQ(shown(), (std::vector<std::string>{"20,000", "3"}));
+    const Entity bounty = having<menu::chrome::Figure>(w).at(0);
+    EXPECT_EQ(w.get<engine::ui::Node>(w.get<engine::Parent>(bounty)->entity)->column_gap,
+              engine::ui::px(12));
     w.increment_change_tick();
     w.resource_mut<profile::Profile>()->bounty = 1500;  // as a purchase leaves it
     sys.run();
@@ -356,6 +378,35 @@ TEST(MenuPages, SevenRootsBelowTheTopBarInTheirDrawingOrder) {
         EXPECT_EQ(node.column_gap, engine::ui::px(tabs.back() == 1 ? 20 : 24));
     }
     EXPECT_EQ(tabs, (std::vector<int>{0, 1, 4, 5, 6, 2, 3}));
+}
+
+// The deploy bar offers one JOIN LAN and one HOST LAN button.
+TEST(MenuDeployBar, JoinAndHostLan) {
+    engine::World w;
+    engine::Commands commands(w);
+    const menu::State state;
+    const profile::Profile profile;
+    commands.spawn(engine::ui::Node{}).with_children([&](engine::ChildBuilder& b) {
+        menu::chrome::deploy_container(b, state, profile);
+    });
+    w.flush_commands();
+    std::vector<std::pair<int, std::string>> lan;
+    for (auto [e, act] : engine::Query<Entity, const menu::Act&>(w))
+        if (const auto* a = std::get_if<menu::Act::Lan>(&act.what))
+            lan.push_back(
+                {a->host, w.get<engine::ui::Text>(w.get<engine::Children>(e)->list.at(0))->text});
+    std::sort(lan.begin(), lan.end());
+    EXPECT_EQ(lan, (std::vector<std::pair<int, std::string>>{{0, "JOIN LAN"}, {1, "HOST LAN"}}));
+
+    // START's chevron: three marks brightening to the right.
+    std::optional<Entity> mark;
+    for (auto [e, t] : engine::Query<Entity, const engine::ui::Text&>(w))
+        if (t.text == ">") mark = e;
+    ASSERT_TRUE(mark);
+    std::vector<float> alphas;
+    for (const Entity e : w.get<engine::Children>(w.get<engine::Parent>(*mark)->entity)->list)
+        alphas.push_back(w.get<engine::ui::TextColor>(e)->color.a);
+    EXPECT_EQ(alphas, (std::vector<float>{0.35f, 0.65f, 1.0f}));
 }
 
 TEST(MenuInterfaceImage, ReadsFromTheInterfaceFolderByAnyCaseAndRefusesWhatDoesNotDecode) {

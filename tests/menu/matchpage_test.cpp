@@ -7,6 +7,7 @@
 #include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
 #include "support/systems.hpp"
+#include "ui/builders.hpp"
 
 namespace menu_test {
 namespace {
@@ -67,6 +68,35 @@ TEST(MatchPageBuild, NoMapsLeaveTheRandomButtonAndAnEmptyGrid) {
     const auto all = texts_under(p.w, p.root);
     EXPECT_NE(std::find(all.begin(), all.end(), "0 ARENAS"), all.end());
     EXPECT_NE(std::find(all.begin(), all.end(), "RANDOM"), all.end());
+}
+
+// The steppers' buttons: the rule bars' 44 x 41 with labels in Chakra Petch Bold 20 spaced 1.2,
+// the set-up rows' 30 x 30 with labels at 15 spaced 0.9, all flat cards of style 2 and size class
+// 8; and the RANDOM card of 98 x 34 with its label at 13 spaced 0.78.
+TEST(MatchPageBuild, StepperAndRandomButtonsAsBuilt) {
+    Page p({"yard"});
+    auto label = [&](Entity button) { return p.w.get<engine::Children>(button)->list.at(0); };
+    int wide = 0, small = 0;
+    for (const auto& [e, step] : p.buttons<menu::Act::Step>()) {
+        const auto& node = *p.w.get<engine::ui::Node>(e);
+        const bool rule = node.width == engine::ui::px(44);
+        wide += rule;
+        small += node.width == engine::ui::px(30);
+        EXPECT_EQ(node.height, engine::ui::px(rule ? 41 : 30));
+        EXPECT_EQ(p.w.get<engine::ui::ImageNode>(e)->image,
+                  ui::card_node(30, 30, 2, 8).image.image);
+        EXPECT_EQ(p.w.get<engine::ui::Text>(label(e))->text, step.delta < 0 ? "<" : ">");
+        EXPECT_EQ(p.w.get<engine::ui::TextFont>(label(e))->font_size, rule ? 20 : 15);
+        EXPECT_FLOAT_EQ(p.w.get<engine::ui::LetterSpacing>(label(e))->px, rule ? 1.2f : 0.9f);
+    }
+    EXPECT_EQ(wide + small, static_cast<int>(p.buttons<menu::Act::Step>().size()));
+    EXPECT_GT(wide, 0);
+    EXPECT_GT(small, 0);
+    const Entity random = p.buttons<menu::Act::RandomMap>().at(0).first;
+    EXPECT_EQ(p.w.get<engine::ui::Node>(random)->width, engine::ui::px(98));
+    EXPECT_EQ(p.w.get<engine::ui::Node>(random)->height, engine::ui::px(34));
+    EXPECT_EQ(p.w.get<engine::ui::TextFont>(label(random))->font_size, 13);
+    EXPECT_FLOAT_EQ(p.w.get<engine::ui::LetterSpacing>(label(random))->px, 0.78f);
 }
 
 TEST(MatchPageBuild, ModeButtonsRuleBarsAndQuestSteppers) {

@@ -12,6 +12,7 @@
 #include "menu/player.hpp"
 #include "menu/texts.hpp"
 #include "support/temp_dir.hpp"
+#include "ui/builders.hpp"
 
 namespace menu_test {
 namespace {
@@ -90,8 +91,14 @@ TEST(PlayerPageBuild, TrailSectionsOfBothTabs) {
     ASSERT_EQ(tiles.size(), 14u);
     EXPECT_EQ(tiles[7], (std::pair<std::uint8_t, std::uint8_t>{1, 0}));
     EXPECT_EQ(tiles[13], (std::pair<std::uint8_t, std::uint8_t>{1, 6}));
-    EXPECT_EQ(p.buttons<A::DashStyle>().size(), 4u);
-    EXPECT_EQ(p.buttons<A::SlashStyle>().size(), 4u);
+    // Each trail tab's four style buttons carry the styles 0 to 3 in order.
+    auto styles = [&]<class Style>() {
+        std::vector<int> out;
+        for (const auto& [e, b] : p.buttons<Style>()) out.push_back(b.style);
+        return out;
+    };
+    EXPECT_EQ(styles.operator()<A::DashStyle>(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(styles.operator()<A::SlashStyle>(), (std::vector<int>{0, 1, 2, 3}));
 
     // The team tile: two flat halves meeting at 50 %.
     const Entity team = p.buttons<A::TrailColour>().front().first;
@@ -132,6 +139,73 @@ TEST(PlayerPageBuild, TrailSectionsOfBothTabs) {
     EXPECT_EQ(fills, (std::vector<std::uint64_t>{10, 10}));
     EXPECT_EQ(menu::amount_cells(-0.2f), 0u);
     EXPECT_EQ(menu::amount_cells(0.55f), 11u);
+}
+
+// Every button of the page is a card of its size, corner style and corner size.
+TEST(PlayerPageBuild, ButtonsAreCardsOfTheirSizes) {
+    Page p;
+    struct Card {
+        float w, h;
+        std::uint8_t style, size;
+    };
+    std::size_t checked = 0;
+    auto expect_card = [&](Entity e, Card c, const char* what) {
+        ++checked;
+        const auto& node = *p.w.get<engine::ui::Node>(e);
+        EXPECT_EQ(node.width, engine::ui::px(c.w)) << what;
+        EXPECT_EQ(node.height, engine::ui::px(c.h)) << what;
+        EXPECT_EQ(p.w.get<engine::ui::ImageNode>(e)->image,
+                  ui::card_node(c.w, c.h, c.style, c.size).image.image)
+            << what;
+    };
+    for (const auto& [e, a] : p.buttons<A::Step>()) {
+        if (a.knob.tag == K::Part) expect_card(e, {36, 50, 0, 4}, "part step");
+        if (a.knob.tag == K::Dye) expect_card(e, {32, 50, 0, 4}, "dye step");
+    }
+    EXPECT_EQ(checked, 6u * 4 + 6u * 2);
+    for (const auto& [e, a] : p.buttons<A::Sex>()) expect_card(e, {288, 44, 2, 8}, "sex");
+    for (const auto& [e, a] : p.buttons<A::Randomize>()) expect_card(e, {155, 52, 0, 10}, "random");
+    for (const auto& [e, a] : p.buttons<A::ResetLook>()) expect_card(e, {155, 52, 0, 10}, "reset");
+    for (const auto& [e, a] : p.buttons<A::SaveLook>()) expect_card(e, {216, 52, 0, 14}, "save");
+    for (const auto& [e, a] : p.buttons<A::Frame>()) expect_card(e, {105.6f, 48, 2, 8}, "view");
+    for (const auto& [e, a] : p.buttons<A::TrailTab>()) expect_card(e, {186, 44, 2, 8}, "tab");
+    for (const auto& [e, a] : p.buttons<A::DashStyle>()) expect_card(e, {189, 44, 2, 8}, "dash");
+    for (const auto& [e, a] : p.buttons<A::TrailAmount>()) expect_card(e, {40, 40, 0, 4}, "amount");
+    EXPECT_EQ(checked, 36u + 2 + 2 + 1 + 1 + 5 + 2 + 4 + 4);
+
+    // A dye's line between its buttons: 6 px in on both sides, not above or below.
+    const Entity swatch = having<pl::Swatch>(p.w).at(0);
+    const auto& line = *p.w.get<engine::ui::Node>(p.w.get<engine::Parent>(swatch)->entity);
+    EXPECT_EQ(line.padding, (engine::ui::UiRect{engine::ui::px(6), engine::ui::px(6),
+                                                engine::ui::px(0), engine::ui::px(0)}));
+    EXPECT_EQ(line.column_gap, engine::ui::px(8));
+}
+
+// The twenty dyes: names and colours by number, modulo 20.
+TEST(PlayerPageLook, TheDyePalette) {
+    const struct {
+        const char* name;
+        float r, g, b;
+    } dyes[20] = {
+        {"None", 1.0f, 1.0f, 1.0f},     {"Ash", 0.75f, 0.75f, 0.75f},
+        {"Slate", 0.55f, 0.6f, 0.68f},  {"Charcoal", 0.3f, 0.3f, 0.32f},
+        {"Crimson", 1.0f, 0.25f, 0.3f}, {"Red", 1.0f, 0.42f, 0.35f},
+        {"Orange", 1.0f, 0.6f, 0.3f},   {"Gold", 1.0f, 0.82f, 0.4f},
+        {"Lime", 0.7f, 1.0f, 0.4f},     {"Green", 0.4f, 0.85f, 0.45f},
+        {"Olive", 0.65f, 0.7f, 0.4f},   {"Teal", 0.35f, 0.85f, 0.8f},
+        {"Sky", 0.5f, 0.8f, 1.0f},      {"Blue", 0.4f, 0.55f, 1.0f},
+        {"Navy", 0.3f, 0.35f, 0.7f},    {"Violet", 0.65f, 0.45f, 1.0f},
+        {"Magenta", 1.0f, 0.45f, 0.9f}, {"Pink", 1.0f, 0.7f, 0.8f},
+        {"Brown", 0.65f, 0.45f, 0.3f},  {"Tan", 0.9f, 0.78f, 0.6f},
+    };
+    for (std::uint32_t n = 0; n < 40; ++n) {
+        const menu::Dye& d = menu::dye_of(n);
+        const auto& want = dyes[n % 20];
+        EXPECT_STREQ(d.name, want.name) << n;
+        EXPECT_EQ(d.r, want.r) << n;
+        EXPECT_EQ(d.g, want.g) << n;
+        EXPECT_EQ(d.b, want.b) << n;
+    }
 }
 
 TEST(PlayerPageLook, FollowsTheStateTheViewAndTheTrailTab) {

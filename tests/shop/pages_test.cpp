@@ -215,6 +215,23 @@ TEST(ShopPages, TheRefreshFillsRowsPagerAndDetail) {
     EXPECT_EQ(p.text(shop::Txt::RowValue, 2, 0), "OWNED");
     EXPECT_EQ(p.text(shop::Txt::Badge, 2), "OWNED");
 
+    // The chosen row is the selected one, and only while it holds an item: ARMORY "Ranged" holds
+    // two.
+    auto row_chosen = [&](std::size_t r) {
+        return p.chosen([&](const shop::ShopAct& a) {
+            auto x = std::get_if<shop::ShopAct::Row>(&a.what);
+            return x && x->tab == 2 && x->row == r;
+        });
+    };
+    p.state().shop = shop::Pane{1, 1, 0};
+    p.refresh.run();
+    EXPECT_FALSE(row_chosen(0));
+    EXPECT_TRUE(row_chosen(1));
+    EXPECT_FALSE(row_chosen(2));
+    p.state().shop = shop::Pane{5, 1, 0};
+    p.refresh.run();
+    for (std::size_t r = 0; r < 8; ++r) EXPECT_FALSE(row_chosen(r)) << r;
+
     // An empty section.
     p.state().shop = shop::Pane{0, 6, 0};
     p.refresh.run();
