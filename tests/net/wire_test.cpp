@@ -380,6 +380,31 @@ TEST(Wire, PeerNamesAndItemsAreSanitised) {
     EXPECT_EQ(net::sanitise_name("Ünïcode ok"), "Ünïcode ok");
 }
 
+// A wound's two losses and a state's match time must be finite, each on its own.
+TEST(Wire, AWoundOrAStateWithAFloatThatIsNotFiniteIsInvalid) {
+    struct Case {
+        const char* what;
+        Bytes payload;
+        std::size_t at;
+        std::function<bool(const Bytes&)> decodes;
+    };
+    const auto wound = [](const Bytes& b) { return bool(net::decode_wound(b)); };
+    const std::vector<Case> cases = {
+        {"health lost", net::encode_wound({1, 2, 3, 4}), 17, wound},
+        {"armour lost", net::encode_wound({1, 2, 3, 4}), 21, wound},
+        {"match time", net::encode_state({1.0f, {sample_record()}}), 1,
+         [](const Bytes& b) { return bool(net::decode_state(b)); }},
+    };
+    for (const Case& c : cases) {
+        for (const float bad :
+             {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+            Bytes p = c.payload;
+            put_f32(p, c.at, bad);
+            EXPECT_FALSE(c.decodes(p)) << c.what;
+        }
+    }
+}
+
 TEST(Wire, WelcomeRequiresAKnownModeAndADataKeyMap) {
     const net::Welcome w{1, "arena", 0, 0, 0, 1, 1, {}, 0};
     for (const char* map : {"arena", "maps/arena", "maps/dm_1.x"}) {
