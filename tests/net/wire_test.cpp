@@ -380,8 +380,9 @@ TEST(Wire, PeerNamesAndItemsAreSanitised) {
     EXPECT_EQ(net::sanitise_name("Ünïcode ok"), "Ünïcode ok");
 }
 
-// A wound's two losses and a state's match time must be finite, each on its own.
-TEST(Wire, AWoundOrAStateWithAFloatThatIsNotFiniteIsInvalid) {
+// A wound's two losses, a state's match time and a welcome's five floats (respawn delay,
+// protection, the spawn point, the yaw) must be finite, each on its own.
+TEST(Wire, AWoundAStateOrAWelcomeWithAFloatThatIsNotFiniteIsInvalid) {
     struct Case {
         const char* what;
         Bytes payload;
@@ -389,12 +390,18 @@ TEST(Wire, AWoundOrAStateWithAFloatThatIsNotFiniteIsInvalid) {
         std::function<bool(const Bytes&)> decodes;
     };
     const auto wound = [](const Bytes& b) { return bool(net::decode_wound(b)); };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"health lost", net::encode_wound({1, 2, 3, 4}), 17, wound},
         {"armour lost", net::encode_wound({1, 2, 3, 4}), 21, wound},
         {"match time", net::encode_state({1.0f, {sample_record()}}), 1,
          [](const Bytes& b) { return bool(net::decode_state(b)); }},
     };
+    // The welcome ends with them: 4 bytes each, the spawn point's three before the yaw.
+    const Bytes welcome = net::encode_welcome({1, "arena", 0, 0, 0, 1, 1, {}, 0});
+    const auto welcomes = [](const Bytes& b) { return bool(net::decode_welcome(b)); };
+    const char* floats[] = {"respawn delay", "protection", "spawn x", "spawn y", "spawn z", "yaw"};
+    for (std::size_t i = 0; i < 6; ++i)
+        cases.push_back({floats[i], welcome, welcome.size() - 24 + 4 * i, welcomes});
     for (const Case& c : cases) {
         for (const float bad :
              {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
