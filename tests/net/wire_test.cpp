@@ -140,6 +140,14 @@ TEST(Wire, EveryKindRoundTrips) {
         EXPECT_EQ(back->position, in.position);
         EXPECT_EQ(back->yaw, -1.0f);
         EXPECT_EQ(back->team, game::Team::blue());
+        // The two flags the other way round: a bot, a woman.
+        net::Introduction bot = in;
+        bot.person = false;
+        bot.woman = true;
+        const auto flags = net::decode_introduction(net::encode_introduction(bot));
+        ASSERT_TRUE(flags);
+        EXPECT_FALSE(flags->person);
+        EXPECT_TRUE(flags->woman);
     }
     {
         const Bytes p = net::encode_removal(0x123456789ull);
@@ -438,6 +446,8 @@ TEST(Wire, WelcomeRequiresAKnownModeAndADataKeyMap) {
     net::Welcome last = w;
     last.mode = 17;
     EXPECT_EQ(net::decode_welcome(net::encode_welcome(last))->mode, 17);
+    last.mode = 18;  // past the list: written without a name, read as no welcome
+    EXPECT_FALSE(net::decode_welcome(net::encode_welcome(last)));
     Bytes bad_yaw = net::encode_welcome(w);
     put_f32(bad_yaw, bad_yaw.size() - 4, std::numeric_limits<float>::infinity());
     EXPECT_FALSE(net::decode_welcome(bad_yaw));
