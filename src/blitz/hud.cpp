@@ -139,7 +139,11 @@ void feedback(Res<session::Clock> clock, Res<engine::Time<>> time, ResMut<Blitz>
     const glm::vec3 pos = at.translation;
     const float now = clock->elapsed;
     Blitz& b = blitz.get_mut();
-    if (now >= b.banner_until && !b.announcements.empty()) {
+    // The open upgrade list takes the banner's place: while it shows, the banner's time is held
+    // and the queue waits, so no announcement is lost behind it.
+    const bool list_open = b.shop_open && !clock->result;
+    if (list_open && now < b.banner_until) b.banner_until += time->delta_secs();
+    if (!list_open && now >= b.banner_until && !b.announcements.empty()) {
         Announcement a = std::move(b.announcements.front());
         b.announcements.pop_front();
         const float shown = b.announcements.empty() ? a.seconds : b.table.event_delay_time;
@@ -194,10 +198,11 @@ std::array<std::string, 4> hud_texts(const Blitz& b, const Honor& honor, float n
                     (steps >= 4 ? std::string("DONE") : fixed0(t.upgrade_cost[steps]) + " HONOR") +
                     "\n";
         }
+        list.pop_back();  // a break after the last slot would lay out an empty eighth line
         out[1] = list;
     }
     if (now < b.notice_until && !has_result) out[2] = b.notice;
-    if (now < b.banner_until && !has_result) out[3] = b.banner;
+    if (now < b.banner_until && !has_result && !b.shop_open) out[3] = b.banner;
     return out;
 }
 

@@ -78,6 +78,11 @@ std::optional<float> parse_untrimmed(std::string_view s) {
         return negative ? -mag : mag;
     }
     if (ec != std::errc()) return std::nullopt;
+    // Beyond float's range the conversion is undefined: such a value is as infinite as one
+    // the parser finds out of range.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    if (std::abs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return v > 0 ? kInf : -kInf;
     return static_cast<float>(v);
 }
 

@@ -15,7 +15,7 @@ void spawn_banner(Commands& commands, Entity camera) {
     namespace eui = engine::ui;
     eui::Node row;
     row.position_type = eui::PositionType::Absolute;
-    row.top = eui::px(110);
+    row.top = eui::px(128);  // under the match HUD's top strip, whose caption line ends 123 down
     row.width = eui::percent(100);
     row.flex_direction = eui::FlexDirection::Row;
     row.justify_content = eui::JustifyContent::Center;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio.hpp"
+#include "music/voice/voice.hpp"
 #include "sound_world.hpp"
 
 namespace vorl::audio {
@@ -204,6 +205,23 @@ TEST(Surfaces, TheNearestPlaneUnderThePoint) {
     EXPECT_EQ(surface_at(t, {3, 0.05f, 0}), 0);                           // beside the floor
     EXPECT_EQ(surface_at(t, {-2.05f, 0.05f, 0}), 0);  // just past its edge, in its cells
     EXPECT_EQ(surface_at(t, {-1.95f, 0.05f, 1.95f}), 2);
+}
+
+// A glass tile of 0.5 x 0.5 m: the normal of a small polygon is a unit vector too, so a point
+// 0.3 m above the tile is not on it.
+TEST(Surfaces, ASmallTileIsOnlyUnderAPointNearItsPlane) {
+    map::Map m;
+    m.materials = {{"tile_mt_gls"}};
+    for (glm::vec3 p : {glm::vec3(0, 0, 0), glm::vec3(50, 0, 0), glm::vec3(50, 50, 0)})
+        m.vertices.push_back({{}, {}, p, {}});
+    m.polygons = {{0, 0, 3, 0}};
+    SoundWorld s({}, m);
+    index_surfaces(s.w.resource<level::Level>()->map, s.sounds().polys, s.sounds().grid);
+    const Sounds& t = s.sounds();
+    EXPECT_EQ(surface_at(t, {0.4f, 0.05f, 0.1f}), 8);
+    EXPECT_EQ(surface_at(t, {0.4f, -0.1f, 0.1f}), 8);
+    EXPECT_EQ(surface_at(t, {0.4f, 0.3f, 0.1f}), 0);
+    EXPECT_EQ(surface_at(t, {0.4f, 0.13f, 0.1f}), 0);
 }
 
 TEST(Surfaces, VariantKeysFallBack) {

@@ -1,5 +1,7 @@
 // The sound table's sources: the effect list, the ambient zones, the surface index and the cue
 // file index.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -143,6 +145,40 @@ TEST(SurfaceIndex, GridCellsOfAPolygonAndItsLimits) {
     EXPECT_EQ(dropped, 1u);
     EXPECT_TRUE(polys.empty());
     EXPECT_TRUE(grid.empty());
+}
+
+// The 0.12 m margin on each side of each axis decides a cell at the boundary: a box edge
+// 0.1 m from a cell boundary reaches across it, one 0.15 m from it does not.
+TEST(SurfaceIndex, TheMarginOnEveryAxis) {
+    struct Case {
+        int axis;      // 0 x, 1 y (up), 2 z, in metres
+        float lo, hi;  // the polygon's extent along that axis
+        int first, last;
+    } cases[] = {{0, 2.1f, 3.85f, 0, 1}, {0, 1.9f, 3.9f, 0, 2}, {0, 2.15f, 3.0f, 1, 1},
+                 {1, 2.1f, 3.85f, 0, 1}, {1, 1.9f, 3.9f, 0, 2}, {1, 2.15f, 3.0f, 1, 1},
+                 {2, 2.1f, 3.85f, 0, 1}, {2, 1.9f, 3.9f, 0, 2}, {2, 2.15f, 3.0f, 1, 1}};
+    for (const Case& c : cases) {
+        // The other two axes at 1 m: cell 0 only, margins included.
+        glm::vec3 a(1.0f), b(1.0f);
+        a[c.axis] = c.lo;
+        b[c.axis] = c.hi;
+        // Metres with Y up to the map's centimetres with Z up.
+        auto cm = [](glm::vec3 m) { return glm::vec3(m.x, m.z, m.y) * 100.0f; };
+        std::vector<SurfacePoly> polys;
+        SurfaceGrid grid;
+        index_surfaces(one_polygon_map("f_mt_wod", {cm(a), cm(b), cm(a)}), polys, grid);
+        std::vector<int> cells;
+        for (const auto& [cell, list] : grid) {
+            const int at[3] = {cell.x, cell.y, cell.z};
+            for (int k = 0; k < 3; ++k)
+                if (k != c.axis) EXPECT_EQ(at[k], 0) << c.axis << " " << c.lo;
+            cells.push_back(at[c.axis]);
+        }
+        std::sort(cells.begin(), cells.end());
+        std::vector<int> expected;
+        for (int k = c.first; k <= c.last; ++k) expected.push_back(k);
+        EXPECT_EQ(cells, expected) << "axis " << c.axis << ", " << c.lo << " to " << c.hi;
+    }
 }
 
 TEST(CueFiles, EffectFolderWinsAndExtensionsFilter) {

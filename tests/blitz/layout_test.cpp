@@ -13,6 +13,7 @@
 #include "engine/render/render.hpp"
 #include "engine/ui/text_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
+#include "fixture.hpp"
 #include "hud/feed/feed.hpp"
 #include "hud/top/top.hpp"
 #include "hud/vitals/vitals.hpp"
@@ -160,6 +161,11 @@ struct Screen {
         }
         return out;
     }
+    std::string text_of(std::uint8_t kind) {
+        for (auto [l, t] : engine::Query<const Line&, const eui::Text&>(w))
+            if (l.kind == kind) return t.text;
+        return "?";
+    }
     Box line(std::uint8_t kind) {
         for (auto [e, l] : engine::Query<Entity, const Line&>(w))
             if (l.kind == kind) return box_of(e, "blitz line " + std::to_string(kind));
@@ -198,6 +204,80 @@ TEST(BlitzLayout, TheHonourLineAndTheMinimapMeetNoOtherBox) {
                 << "HUD size " << hud_size << ": " << map << " meets " << o;
         }
     }
+}
+
+// The open upgrade list holds the banner back (its time waits, so nothing is lost) and, with no
+// empty line after its last slot, meets neither the vitals panel nor another box; once it closes,
+// the banner shows clear of everything.
+TEST(BlitzLayout, TheUpgradeListAndTheBannerMeetNoOtherBox) {
+    for (const float hud_size : {1.0f, 1.5f}) {
+        Screen s(hud_size);
+        const std::vector<Box> hud = s.match_hud();
+        auto shown = [&](std::uint8_t kind) {
+            const Box b = s.line(kind);
+            EXPECT_NE(s.text_of(kind), "") << "HUD size " << hud_size << ": " << b;
+            for (std::uint8_t k = 0; k < 4; ++k)
+                if (k != kind) {
+                    const Box o = s.line(k);
+                    if (!s.text_of(k).empty())
+                        EXPECT_FALSE(overlap(b, o))
+                            << "HUD size " << hud_size << ": " << b << " meets " << o;
+                }
+            for (const Box& o : hud)
+                EXPECT_FALSE(overlap(b, o))
+                    << "HUD size " << hud_size << ": " << b << " meets " << o;
+            return b;
+        };
+        const Box list = shown(1);
+        EXPECT_GT(list.max.y - list.min.y, 100) << list;
+        EXPECT_EQ(s.text_of(3), "") << "the banner waits while the list is open";
+
+        s.w.resource_mut<Blitz>()->shop_open = false;
+        add_system(s.w, &blitz::hud).run();
+        s.app.update();
+        const Box banner = shown(3);
+        EXPECT_GT(banner.max.y - banner.min.y, 40) << "the longest help wraps: " << banner;
+        EXPECT_EQ(s.text_of(1), "");  // the closed list
+    }
+}
+
+// While the upgrade list is open the banner's time stands still and no announcement is taken;
+// once it closes, the banner shows what was left of its time and the queue goes on.
+TEST(BlitzLayout, TheOpenUpgradeListHoldsTheBannerBack) {
+    Table t;
+    t.event_delay_time = 1.5f;
+    Field f(t);
+    const Entity me = f.fighter("Me", game::Team::red(), true);
+    (void)me;
+    push_announcement(f.blitz(), "s1", "FIRST", 4.0f);
+    push_announcement(f.blitz(), "s2", "SECOND", 4.0f);
+    auto run = add_system(f.w, &feedback);
+    f.step(0.5f);
+    run.run();  // at 0: FIRST until 1.5
+    ASSERT_EQ(f.blitz().banner, "FIRST");
+    f.blitz().shop_open = true;
+    for (float at : {0.5f, 1.0f, 1.5f, 2.0f}) {  // four frames of 0.5 s with the list open
+        f.clock().elapsed = at;
+        run.run();
+    }
+    EXPECT_FLOAT_EQ(f.blitz().banner_until, 3.5f);
+    EXPECT_EQ(f.blitz().announcements.size(), 1u);
+    EXPECT_EQ(f.sent<game::PlaySound>().size(), 1u);
+    f.blitz().shop_open = false;
+    f.clock().elapsed = 3.4f;
+    run.run();
+    EXPECT_EQ(f.blitz().banner, "FIRST");
+    f.clock().elapsed = 3.5f;
+    run.run();
+    EXPECT_EQ(f.blitz().banner, "SECOND");
+    EXPECT_EQ(f.sent<game::PlaySound>().size(), 2u);
+    // A list opened with no banner showing takes nothing until it closes.
+    push_announcement(f.blitz(), "s3", "THIRD", 4.0f);
+    f.blitz().shop_open = true;
+    f.clock().elapsed = 9.0f;
+    run.run();
+    EXPECT_EQ(f.blitz().banner, "SECOND");
+    EXPECT_EQ(f.blitz().announcements.size(), 1u);
 }
 
 }  // namespace

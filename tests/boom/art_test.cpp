@@ -50,6 +50,12 @@ TEST(ExplosionKeys, CurvesAndGradientsHoldTheirEndsAndInterpolate) {
     const Row rows[] = {{-1.0f, 0.0f},  {0.1f, 0.0f}, {0.15f, 0.45f}, {0.2f, 0.9f},
                         {0.8f, 0.425f}, {1.0f, 0.0f}, {7.0f, 0.0f}};
     for (const Row& r : rows) EXPECT_NEAR(sample_curve(curve, r.x), r.want, 1e-6f) << r.x;
+    // At or below a first key that shares its position with the second, the first key's value.
+    const std::vector<Key> step = {{0.5f, 0.2f}, {0.5f, 0.7f}, {1.0f, 1.0f}};
+    EXPECT_FLOAT_EQ(sample_curve(step, 0.5f), 0.2f);
+    EXPECT_FLOAT_EQ(sample_curve(step, 0.0f), 0.2f);
+    const std::vector<ColourKey> hard = {{0.5f, {1, 2, 3, 1}}, {0.5f, {4, 5, 6, 0}}, {1, {}}};
+    EXPECT_EQ(sample_gradient(hard, 0.5f), glm::vec4(1, 2, 3, 1));
     const std::vector<ColourKey> ramp = {{0.0f, {5, 4, 3, 0.9f}}, {1.0f, {1, 0.8f, 0.6f, 0.0f}}};
     EXPECT_EQ(sample_gradient(ramp, -2.0f), glm::vec4(5, 4, 3, 0.9f));
     const glm::vec4 last = sample_gradient(ramp, 3.0f);
@@ -79,6 +85,12 @@ TEST(ExplosionImages, DiscRingAndScorchAtWorkedOutPixels) {
     EXPECT_NEAR(alpha_at(ring, 20, 20), 42, 1);
     EXPECT_NEAR(alpha_at(ring, 100, 90), 53, 1);
     EXPECT_GT(alpha_at(scorch, 64, 64), 80);  // e at least 0.44 in the middle
+    // The scorch from its noise f and rim noise m: s(e) (0.85 + 0.15 f), e = 0.993 with f = 0.662
+    // in the middle, e = 0.574, 0.611 and 0.322 with f = 0.460, 0.331 and 0.579 further out.
+    EXPECT_NEAR(alpha_at(scorch, 64, 64), 242, 1);
+    EXPECT_NEAR(alpha_at(scorch, 40, 64), 143, 1);
+    EXPECT_NEAR(alpha_at(scorch, 64, 30), 152, 1);
+    EXPECT_NEAR(alpha_at(scorch, 90, 100), 58, 1);
     for (const Image* img : {&disc, &ring, &scorch}) {
         EXPECT_EQ(img->pixels[0], 255);  // white: the materials colour them
         EXPECT_TRUE(img->srgb);

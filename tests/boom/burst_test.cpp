@@ -143,6 +143,58 @@ TEST(Burst, EveryFamilyStartsWithinItsRanges) {
     EXPECT_NEAR(glm::dot(scorch.rotation * glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)), 1.0f, 1e-5f);
 }
 
+// The first fiery explosion of a match, in the open at full amount, worked out draw by draw
+// from the seed 0xB00B5EED: the flash's angle (draw 1); each fireball's direction (2), offset,
+// speed, life, end size, angle and spin; 18 hot and 16 smoke puffs of ten draws each; then the
+// first dust puff's g, psi, direction (2), offset, h, w, life, sizes, angle and spin.
+TEST(Burst, TheFirstExplosionsDrawsInOrder) {
+    Blasts b;
+    b.amount(1.0f);
+    b.boom({-10, 30, 0}, true, 4.0f);
+    b.burst_sys.run();
+    struct Want {
+        std::uint64_t style;
+        float life, spin;
+        glm::vec3 velocity;
+    };
+    const Want wants[] = {
+        {kFire, 0.31607f, -0.80690f, {-0.42501f, 0.52666f, 0.10313f}},
+        {kFire, 0.35322f, 0.61020f, {-0.20053f, 0.47777f, 0.38034f}},
+        {kFire, 0.37020f, 0.80024f, {-0.01443f, -0.53405f, -0.81080f}},
+        // Rising at w = 1 + 2.5 u straight up (no surface), spreading at h sqrt(1 - g^2).
+        {kSoot, 5.99885f, 0.29318f, {-0.62525f, 1.59809f, -1.11216f}},
+        {kSoot, 4.76811f, -0.15690f, {1.88969f, 2.50822f, 0.37722f}},
+    };
+    for (const Want& want : wants) {
+        const Puff* found = nullptr;
+        for (const Puff& p : engine::Query<const Puff&>(b.w))
+            if ((p.style == want.style || (want.style == kSoot && p.style == kSoot + 1)) &&
+                std::abs(p.life - want.life) < 1e-4f)
+                found = &p;
+        ASSERT_TRUE(found) << want.style << " " << want.life;
+        EXPECT_NEAR(found->spin, want.spin, 1e-4f) << want.life;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(found->velocity[k], want.velocity[k], 1e-4f) << want.life << " " << k;
+    }
+    for (const Puff& p : engine::Query<const Puff&>(b.w))
+        if (p.style == kGlow) EXPECT_NEAR(p.angle, 3.95201f, 1e-4f);
+}
+
+// 0.5 m above the floor and 1 m from the wall: the floor is nearer and the down ray keeps it.
+TEST(Burst, TheNearerOfTheFloorAndAWall) {
+    Blasts b;
+    b.amount(1.0f);
+    b.boom({1.0f, 0.5f, 0});
+    b.burst_sys.run();
+    const engine::Transform& scorch = *b.w.get<engine::Transform>(b.look().scorches.front());
+    EXPECT_NEAR(scorch.translation.y, 0.01f, 1e-4f);
+    EXPECT_NEAR(scorch.translation.x, 1.0f, 1e-4f);
+    EXPECT_EQ(b.count<Ring>(), 1u);
+    for (const engine::Transform& t :
+         engine::Query<const engine::Transform&, engine::With<Ring>>(b.w))
+        EXPECT_NEAR(t.translation.y, 0.03f, 1e-4f);
+}
+
 TEST(Burst, SurfacePiecesLieOnTheNearestSurface) {
     Blasts b;
     b.amount(1.0f);
@@ -229,6 +281,18 @@ TEST(Burst, BudgetsRunOverEveryExplosionOfTheFrame) {
     EXPECT_EQ(b.count<Puff>(), kMaxPuffs);
     EXPECT_EQ(flashes(b), 1u);
     EXPECT_EQ(b.count<Spark>(), 120u);
+
+    // Every cap full: not even the flash, and no spark or chunk.
+    b.clear();
+    fill(b, kMaxPuffs, Puff{});
+    fill(b, kMaxSparks, Spark{});
+    fill(b, kMaxChunks, Chunk{});
+    b.boom({-10, 0.5f, 0});
+    b.burst_sys.run();
+    EXPECT_EQ(b.count<Puff>(), kMaxPuffs);
+    EXPECT_EQ(flashes(b), 0u);
+    EXPECT_EQ(b.count<Spark>(), kMaxSparks);
+    EXPECT_EQ(b.count<Chunk>(), kMaxChunks);
 
     // Two explosions in one frame share what is left of each cap.
     b.clear();

@@ -134,6 +134,24 @@ TEST(PieceMotion, PuffsFaceTheWorldWithoutACameraRollAndSlideAlongWalls) {
     EXPECT_NEAR(b.w.get<Puff>(e)->velocity.z, 3.0f, 1e-4f);
 }
 
+// Drag 2 over 50 ms keeps S = 0.9 of each component, the rise of 1 m/s² adds 0.05 m/s upward,
+// and the puff moves by the new velocity.
+TEST(PieceMotion, PuffsLoseTheirDragOnEveryAxisAndRise) {
+    Blasts b;
+    Puff p{1, 1, kSmoke, {2, 1, -3}, 0, 10, 1};
+    p.drag = 2.0f;
+    p.rise = 1.0f;
+    const Entity e = spawn(b, p, {-10, 20, 0}, kSmoke);
+    b.advance(0.05f);
+    b.puffs_sys.run();
+    const glm::vec3 v(1.8f, 0.95f, -2.7f);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(b.w.get<Puff>(e)->velocity[k], v[k], 1e-5f) << k;
+        EXPECT_NEAR(transform(b, e).translation[k], glm::vec3(-10, 20, 0)[k] + 0.05f * v[k], 1e-5f)
+            << k;
+    }
+}
+
 TEST(PieceMotion, SparksBounceAtMostThreeTimesAndRestWhenSlow) {
     struct Case {
         const char* what;

@@ -57,6 +57,14 @@ TEST(GoreTextures, WorkedOutTexels) {
         // The pool's highlight (H = 0.997, depth 0.396) and its middle.
         {&pool, 59, 58, {185, 65, 64, 221}, "pool highlight"},
         {&pool, 64, 64, {101, 12, 12, 238}, "pool middle"},
+        // Two end drops past their streaks' ends (0.714 and 0.587 from the middle, the streaks
+        // 0.321 and 0.148 long), and the wobbly rim's soft edge (r = 0.255 just past R = 0.245).
+        {&pool, 70, 109, {153, 15, 13, 209}, "pool end drop"},
+        {&pool, 101, 63, {153, 15, 13, 209}, "pool end drop"},
+        {&pool, 78, 71, {153, 15, 13, 55}, "pool rim's edge"},
+        // Just outside two satellite drops of radius 0.0205 and 0.0355, within their 0.01 rims.
+        {&splat, 45, 109, {115, 10, 10, 30}, "splat satellite's rim"},
+        {&splat, 47, 18, {115, 10, 10, 30}, "splat satellite's rim"},
         // v 0.93 in the bead: half width 0.995, gloss 0.27 on the centre band, none at u 0.625.
         {&drip, 3, 59, {161, 44, 42, 235}, "drip bead"},
         {&drip, 1, 59, {144, 14, 12, 235}, "drip bead's side"},

@@ -3,7 +3,7 @@
 // laid out above the deploy bar.
 #include <gtest/gtest.h>
 
-#include "controls_panel/panel.hpp"
+#include "controls/panel/panel.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/hierarchy.hpp"
 #include "engine/image/image.hpp"
@@ -13,7 +13,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/window/window.hpp"
 #include "fixture.hpp"
-#include "gfx_panel/panel.hpp"
+#include "gfx/panel/panel.hpp"
 #include "menu/chrome/chrome.hpp"
 #include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
@@ -472,7 +472,7 @@ using engine::Entity;
 struct LaidOutMenu {
     engine::App app;
     engine::World& w = app.world();
-    explicit LaidOutMenu(float width, float height) {
+    explicit LaidOutMenu(float width, float height, std::uint8_t tab = 6) {
         app.add_plugins(engine::InputPlugin{});
         app.init_asset<engine::render::Image>();
         app.init_asset<engine::audio::AudioClip>();
@@ -487,8 +487,9 @@ struct LaidOutMenu {
         w.insert_resource(window);
         const Entity camera = w.spawn(engine::render::Camera3d{}, engine::render::Camera{});
         menu::State state;
-        state.tab = 6;
-        const menu::Catalog catalog;
+        state.tab = tab;
+        menu::Catalog catalog;
+        catalog.maps = {"arena", "mansion", "town"};
         const profile::Profile profile = profile::default_profile();
         const std::vector<std::optional<engine::Handle<engine::image::Image>>> previews;
         const menu::PageContext context{state, catalog, profile, previews};
@@ -496,16 +497,23 @@ struct LaidOutMenu {
         full.width = engine::ui::percent(100);
         full.height = engine::ui::percent(100);
         engine::Commands commands(w);
-        commands.spawn(full, engine::ui::UiTargetCamera{camera})
+        commands.spawn(full, engine::ui::UiTargetCamera{camera}, menu::chrome::Root{})
             .with_children([&](engine::ChildBuilder& b) {
                 menu::page_roots(b, context);
                 menu::chrome::deploy_container(b, state, profile);
             });
         w.flush_commands();
         for (auto [page, node] : engine::Query<const menu::PageRoot&, engine::ui::Node&>(w))
-            if (page.tab != 6) node->display = engine::ui::Display::None;
+            if (page.tab != tab) node->display = engine::ui::Display::None;
         app.update();
         app.update();
+    }
+    // A node's box, in logical px of the menu.
+    std::pair<glm::vec2, glm::vec2> box(Entity e) {
+        const auto* n = w.get<engine::ui::ComputedNode>(e);
+        if (!n) return {};
+        const float k = n->inverse_scale_factor;
+        return {n->position * k, (n->position + n->size) * k};
     }
     // Top and bottom edges of a node, in logical px of the menu.
     std::pair<float, float> edges(Entity e) {
@@ -559,6 +567,41 @@ TEST(MenuPages, TheGraphicsPageFitsAboveTheDeployBar) {
         m.app.update();
         EXPECT_EQ(*m.w.get<engine::ui::Interaction>(*plus), engine::ui::Interaction::Pressed)
             << size.x;
+    }
+}
+
+// The toast line, with the longest notice a failed join gives, covers none of the controls of the
+// match page or the deploy bar, at 1280x720 and at a small and a tall window.
+TEST(MenuToast, CoversNoControlOfTheMatchPage) {
+    for (const glm::vec2 size : {glm::vec2{1280, 720}, glm::vec2{640, 360}, glm::vec2{800, 600}}) {
+        LaidOutMenu m(size.x, size.y, 0);
+        m.w.insert_resource(engine::Messages<menu::Toast>{});
+        m.w.insert_resource(engine::Time<>{});
+        m.w.resource_mut<engine::Messages<menu::Toast>>()->write(
+            {"--join: no LAN host answered on UDP port 7790", menu::kLongToast});
+        test_support::add_system(m.w, &menu::chrome::toast).run();
+        m.app.update();
+        m.app.update();
+        auto shown = engine::Query<Entity, engine::With<menu::chrome::ToastView>>(m.w).single();
+        ASSERT_TRUE(shown);
+        const auto& children = m.w.get<engine::Children>(*shown)->list;
+        ASSERT_EQ(children.size(), 1u);
+        const auto [lo, hi] = m.box(children[0]);
+        EXPECT_GT(hi.x - lo.x, 400) << size.x << ": the notice is laid out on one line";
+        std::size_t controls = 0;
+        for (auto [e, n, i] :
+             engine::Query<Entity, const engine::ui::ComputedNode&, const engine::ui::Interaction&>(
+                 m.w)) {
+            if (!n.visible || n.size.x <= 0) continue;
+            ++controls;
+            const auto [a, b] = m.box(e);
+            const bool meets = lo.x < b.x && a.x < hi.x && lo.y < b.y && a.y < hi.y;
+            EXPECT_FALSE(meets) << size.x << "x" << size.y << ": the toast (" << lo.x << ", "
+                                << lo.y << ")-(" << hi.x << ", " << hi.y
+                                << ") covers a control at (" << a.x << ", " << a.y << ")-(" << b.x
+                                << ", " << b.y << ")";
+        }
+        EXPECT_GT(controls, 20u);
     }
 }
 

@@ -197,6 +197,21 @@ TEST(MusicFade, CrossFadesOverTwoSecondsOfWallClock) {
     EXPECT_NEAR(p.voices()[0].first, 1.0f, 1e-4f);
 }
 
+// A sink that the engine gives the voice late, at its default full volume, takes level x m at
+// once: half-way in at the default 0.5, 0.25.
+TEST(MusicFade, ALateSinkTakesTheLevelTimesTheSetting) {
+    Player p;
+    p.want("one");
+    p.seconds(1.0f);
+    for (auto e : p.w.entities())
+        if (p.w.get<Voice>(e)) p.w.insert(e, ea::AudioSink{});
+    p.w.resource_mut<engine::Time<engine::Real>>()->advance_by(0);
+    p.fade_sys.run();  // no time has passed: the level stays 0.5
+    ASSERT_EQ(p.voices().size(), 1u);
+    EXPECT_NEAR(p.voices()[0].first, 0.5f, 1e-4f);
+    EXPECT_NEAR(p.voices()[0].second, 0.25f, 1e-4f);
+}
+
 TEST(MusicFade, EmptyTrackDoesNothingAndScreenshotsSpawnNothing) {
     Player p;
     p.want("one");

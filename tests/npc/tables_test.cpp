@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ TEST(NpcValues, NumbersUnsignedAndFlags) {
     EXPECT_EQ(parse_number("-1e2"), -100.0f);
     EXPECT_TRUE(std::isinf(*parse_number("inf")));
     EXPECT_TRUE(std::isnan(*parse_number("NaN")));
+    // Beyond float's range but within double's: infinite, with its sign.
+    EXPECT_EQ(parse_number("1e39"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(parse_number("-1e39"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(parse_number("3.4e38"), 3.4e38f);
     EXPECT_FALSE(parse_number("12abc"));
     EXPECT_FALSE(parse_number(""));
     EXPECT_FALSE(parse_number("+-1"));
@@ -129,6 +134,8 @@ TEST(NpcTable, BadRows) {
          "npc.xml: NPC 5 has max_hp 0, not a positive number"},
         {R"(<NPC id="5" meshname="m" max_hp="-20"/>)",
          "npc.xml: NPC 5 has max_hp -20, not a positive number"},
+        {R"(<NPC id="5" meshname="m" max_hp="1e39"/>)",
+         "npc.xml: NPC 5 has max_hp 1e39, not a positive number"},
         {R"(<NPC id="5" meshname="m" max_hp="lots"/>)",
          "npc.xml: NPC 5 has max_hp lots, not a positive number"},
         {R"(<NPC id="5" meshname="m" scale="1e30" max_hp="10"/>)",
