@@ -72,6 +72,7 @@ TEST(Infected, PatientZeroIsDrawnOncePerRoundFromTheSeed) {
         EXPECT_EQ(equips[0].target, a);
         ASSERT_EQ(equips[0].items.size(), 1u);
         EXPECT_EQ(equips[0].items[0].item, 2010001u);
+        EXPECT_EQ(equips[0].slot, 0u);
 
         // The same round draws no second time; the next goes on from the generator: the
         // state 1835223448 gives index 1 among the three, human again.

@@ -178,7 +178,11 @@ TEST(Rounds, AssassinateCrownsAVipPerTeamAndLosesWithIt) {
     EXPECT_FALSE(r.w.has<game::Vip>(red[0]));
 
     r.until(1);
-    r.kill(blue[0]);  // the blue VIP falls: red wins with three blue standing
+    r.kill(red[0]);  // no VIP: the round goes on
+    r.kill(blue[1]);
+    r.frame();
+    EXPECT_EQ(r.round().state, 1);
+    r.kill(blue[0]);  // the blue VIP falls: red wins with two blue standing
     r.frame();
     EXPECT_EQ(r.round().headline, "ROUND WON");
 
@@ -241,6 +245,35 @@ TEST(Rounds, ADuelLinesUpThePlayerFirstAndSitsTheRestOut) {
     EXPECT_EQ(r.round().headline, "ROUND DRAWN");
     EXPECT_EQ(r.round().detail, "Both go to the back of the line    Next: Y vs X");
     EXPECT_EQ(r.round().queue, (std::deque<Entity>{y, x, me}));
+}
+
+// A duel line cut to one fighter is no duel: the round is settled as an elimination round by
+// the teams the set-up gave, with no kill for a win by time and the line left as it stands.
+TEST(Rounds, ADuelWithOneFighterLeftIsSettledByTheTeams) {
+    struct Case {
+        bool blue_falls;
+        const char* headline;
+        const char* detail;
+    } cases[] = {
+        // One standing on each side at the round time: drawn, though the player is down to 40.
+        {false, "ROUND DRAWN", "Nobody wins the round    RED 0 : 0 BLUE"},
+        {true, "ROUND WON", "RED TEAM wins the round    RED 1 : 0 BLUE"},
+    };
+    for (const Case& c : cases) {
+        Rounds r(session::Duel);
+        const Entity me = r.character("Me", {}, true);
+        const Entity y = r.character("Y");
+        r.until(1);
+        ASSERT_EQ(*r.w.get<Team>(y), Team::blue());
+        r.round().queue = {me};
+        r.w.get_mut<game::Vitals>(me)->hp = 40.0f;
+        if (c.blue_falls) r.kill(y);
+        r.until(2, 10.5f);
+        EXPECT_EQ(r.round().headline, c.headline) << c.blue_falls;
+        EXPECT_EQ(r.round().detail, c.detail) << c.blue_falls;
+        EXPECT_EQ(r.w.get<game::Score>(me)->kills + r.w.get<game::Score>(y)->kills, 0u);
+        EXPECT_EQ(r.round().queue, (std::deque<Entity>{me}));
+    }
 }
 
 TEST(Rounds, ATournamentOfThreeEndsWithItsLastFighter) {
@@ -325,7 +358,8 @@ TEST(Rounds, ASpyRoundDrawsSpiesArmsBothSidesAndUnmasksTheSpies) {
     r.until(0, 1.0f);
     for (int i = 0; i < 6 && r.round().number == 0; ++i) r.frame();
     ASSERT_EQ(r.round().number, 1u);
-    ASSERT_EQ(r.round().spies.size(), 2u);  // the row for five
+    ASSERT_EQ(r.round().spies.size(), 2u);                           // the row for five
+    for (Entity e : all) EXPECT_EQ(r.round().ratings.at(e), 10.0f);  // round 1: the default
     std::vector<Entity> spies, trackers;
     for (Entity e : all) {
         const bool spy =
@@ -390,6 +424,38 @@ TEST(Rounds, ASpyRoundDrawsSpiesArmsBothSidesAndUnmasksTheSpies) {
     EXPECT_EQ(r.round().won + r.round().lost, 1u);
 }
 
+// Trackers and spies still standing when the round time runs out: the spies win, after the
+// reveal, and their names follow the score.
+TEST(Rounds, ASpyRoundOutOfTimeGoesToTheSpies) {
+    Rounds r(session::Spy);
+    r.w.insert_resource(spy_table());
+    const char* labels[] = {"Me", "A", "B", "C", "D"};
+    std::vector<Entity> all = {r.character("Me", {}, true)};
+    for (int i = 1; i < 5; ++i) all.push_back(r.character(labels[i]));
+    r.until(1, 5.0f);
+    const std::vector<Entity> spies = r.round().spies;
+    ASSERT_EQ(spies.size(), 2u);
+    const auto is_spy = [&](Entity e) { return std::count(spies.begin(), spies.end(), e) > 0; };
+    r.kill(*std::find_if(all.begin(), all.end(), [&](Entity e) { return !is_spy(e); }));
+    r.run(9.8f);
+    ASSERT_EQ(r.round().state, 1);  // not before the round time
+    r.until(2, 0.5f);
+    const bool me_spy = is_spy(all[0]);
+    EXPECT_EQ(r.round().headline, me_spy ? "ROUND WON" : "ROUND LOST");
+    EXPECT_EQ(r.round().won, me_spy ? 1u : 0u);
+    EXPECT_EQ(r.round().lost, me_spy ? 0u : 1u);
+    EXPECT_EQ(r.round().wins, (std::array<std::uint32_t, 2>{0, 1}));
+    // The spies' own names, in the characters' order.
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i)
+        if (is_spy(all[i])) names.push_back(labels[i]);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string head = "SPIES win the round    TRACKERS 0 : 1 SPIES\nSpy's Identity: ";
+    EXPECT_TRUE(r.round().detail == head + names[0] + ", " + names[1] ||
+                r.round().detail == head + names[1] + ", " + names[0])
+        << r.round().detail;
+}
+
 // The wait after a round (4 s, the spy table's in spy mode), then the next round or, at the
 // score limit, the end; spy and infected count the local player's rounds won and lost.
 TEST(Rounds, AfterTheWaitTheNextRoundOrTheEndAtTheLimit) {
@@ -426,7 +492,11 @@ TEST(Rounds, AfterTheWaitTheNextRoundOrTheEndAtTheLimit) {
         EXPECT_EQ(r.round().state, c.limit ? 3 : 0) << what;
         EXPECT_EQ(r.round().number, c.limit ? 1u : 2u) << what;
         if (!spy || c.limit) continue;
-        // From round 2 on the spies of the last round rate lowest: others are drawn.
+        // From round 2 on the spies of the last round rate lowest: others are drawn. The
+        // others climb by half of 20 - 10.
+        for (Entity e : all)
+            EXPECT_EQ(r.round().ratings.at(e),
+                      std::count(first_spies.begin(), first_spies.end(), e) ? 0.0f : 15.0f);
         ASSERT_EQ(r.round().spies.size(), 2u);
         for (Entity s : r.round().spies)
             EXPECT_EQ(std::count(first_spies.begin(), first_spies.end(), s), 0);

@@ -145,7 +145,7 @@ vorl::level::Level level_with(const std::string& folder,
 struct Fitted {
     float round_time = 0.0f;
     std::optional<modes::SpyCfg> cfg;
-    bool exited = false;
+    std::optional<int> exit_code;
 };
 Fitted fit(const vorl::level::Level& level, float round_time) {
     engine::World w;
@@ -160,7 +160,9 @@ Fitted fit(const vorl::level::Level& level, float round_time) {
     out.round_time = w.resource<session::Rules>()->round_time;
     if (auto* cfg = w.resource<modes::SpyCfg>()) out.cfg = *cfg;
     std::uint64_t cursor = 0;
-    out.exited = !w.resource<engine::Messages<engine::AppExit>>()->collect(cursor).empty();
+    for (const engine::AppExit* e :
+         w.resource<engine::Messages<engine::AppExit>>()->collect(cursor))
+        out.exit_code = e->code;
     return out;
 }
 
@@ -206,7 +208,7 @@ TEST(SpyTables, FitTheRoundToTheMapsEntry) {
         if (!c.spy_maps.empty()) files.push_back({"system/spymaplist.xml", c.spy_maps});
         const Fitted s = fit(level_with(c.folder, files), c.round_time);
         ASSERT_TRUE(s.cfg) << c.what;
-        EXPECT_FALSE(s.exited) << c.what;
+        EXPECT_FALSE(s.exit_code) << c.what;
         EXPECT_FLOAT_EQ(s.round_time, c.expect_round) << c.what;
         EXPECT_FLOAT_EQ(s.cfg->locate_after, c.expect_locate) << c.what;
         EXPECT_EQ(s.cfg->map_players.has_value(), c.listed) << c.what;
@@ -238,7 +240,7 @@ TEST(SpyTables, AMissingOrBrokenSpyTableEndsTheProgram) {
         std::vector<std::pair<std::string, std::string>> files;
         if (!text.empty()) files.push_back({"system/spymode.xml", text});
         const Fitted s = fit(level_with("maps/arena/", files), 180.0f);
-        EXPECT_TRUE(s.exited);
+        EXPECT_EQ(s.exit_code, 1);  // a data failure, not a usage error
         EXPECT_FALSE(s.cfg);
         EXPECT_FLOAT_EQ(s.round_time, 180.0f);
     }

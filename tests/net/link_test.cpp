@@ -202,6 +202,30 @@ TEST(Link, APeerThatResetsTheConnectionClosesIt) {
     EXPECT_TRUE(p.a.closed);
 }
 
+// Datagrams on loopback: an empty socket gives none, a long one arrives cut to the buffer with
+// its sender, and it is read once.
+TEST(Socket, ADatagramIsReadOnceAndCutToTheBuffer) {
+    auto in = bind_udp({Address::kLoopback, 0});
+    auto out = bind_udp({Address::kLoopback, 0});
+    ASSERT_TRUE(in && out);
+    ASSERT_TRUE(set_nonblocking(*in));
+    const Address to = *local_address(*in);
+    std::uint8_t buf[4] = {};
+    EXPECT_FALSE(receive_from(*in, buf));
+    const Bytes ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_TRUE(send_to(*out, ten, to));
+    std::optional<Datagram> got;
+    for (int i = 0; i < 200 && !got; ++i) {
+        got = receive_from(*in, buf);
+        if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->size, 4u);
+    EXPECT_EQ(got->from, *local_address(*out));
+    EXPECT_EQ(Bytes(buf, buf + 4), Bytes(ten.begin(), ten.begin() + 4));
+    EXPECT_FALSE(receive_from(*in, buf));
+}
+
 TEST(Socket, AddressesAndResolution) {
     EXPECT_EQ((Address{Address::kLoopback, 7790}).text(), "127.0.0.1:7790");
     auto r = resolve("127.0.0.1:7790");

@@ -141,6 +141,14 @@ TEST(Wire, EveryKindRoundTrips) {
         EXPECT_EQ(back->position, in.position);
         EXPECT_EQ(back->yaw, -1.0f);
         EXPECT_EQ(back->team, game::Team::blue());
+        // The two flags the other way round: a bot, a woman.
+        net::Introduction bot = in;
+        bot.person = false;
+        bot.woman = true;
+        const auto flags = net::decode_introduction(net::encode_introduction(bot));
+        ASSERT_TRUE(flags);
+        EXPECT_FALSE(flags->person);
+        EXPECT_TRUE(flags->woman);
     }
     {
         const Bytes p = net::encode_removal(0x123456789ull);
@@ -476,6 +484,38 @@ TEST(Wire, PeerNamesAndItemsAreSanitised) {
     EXPECT_EQ(net::sanitise_name("Ünïcode ok"), "Ünïcode ok");
 }
 
+// A wound's two losses, a state's match time and a welcome's five floats (respawn delay,
+// protection, the spawn point, the yaw) must be finite, each on its own.
+TEST(Wire, AWoundAStateOrAWelcomeWithAFloatThatIsNotFiniteIsInvalid) {
+    struct Case {
+        const char* what;
+        Bytes payload;
+        std::size_t at;
+        std::function<bool(const Bytes&)> decodes;
+    };
+    const auto wound = [](const Bytes& b) { return bool(net::decode_wound(b)); };
+    std::vector<Case> cases = {
+        {"health lost", net::encode_wound({1, 2, 3, 4}), 17, wound},
+        {"armour lost", net::encode_wound({1, 2, 3, 4}), 21, wound},
+        {"match time", net::encode_state({1.0f, {sample_record()}}), 1,
+         [](const Bytes& b) { return bool(net::decode_state(b)); }},
+    };
+    // The welcome ends with them: 4 bytes each, the spawn point's three before the yaw.
+    const Bytes welcome = net::encode_welcome({1, "arena", 0, 0, 0, 1, 1, {}, 0});
+    const auto welcomes = [](const Bytes& b) { return bool(net::decode_welcome(b)); };
+    const char* floats[] = {"respawn delay", "protection", "spawn x", "spawn y", "spawn z", "yaw"};
+    for (std::size_t i = 0; i < 6; ++i)
+        cases.push_back({floats[i], welcome, welcome.size() - 24 + 4 * i, welcomes});
+    for (const Case& c : cases) {
+        for (const float bad :
+             {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+            Bytes p = c.payload;
+            put_f32(p, c.at, bad);
+            EXPECT_FALSE(c.decodes(p)) << c.what;
+        }
+    }
+}
+
 TEST(Wire, WelcomeRequiresAKnownModeAndADataKeyMap) {
     const net::Welcome w{1, "arena", 0, 0, 0, 1, 1, {}, 0};
     for (const char* map : {"arena", "maps/arena", "maps/dm_1.x"}) {
@@ -502,6 +542,8 @@ TEST(Wire, WelcomeRequiresAKnownModeAndADataKeyMap) {
     net::Welcome last = w;
     last.mode = 17;
     EXPECT_EQ(net::decode_welcome(net::encode_welcome(last))->mode, 17);
+    last.mode = 18;  // past the list: written without a name, read as no welcome
+    EXPECT_FALSE(net::decode_welcome(net::encode_welcome(last)));
     Bytes bad_yaw = net::encode_welcome(w);
     put_f32(bad_yaw, bad_yaw.size() - 4, std::numeric_limits<float>::infinity());
     EXPECT_FALSE(net::decode_welcome(bad_yaw));

@@ -169,6 +169,28 @@ TEST(ProfileProgress, ResultBonusIsBookedOnce) {
     }
 }
 
+// Three kills and a win from 250 experience and 20,000 bounty: 30 for the kills and 50 for the
+// win, level 2 to level 3; the line names the whole match's gain.
+TEST(ProfileProgress, AWonMatchLineSumsItsKillsAndItsBonus) {
+    Match m;
+    ASSERT_EQ(m.prof().bounty, 20000u);
+    for (int i = 0; i < 3; ++i) m.kill(m.w.spawn(), m.player);
+    m.frame();
+    m.w.resource_mut<session::Clock>()->result = "VICTORY";
+    const engine::LogLevel level = engine::log_level();
+    engine::set_log_level(engine::LogLevel::Info);
+    engine::LogCapture log;
+    engine::capture_log_lines(&log);
+    m.frame();
+    engine::capture_log_lines(nullptr);
+    engine::set_log_level(level);
+    EXPECT_EQ(log.err,
+              "profile: match VICTORY: +80 XP, +80 bounty -> level 3 (was 2), bounty 20080\n");
+    EXPECT_EQ(m.prof().xp, 330u);
+    EXPECT_EQ(m.gain().xp, 80u);
+    EXPECT_EQ(m.gain().bounty, 80u);
+}
+
 TEST(ProfileProgress, QuestLoot) {
     Match m;
     profile::Profile& p = *m.w.resource_mut<profile::Profile>();

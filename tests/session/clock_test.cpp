@@ -263,6 +263,11 @@ TEST(SessionClock, TimerTextAndSaturation) {
     EXPECT_EQ(session::timer_text(245), "4:05");
     EXPECT_EQ(session::timer_text(720), "12:00");
     EXPECT_EQ(session::timer_text(7), "0:07");
+    // Two digits of seconds on either side of ten, and at the minute.
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {0, "0:00"},  {9, "0:09"},  {10, "0:10"},  {59, "0:59"},
+        {65, "1:05"}, {70, "1:10"}, {119, "1:59"}, {3600, "60:00"}};
+    for (auto [s, text] : cases) EXPECT_EQ(session::timer_text(s), text) << s;
     EXPECT_EQ(session::whole_seconds(-3), 0u);
     EXPECT_EQ(session::whole_seconds(std::nan("")), 0u);
     EXPECT_EQ(session::whole_seconds(1e12), 4294967295u);

@@ -84,6 +84,11 @@ Record record_of(std::uint64_t id, glm::vec3 at, bool dead = false) {
     return r;
 }
 
+Record renamed(Record r, std::string name) {
+    r.name = std::move(name);
+    return r;
+}
+
 Bytes state_of(std::vector<Record> records, float elapsed = 42.0f) {
     return encode_state({elapsed, std::move(records)});
 }
@@ -102,7 +107,7 @@ TEST(Join, AWelcomeThatComesWithTheIntroductionsAndTheStateLosesNeither) {
                encode_introduction(intro_of(500, "Host", true, {5, 0, 5})),
                encode_introduction(intro_of(600, "Bot", false, {6, 0, 6})),
                encode_introduction(intro_of(7, "Me", true, {1, 2, 3})),
-               state_of({record_of(500, {5, 1, 5}), record_of(7, {9, 9, 9})})});
+               state_of({record_of(500, {5, 1, 5}), renamed(record_of(7, {9, 9, 9}), "Me 2")})});
     auto client = joined.get();
     ASSERT_TRUE(client) << client.error().text;
     EXPECT_EQ(client->map, "arena");
@@ -133,6 +138,7 @@ TEST(Join, AWelcomeThatComesWithTheIntroductionsAndTheStateLosesNeither) {
     EXPECT_EQ(m.at(player), glm::vec3(1, 2, 3));
     EXPECT_FLOAT_EQ(m.w.get<game::Intent>(player)->yaw, 0.7f);
     EXPECT_EQ(m.w.get<game::Score>(player)->kills, 3u);
+    EXPECT_EQ(m.w.get<engine::Name>(player)->value, "Me 2");  // as the host calls it
     EXPECT_EQ(m.w.get<game::Loadout>(player)->weapons[0].loaded, 4u);
     EXPECT_EQ(m.w.get<game::Loadout>(player)->weapons[0].reserve, 0u);
     EXPECT_EQ(m.w.resource<session::Clock>()->elapsed, 42.0f);
@@ -162,6 +168,7 @@ TEST(Join, EachWrongAnswerFailsWithItsText) {
         FakeHost fake;
         Async<engine::Result<Client>> joined([&] { return join_host(fake.address(), {}); });
         ASSERT_TRUE(fake.accept_hello());
+        const auto answered = std::chrono::steady_clock::now();
         if (c.answer.empty())
             close(*fake.link);
         else
@@ -169,6 +176,8 @@ TEST(Join, EachWrongAnswerFailsWithItsText) {
         auto r = joined.get();
         ASSERT_FALSE(r) << c.text;
         EXPECT_EQ(r.error().text, fake.address() + c.text);
+        // A host that closes is not waited for until the 10 s are up.
+        EXPECT_LT(std::chrono::steady_clock::now() - answered, std::chrono::seconds(5)) << c.text;
     }
     auto nobody = join_host("127.0.0.1:1", {});
     ASSERT_FALSE(nobody);

@@ -33,7 +33,11 @@ TEST(Host, WelcomesAJoinerThenIntroducesEveryoneBeforeTheStateAndTheKills) {
     HostMachine m;
     const Entity ann = m.spawn("Ann", {10, 0, 0});
     m.w.resource_mut<session::Rules>()->time_limit = 300;
+    m.w.resource_mut<session::Rules>()->respawn_time = 2.5f;
+    m.w.resource_mut<session::Rules>()->protect_time = 1.5f;
     Welcomed j(m, "Ann");
+    EXPECT_EQ(j.welcome.respawn_delay, 2.5f);
+    EXPECT_EQ(j.welcome.protection, 1.5f);
     // Named apart from the host's player, placed on the spawn point farther from it, facing
     // along its direction.
     EXPECT_EQ(j.welcome.map, "arena");
@@ -118,7 +122,10 @@ TEST(Host, RefusesWithTheReasonAndThenCloses) {
 TEST(Host, AFullMatchTakesNobodyMore) {
     {
         HostMachine m(1);
+        m.w.resource_mut<session::Rules>()->score_limit = 25;
         Welcomed first(m, "Ann");
+        EXPECT_EQ(first.welcome.time_limit, 0u);  // none set
+        EXPECT_EQ(first.welcome.kill_limit, 25u);
         RawPeer second(m.port());
         ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return second.take(2); }));
         ASSERT_EQ(second.frames.size(), 1u);
@@ -323,6 +330,21 @@ TEST(Host, AJoinersMovesAreBoundedByItsSpeedAndTheMapUnderAFlood) {
     j.peer.send(encode_record(r));
     ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return m.at(e).x != 10.0f; }));
     EXPECT_NEAR(m.at(e).x, 10.0f - (kFastest * 0.1f + 0.05f), 1e-3f);
+    // Revived again, a point 3.5 m from the spawn point is no respawn's: bounded as any move.
+    m.w.insert(e, game::Dead{});
+    r.intent.yaw = 2.0f;
+    g_now += 0.1;
+    j.peer.send(encode_record(r));
+    ASSERT_TRUE(
+        until([&] { m.recv.run(); }, [&] { return m.w.get<game::Intent>(e)->yaw == 2.0f; }));
+    m.w.remove<game::Dead>(e);
+    const glm::vec3 back = m.at(e);
+    r.position = {-10, 0.1f, 3.5f};
+    g_now += 0.1;
+    j.peer.send(encode_record(r));
+    ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return m.at(e) != back; }));
+    // Two frames since its last move: the dead one and this.
+    EXPECT_NEAR(glm::length(m.at(e) - back), kFastest * 0.2f + 0.05f, 1e-3f);
 }
 
 TEST(Host, GoingClosesThePeersAndThePort) {

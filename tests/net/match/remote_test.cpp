@@ -26,6 +26,22 @@ TEST(Joiner, NamesAreCleanedCutAndMadeUnique) {
          "Bo",
          "Bo"},                                      // a C1 control character
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},  // two-byte characters count once
+        // The last control of each range goes; blanks inside stay.
+        {"a\x1F"
+         "b\x7F"
+         "c\xC2\x9F"
+         "d e",
+         "abcd e"},
+        // White space beyond ASCII at the ends: U+2000, U+200A, U+2028, U+2029, U+202F,
+        // U+205F, U+3000, U+1680; the zero-width space U+200B is none.
+        {"\xE2\x80\x80\xE2\x80\xA8\xE2\x80\xAF\xE3\x80\x80"
+         "Cy"
+         "\xE2\x80\x8A\xE2\x80\xA9\xE2\x81\x9F\xE1\x9A\x80",
+         "Cy"},
+        {"\xE2\x80\x8B"
+         "Di",
+         "\xE2\x80\x8B"
+         "Di"},
     };
     for (const Case& c : cases) EXPECT_EQ(sanitize_name(c.hello), c.shown) << c.hello;
     // Twenty characters, then trimmed: the spaces kept among the first twenty go too.
@@ -44,6 +60,41 @@ TEST(Joiner, ItemsTheHostCannotShowAreDropped) {
                            static_cast<std::int32_t>(net_test::kKatana)},
                           data),
               (std::vector<std::uint32_t>{net_test::kPistols, net_test::kKatana}));
+}
+
+// The look-up of an item's model is by its name in lower case, whatever letters it has.
+TEST(Joiner, AnItemsModelIsFoundByItsLowerCaseName) {
+    actor::ActorData data;
+    const auto item = [&](std::uint32_t id, std::optional<std::string> mesh, bool weapon) {
+        actor::ItemDef def;
+        def.id = id;
+        def.mesh_name = std::move(mesh);
+        if (weapon) def.weapon = actor::WeaponDef{};
+        data.catalogue.items[id] = def;
+    };
+    item(1, "AZ_Blade", true);
+    item(2, "az_blade", false);  // not a weapon
+    item(3, std::nullopt, true);
+    item(4, "Bow", true);  // no such model
+    data.catalogue.weapon_models["az_blade"] = actor::WeaponModel{"az_blade", "az.elu", 0, 0};
+    EXPECT_EQ(known_items({1, 2, 3, 4}, data), (std::vector<std::uint32_t>{1}));
+}
+
+// A joiner's record moves its character at most `reach` towards where it wants, and never
+// farther out of the map's box than 2 m sideways, 20 m up and 60 m down.
+TEST(Joiner, AMoveStaysWithinItsReachAndNearTheMap) {
+    col::MapCollision map;
+    map.box_min = {-10, 0, -10};
+    map.box_max = {10, 5, 10};
+    const glm::vec3 from(0, 1, 0);
+    EXPECT_EQ(bounded_position(from, {0, 1, 8}, 4.0f, &map), glm::vec3(0, 1, 4));
+    EXPECT_EQ(bounded_position(from, {0, 1, 3}, 4.0f, &map), glm::vec3(0, 1, 3));
+    EXPECT_EQ(bounded_position(from, {50, 50, -50}, 1000.0f, &map), glm::vec3(12, 25, -12));
+    EXPECT_EQ(bounded_position(from, {-50, -100, 50}, 1000.0f, &map), glm::vec3(-12, -60, 12));
+    // A map without faces bounds nothing.
+    EXPECT_EQ(bounded_position(from, {50, 50, -50}, 1000.0f, nullptr), glm::vec3(50, 50, -50));
+    const col::MapCollision empty;
+    EXPECT_EQ(bounded_position(from, {50, 50, -50}, 1000.0f, &empty), glm::vec3(50, 50, -50));
 }
 
 TEST(Joiner, TheSpawnPointFarthestFromEveryone) {
