@@ -7,6 +7,7 @@
 #include "engine/log.hpp"
 #include "engine/query.hpp"
 #include "engine/render/batch.hpp"
+#include "engine/render/detail/extract.hpp"
 #include "engine/render/render.hpp"
 #include "engine/system.hpp"
 
@@ -91,7 +92,7 @@ void set_render_error_hook(World& world, RenderErrorHook hook) {
 
 // ---- the frame ----
 
-namespace {
+namespace detail {
 
 bool visible(const World& w, Entity e) {
     if (const auto* iv = w.get<InheritedVisibility>(e)) return iv->visible;
@@ -99,10 +100,11 @@ bool visible(const World& w, Entity e) {
     return !v || *v != Visibility::Hidden;
 }
 
-template <class T>
-const T* get_or(const World& w, Entity e) {
-    return w.get<T>(e);
-}
+}  // namespace detail
+
+namespace {
+
+using detail::visible;
 
 void sync_assets(World& w, RenderState& rs) {
     Renderer& r = *rs.renderer;
@@ -243,6 +245,29 @@ void prepare_assets(World& w) {
     if (RenderState* rs = active(w)) sync_assets(w, *rs);
 }
 
+}  // namespace
+
+namespace detail {
+
+StandardSurface standard_surface(World& w, RenderState& rs, const StandardMaterial& mat) {
+    StandardSurface s;
+    s.base_color = mat.base_color;
+    s.base_color_texture = rs.binding(w, mat.base_color_texture);
+    s.emissive = mat.emissive;
+    s.emissive_texture = rs.binding(w, mat.emissive_texture);
+    s.metallic = mat.metallic;
+    s.perceptual_roughness = mat.perceptual_roughness;
+    s.reflectance = mat.reflectance;
+    s.unlit = mat.unlit;
+    s.alpha_mode = mat.alpha_mode;
+    s.alpha_cutoff = mat.alpha_cutoff;
+    s.double_sided = mat.double_sided;
+    s.cull = mat.cull_mode;
+    s.fog_enabled = mat.fog_enabled;
+    s.depth_bias = mat.depth_bias;
+    return s;
+}
+
 std::optional<DrawItem> extract_item(World& w, RenderState& rs, Entity e, const Mesh3d& m,
                                      const GlobalTransform& gt) {
     DrawItem item;
@@ -250,22 +275,7 @@ std::optional<DrawItem> extract_item(World& w, RenderState& rs, Entity e, const 
         const auto* assets = w.resource<Assets<StandardMaterial>>();
         const StandardMaterial* mat = assets ? assets->get(sm->material) : nullptr;
         if (!mat) return std::nullopt;
-        StandardSurface s;
-        s.base_color = mat->base_color;
-        s.base_color_texture = rs.binding(w, mat->base_color_texture);
-        s.emissive = mat->emissive;
-        s.emissive_texture = rs.binding(w, mat->emissive_texture);
-        s.metallic = mat->metallic;
-        s.perceptual_roughness = mat->perceptual_roughness;
-        s.reflectance = mat->reflectance;
-        s.unlit = mat->unlit;
-        s.alpha_mode = mat->alpha_mode;
-        s.alpha_cutoff = mat->alpha_cutoff;
-        s.double_sided = mat->double_sided;
-        s.cull = mat->cull_mode;
-        s.fog_enabled = mat->fog_enabled;
-        s.depth_bias = mat->depth_bias;
-        item.material = s;
+        item.material = standard_surface(w, rs, *mat);
     } else {
         bool found = false;
         for (auto& surface : rs.surfaces)
@@ -290,6 +300,12 @@ std::optional<DrawItem> extract_item(World& w, RenderState& rs, Entity e, const 
     }
     return item;
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::extract_item;
 
 // Appends the mesh placed by `world` to `out`.
 void merge_into(MeshData& out, const MeshData& mesh, const glm::mat4& world) {
@@ -415,11 +431,13 @@ void prepare_meshes(World& w) {
         work.cameras.push_back(e);
     }
     for (auto [e, m, gt] :
-         Query<Entity, const Mesh3d&, const GlobalTransform&, Without<Batched>>(w)) {
+         Query<Entity, const Mesh3d&, const GlobalTransform&, Without<Batched>, Without<SkinGroup>>(
+             w)) {
         if (!visible(w, e)) continue;
         if (auto item = extract_item(w, *rs, e, m, gt)) frame.items.push_back(std::move(*item));
     }
     extract_batches(w, *rs, frame);
+    detail::extract_skins(w, *rs, frame);
     for (auto [e, light, gt] : Query<Entity, const PointLight&, const GlobalTransform&>(w)) {
         if (!visible(w, e)) continue;
         frame.point_lights.push_back({gt.translation(), light.color, light.intensity, light.range,
