@@ -1,3 +1,4 @@
+#include <chrono>
 #include <map>
 #include <tuple>
 
@@ -121,9 +122,11 @@ void sync_assets(World& w, RenderState& rs) {
             if (e.kind == AssetEventKind::Modified && data && it->second != MeshId::None) {
                 if (auto ok = r.update_mesh(it->second, *data); !ok)
                     error("render", "mesh ", e.id.value, ": ", ok.error().text);
+                ++rs.assets_changed;
             } else if (e.kind == AssetEventKind::Removed || e.kind == AssetEventKind::Modified) {
                 r.destroy_mesh(it->second);
                 rs.meshes.erase(it);  // made again on next use
+                ++rs.assets_changed;
             }
         });
     }
@@ -136,9 +139,11 @@ void sync_assets(World& w, RenderState& rs) {
             if (e.kind == AssetEventKind::Modified && data && it->second != TextureId::None) {
                 if (auto ok = r.update_texture(it->second, *data); !ok)
                     error("render", "image ", e.id.value, ": ", ok.error().text);
+                ++rs.assets_changed;
             } else if (e.kind == AssetEventKind::Removed || e.kind == AssetEventKind::Modified) {
                 r.destroy_texture(it->second);
                 rs.textures.erase(it);
+                ++rs.assets_changed;
             }
         });
     }
@@ -449,9 +454,57 @@ void prepare_meshes(World& w) {
     }
 }
 
+// The window's last frame drawn while RedrawOnChange asks for it: what it was drawn from.
+struct Shown {
+    bool valid = false;
+    Frame frame;
+    uint64_t assets_changed = 0;
+    std::chrono::steady_clock::time_point at;
+};
+
+// Under RedrawOnChange, whether this frame is left undrawn: its picture is the one the window
+// shows, or it changed sooner than the rate allows. Sets the runner's wait either way.
+bool hold_frame(World& w, RenderState& rs, const RenderWork& work) {
+    WindowSurface* window = w.resource_mut<WindowSurface>();
+    if (!window) return false;
+    window->wait = 0.0f;
+    Shown& shown = w.init_resource<Shown>();
+    const RedrawOnChange* redraw = w.resource<RedrawOnChange>();
+    if (!redraw) {
+        shown.valid = false;
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const float period = redraw->max_rate > 0.0f ? 1.0f / redraw->max_rate : 1.0f / 60.0f;
+    bool same = shown.valid && !window->damaged && rs.assets_changed == shown.assets_changed &&
+                Query<Entity, With<Screenshot>, Without<ScreenshotPending>>(w).count() == 0 &&
+                work.frame == shown.frame;
+    for (auto& overlay_same : rs.overlays_same) same = same && overlay_same(w);
+    if (same) {
+        window->wait = period;
+        return true;
+    }
+    const float since = std::chrono::duration<float>(now - shown.at).count();
+    if (shown.valid && !window->damaged && redraw->max_rate > 0.0f && since < period) {
+        window->wait = period - since;
+        return true;
+    }
+    shown.valid = true;
+    shown.frame = work.frame;
+    shown.assets_changed = rs.assets_changed;
+    shown.at = now;
+    window->damaged = false;
+    return false;
+}
+
 void create_views(World& w) {
     RenderState* rs = active(w);
     if (!rs) return;
+    RenderWork& work = *w.resource_mut<RenderWork>();
+    if (hold_frame(w, *rs, work)) {
+        work.ready = false;  // nothing more is drawn, kept or shown this frame
+        return;
+    }
     request_captures(w, *rs);
     rs->renderer->create_views(w.resource<RenderWork>()->frame);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <thread>
 
@@ -487,4 +488,76 @@ TEST(RenderPlugin, SkinGroupsDrawEqualMaterialsOnceWithThePictureOfTheParts) {
     w.insert(parts[1], Visibility::Hidden);
     EXPECT_EQ(differing(drawn(), hidden), 0);
     EXPECT_EQ(draws(), 6u);
+}
+
+// Under RedrawOnChange a window frame is drawn and shown only when something in it changed, and
+// the runner is told to wait; a capped rate holds a change back until its time.
+TEST(RenderPlugin, RedrawOnChangeDrawsOnlyChangedFrames) {
+    Scene s;
+    World& w = s.app.world();
+    int shown = 0;
+    w.insert_resource(WindowSurface{0, 0, [&] { ++shown; }});
+    auto frame = [&] {
+        s.app.update();
+        return shown;
+    };
+    auto wait = [&] { return w.resource<WindowSurface>()->wait; };
+    EXPECT_EQ(frame(), 1);
+    EXPECT_EQ(frame(), 2);  // every frame without it
+    w.insert_resource(RedrawOnChange{});
+    EXPECT_EQ(frame(), 3);  // the first frame under it
+    EXPECT_EQ(frame(), 3);
+    EXPECT_NEAR(wait(), 1.0f / 60.0f, 1e-4f);
+
+    // A texture to replace behind its handle.
+    auto* images = w.resource_mut<Assets<Image>>();
+    const auto tex = images->add(image::solid(1, 1, 0, 255, 0));
+    auto* material = w.resource_mut<Assets<StandardMaterial>>()->get_mut(s.material);
+    material->base_color = {1, 1, 1, 1};
+    material->base_color_texture = tex;
+    frame();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"moved", [&] { w.get_mut<Transform>(s.quad)->translation.x = 0.5f; }},
+        {"recoloured",
+         [&] {
+             w.resource_mut<Assets<StandardMaterial>>()->get_mut(s.material)->base_color.g = 0.5f;
+         }},
+        {"its texture replaced",
+         [&] { images->insert(tex.id(), image::solid(1, 1, 255, 255, 0)); }},
+        {"hidden", [&] { w.insert(s.quad, Visibility::Hidden); }},
+        {"a screenshot",
+         [&] {
+             w.spawn(Screenshot{s.target, [](const Image&) {}});
+         }},
+        {"damaged", [&] { w.resource_mut<WindowSurface>()->damaged = true; }},
+    };
+    for (const Case& c : cases) {
+        const int before = frame();
+        c.change();
+        EXPECT_EQ(frame(), before + 1) << c.what;
+        EXPECT_EQ(wait(), 0.0f) << c.what;
+        EXPECT_EQ(frame(), before + 1) << c.what << ": drawn again unchanged";
+    }
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{0, 0, 0, 255}));  // the last drawn: the quad hidden
+
+    // At most four a second: a change soon after a drawn frame waits for its quarter second.
+    w.resource_mut<RedrawOnChange>()->max_rate = 4.0f;
+    w.resource_mut<Assets<StandardMaterial>>()->get_mut(s.material)->base_color.g = 1.0f;
+    w.insert(s.quad, Visibility::Inherited);
+    std::this_thread::sleep_for(std::chrono::milliseconds(260));
+    const int drawn = frame();
+    w.get_mut<Transform>(s.quad)->translation.x = 0.0f;
+    EXPECT_EQ(frame(), drawn);
+    EXPECT_GT(wait(), 0.0f);
+    EXPECT_LE(wait(), 0.25f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(260));
+    EXPECT_EQ(frame(), drawn + 1);
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{255, 255, 0, 255}));
+    EXPECT_EQ(frame(), drawn + 1);
+    EXPECT_NEAR(wait(), 0.25f, 1e-4f);
 }
