@@ -382,6 +382,39 @@ TEST(RenderPlugin, AFoldedPassRunsInTheLastPassAfterThePassesOfTheirOwn) {
     EXPECT_EQ(px(s.picture(), 16, 16), (Px{255, 0, 0, 255}));
 }
 
+// Bloom's first step reads the picture with the folded pass's effect: a flat grey doubled by the
+// fold blooms as a flat picture of twice the grey, the bloom adding half of it (1.5 times 0.4);
+// a bloom of the grey before the fold would give 0.4 + 0.1.
+TEST(RenderPlugin, BloomSeesTheFoldedPassesEffect) {
+    struct Doubled {
+        float gain = 2.0f;
+    };
+    auto centre = [&](float grey, bool folded) {
+        Scene s;
+        World& w = s.app.world();
+        w.despawn(s.quad);
+        w.get_mut<Camera>(s.camera)->clear_color = {ClearColorMode::Custom, {grey, grey, grey, 1}};
+        w.get_mut<Camera>(s.camera)->hdr = true;
+        w.insert(s.camera, Bloom{.intensity = 0.5f,
+                                 .low_frequency_boost = 0.0f,
+                                 .composite = BloomComposite::Additive});
+        if (folded) {
+            ShaderDesc desc{"test::Doubled",
+                            "layout(std140) uniform Params { float gain; };\n"
+                            "vec3 fragment(vec2 at, vec3 col) { return col * gain; }\n",
+                            {}};
+            desc.folded = true;
+            add_fullscreen_pass<Doubled>(s.app, desc);
+            w.insert(s.camera, Doubled{});
+        }
+        s.app.update();
+        return px(s.picture(), 16, 16);
+    };
+    const Px want = centre(0.4f, false), got = centre(0.2f, true);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(got[ch], want[ch], 1) << ch;
+    EXPECT_GT(want[0], 196);  // 0.6 linear (203), not 0.5 (188): the bloom counted
+}
+
 // A pass's program variant follows its component's shader_defs() frame by frame.
 TEST(RenderPlugin, AFullScreenPassDrawsTheVariantItsValuesAskFor) {
     struct Tint {
