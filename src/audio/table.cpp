@@ -156,9 +156,15 @@ void load(Commands commands, Res<level::Level> level, Res<actor::ActorData> data
     Sounds table;
     table.serial = ++serial;
     table.files = index_cue_files(pex::keys(level->data));
-    if (auto text = pex::read_to_string(level->data, "sound/effect/effect.xml"))
+    // The table is optional; one that is there but damaged is named, and play goes on without.
+    if (auto text = pex::read_to_string(level->data, "sound/effect/effect.xml")) {
         if (auto doc = pex::parse_xml(*text, "sound/effect/effect.xml"))
             read_effect_xml(doc->root(), table.cues);
+        else
+            engine::warn("audio", doc.error().text);
+    } else if (text.error().kind != engine::ErrorKind::NotFound) {
+        engine::warn("audio", text.error().text);
+    }
     std::vector<AmbientZone> zones = read_map_ambients(level->data, level->map.folder);
     std::size_t dropped = 0;
     index_surfaces(level->map, table.polys, table.grid, &dropped);

@@ -110,6 +110,9 @@ struct Blitz {
     std::array<std::array<std::uint32_t, 2>, CLASS_COUNT> class_items{};
     std::uint8_t class_phase = 0;  // 0 choosing, 1 picked, 2 playing
     float class_timer = 0;
+    // The class screen has been drawn: its countdown runs from the next frame on, so that a slow
+    // first frame (a load, a program compile) does not eat the player's time.
+    bool class_screen_drawn = false;
     std::uint64_t picked_class = 0;
     bool arm_pending = true;
     std::uint8_t rearm_frames = 0;

@@ -221,11 +221,14 @@ void hud(Commands commands, Res<session::Clock> clock, Res<Blitz> blitz,
             bool tabular;
             eui::Color color;
         };
+        // Below the match HUD's top strip (its stat cells, clock and caption line end 123 down),
+        // one under the other: the honour line, the notice, the banner, the upgrade list; so
+        // that none meets another or the strip, also at a HUD size of 1.5 at 1280x720.
         const std::array<Place, 4> places = {{
-            {eui::px(16), 56, ui::FONT_MONO, 20, true, ui::ACCENT},
-            {eui::px(24), 200, ui::FONT_SEMIBOLD, 16, false, ui::TEXT_LIGHT},
-            {eui::percent(30), 110, ui::FONT_DISPLAY, 28, false, ui::ACCENT},
-            {eui::percent(20), 150, ui::FONT_BOLD, 20, false, ui::ACCENT},
+            {eui::px(16), 128, ui::FONT_MONO, 20, true, ui::ACCENT},
+            {eui::px(24), 224, ui::FONT_SEMIBOLD, 16, false, ui::TEXT_LIGHT},
+            {eui::percent(30), 156, ui::FONT_DISPLAY, 28, false, ui::ACCENT},
+            {eui::percent(20), 194, ui::FONT_BOLD, 20, false, ui::ACCENT},
         }};
         commands.spawn(eui::UiTargetCamera{*camera}, root, eui::GlobalZIndex{4})
             .with_children([&](engine::ChildBuilder& c) {
@@ -235,6 +238,9 @@ void hud(Commands commands, Res<session::Clock> clock, Res<Blitz> blitz,
                     node.position_type = eui::PositionType::Absolute;
                     node.left = p.left;
                     node.top = eui::px(p.top);
+                    // A long banner (a help message) wraps on the screen, short of the minimap
+                    // (260 wide, 16 from the right edge) by 8.
+                    if (k == 3) node.right = eui::px(284);
                     eui::TextFont font = p.tabular ? ui::font_tabular(p.size) : eui::TextFont{};
                     if (!p.tabular) {
                         font.font = p.font;

@@ -1,6 +1,7 @@
-// The class pass: the countdown and keys of the class screen, then once per match the player's
-// pick and a random class for every bot (three per class and team at most), with the class's
-// vitals bonus and loadout, and the end of the class screen's pause.
+// The class pass: the class screen's keys and its countdown (on real time, from the frame after
+// the screen was first drawn, a stalled frame counting a quarter second at most), then once per
+// match the player's pick and a random class for every bot (three per class and team at most),
+// with the class's vitals bonus and loadout, and the end of the class screen's pause.
 #include <algorithm>
 
 #include "blitz/detail/systems.hpp"
@@ -12,6 +13,9 @@ namespace vorl::blitz {
 namespace {
 
 constexpr std::array<std::uint32_t, 3> kNoClassItems = {2010000, 2050000, 2100001};
+// The most one frame takes off the class countdown: a frame that stalls longer (a program
+// compiled on first use) is one the player could not act in.
+constexpr float kLongestCountedFrame = 0.25f;
 
 void read_keys(const Keys& keys, Blitz& b) {
     using engine::KeyCode;
@@ -54,7 +58,8 @@ void classes(Res<engine::Time<engine::Real>> real, Res<Keys> keys, Res<session::
     if (phase_before == 2) {
         player_class = b.preset_class;
     } else {
-        b.class_timer -= real->delta_secs();
+        if (b.class_screen_drawn)
+            b.class_timer -= std::min(real->delta_secs(), kLongestCountedFrame);
         read_keys(*keys, b);
         using engine::KeyCode;
         if (b.class_timer <= 0.0f || keys->just_pressed(KeyCode::Enter) ||

@@ -10,6 +10,7 @@
 
 #include "engine/log.hpp"
 #include "engine/number.hpp"
+#include "pex/pex.hpp"
 
 namespace vorl::blitz {
 
@@ -188,6 +189,7 @@ Result<Table> read_blitz_xml(std::string_view file) {
             return engine::invalid_data("blitzkrieg.xml: a document type declaration is refused");
     if (!doc.document_element())
         return engine::invalid_data("blitzkrieg.xml: the document has no root element");
+    if (auto depth = pex::check_xml_depth(doc, "blitzkrieg.xml"); !depth) return depth.error();
 
     std::array<pugi::xml_node, SECTIONS.size()> s;
     for (std::size_t i = 0; i < SECTIONS.size(); ++i) {

@@ -43,7 +43,7 @@ LoadedEffect build_record(const Fx& fx, std::string_view name) {
         engine::warn("combat", "effect ", name, ": ", model.error().text);
         return failed;
     }
-    if (!entry->anim) return {*model, nullptr, AnimMode::Still, kStillLife};
+    if (!entry->anim) return {*model, nullptr, AnimMode::Still, kStillLife, entry->model};
     auto bytes = pex::read(fx.archives, *entry->anim);
     if (!bytes) {
         engine::warn("combat", "effect ", name, ": ", bytes.error().text);
@@ -55,7 +55,7 @@ LoadedEffect build_record(const Fx& fx, std::string_view name) {
         return failed;
     }
     const float life = static_cast<float>((*clip)->frames) / kEffectFrameRate + 0.1f;
-    return {*model, *clip, entry->looped ? AnimMode::Loop : AnimMode::Once, life};
+    return {*model, *clip, entry->looped ? AnimMode::Loop : AnimMode::Once, life, entry->model};
 }
 
 }  // namespace
@@ -141,8 +141,8 @@ std::optional<Entity> load_effect_model(Fx& fx, std::string_view name,
     std::optional<effect::Animation> animation;
     if (record.animation)
         animation = effect::Animation{record.animation, record.mode == AnimMode::Loop};
-    const Entity root = effect::spawn_fx_model(fx.spawner, assets, commands, "sfx/", record.model,
-                                               animation, transform);
+    const Entity root = effect::spawn_fx_model(fx.spawner, assets, commands, "sfx/", record.file,
+                                               record.model, animation, transform);
     commands.entity(root).insert(Lifetime{record.lifetime});
     return root;
 }
@@ -161,8 +161,8 @@ std::optional<Entity> spawn_model_file(Fx& fx, std::string_view path,
     const std::size_t slash = path.rfind('/');
     const std::string folder =
         slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-    return effect::spawn_fx_model(fx.spawner, assets, commands, folder, it->second, std::nullopt,
-                                  transform);
+    return effect::spawn_fx_model(fx.spawner, assets, commands, folder, path, it->second,
+                                  std::nullopt, transform);
 }
 
 }  // namespace vorl::combat

@@ -39,6 +39,7 @@ struct LoadedEffect {
     anim::ClipRef animation;                  // Loop and Once only
     AnimMode mode = AnimMode::Failed;
     float lifetime = 0.0f;  // seconds a spawned copy lives
+    std::string file;       // the model's path
 };
 
 // Built anew at every match start by combat::init_fx.

@@ -90,12 +90,17 @@ engine::Result<TexFrames> txa_frames(const pex::Index& index, const std::string&
                                      engine::Assets<engine::render::Image>& images,
                                      const engine::image::Sampler& sampler);
 
+// The most frames an animated texture may have; a name asking for more shows its first frame.
+inline constexpr std::uint32_t kMaxTxaFrames = 1000;
+
 // The material maker of effect models: the record's standard material with the blending rules of
 // effect models (old BMP models additive and two-sided, an alpha texture without alpha test
-// blended) and, for an animated-texture name, its frames registered under the material.
+// blended) and, for an animated-texture name, its frames registered under the material. `file`
+// is the model's path, for the warnings.
 engine::Handle<engine::render::StandardMaterial> load_txa(
-    const elu::Model& model, const elu::Material& record, std::string_view folder,
-    model::BuildContext& context, engine::Assets<engine::render::Image>& images,
+    const elu::Model& model, std::string_view file, const elu::Material& record,
+    std::string_view folder, model::BuildContext& context,
+    engine::Assets<engine::render::Image>& images,
     engine::Assets<engine::render::StandardMaterial>& materials, TxaRegistry& txa);
 
 using StandardMaterial3d = engine::render::MeshMaterial3d<engine::render::StandardMaterial>;
@@ -198,10 +203,10 @@ struct Animation {
 // Builds the model's node tree under a new root placed by `transform` (the caller's scale, no
 // unit scale), textures resolved against `folder`. With an animation the root plays it: from the
 // effect clock's time at speed 0 while the clock is set (a still frame), else from 0 at speed 1.
-// Returns the root.
+// `file` is the model's path, which warnings about its materials name. Returns the root.
 engine::Entity spawn_fx_model(model::BuildContext& context, FxAssets& assets,
                               engine::Commands& commands, std::string_view folder,
-                              std::shared_ptr<const elu::Model> model,
+                              std::string_view file, std::shared_ptr<const elu::Model> model,
                               std::optional<Animation> animation,
                               const engine::Transform& transform);
 

@@ -13,7 +13,7 @@ model::BuildContext model_spawner(const pex::Index& index, std::string_view fold
 
 engine::Entity spawn_fx_model(model::BuildContext& context, FxAssets& assets,
                               engine::Commands& commands, std::string_view folder,
-                              std::shared_ptr<const elu::Model> model,
+                              std::string_view file, std::shared_ptr<const elu::Model> model,
                               std::optional<Animation> animation,
                               const engine::Transform& transform) {
     context.folder = std::string(folder);
@@ -22,8 +22,8 @@ engine::Entity spawn_fx_model(model::BuildContext& context, FxAssets& assets,
                                                    const elu::Material& record) {
         const auto key = std::make_tuple(&record, 1.0f, 1.0f, 1.0f);
         if (auto it = context.materials.find(key); it != context.materials.end()) return it->second;
-        auto made =
-            load_txa(m, record, folder, context, *assets.images, *assets.materials, *assets.txa);
+        auto made = load_txa(m, file, record, folder, context, *assets.images, *assets.materials,
+                             *assets.txa);
         context.materials.emplace(key, made);
         return made;
     };

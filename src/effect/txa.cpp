@@ -161,8 +161,8 @@ engine::Result<TexFrames> txa_frames(const pex::Index& index, const std::string&
                                      const engine::image::Sampler& sampler) {
     const std::size_t slash = first_path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : first_path.substr(0, slash + 1);
+    // Grown frame by frame: the count is the file's word, not what the archives hold.
     std::vector<Handle<Image>> frames;
-    frames.reserve(description.count);
     for (std::uint32_t i = 0; i < description.count; ++i) {
         std::string path = first_path;
         if (i > 0) {
@@ -182,9 +182,9 @@ engine::Result<TexFrames> txa_frames(const pex::Index& index, const std::string&
     return description;
 }
 
-Handle<StandardMaterial> load_txa(const elu::Model& model, const elu::Material& record,
-                                  std::string_view folder, model::BuildContext& context,
-                                  engine::Assets<Image>& images,
+Handle<StandardMaterial> load_txa(const elu::Model& model, std::string_view file,
+                                  const elu::Material& record, std::string_view folder,
+                                  model::BuildContext& context, engine::Assets<Image>& images,
                                   engine::Assets<StandardMaterial>& materials, TxaRegistry& txa) {
     elu::Material copy = record;
     if (model.version == 0 && ends_with_bmp(copy.texture)) {
@@ -204,6 +204,9 @@ Handle<StandardMaterial> load_txa(const elu::Model& model, const elu::Material& 
         engine::warn("effect", folder, ": ", text);
         return handle;
     };
+    if (animated->count > kMaxTxaFrames)
+        return warn(engine::str(record.texture, " in ", file, ": ", animated->count,
+                                " frames, more than ", kMaxTxaFrames));
     // The frame piece first, then the name as written; neither may leave the game folder.
     std::optional<std::string> first;
     if (stays_inside(folder, piece)) first = glue::read_archive_image(context.index, folder, piece);

@@ -62,8 +62,8 @@ Result<pex::XmlDoc> read_table(const pex::Index& data, std::string_view path) {
     return pex::parse_xml(*text, path);
 }
 
-Result<pex::XmlDoc> quest_data(std::string_view text) {
-    auto doc = pex::parse_xml(text, "quest data");
+Result<pex::XmlDoc> quest_data(std::string_view text, std::string_view file) {
+    auto doc = pex::parse_xml(text, file);
     if (!doc) return engine::invalid_data(doc.error().text);
     return doc;
 }
@@ -140,7 +140,7 @@ Result<std::map<std::uint32_t, std::uint32_t>> read_price_table(const pex::Index
 }
 
 Result<std::map<std::string, std::string>> read_strings(std::string_view text) {
-    auto doc = quest_data(text);
+    auto doc = quest_data(text, "system/strings.xml");
     if (!doc) return doc.error();
     std::map<std::string, std::string> out;
     for (const pugi::xml_node& e : pex::elements_named(doc->root(), "STR")) {
@@ -155,7 +155,7 @@ Result<std::map<std::string, std::string>> read_strings(std::string_view text) {
 Result<QuestItems> read_quest_items(std::string_view strings_text, std::string_view quest_text) {
     auto strings = read_strings(strings_text);
     if (!strings) return strings.error();
-    auto doc = quest_data(quest_text);
+    auto doc = quest_data(quest_text, "system/zquestitem.xml");
     if (!doc) return doc.error();
     auto ascii_string = [&](const std::string& key) -> std::optional<std::string> {
         auto it = strings->find(key);

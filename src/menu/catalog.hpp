@@ -28,7 +28,7 @@ engine::Result<std::map<std::uint32_t, Sale>> read_sale_table(const pex::Index& 
 // EXPIRATION_DATE "0", VISIBLE "true" in any case).
 engine::Result<std::map<std::uint32_t, std::uint32_t>> read_price_table(const pex::Index& data);
 
-// STR id -> text; parse errors read "quest data: ...".
+// STR id -> text of system/strings.xml; parse errors begin with its path.
 engine::Result<std::map<std::string, std::string>> read_strings(std::string_view text);
 
 // The quest items of zquestitem.xml, named through the string table (ASCII names only), else by

@@ -241,9 +241,14 @@ struct Clips {
     std::map<std::tuple<std::uint32_t, std::uint8_t, std::string>, CachedClip> cache;
 };
 
-// A one-line notice of the menu.
+// How long a notice stays: most of them, and a reason the player has to read (why a match
+// could not be loaded).
+inline constexpr float kToastLife = 2.2f;
+inline constexpr float kLongToast = 6.0f;
+// A one-line notice of the menu, shown for `seconds`.
 struct Toast {
     std::string text;
+    float seconds = kToastLife;
 };
 
 // ---- the screen's components ----------------------------------------------------------------

@@ -136,6 +136,14 @@ void prepare(World& w) {
         }
     }
 
+    // A match that could not be loaded says why where the player looks, not only in the log.
+    if (auto failed = w.take_resource<phase::LoadFailed>()) {
+        if (auto* toasts = w.resource_mut<Messages<Toast>>())
+            toasts->write(Toast{std::move(failed->reason), kLongToast});
+        if (auto* sounds = w.resource_mut<Messages<ui::UiSound>>())
+            sounds->write(ui::UiSound{"if_error"});
+    }
+
     const auto tab_env = view::env("VORL_MENU_TAB");
     const bool slash = tab_env && *tab_env == "slash";
 

@@ -45,6 +45,9 @@ void fill_page(ChildBuilder& page, std::uint8_t tab, const PageContext& context)
             column.flex_direction = engine::ui::FlexDirection::Column;
             column.width = engine::ui::px(gfx::kPanelWidth);
             column.row_gap = engine::ui::px(16);
+            // Up into the room under the tabs: the page is taller than the others, and its last
+            // row, the audio output, would end under the deploy bar.
+            column.margin.top = engine::ui::px(-32);
             page.spawn(column).with_children(
                 [](ChildBuilder& panel) { gfx::build_panel(panel, gfx::kPanelWidth, false); });
             break;

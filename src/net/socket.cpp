@@ -328,6 +328,8 @@ engine::Result<Address> resolve(std::string_view host_port) {
         return engine::Error(engine::ErrorKind::InvalidInput, "no port");
     const std::string host(host_port.substr(0, colon));
     const std::string port(host_port.substr(colon + 1));
+    // The system's reader would take a service name, or a number past 65535 modulo 65536.
+    if (!parse_port(port)) return engine::Error(engine::ErrorKind::InvalidInput, "bad port");
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -345,6 +347,48 @@ engine::Result<Address> resolve(std::string_view host_port) {
     std::memcpy(&addr, found->ai_addr, sizeof addr);
     ::freeaddrinfo(found);
     return from_sockaddr(addr);
+}
+
+namespace {
+
+// A decimal number of one to `digits` digits, the whole text.
+std::optional<std::uint32_t> decimal(std::string_view text, std::size_t digits) {
+    if (text.empty() || text.size() > digits) return std::nullopt;
+    std::uint32_t n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> parse_port(std::string_view text) {
+    const auto n = decimal(text, 5);
+    if (!n || *n == 0 || *n > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(*n);
+}
+
+std::optional<Address> parse_address(std::string_view text, std::uint16_t port) {
+    Address out{0, port};
+    if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        const auto p = parse_port(text.substr(colon + 1));
+        if (!p) return std::nullopt;
+        out.port = *p;
+        text = text.substr(0, colon);
+    }
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t dot = part < 3 ? text.find('.') : text.size();
+        if (dot == std::string_view::npos) return std::nullopt;
+        const std::string_view number = text.substr(0, dot);
+        // A leading zero is octal to the system's reader: "010" would be 8 there.
+        const auto n = number.size() > 1 && number[0] == '0' ? std::nullopt : decimal(number, 3);
+        if (!n || *n > 255) return std::nullopt;
+        out.ip = (out.ip << 8) | *n;
+        text = text.substr(std::min(dot + 1, text.size()));
+    }
+    return out;
 }
 
 }  // namespace vorl::net

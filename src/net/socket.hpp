@@ -104,7 +104,13 @@ struct Datagram {
 std::optional<Datagram> receive_from(const Socket& socket, std::span<std::uint8_t> into);
 
 // "host:port" through the system's name resolution: the first IPv4 address it yields. The error
-// text is the system's.
+// text is the system's, or "bad port" for a port that parse_port refuses.
 engine::Result<Address> resolve(std::string_view host_port);
+
+// A port as it is written: decimal digits only, 1 to 65535.
+std::optional<std::uint16_t> parse_port(std::string_view text);
+// An IPv4 address written as four decimal numbers 0 to 255 with dots between ("192.168.1.20"),
+// followed by ":" and a port, or else on `port`. Names are not looked up here.
+std::optional<Address> parse_address(std::string_view text, std::uint16_t port);
 
 }  // namespace vorl::net

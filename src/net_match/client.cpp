@@ -135,6 +135,10 @@ bool introduce(Mirror& m, std::span<const std::uint8_t> payload) {
     auto in = decode_introduction(payload);
     if (!in) return false;
     if (in->id == m.client.own || m.client.characters.contains(in->id)) return true;
+    // Each character costs its models and a place in every frame: a host that introduces more
+    // than a match holds (the own one counted, mapped yet or not) sends a bad frame.
+    const bool own_mapped = m.client.characters.contains(m.client.own);
+    if (m.client.characters.size() + (own_mapped ? 0 : 1) >= kMaxCharacters) return false;
     info("lan", in->name, " is in the match");
     actor::SpawnSpec spec;
     spec.name = in->name;
@@ -158,7 +162,8 @@ bool introduce(Mirror& m, std::span<const std::uint8_t> payload) {
 
 bool remove(Mirror& m, std::span<const std::uint8_t> payload) {
     auto id = decode_removal(payload);
-    if (!id) return false;
+    // The local player is this machine's own: a host cannot take it away.
+    if (!id || *id == m.client.own) return false;
     if (auto it = m.client.characters.find(*id); it != m.client.characters.end()) {
         if (m.spawner.commands.get_entity(it->second))
             m.spawner.commands.entity(it->second).despawn();

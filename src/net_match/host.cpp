@@ -45,6 +45,34 @@ void refuse(Peer& peer, const std::string& reason) {
     peer.link.closed = true;
 }
 
+// A connection that has not said hello yet.
+bool waiting(const Peer& peer) {
+    return !peer.character && !peer.link.closed;
+}
+
+std::size_t joiners(const Host& host) {
+    return static_cast<std::size_t>(
+        std::count_if(host.peers.begin(), host.peers.end(),
+                      [](const Peer& p) { return p.character && !p.link.closed; }));
+}
+
+constexpr const char* kCrowded = "too many connections wait to join";
+
+// Room for one more waiting connection from `from`: the one already waiting from that address
+// goes, or, with every waiting place taken, the oldest of all (the peers are in order of
+// acceptance).
+void make_room(Host& host, const Address& from) {
+    Peer* oldest = nullptr;
+    std::size_t count = 0;
+    for (Peer& p : host.peers) {
+        if (!waiting(p)) continue;
+        if (p.from.ip == from.ip) return refuse(p, kCrowded);
+        if (!oldest) oldest = &p;
+        ++count;
+    }
+    if (count >= kMaxWaiting) refuse(*oldest, kCrowded);
+}
+
 void accept_peers(Host& host, double now) {
     while (auto accepted = accept_tcp(host.listener)) {
         const std::string from = accepted->from.text();
@@ -58,13 +86,14 @@ void accept_peers(Host& host, double now) {
         peer.link.socket = std::move(accepted->socket);
         peer.from = accepted->from;
         peer.connected_at = now;
-        peer.heard_at = now;
-        // A full match says so and takes nobody more, so that no number of connections can
-        // grow the host's lists.
-        if (host.peers.size() >= host.capacity) {
+        // A full match says so at once. Connections waiting for their hello are bounded apart
+        // from the places, so that no number of connections can grow the host's lists or take
+        // a place from a joiner.
+        if (joiners(host) >= host.capacity) {
             refuse(peer, "the match is full");
             continue;
         }
+        make_room(host, peer.from);
         info("lan", from, " connected");
         host.peers.push_back(std::move(peer));
     }
@@ -89,6 +118,7 @@ struct Arrival {
     std::vector<std::string>& names;
     const std::vector<glm::vec3>& positions;
     double now;
+    std::size_t places;  // left for joiners, counted down by each welcome of the run
 };
 
 void hello(Peer& peer, std::span<const std::uint8_t> payload, Arrival& a) {
@@ -96,6 +126,7 @@ void hello(Peer& peer, std::span<const std::uint8_t> payload, Arrival& a) {
     auto h = decode_hello(payload);
     if (!h) return refuse(peer, "bad hello");
     if (a.clock.result) return refuse(peer, "the match is over");
+    if (a.places == 0) return refuse(peer, "the match is full");
 
     const std::string name = unique_name(sanitize_name(h->name), a.names);
     const Placement at = choose_spawn(a.spawner.data->spawn_points, a.positions);
@@ -115,8 +146,8 @@ void hello(Peer& peer, std::span<const std::uint8_t> payload, Arrival& a) {
 
     peer.character = id_of(*spawned);
     peer.placed_at = a.now;
-    // The joiner loads the map before its first record.
-    peer.heard_at = a.now + kLoadGrace;
+    peer.welcomed_at = a.now;
+    --a.places;
     Welcome w;
     w.id = *peer.character;
     w.map = a.map;
@@ -146,7 +177,8 @@ glm::vec3 allowed_position(Peer& peer, glm::vec3 now_at, glm::vec3 wanted, doubl
 }
 
 // The record's intent at once; its position is taken once per frame, after the last record.
-void apply_record(Peer& peer, const Record& record, HostCharacters& characters) {
+void apply_record(Peer& peer, const Record& record, double now, HostCharacters& characters) {
+    peer.heard_at = now;
     auto c = characters.get(entity_of(*peer.character));
     if (!c) return;
     auto [entity, transform, intent, loadout, name, dead] = *c;
@@ -190,12 +222,12 @@ void host_recv(ResMut<Host> host_mut, actor::ActorSpawner spawner, Res<session::
         if (name) names.push_back(name->value);
         positions.push_back(transform.get().translation);
     }
-    Arrival arrival{spawner, *rules, *clock, host.map, names, positions, now};
+    const std::size_t places = host.capacity - std::min(host.capacity, joiners(host));
+    Arrival arrival{spawner, *rules, *clock, host.map, names, positions, now, places};
     const col::MapCollision* map = collision ? &*collision : nullptr;
 
     for (Peer& peer : host.peers) {
         std::vector<Bytes> frames = read_frames(peer.link, kReadBudget);
-        if (!frames.empty()) peer.heard_at = now;
         for (const Bytes& frame : frames) {
             if (peer.link.closed) break;
             if (frame.empty()) {
@@ -210,7 +242,7 @@ void host_recv(ResMut<Host> host_mut, actor::ActorSpawner spawner, Res<session::
                 if (!record)
                     peer.link.closed = true;
                 else
-                    apply_record(peer, *record, characters);
+                    apply_record(peer, *record, now, characters);
             } else {
                 peer.link.closed = true;
             }
@@ -218,10 +250,13 @@ void host_recv(ResMut<Host> host_mut, actor::ActorSpawner spawner, Res<session::
         if (peer.character && !peer.link.closed)
             move_joiner(peer, characters, now, *spawner.data, map);
         if (peer.link.closed) continue;
+        // Until its first record the joiner is loading the map; then it sends every frame.
+        const bool silent =
+            peer.heard_at ? now - *peer.heard_at > kSilence : now - peer.welcomed_at > kLoadGrace;
         if (!peer.character && now - peer.connected_at > kHelloTimeout) {
             info("lan", peer.from.text(), " sent no hello");
             peer.link.closed = true;
-        } else if (peer.character && now - peer.heard_at > kSilence) {
+        } else if (peer.character && silent) {
             warn("lan", peer.from.text(), " stopped answering");
             peer.link.closed = true;
         }
@@ -314,12 +349,7 @@ void host_send(ResMut<Host> host_mut, MessageReader<game::Killed> kills,
 
     for (Peer& peer : host.peers) {
         if (!peer.character || peer.link.closed) continue;
-        for (auto [e, actor, name, transform, intent, vitals, score, loadout, team, dead, bot] :
-             characters) {
-            if (peer.introduced.insert(id_of(e)).second)
-                queue(peer.link, encode_introduction(introduction_of(e, actor, name, transform,
-                                                                     intent, loadout, team, bot)));
-        }
+        // The ones gone first, so that a client never holds more characters than a match has.
         for (auto it = peer.introduced.begin(); it != peer.introduced.end();) {
             if (existing.contains(*it)) {
                 ++it;
@@ -327,6 +357,12 @@ void host_send(ResMut<Host> host_mut, MessageReader<game::Killed> kills,
             }
             queue(peer.link, encode_removal(*it));
             it = peer.introduced.erase(it);
+        }
+        for (auto [e, actor, name, transform, intent, vitals, score, loadout, team, dead, bot] :
+             characters) {
+            if (peer.introduced.insert(id_of(e)).second)
+                queue(peer.link, encode_introduction(introduction_of(e, actor, name, transform,
+                                                                     intent, loadout, team, bot)));
         }
         queue(peer.link, state_payload);
         for (const Bytes& event : events) queue(peer.link, event);

@@ -29,12 +29,20 @@ using ClockFn = double (*)();
 
 // The most joiners one host takes: with the host's own player, a match of 16.
 inline constexpr std::size_t kMaxPeers = 15;
+// The most characters a client mirrors, its own among them: a host that introduces more is
+// not playing a match.
+inline constexpr std::size_t kMaxCharacters = kMaxPeers + 1;
+// Connections that have not said hello wait apart from the joiners' places: at most this many,
+// and one per address. A newer connection takes the place of the oldest one waiting from its
+// address, or else of the oldest of all, so that silent sockets never keep a joiner out.
+inline constexpr std::size_t kMaxWaiting = 8;
 // A new peer that has not said hello by then is dropped.
 inline constexpr double kHelloTimeout = 5.0;
 // A side that has heard nothing from the other for this long takes it as gone. Both send every
 // frame, so silence means a dead machine or cable.
 inline constexpr double kSilence = 10.0;
-// After its welcome a joiner loads the map before it sends anything.
+// After its welcome a joiner loads the map before it sends anything: the host waits this long
+// from the welcome for its first record, and from then on kSilence.
 inline constexpr double kLoadGrace = 60.0;
 // What the host reads from one peer in one frame; the rest waits in the socket.
 inline constexpr std::size_t kReadBudget = 131'072;
@@ -50,7 +58,8 @@ struct Peer {
     std::unordered_set<std::uint64_t> introduced;
     std::optional<std::uint64_t> character;
     double connected_at = 0.0;
-    double heard_at = 0.0;            // the last frame from it
+    double welcomed_at = 0.0;
+    std::optional<double> heard_at;   // the last record from it
     double placed_at = 0.0;           // when its position was last taken from a record
     bool was_dead = false;            // the last record found the character dead
     bool revived = false;             // alive again since its position was last taken

@@ -36,6 +36,19 @@ std::optional<float> attr_number(const pugi::xml_node& e, std::string_view name)
     return parse_number(a.value());
 }
 
+// A written max_hp must be a positive number: a NaN-health NPC never dies and one at 0 or below
+// never takes a hit, so a quest sector that needs either could never be cleared. An absent one
+// keeps the table's default. `who` names the record: "npc.xml: NPC 12".
+engine::Result<> check_max_hp(const pugi::xml_node& e, float max_hp, const std::string& who) {
+    const pugi::xml_attribute a = e.attribute("max_hp");
+    if (!a || (std::isfinite(max_hp) && max_hp > 0.0f)) return {};
+    return bad(engine::str(who, " has max_hp ", a.value(), ", not a positive number"));
+}
+
+// Models grow with the scale and NPCs walk by their scaled root motion: past this an NPC is
+// larger than any map and leaves it in one step.
+constexpr float kMaxNpcScale = 100.0f;
+
 }  // namespace
 
 // ---- value rules ----
@@ -149,10 +162,15 @@ engine::Result<NpcDef> read_npc(const pugi::xml_node& e) {
     std::size_t word = 0;
     while (word < scale.size() && !is_space(scale[word])) ++word;
     const float s = parse_untrimmed(scale.substr(0, word)).value_or(0.0f);
+    if (s > kMaxNpcScale)
+        return bad(engine::str("npc.xml: NPC ", d.id, " has scale ", scale.substr(0, word),
+                               ", more than ", kMaxNpcScale));
     d.scale = s > 0.01f ? s : 0.01f;
 
     d.grade = text_attr(e, "grade");
     d.max_hp = number_attr(e, "max_hp");
+    if (auto hp = check_max_hp(e, d.max_hp, engine::str("npc.xml: NPC ", d.id)); !hp)
+        return hp.error();
     d.max_ap = number_attr(e, "max_ap");
     d.view_angle = number_attr(e, "view_angle");
     d.dyingtime = number_attr(e, "dyingtime");
@@ -239,6 +257,8 @@ engine::Result<std::vector<ActorDef>> read_npc2_xml(std::string_view text) {
         a.model = text_attr(e, "model");
         a.fsm = text_attr(e, "ai.fsm");
         a.max_hp = number_attr(e, "max_hp");
+        if (auto hp = check_max_hp(e, a.max_hp, "npc2.xml: ACTOR " + a.name); !hp)
+            return hp.error();
         a.max_ap = number_attr(e, "max_ap");
         a.radius = number_attr(e, "collision.radius");
         a.height = number_attr(e, "collision.height");

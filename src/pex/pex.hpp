@@ -76,7 +76,15 @@ struct XmlDoc {
     std::shared_ptr<pugi::xml_document> doc;
     pugi::xml_node root() const;
 };
+// Fails with "<label>: <parser's message>", and with "<label>: elements nested more than 256
+// deep" for a document nested deeper than any table is.
 engine::Result<XmlDoc> parse_xml(std::string_view text, std::string_view label);
+// The nesting limit of every XML table, far above any real one: some readers walk the tree
+// recursively, so a damaged file nested without end is refused before any of them runs.
+inline constexpr std::size_t kMaxXmlDepth = 256;
+// Whether the elements below `document` nest at most kMaxXmlDepth deep (the root element is at
+// depth 1); the error is parse_xml's.
+engine::Result<> check_xml_depth(const pugi::xml_node& document, std::string_view label);
 // Every element of that exact name below `node`, at any depth, in document order.
 std::vector<pugi::xml_node> elements_named(const pugi::xml_node& node, std::string_view name);
 // The first child element of that exact name, or an empty node.

@@ -23,7 +23,26 @@ engine::Result<XmlDoc> parse_xml(std::string_view text, std::string_view label) 
         return engine::invalid_data(
             engine::str(label, ": ", r.description(), " at byte ", r.offset));
     }
+    if (auto depth = check_xml_depth(*doc, label); !depth) return depth.error();
     return XmlDoc{std::move(doc)};
+}
+
+engine::Result<> check_xml_depth(const pugi::xml_node& document, std::string_view label) {
+    // pugixml parses and walks a tree without recursion; some readers of the tables recurse.
+    struct Walker : pugi::xml_tree_walker {
+        bool too_deep = false;
+        bool for_each(pugi::xml_node& n) override {
+            // depth() is 0 for the root element.
+            too_deep = n.type() == pugi::node_element && depth() >= int(kMaxXmlDepth);
+            return !too_deep;
+        }
+    } walker;
+    pugi::xml_node walked = document;
+    walked.traverse(walker);
+    if (walker.too_deep)
+        return engine::invalid_data(
+            engine::str(label, ": elements nested more than ", kMaxXmlDepth, " deep"));
+    return {};
 }
 
 namespace {

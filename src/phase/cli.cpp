@@ -6,6 +6,8 @@
 #include "engine/image/image.hpp"
 #include "engine/log.hpp"
 #include "engine/number.hpp"
+#include "net/socket.hpp"
+#include "net/wire.hpp"
 #include "phase/launch.hpp"
 #include "view/shot.hpp"
 
@@ -29,15 +31,18 @@ const std::string& usage_text() {
         "  --round-time S        round time in seconds\n"
         "  --respawn S           respawn delay in seconds\n"
         "  --protect S           spawn protection in seconds\n"
-        "  --bots N              number of bots (default 3)\n"
+        "  --bots N              number of bots (default 3; a LAN match has none)\n"
         "  --skill F             bot skill 0..1 (default 0.5)\n"
         "  --bots-ahead M        place the bots M metres ahead of the player\n"
         "  --scenario NAME       quest scenario\n"
         "  --sacrifice ID,ID     quest sacrifice items\n"
         "  --dice N              quest dice value\n"
         "  --npc NAME[,NAME..]   show NPCs in front of the player\n"
-        "  --host                host a LAN match (dm, tdm, gladiator, team-gladiator)\n"
-        "  --join ADDRESS|lan    join a LAN match\n"
+        "  --host                host a LAN match (dm, tdm, gladiator, team-gladiator) on TCP "
+        "and UDP\n"
+        "                        port 7790\n"
+        "  --join ADDRESS|lan    join a LAN match at A.B.C.D or A.B.C.D:PORT, or find one on the\n"
+        "                        local network with lan\n"
         "\n"
         "character:\n"
         "  --woman               play the woman character\n"
@@ -202,6 +207,16 @@ bool read_toggle(const std::string& a, Launch& l) {
     return matched;
 }
 
+// --join: "lan", or an IPv4 address with or without a port. A name is not looked up: that would
+// ask a name server while the command line is read, and a port past 65535 must not wrap.
+engine::Result<> check_join_address(const std::string& text) {
+    if (text == "lan" || net::parse_address(text, net::kPort)) return {};
+    const std::size_t colon = text.find(':');
+    if (colon != std::string::npos && net::parse_address(text.substr(0, colon), net::kPort))
+        return usage("--join: " + text + ": the port must be a number from 1 to 65535");
+    return usage("--join: " + text + " is not lan or an address A.B.C.D or A.B.C.D:PORT");
+}
+
 // The match: mode, map set-up, bots, limits, LAN role, quest and blitzkrieg choices.
 ReadResult read_match_option(const std::string& a, Words& w, CommandLine& out) {
     Launch& l = out.launch;
@@ -217,6 +232,7 @@ ReadResult read_match_option(const std::string& a, Words& w, CommandLine& out) {
     } else if (a == "--join") {
         std::string addr;
         VORL_TAKE(w.value(a), addr)
+        if (auto r = check_join_address(addr); !r) return r.error();
         l.setup.net = {menu::Net::Role::Join, addr};
     } else if (a == "--bots") {
         std::uint32_t n = 0;

@@ -166,6 +166,7 @@ void poll(OptResMut<LoadJob> job, HasRes<view::Shot> shot, OptResMut<Launch> lau
         const bool usage = r.error().kind == ErrorKind::InvalidInput;
         if (shot) return fatal(exit, usage ? 2 : 1, "phase", r.error().text);
         error("phase", r.error().text);
+        commands.insert_resource(LoadFailed{r.error().text});
         if (launch) launch->setup.map.reset();
         next->set(Screen::Menu);
         return;

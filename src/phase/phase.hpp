@@ -114,6 +114,12 @@ struct LoadSteps {
     LoadStep characters;
 };
 
+// Why the last loading failed, for the menu that opens after it to show the player; the menu
+// takes it when it opens.
+struct LoadFailed {
+    std::string reason;
+};
+
 // The running job and the step it is at.
 struct LoadJob {
     engine::Task<engine::Result<LoadResult>> task;

@@ -14,6 +14,7 @@ namespace {
 struct LoadedModel {
     std::shared_ptr<const elu::Model> model;
     anim::ClipRef clip;
+    std::string file;
 };
 
 // A file of the table read and parsed; a warning names it when it cannot be had (a reading error
@@ -42,7 +43,7 @@ std::map<std::string, LoadedModel> load_models(const pex::Index& index,
     for (const detail::ModelFiles& f : files) {
         auto model = read_file(index, f.model, &elu::parse);
         if (!model) continue;
-        LoadedModel loaded{*model, nullptr};
+        LoadedModel loaded{*model, nullptr, f.model};
         if (f.animation)
             if (auto clip = read_file(index, *f.animation, &elu::parse_ani)) loaded.clip = *clip;
         out[f.name] = std::move(loaded);
@@ -110,9 +111,9 @@ void spawn_items(engine::Commands commands, engine::Res<level::Level> level,
             if (m == models.end()) continue;
             std::optional<effect::Animation> animation;
             if (m->second.clip) animation = effect::Animation{m->second.clip, true};
-            const Entity root =
-                effect::spawn_fx_model(context, assets, commands, "model/worlditem/",
-                                       m->second.model, animation, engine::Transform{});
+            const Entity root = effect::spawn_fx_model(
+                context, assets, commands, "model/worlditem/", m->second.file, m->second.model,
+                animation, engine::Transform{});
             entity.add_child(root);
         }
         ++count;

@@ -163,9 +163,14 @@ engine::Result<Profile> load_from(const std::optional<fs::path>& path, std::uint
     } else {
         if (!valid_utf8(*text))
             return engine::Error(engine::ErrorKind::InvalidData, where + ": not valid UTF-8");
-        auto parsed = parse(*text);
+        std::vector<RepeatedKey> repeated;
+        auto parsed = parse(*text, &repeated);
         if (!parsed) return engine::Error(parsed.error().kind, where + ": " + parsed.error().text);
         p = std::move(*parsed);
+        // Players edit the file by hand: a value that the next save drops is told, not refused.
+        for (const RepeatedKey& r : repeated)
+            engine::warn("profile", where, ": ", r.key, " is set on ", r.lines, " lines; line ",
+                         r.kept, " is kept: ", quoted(r.kept_line));
     }
     for (std::uint32_t id : expire_rentals(p, now))
         engine::print("profile", "rental of item ", id, " expired and was removed");

@@ -100,8 +100,20 @@ std::string default_name(std::optional<std::string_view> user,
 
 // ---- the text file --------------------------------------------------------------------------
 
-// The record a file's text describes (without path), or the first error.
-engine::Result<Profile> parse(std::string_view text);
+// A key the file sets on more than one line: the last of them counts, and the next save writes
+// only its value.
+struct RepeatedKey {
+    std::string key;        // trimmed
+    std::size_t lines = 0;  // how many lines set it
+    std::size_t first = 0;  // the number (from 1) of the first of them
+    std::size_t kept = 0;   // the number of the line that counts
+    std::string kept_line;  // that line, trimmed
+    bool operator==(const RepeatedKey&) const = default;
+};
+
+// The record a file's text describes (without path), or the first error. With `repeated`, also
+// the keys set on more than one line, in the order of their first lines.
+engine::Result<Profile> parse(std::string_view text, std::vector<RepeatedKey>* repeated = nullptr);
 std::string serialize(const Profile& profile);
 // The six mouse_ lines and the 25 bind_ lines.
 std::string serialize_bindings(const Controls& controls);

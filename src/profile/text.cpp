@@ -498,11 +498,14 @@ std::optional<Binding> parse_binding(std::string_view t) {
     return std::nullopt;
 }
 
-Result<Profile> parse(std::string_view text) {
+Result<Profile> parse(std::string_view text, std::vector<RepeatedKey>* repeated) {
     Profile p = default_profile();
     // A byte-order mark written by an editor is no part of the first key.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::map<std::string, RepeatedKey, std::less<>> keys;  // every key read, by its text
+    std::size_t number = 0;
     for (std::string_view raw : split(text, '\n')) {
+        ++number;
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         std::string_view line = trim(raw);
         if (line.empty() || line.front() == '#') continue;
@@ -510,6 +513,20 @@ Result<Profile> parse(std::string_view text) {
         if (eq == std::string_view::npos) return bad("bad line " + quoted(line));
         Line l{line.substr(0, eq), line.substr(eq + 1), trim(line.substr(0, eq))};
         if (auto r = read_line(l, p); !r) return r.error();
+        RepeatedKey& k = keys[std::string(l.key)];
+        if (k.lines++ == 0) {
+            k.key = l.key;
+            k.first = number;
+        }
+        k.kept = number;
+        k.kept_line = line;
+    }
+    if (repeated) {
+        repeated->clear();
+        for (auto& [key, k] : keys)
+            if (k.lines > 1) repeated->push_back(std::move(k));
+        std::sort(repeated->begin(), repeated->end(),
+                  [](const RepeatedKey& a, const RepeatedKey& b) { return a.first < b.first; });
     }
     return p;
 }

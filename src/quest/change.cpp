@@ -94,6 +94,8 @@ void change_now(engine::World& world) {
     }
     engine::print("quest", "loading sector map ", *path);
     level->map = std::move(*loaded);
+    // The match now plays this map: what names the match's map (the HUD's title) follows.
+    if (auto* launch = world.resource_mut<phase::Launch>()) launch->setup.map = name;
     world.insert_resource(std::move(*collision));
     world.remove_resource<nav::Nav>();
 

@@ -189,6 +189,10 @@ void finish(Quest& quest, session::Clock& clock, engine::Time<engine::Virtual>& 
                   quest.sector + 1, "/", plan.sectors.size(), ", ", quest.kills,
                   " kills, loot: ", listed.empty() ? std::string("none") : listed, ")");
     clock.result = cleared ? "QUEST CLEARED" : "QUEST FAILED";
+    // The result stands alone: no banner or pick-up notice is left behind it.
+    quest.banner.clear();
+    quest.notice.clear();
+    quest.notice_time = 0.0f;
     commands.insert_resource(game::Frozen{});
     virtual_time.pause();
 }
@@ -241,6 +245,11 @@ void drive(Res<engine::Time<>> time, ResMut<Quest> quest_mut, ResMut<session::Cl
         quest.dead_time = 0.0f;
     }
 
+    // A pick-up's notice stays for its own time over the fight and the portal's countdown,
+    // instead of one frame; it runs out behind a sector's banner.
+    quest.notice_time = std::max(quest.notice_time - dt, 0.0f);
+    const bool notice = quest.notice_time > 0.0f;
+
     const SectorPlan& plan = quest.current();
     switch (quest.phase) {
         case QuestPhase::Banner:
@@ -252,9 +261,7 @@ void drive(Res<engine::Time<>> time, ResMut<Quest> quest_mut, ResMut<session::Cl
             }
             break;
         case QuestPhase::Fight:
-            // A pick-up's notice stays for its own time instead of one frame.
-            quest.notice_time = std::max(quest.notice_time - dt, 0.0f);
-            quest.banner = quest.notice_time > 0.0f ? quest.notice : std::string();
+            quest.banner = notice ? quest.notice : std::string();
             send_from_queue(quest, npcs, spawns);
             send_waves(quest, dt, live, boss_alive, *level, spawns);
             if (live == 0 && quest.queue.empty() && quest.spawn_gap > 1.0f) {
@@ -267,7 +274,7 @@ void drive(Res<engine::Time<>> time, ResMut<Quest> quest_mut, ResMut<session::Cl
             const float remaining = std::max(kPortalTime - quest.phase_time, 0.0f);
             char line[64];
             std::snprintf(line, sizeof line, "SECTOR CLEARED\nPORTAL CLOSES IN %.0fS", remaining);
-            quest.banner = line;
+            quest.banner = notice ? quest.notice : std::string(line);
             bool at_portal = false;
             std::size_t portal_count = 0;
             for (Entity e : portals) {

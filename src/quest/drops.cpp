@@ -125,13 +125,16 @@ void collect(Res<engine::Time<>> time, ResMut<Quest> quest_mut,
         ++player_count;
         player = place.translation;
     }
+    const QuestPhase phase = quest_mut.get().phase;
+    const bool over = phase == QuestPhase::Cleared || phase == QuestPhase::Failed;
     for (auto [e, drop, place, item] : drops) {
         place->translation.y = drop.rest_height + bob;
         if (item && item->timer > 0.0f) {
             commands.entity(e).despawn();
             continue;
         }
-        if (player_count != 1 || !drop.quest_item) continue;
+        // Once the quest is over its loot has gone to the profile: nothing more is taken.
+        if (player_count != 1 || !drop.quest_item || over) continue;
         const glm::vec3 at = place.get().translation;
         if (!(std::fabs(at.y - player.y) < kPickHeight) ||
             !(std::hypot(at.x - player.x, at.z - player.z) < kPickReach))

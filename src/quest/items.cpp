@@ -48,7 +48,7 @@ void read_world_items(const pex::XmlDoc& doc, WorldItems& out) {
 }
 
 engine::Result<DropTable> read_drop_table(std::string_view text) {
-    auto doc = read_quest_data(text);
+    auto doc = read_quest_data(text, "system/droptable.xml");
     if (!doc) return doc.error();
     DropTable out;
     for (const pugi::xml_node& set : pex::elements_named(*doc->doc, "DROPSET")) {

@@ -107,8 +107,12 @@ void QuestPlugin::build(App& app) {
                                                  .run_if(resource_exists<Quest>())
                                                  .after(pickup::PickupSystems{})
                                                  .after(modes::ModeSystems{}));
+    app.add_systems(phase::MatchPostStart{},
+                    SystemConfigs(&spend).run_if(resource_exists<Spent>()));
+    // A frame's pick-ups come before its progress, so that the loot the quest's end sends holds
+    // what the player took in that last frame.
     app.add_systems(Update,
-                    systems(&allies, &kills, &drive, &collect, &banner, &change_sector, &wait_room)
+                    systems(&allies, &kills, &collect, &drive, &banner, &change_sector, &wait_room)
                         .chain()
                         .in_set(QuestSystems{})
                         .in_set(phase::MatchSystems{}));

@@ -131,8 +131,11 @@ std::uint32_t xml_attr_u32(const pugi::xml_node& element, const char* name);
 // The attribute's text, empty when absent.
 std::string xml_attr_string(const pugi::xml_node& element, const char* name);
 
-engine::Result<pex::XmlDoc> read_quest_data(std::string_view text);
-engine::Result<std::vector<MapSet>> read_map_sets(std::string_view text);
+// A quest table's text parsed; a parse error begins with the table's path, `file`.
+engine::Result<pex::XmlDoc> read_quest_data(std::string_view text, std::string_view file);
+// The map sets of system/questmap.xml or system/survivalmap.xml, the one named by `file`.
+engine::Result<std::vector<MapSet>> read_map_sets(std::string_view text, std::string_view file);
+// The tables of system/sacrificetable.xml, system/scenario.xml and system/scenario2.xml.
 engine::Result<std::vector<SacrificeRow>> read_sacrifices(std::string_view text);
 engine::Result<std::vector<Scenario>> read_scenarios(std::string_view text);
 engine::Result<std::vector<Challenge>> read_challenges(std::string_view text);
@@ -142,6 +145,7 @@ struct NpcIds {
     std::set<std::string> ranged;
     std::set<std::string> bosses;
 };
+// The ids of system/npc.xml.
 engine::Result<NpcIds> read_npc_ids(std::string_view npc_text);
 
 // The eight tables of the data set, or the first read or parse error.
@@ -278,6 +282,7 @@ using DropTable = std::unordered_map<std::string, DropSet>;
 std::optional<std::string> xml_child_text(const pugi::xml_node& element, const char* tag);
 // The WORLDITEM elements with a kind, a name and an amount; a later name replaces an earlier.
 void read_world_items(const pex::XmlDoc& doc, WorldItems& out);
+// The drop sets of system/droptable.xml.
 engine::Result<DropTable> read_drop_table(std::string_view text);
 
 struct Dropped {

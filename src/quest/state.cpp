@@ -34,7 +34,7 @@ engine::Result<Quest> load_item_tables(const pex::Index& data, const QuestTables
     if (!world_text)
         return engine::Error(world_text.error().kind,
                              "system/worlditem.xml: " + world_text.error().text);
-    auto world_doc = read_quest_data(*world_text);
+    auto world_doc = read_quest_data(*world_text, "system/worlditem.xml");
     if (!world_doc) return world_doc.error();
     read_world_items(*world_doc, q.world_items);
     auto drop_text = pex::read_to_string(data, "system/droptable.xml");
@@ -164,6 +164,23 @@ void start(ResMut<Quest> quest, ResMut<session::Rules> rules, Res<level::Level> 
     quest->started = true;
     rules->respawn_time = 1000000.0f;
     setup_sector(*quest, *level);
+}
+
+void spend(ResMut<Spent> spent, OptResMut<profile::Profile> profile) {
+    if (spent.get().items.empty()) return;
+    if (profile) {
+        std::map<std::uint32_t, std::uint32_t>& held = profile->quest_items;
+        for (const std::uint32_t id : spent.get().items) {
+            const auto it = held.find(id);
+            if (it == held.end()) continue;
+            if (it->second <= 1)
+                held.erase(it);
+            else
+                --it->second;
+        }
+    }
+    // The post-start set-up runs again at every sector change.
+    spent->items.clear();
 }
 
 }  // namespace vorl::quest

@@ -162,8 +162,9 @@ void every_node(const pugi::xml_node& n, const std::function<void(const pugi::xm
 // Parses the text and keeps what the element reader makes of each candidate node: every node of
 // the document, or the children of the root element only.
 template <class T, class Reader>
-Result<std::vector<T>> read_family(std::string_view text, bool whole_document, Reader reader) {
-    auto doc = read_quest_data(text);
+Result<std::vector<T>> read_family(std::string_view text, std::string_view file,
+                                   bool whole_document, Reader reader) {
+    auto doc = read_quest_data(text, file);
     if (!doc) return doc.error();
     std::vector<T> out;
     const auto keep = [&](const pugi::xml_node& n) {
@@ -196,28 +197,28 @@ std::string xml_attr_string(const pugi::xml_node& element, const char* name) {
     return element.attribute(name).value();
 }
 
-Result<pex::XmlDoc> read_quest_data(std::string_view text) {
-    return pex::parse_xml(text, "quest data");
+Result<pex::XmlDoc> read_quest_data(std::string_view text, std::string_view file) {
+    return pex::parse_xml(text, file);
 }
 
-Result<std::vector<MapSet>> read_map_sets(std::string_view text) {
-    return read_family<MapSet>(text, true, read_mapset);
+Result<std::vector<MapSet>> read_map_sets(std::string_view text, std::string_view file) {
+    return read_family<MapSet>(text, file, true, read_mapset);
 }
 
 Result<std::vector<SacrificeRow>> read_sacrifices(std::string_view text) {
-    return read_family<SacrificeRow>(text, true, read_sacrifice_row);
+    return read_family<SacrificeRow>(text, "system/sacrificetable.xml", true, read_sacrifice_row);
 }
 
 Result<std::vector<Scenario>> read_scenarios(std::string_view text) {
-    return read_family<Scenario>(text, false, read_scenario);
+    return read_family<Scenario>(text, "system/scenario.xml", false, read_scenario);
 }
 
 Result<std::vector<Challenge>> read_challenges(std::string_view text) {
-    return read_family<Challenge>(text, false, read_challenge);
+    return read_family<Challenge>(text, "system/scenario2.xml", false, read_challenge);
 }
 
 Result<NpcIds> read_npc_ids(std::string_view npc_text) {
-    auto doc = read_quest_data(npc_text);
+    auto doc = read_quest_data(npc_text, "system/npc.xml");
     if (!doc) return doc.error();
     NpcIds out;
     for (const pugi::xml_node& e : pex::elements_named(*doc->doc, "NPC")) {
@@ -242,9 +243,9 @@ Result<QuestTables> load_quest_tables(const pex::Index& data) {
         texts.push_back(std::move(*text));
     }
     QuestTables t;
-    auto quest_maps = read_map_sets(texts[0]);
+    auto quest_maps = read_map_sets(texts[0], files[0]);
     if (!quest_maps) return quest_maps.error();
-    auto survival_maps = read_map_sets(texts[1]);
+    auto survival_maps = read_map_sets(texts[1], files[1]);
     if (!survival_maps) return survival_maps.error();
     auto scenarios = read_scenarios(texts[2]);
     if (!scenarios) return scenarios.error();

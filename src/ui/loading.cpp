@@ -58,7 +58,7 @@ void open_loading_screen(engine::World& world) {
 
 void update_loading_screen(
     engine::Res<engine::Time<engine::Real>> time, engine::OptRes<phase::LoadJob> job,
-    engine::Commands commands,
+    engine::OptRes<engine::NextState<phase::Screen>> next, engine::Commands commands,
     engine::Query<engine::Entity, engine::With<LoadingPage>,
                   engine::Without<engine::ui::UiTargetCamera>>
         untargeted,
@@ -77,7 +77,8 @@ void update_loading_screen(
         if (segs.get().lit != want) segs->lit = want;
     }
 
-    const std::string step = job ? job->context.current_step() : std::string();
+    std::string step = job ? job->context.current_step() : std::string();
+    if (!job && next && next->pending == phase::Screen::Match) step = kPreparingStep;
     for (engine::Mut<engine::ui::Text> text : steps)
         if (text.get().text != step) text->text = step;
 }

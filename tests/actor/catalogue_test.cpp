@@ -260,7 +260,7 @@ TEST(Catalogue, ABadWeaponModelOrTableFailsTheLoad) {
                                            "<ITEM id=\"2200008\"");
              return f;
          }(),
-         "spy item 601005: stand-in 2200007 missing"},
+         "zitem.xml: spy item 601005: stand-in 2200007 missing"},
         {"spy model missing",
          [] {
              Files f = tables();

@@ -80,6 +80,41 @@ TEST(DelayedSounds, ReapDespawnsOnlyAfterTheExpiry) {
     EXPECT_FALSE(m.w.alive(past));
 }
 
+// The cue table may be absent, which is said nowhere; a damaged one is named in one line. Either
+// way the match has its sound table, without the cues.
+TEST(SoundTable, ADamagedCueTableIsNamedAndPlayGoesOnWithoutIt) {
+    std::string deep = "<EFFECT NAME=\"fx_guard\"/>";
+    for (std::size_t i = 0; i <= pex::kMaxXmlDepth; ++i) deep = "<G>" + deep + "</G>";
+    const struct {
+        std::optional<std::string> text;
+        Cues lines;
+        std::size_t cues;
+    } cases[] = {
+        {std::nullopt, {}, 0},
+        {"<XML><EFFECT NAME=\"fx_guard\"/></XML>", {}, 1},
+        {"<XML><EFFECT",
+         {"sound/effect/effect.xml: Error parsing start element tag at byte 11"},
+         0},
+        {"<XML>\xff</XML>", {"sound/effect/effect.xml: invalid UTF-8 at byte 5"}, 0},
+        {deep, {"sound/effect/effect.xml: elements nested more than 256 deep"}, 0},
+    };
+    for (const auto& c : cases) {
+        sound_test::Files files;
+        if (c.text)
+            files.emplace_back("sound/effect/effect.xml",
+                               pex::Bytes(c.text->begin(), c.text->end()));
+        SoundWorld s(files);
+        s.w.insert_resource(actor::ActorData{});
+        s.w.remove_resource<Sounds>();
+        Cues named;
+        for (std::string& line : run_logged(add_system(s.w, &load)))
+            if (line.find("effect.xml") != std::string::npos) named.push_back(std::move(line));
+        EXPECT_EQ(named, c.lines) << c.text.value_or("no file");
+        ASSERT_NE(s.w.resource<Sounds>(), nullptr);
+        EXPECT_EQ(s.w.resource<Sounds>()->cues.size(), c.cues) << c.text.value_or("no file");
+    }
+}
+
 TEST(SoundTable, PreloadGroups) {
     Match m(cue_files({"man_fs_l_mt_con", "man_fs_l_mt_snw", "fx_slugdrop_mt_fsh", "man_fs_l"}));
     actor::ItemCatalogue& catalogue = m.w.resource_mut<actor::ActorData>()->catalogue;

@@ -150,6 +150,8 @@ TEST_F(Program, ExitCodes) {
         {"DISPLAY= WAYLAND_DISPLAY=", sample_.string() + " arena", 1,
          "vorl-play: no display to open a window on"},
         {"", "--bots lots", 2, "--bots: bad number lots"},
+        {"", "--join 127.0.0.1:99999", 2, "vorl-play: --join: 127.0.0.1:99999: the port must"},
+        {"", "--join nonsense", 2, "vorl-play: --join: nonsense is not lan or an address"},
         {"", arena_shot + " --time -1", 2, "--time: negative value -1"},
         {"", arena_shot + " --time 1e9", 2, "--time: at most 35000000 seconds"},
         // A size the renderer accepts but cannot draw: its error ends the run, not a black file.
@@ -175,9 +177,9 @@ TEST_F(Program, DamagedFilesAreNamedOnceAndTheMatchGoesOn) {
         const char* archive;
         const char* entry;
     } spoiled[] = {
-        {"maps.pex", "arena/wall_brick.png"},    {"maps.pex", "arena/flag.xml"},
-        {"model.pex", "props/pole.png"},         {"model.pex", "props/fan_spin.elu.ani"},
-        {"sound.pex", "effect/mouse_click.wav"},
+        {"maps.pex", "arena/wall_brick.png"}, {"maps.pex", "arena/flag.xml"},
+        {"model.pex", "props/pole.png"},      {"model.pex", "props/fan_spin.elu.ani"},
+        {"model.pex", "props/fan_metal.dds"}, {"sound.pex", "effect/mouse_click.wav"},
     };
     for (const auto& s : spoiled) {
         std::ifstream in(game / s.archive, std::ios::binary);
@@ -207,6 +209,7 @@ TEST_F(Program, DamagedFilesAreNamedOnceAndTheMatchGoesOn) {
         {"maps/arena/water.png", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
         {"maps/arena/ground_tiles.bmp", bmp_claim},
         {"maps/arena/glass_pane.tga", tga_claim},
+        {"model/props/flag_cloth.tga", tga_claim},
         {"maps/arena/crate_wood.jpg", {}},
         {"model/props/arena_sky.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 20)},
         // Ogg cut in its headers, where the sound library leaks what it set up (suppressed).

@@ -185,6 +185,22 @@ TEST(BlitzScreens, AMapWithoutExtentShowsNoMinimap) {
     }
 }
 
+TEST(BlitzScreens, TheClassScreenCountsAsDrawnFromTheFrameAfterItsBuild) {
+    Field f;
+    f.blitz().class_phase = 0;
+    f.blitz().class_timer = 10;
+    f.w.spawn(engine::render::Camera3d{});
+    auto screen = add_system(f.w, &ui::select_ui);
+    screen.run();
+    EXPECT_EQ((engine::Query<Entity, engine::With<ui::SelectRoot>>(f.w).count()), 1u);
+    EXPECT_FALSE(f.blitz().class_screen_drawn);  // built this frame, drawn at its end
+    screen.run();
+    EXPECT_TRUE(f.blitz().class_screen_drawn);
+    for (const engine::ui::Text& t :
+         engine::Query<const engine::ui::Text&, engine::With<ui::Countdown>>(f.w))
+        EXPECT_EQ(t.text, "10S LEFT");
+}
+
 TEST(BlitzScreens, TheRewardPanelShowsItsRowsOnce) {
     Field f;
     f.blitz().table.win_mvp_bonus.exp = 0.5f;

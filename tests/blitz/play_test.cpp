@@ -82,18 +82,28 @@ TEST(BlitzClasses, ThePassGivesThePickAndDrawsTheBots) {
     }
 }
 
-TEST(BlitzClasses, WaitsForThePlayerAndCountsDownOnRealTime) {
+TEST(BlitzClasses, CountsDownOnRealTimeOnceThePlayerIsThereAndTheScreenDrawn) {
     Field f;
     f.blitz().class_phase = 0;
     f.blitz().class_timer = 10;
+    f.blitz().class_screen_drawn = true;
     f.fighter("Bot", kRed, false);
     auto pass = add_system(f.w, &classes);
     f.step(1.0f);
     pass.run();
     EXPECT_EQ(f.blitz().class_timer, 10.0f);  // no player yet: no countdown
     f.fighter("Me", kRed, true);
+    f.blitz().class_screen_drawn = false;
+    f.step(9.0f);  // the frame that drew the screen: a long load, or programs compiled
     pass.run();
-    EXPECT_EQ(f.blitz().class_timer, 9.0f);
+    EXPECT_EQ(f.blitz().class_timer, 10.0f);
+    f.blitz().class_screen_drawn = true;
+    f.step(1.0f / 60.0f);
+    pass.run();
+    EXPECT_FLOAT_EQ(f.blitz().class_timer, 10.0f - 1.0f / 60.0f);
+    f.step(3.0f);  // a stall counts a quarter second
+    pass.run();
+    EXPECT_FLOAT_EQ(f.blitz().class_timer, 9.75f - 1.0f / 60.0f);
     EXPECT_TRUE(f.blitz().arm_pending);
     f.w.resource_mut<Keys>()->press(engine::KeyCode::Space);
     pass.run();

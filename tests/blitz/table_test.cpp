@@ -1,5 +1,5 @@
 // The blitzkrieg table on small documents and on the generated sample: the section search, the
-// two errors, the number rules, the row readers and the class settings.
+// two errors, the number rules, the row readers and the class settings; the sample's class cards.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "blitz/table.hpp"
+#include "blitz/ui/ui.hpp"
 #include "pex/pex.hpp"
 #include "support/sample_data.hpp"
 
@@ -50,6 +51,13 @@ TEST(BlitzTable, SectionsAreFoundAnywhereAndTheFirstMissingOneIsNamed) {
     auto missing = read_blitz_xml(document({{"HONOR_LIST", ""}, {"CLASS_BOOK", ""}}));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().text, "blitzkrieg.xml: no <HONOR_LIST>");
+
+    // The sections inside wrappers nested beyond the limit of every XML table.
+    std::string deep = document({});
+    for (std::size_t i = 0; i < pex::kMaxXmlDepth; ++i) deep = "<W>" + deep + "</W>";
+    auto too_deep = read_blitz_xml(deep);
+    ASSERT_FALSE(too_deep);
+    EXPECT_EQ(too_deep.error().text, "blitzkrieg.xml: elements nested more than 256 deep");
 
     for (const char* bad : {"<XML><HONOR>", "", "<!DOCTYPE XML><XML/>"}) {
         auto r = read_blitz_xml(bad);
@@ -242,6 +250,20 @@ TEST(BlitzTable, TheSampleTableReads) {
     EXPECT_FALSE(t->reinforcements.empty());
     for (std::size_t c = 0; c < CLASS_COUNT; ++c)
         EXPECT_TRUE(t->class_table.contains(std::string(CLASS_NAMES[c].tag))) << c;
+    // Every figure a class card shows comes from its row: none reads 0 for a setting the row
+    // lacks.
+    for (std::size_t c = 0; c < CLASS_COUNT; ++c) {
+        const std::string perks = ui::perk_text(*t, c);
+        std::string figure;
+        for (const char ch : perks + "\n") {
+            if ((ch >= '0' && ch <= '9') || ch == '.') {
+                figure += ch;
+                continue;
+            }
+            EXPECT_NE(figure, "0") << CLASS_NAMES[c].display << ": " << perks;
+            figure.clear();
+        }
+    }
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ struct Maker {
 
     explicit Maker(const std::vector<std::string>& files) { context.index = archive(files); }
     engine::Handle<StandardMaterial> make(const elu::Material& record) {
-        return load_txa(model, record, "sfx/", context, images, materials, txa);
+        return load_txa(model, "sfx/ef_fire.elu", record, "sfx/", context, images, materials, txa);
     }
     const TexFrames* frames_of(const engine::Handle<StandardMaterial>& h) const {
         auto it = txa.by_material.find(h.id().value);
@@ -180,6 +180,38 @@ TEST(TxaMaterial, AMissingOrEscapingFrameWarnsOnceAndRegistersNothing) {
         engine::capture_log_lines(nullptr);
         EXPECT_EQ(m.frames_of(h), nullptr) << c.texture;
         EXPECT_NE(log.err.find(c.warning), std::string::npos) << log.err;
+    }
+}
+
+TEST(TxaMaterial, ACountBeyondTheCapWarnsNamingTheModelAndShowsTheFirstFrame) {
+    struct Case {
+        const char* texture;
+        const char* warning;
+        bool past_cap;
+    };
+    // At the cap the frames are looked for (and the third is missing); past it, none is.
+    const Case cases[] = {
+        {"txa 1000 120 fire01.bmp", "effect: sfx/: txa frame fire03.bmp not found\n", false},
+        {"txa 1001 120 fire01.bmp",
+         "effect: sfx/: txa 1001 120 fire01.bmp in sfx/ef_fire.elu: 1001 frames, more than "
+         "1000\n",
+         true},
+        {"txa 4294967295 120 fire01.bmp",
+         "effect: sfx/: txa 4294967295 120 fire01.bmp in sfx/ef_fire.elu: 4294967295 frames, "
+         "more than 1000\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        Maker m({"sfx/fire01.bmp", "sfx/fire02.bmp"});
+        engine::LogCapture log;
+        engine::capture_log_lines(&log);
+        const auto h = m.make(named(c.texture));
+        engine::capture_log_lines(nullptr);
+        EXPECT_EQ(log.err, c.warning);
+        EXPECT_EQ(m.frames_of(h), nullptr) << c.texture;
+        // The material shows the first frame; past the cap no other frame was read.
+        EXPECT_NE(m.images.get(m.materials.get(h)->base_color_texture), nullptr) << c.texture;
+        if (c.past_cap) EXPECT_EQ(m.images.size(), 1u) << c.texture;
     }
 }
 

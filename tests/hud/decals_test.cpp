@@ -97,6 +97,28 @@ TEST(Decals, TheOldestGoesOnceThereAreMoreThan128) {
     EXPECT_EQ(m.sizes().size(), 128u);
 }
 
+// A quest's next sector replaces the map within the match: the old decals go with the map's
+// entities, and the queue must not keep their ids, or the 129th decal on the new map would
+// despawn one that is gone while a real one stays beyond the cap.
+TEST(Decals, ANewMapStartsTheQueueAgain) {
+    Map m;
+    for (int i = 0; i < 128; ++i) m.impact();
+    m.sys.run();
+    std::vector<Entity> old;
+    for (Entity e : engine::Query<Entity, engine::With<game::MapEntity>>(m.w)) old.push_back(e);
+    for (Entity e : old) m.w.despawn(e);
+    m.w.increment_change_tick();  // as other systems of the frame would
+    m.w.insert_resource(wall());
+    m.impact();
+    m.sys.run();
+    ASSERT_EQ(m.decals().live.size(), 1u);
+    EXPECT_TRUE(m.w.alive(m.decals().live.front()));
+    // The same map goes on filling the queue.
+    m.impact();
+    m.sys.run();
+    EXPECT_EQ(m.decals().live.size(), 2u);
+}
+
 TEST(Decals, RotationLaysTheSquareOntoTheNormal) {
     for (glm::vec3 n : {glm::vec3(0, 0, 1), glm::vec3(0, 0, -1), glm::vec3(0, 1, 0),
                         glm::normalize(glm::vec3(1, 1, 0))})

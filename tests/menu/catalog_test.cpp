@@ -75,8 +75,8 @@ TEST(ItemTables, BadTablesAreRefusedWithTheFileAndTheRowNamed) {
     const Case cases[] = {
         {"system/zitem.xml", "<XML><ITEM>", "system/zitem.xml: "},
         {"system/gshop.xml", "no xml at all", "system/gshop.xml: "},
-        {"system/strings.xml", "<XML><STR></XML>", "quest data: "},
-        {"system/zquestitem.xml", "", "quest data: "},
+        {"system/strings.xml", "<XML><STR></XML>", "system/strings.xml: "},
+        {"system/zquestitem.xml", "", "system/zquestitem.xml: "},
         {"interface/default/itemicon.xml", "<XML>", "interface/default/itemicon.xml: "},
         {"interface/default/itemicon.xml",
          icon_head + "<BOUNDS><W>32</W><H>32</H></BOUNDS><FILESIZE><W>128</W></FILESIZE>" +

@@ -1,16 +1,27 @@
 // The menu screen's dressing: level figures, the toast, the tab and quiet looks, the watermark,
-// and the refresh that keeps the screen in step with the menu state.
+// and the refresh that keeps the screen in step with the menu state; the GRAPHICS & SOUND page
+// laid out above the deploy bar.
 #include <gtest/gtest.h>
 
 #include "controls_panel/panel.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/hierarchy.hpp"
 #include "engine/image/image.hpp"
+#include "engine/input.hpp"
+#include "engine/render/render.hpp"
+#include "engine/ui/text_plugin.hpp"
+#include "engine/ui/ui_plugin.hpp"
+#include "engine/window/window.hpp"
 #include "fixture.hpp"
 #include "gfx_panel/panel.hpp"
 #include "menu/chrome/chrome.hpp"
 #include "menu/matchpage.hpp"
 #include "menu/menu.hpp"
 #include "menu/texts.hpp"
+#include "phase/phase.hpp"
 #include "support/systems.hpp"
+#include "ui/ui.hpp"
+#include "view/shot.hpp"
 
 namespace menu_test {
 namespace {
@@ -101,6 +112,13 @@ TEST(MenuToast, OnlyTheLastNoticeStaysAndItGoesAfterItsLife) {
     EXPECT_EQ(t.shown(), std::vector<std::string>{"third"});
     t.frame(2.1f);
     EXPECT_EQ(t.shown(), std::vector<std::string>{"third"});
+    t.frame(0.2f);
+    EXPECT_TRUE(t.shown().empty());
+    // A notice of its own length stays for it.
+    t.w.resource_mut<engine::Messages<menu::Toast>>()->write({"why", menu::kLongToast});
+    t.frame(0.016f);
+    t.frame(5.9f);
+    EXPECT_EQ(t.shown(), std::vector<std::string>{"why"});
     t.frame(0.2f);
     EXPECT_TRUE(t.shown().empty());
 }
@@ -441,4 +459,107 @@ TEST(MenuPages, TheSettingsPagesHoldTheirPanelsWithoutDone) {
 }
 
 }  // namespace
+}  // namespace menu_test
+
+namespace menu_test {
+namespace {
+
+using namespace vorl;
+using engine::Entity;
+
+// The menu's pages and deploy bar laid out by the engine's UI on a window of the given size,
+// scaled as the menu scales itself; the GRAPHICS & SOUND page shown.
+struct LaidOutMenu {
+    engine::App app;
+    engine::World& w = app.world();
+    explicit LaidOutMenu(float width, float height) {
+        app.add_plugins(engine::InputPlugin{});
+        app.init_asset<engine::render::Image>();
+        app.init_asset<engine::audio::AudioClip>();
+        app.add_plugins(engine::ui::TextPlugin{}, vorl::ui::UiPlugin{});
+        w.resource_mut<engine::ui::UiTargets>()->primary.size = {width, height};
+        w.resource_mut<engine::ui::UiScale>()->value = std::min(width / 1920, height / 1080);
+        w.insert_resource(view::Shot{});
+        w.insert_resource(phase::Mount{});
+        engine::window::Window window;
+        window.physical_width = static_cast<int>(width);
+        window.physical_height = static_cast<int>(height);
+        w.insert_resource(window);
+        const Entity camera = w.spawn(engine::render::Camera3d{}, engine::render::Camera{});
+        menu::State state;
+        state.tab = 6;
+        const menu::Catalog catalog;
+        const profile::Profile profile = profile::default_profile();
+        const std::vector<std::optional<engine::Handle<engine::image::Image>>> previews;
+        const menu::PageContext context{state, catalog, profile, previews};
+        engine::ui::Node full;
+        full.width = engine::ui::percent(100);
+        full.height = engine::ui::percent(100);
+        engine::Commands commands(w);
+        commands.spawn(full, engine::ui::UiTargetCamera{camera})
+            .with_children([&](engine::ChildBuilder& b) {
+                menu::page_roots(b, context);
+                menu::chrome::deploy_container(b, state, profile);
+            });
+        w.flush_commands();
+        for (auto [page, node] : engine::Query<const menu::PageRoot&, engine::ui::Node&>(w))
+            if (page.tab != 6) node->display = engine::ui::Display::None;
+        app.update();
+        app.update();
+    }
+    // Top and bottom edges of a node, in logical px of the menu.
+    std::pair<float, float> edges(Entity e) {
+        const auto* n = w.get<engine::ui::ComputedNode>(e);
+        if (!n) return {0, 0};
+        const float k = n->inverse_scale_factor;
+        return {n->position.y * k, (n->position.y + n->size.y) * k};
+    }
+};
+
+}  // namespace
+
+// Every button and slider of the GRAPHICS & SOUND page, the audio output's last, lies on the
+// page above the deploy bar, at 1280x720, at a small window and at a tall one, and the pointer
+// presses the last of them.
+TEST(MenuPages, TheGraphicsPageFitsAboveTheDeployBar) {
+    for (const glm::vec2 size : {glm::vec2{1280, 720}, glm::vec2{640, 360}, glm::vec2{800, 600}}) {
+        LaidOutMenu m(size.x, size.y);
+        std::optional<Entity> quit;
+        for (auto [e, act] : engine::Query<Entity, const menu::Act&>(m.w))
+            if (std::holds_alternative<menu::Act::Quit>(act.what)) quit = e;
+        ASSERT_TRUE(quit);
+        const float bar_top = m.edges(m.w.get<engine::Parent>(*quit)->entity).first;
+        ASSERT_GT(bar_top, 700) << size.x;
+        std::size_t rows = 0;
+        float lowest = 0;
+        for (auto [e, n] : engine::Query<Entity, const engine::ui::ComputedNode&>(m.w)) {
+            if (!m.w.get<gfx::Ctl>(e) && !m.w.get<gfx::Slider>(e)) continue;
+            ++rows;
+            const auto [top, bottom] = m.edges(e);
+            EXPECT_TRUE(n.visible) << size.x;
+            EXPECT_GE(top, 100) << size.x;  // below the tabs
+            EXPECT_LE(bottom, bar_top) << size.x << "x" << size.y << ": a control ends at "
+                                       << bottom << ", the deploy bar begins at " << bar_top;
+            lowest = std::max(lowest, bottom);
+        }
+        EXPECT_GT(rows, 60u);
+        EXPECT_GT(lowest, 700) << size.x;  // the page is laid out, not collapsed
+
+        // The pointer on the last button, the audio output's "+", presses it.
+        std::optional<Entity> plus;
+        for (auto [e, ctl] : engine::Query<Entity, const gfx::Ctl&>(m.w))
+            if (ctl == gfx::Ctl::output(1)) plus = e;
+        ASSERT_TRUE(plus);
+        const auto* n = m.w.get<engine::ui::ComputedNode>(*plus);
+        m.w.resource_mut<engine::window::Window>()->cursor_position =
+            n->transform.apply({0, 0}) /
+            m.w.resource<engine::ui::UiTargets>()->primary.scale_factor;
+        m.w.resource_mut<engine::ButtonInput<engine::MouseButton>>()->press(
+            engine::MouseButton::Left);
+        m.app.update();
+        EXPECT_EQ(*m.w.get<engine::ui::Interaction>(*plus), engine::ui::Interaction::Pressed)
+            << size.x;
+    }
+}
+
 }  // namespace menu_test

@@ -76,6 +76,19 @@ TEST(MenuPreparation, TheMenuStateComesFromTheLaunchRecord) {
     EXPECT_EQ(e.state().setup.loadout.size(), 5u);
 }
 
+TEST(MenuPreparation, AFailedLoadingIsToldOnceInTheToastLine) {
+    Entry e;
+    e.w.insert_resource(engine::Messages<menu::Toast>{});
+    e.w.insert_resource(phase::LoadFailed{"--join: no LAN host answered on UDP port 7790"});
+    menu::prepare(e.w);
+    menu::prepare(e.w);  // the next entry has nothing more to say
+    std::uint64_t cursor = 0;
+    auto toasts = e.w.resource<engine::Messages<menu::Toast>>()->collect(cursor);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0]->text, "--join: no LAN host answered on UDP port 7790");
+    EXPECT_EQ(toasts[0]->seconds, menu::kLongToast);  // long enough to be read
+}
+
 TEST(MenuPreparation, TheMapListTakesEachMapFolderOnce) {
     Tables t;
     for (const char* key : {"maps/town/town.kt", "maps/town/town2.kt", "maps/arena/x.kt",

@@ -208,8 +208,39 @@ TEST(Socket, AddressesAndResolution) {
     ASSERT_TRUE(r) << r.error().text;
     EXPECT_EQ(*r, (Address{Address::kLoopback, 7790}));
     EXPECT_FALSE(resolve("127.0.0.1"));  // no port
+    // The system's reader would wrap 99999 to 34463 and take "http" as 80.
+    for (const char* port : {"127.0.0.1:99999", "127.0.0.1:0", "127.0.0.1:http", "127.0.0.1:-1"})
+        EXPECT_FALSE(resolve(port)) << port;
     auto refused = connect_tcp({Address::kLoopback, 1}, std::chrono::seconds(3));
     EXPECT_FALSE(refused);
+}
+
+TEST(Socket, AddressesAsTheyAreWritten) {
+    const struct {
+        const char* text;
+        std::optional<Address> read;
+    } cases[] = {
+        {"127.0.0.1", Address{Address::kLoopback, 7790}},
+        {"192.168.1.20:65535", Address{0xC0A80114u, 65535}},
+        {"0.0.0.0:1", Address{0, 1}},
+        {"255.255.255.255", Address{Address::kBroadcast, 7790}},
+        {"127.0.0.1:99999", std::nullopt},
+        {"127.0.0.1:0", std::nullopt},
+        {"127.0.0.1:", std::nullopt},
+        {"127.0.0.1:80:81", std::nullopt},
+        {"127.0.0.1:+80", std::nullopt},
+        {"127.0.0.1:0000080", std::nullopt},
+        {"256.0.0.1", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1.2.3.4.5", std::nullopt},
+        {"1..2.3", std::nullopt},
+        {"010.0.0.1", std::nullopt},  // octal to the system's reader
+        {" 1.2.3.4", std::nullopt},
+        {"nonsense", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_address(c.text, 7790), c.read) << c.text;
+    EXPECT_EQ(parse_port("00080"), std::optional<std::uint16_t>(80));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The client over real loopback sockets: joining and each way it fails, a welcome that comes
 // with the introductions and the first state, kills counted once per death, a lost or silent
-// host, and two clients and a host playing one match.
+// host, a host that introduces too many or takes the player, and two clients and a host playing
+// one match.
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
@@ -259,6 +260,37 @@ TEST(Join, ABadFrameOrASilentHostEndsTheMatchWithHostLeft) {
         EXPECT_TRUE(j.m.client().link.closed);
         EXPECT_EQ(j.m.w.resource<session::Clock>()->result, std::optional<std::string>("RED WINS"));
         EXPECT_FALSE(j.m.w.contains_resource<game::Frozen>());
+    }
+}
+
+TEST(Join, AHostThatIntroducesMoreThanAMatchHoldsOrTakesThePlayerSendsABadFrame) {
+    {
+        // The own id and fifteen others make a full match; a removal frees a place.
+        Joined j;
+        std::vector<Bytes> full = {encode_introduction(intro_of(7, "Me", true, {}))};
+        for (std::uint64_t id = 100; id < 100 + kMaxCharacters - 1; ++id)
+            full.push_back(encode_introduction(intro_of(id, "P", true, {})));
+        full.push_back(encode_removal(100));
+        full.push_back(encode_introduction(intro_of(200, "New", true, {})));
+        j.deliver(full);
+        ASSERT_FALSE(j.m.client().link.closed);
+        EXPECT_EQ(j.m.client().characters.size(), kMaxCharacters);
+        // The seventeenth character is one too many.
+        j.deliver({encode_introduction(intro_of(201, "More", true, {}))});
+        EXPECT_TRUE(j.m.client().link.closed);
+        EXPECT_FALSE(j.m.client().characters.contains(201));
+        EXPECT_EQ(j.m.w.resource<session::Clock>()->result,
+                  std::optional<std::string>("HOST LEFT"));
+    }
+    {
+        // A removal of the client's own id leaves the player standing and ends the match.
+        Joined j;
+        j.deliver({encode_removal(7)});
+        EXPECT_TRUE(j.m.client().link.closed);
+        EXPECT_TRUE(j.m.w.alive(j.player));
+        EXPECT_EQ(j.m.client().characters.at(7), j.player);
+        EXPECT_EQ(j.m.w.resource<session::Clock>()->result,
+                  std::optional<std::string>("HOST LEFT"));
     }
 }
 

@@ -2,10 +2,14 @@
 // Machines of a LAN match in one test: each a world with the sample's character data, the match
 // rules and clock, and the messages the LAN systems read and write; a clock the test moves; and
 // a raw peer that speaks the protocol by hand.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "actor/spawner.hpp"
@@ -139,13 +143,21 @@ struct ClientMachine : Machine {
     }
 };
 
-// A peer on the other end of a loopback connection, driven by the test.
+// A peer on the other end of a loopback connection, driven by the test. It connects from
+// 127.0.0.`x`: every address of 127.0.0.0/8 is this machine.
 struct RawPeer {
     net::Link link;
-    explicit RawPeer(std::uint16_t port) {
-        auto s = net::connect_tcp({net::Address::kLoopback, port}, std::chrono::seconds(3));
-        EXPECT_TRUE(s) << s.error().text;
-        link.socket = std::move(*s);
+    explicit RawPeer(std::uint16_t port, std::uint8_t x = 1) {
+        link.socket = net::Socket(::socket(AF_INET, SOCK_STREAM, 0));
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7F000000u | x);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(net::Address::kLoopback);
+        EXPECT_EQ(::bind(link.socket.handle(), reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        EXPECT_EQ(::connect(link.socket.handle(), reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
         EXPECT_TRUE(net::set_nonblocking(link.socket));
     }
     void send(const net::Bytes& payload) {
@@ -158,6 +170,8 @@ struct RawPeer {
         for (net::Bytes& f : net::read_frames(link)) frames.push_back(std::move(f));
         return frames.size() >= n || link.closed;
     }
+    // True once the other end has closed the connection.
+    bool dropped() { return take(SIZE_MAX); }
 };
 
 // Runs `step` and then checks `done`, up to a minute.

@@ -1,9 +1,10 @@
 // The host over real loopback sockets: welcoming a joiner and what it is sent first, refusals,
-// a full match, a peer without a hello, a peer that goes or falls silent, bounded moves under a
-// flood of records, and the answers to discovery.
+// a full match, silent connections, a peer without a hello, a peer that goes or falls silent,
+// bounded moves under a flood of records, and the answers to discovery.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "fixture.hpp"
 
@@ -71,13 +72,18 @@ TEST(Host, WelcomesAJoinerThenIntroducesEveryoneBeforeTheStateAndTheKills) {
     EXPECT_EQ(kill->victim, ann.bits());
     EXPECT_EQ(kill->killer, j.welcome.id);
 
-    // A despawned character is removed once; nobody is introduced twice.
+    // A despawned character is removed once, before the one that came in its frame is
+    // introduced (a full match stays full on the client); nobody is introduced twice.
     m.w.despawn_recursive(ann);
+    const Entity cy = m.spawn("Cy", {0, 0, 0});
     j.peer.frames.clear();
     m.send.run();
-    ASSERT_TRUE(until([] {}, [&] { return j.peer.take(2); }));
+    ASSERT_TRUE(until([] {}, [&] { return j.peer.take(3); }));
     EXPECT_EQ(decode_removal(j.peer.frames[0]), std::optional<std::uint64_t>(ann.bits()));
-    EXPECT_EQ(j.peer.frames[1][0], static_cast<std::uint8_t>(Kind::State));
+    auto arrived = decode_introduction(j.peer.frames[1]);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->id, cy.bits());
+    EXPECT_EQ(j.peer.frames[2][0], static_cast<std::uint8_t>(Kind::State));
 }
 
 TEST(Host, RefusesWithTheReasonAndThenCloses) {
@@ -110,13 +116,60 @@ TEST(Host, RefusesWithTheReasonAndThenCloses) {
 }
 
 TEST(Host, AFullMatchTakesNobodyMore) {
+    {
+        HostMachine m(1);
+        Welcomed first(m, "Ann");
+        RawPeer second(m.port());
+        ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return second.take(2); }));
+        ASSERT_EQ(second.frames.size(), 1u);
+        EXPECT_EQ(decode_refusal(second.frames[0]), "the match is full");
+        EXPECT_EQ(m.host().peers.size(), 1u);
+    }
+    {
+        // Two waiting for the last place, their hellos read in one run: the first takes it.
+        HostMachine m(1);
+        RawPeer first(m.port(), 2), second(m.port(), 3);
+        ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return m.host().peers.size() == 2; }));
+        first.send(hello_of("Ann"));
+        second.send(hello_of("Bo"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return first.take(1) && second.take(2); }));
+        ASSERT_EQ(second.frames.size(), 1u);
+        EXPECT_EQ(decode_refusal(second.frames[0]), "the match is full");
+        EXPECT_TRUE(decode_welcome(first.frames[0]));
+    }
+}
+
+TEST(Host, SilentConnectionsNeverKeepAJoinerOut) {
+    // One place: a connection that took a place before its hello would leave none.
     HostMachine m(1);
-    Welcomed first(m, "Ann");
-    RawPeer second(m.port());
-    ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return second.take(2); }));
-    ASSERT_EQ(second.frames.size(), 1u);
-    EXPECT_EQ(decode_refusal(second.frames[0]), "the match is full");
+    // Sixteen from the joiner's own address: one waits at a time, the newest.
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (int i = 0; i < 16; ++i) silent.push_back(std::make_unique<RawPeer>(m.port()));
+    const auto dropped = [&](std::size_t from, std::size_t to) {
+        std::size_t n = 0;
+        for (std::size_t i = from; i < to; ++i) n += silent[i]->dropped();
+        return n;
+    };
+    ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return dropped(0, 16) == 15; }));
+    EXPECT_FALSE(silent[15]->dropped());
     EXPECT_EQ(m.host().peers.size(), 1u);
+    // Eight more from other addresses: eight wait at most, and the oldest makes way.
+    for (std::uint8_t x = 2; x < 10; ++x) silent.push_back(std::make_unique<RawPeer>(m.port(), x));
+    ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return silent[15]->dropped(); }));
+    ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return m.host().peers.size() == kMaxWaiting; }));
+    EXPECT_EQ(dropped(16, 24), 0u);
+
+    // The joiner from 127.0.0.1 still gets in, and the place is its own.
+    Welcomed j(m, "Ann");
+    EXPECT_NE(j.welcome.id, 0u);
+    EXPECT_TRUE(until([] {}, [&] { return silent[16]->dropped(); }));  // the oldest waiting
+    EXPECT_EQ(dropped(17, 24), 0u);
+    EXPECT_EQ(m.host().peers.size(), kMaxWaiting);  // seven waiting, one joiner
+    RawPeer late(m.port());
+    ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return late.take(2); }));
+    ASSERT_EQ(late.frames.size(), 1u);
+    EXPECT_EQ(decode_refusal(late.frames[0]), "the match is full");
 }
 
 TEST(Host, APeerWithoutAHelloGetsNothingAndGoesAfterFiveSeconds) {
@@ -156,26 +209,41 @@ TEST(Host, AJoinerThatGoesOrFallsSilentLosesItsCharacter) {
         EXPECT_FALSE(m.w.alive(e));
     }
     {
-        // Silent: a joiner loading its map has a long grace; once it has sent a record, ten
-        // seconds of silence end it.
+        // Silent after its welcome: a joiner loading its map has the load grace from the
+        // welcome, and no more.
         Welcomed j(m, "Bo");
         const Entity e{static_cast<std::uint32_t>(j.welcome.id),
                        static_cast<std::uint32_t>(j.welcome.id >> 32)};
-        g_now += kSilence + 1.0;
+        g_now += kLoadGrace - 0.5;
         m.recv.run();
         ASSERT_EQ(m.host().peers.size(), 1u);
+        g_now += 1.0;
+        m.recv.run();
+        EXPECT_TRUE(m.host().peers.empty());
+        EXPECT_FALSE(m.w.alive(e));
+    }
+    {
+        // Its first record ends the grace, even one in the same read as the hello: then ten
+        // seconds of silence end it.
+        RawPeer peer(m.port());
         Record r;
-        r.position = j.welcome.spawn;
-        j.peer.send(encode_record(r));
-        ASSERT_TRUE(
-            until([&] { m.recv.run(); }, [&] { return m.host().peers[0].heard_at == g_now; }));
+        r.position = {-10, 0.1f, 0};
+        Bytes both;
+        for (const Bytes& p : {hello_of("Cy"), encode_record(r)}) {
+            write_u32(static_cast<std::uint32_t>(p.size()), both);
+            both.insert(both.end(), p.begin(), p.end());
+        }
+        peer.link.pending = both;
+        while (!peer.link.pending.empty()) flush(peer.link);
+        ASSERT_TRUE(until([&] { m.recv.run(); }, [&] { return peer.take(1); }));
+        ASSERT_EQ(m.host().peers.size(), 1u);
+        ASSERT_EQ(m.host().peers[0].heard_at, std::optional<double>(g_now));
         g_now += kSilence - 0.5;
         m.recv.run();
         EXPECT_EQ(m.host().peers.size(), 1u);
         g_now += 1.0;
         m.recv.run();
         EXPECT_TRUE(m.host().peers.empty());
-        EXPECT_FALSE(m.w.alive(e));
     }
 }
 

@@ -120,6 +120,21 @@ TEST(NpcTable, BadRows) {
         {R"(<NPC id="4294967296" meshname="m"/>)", "npc.xml: <NPC> without id"},
         {R"(<NPC id="4"/>)", "npc.xml: NPC 4 has no meshname"},
         {R"(<NPC id="4" meshname=""/>)", "npc.xml: NPC 4 has no meshname"},
+        // A health that can never reach 0 from above, or is there already; a giant.
+        {R"(<NPC id="5" meshname="m" max_hp="nan"/>)",
+         "npc.xml: NPC 5 has max_hp nan, not a positive number"},
+        {R"(<NPC id="5" meshname="m" max_hp=" inf"/>)",
+         "npc.xml: NPC 5 has max_hp  inf, not a positive number"},
+        {R"(<NPC id="5" meshname="m" max_hp="0"/>)",
+         "npc.xml: NPC 5 has max_hp 0, not a positive number"},
+        {R"(<NPC id="5" meshname="m" max_hp="-20"/>)",
+         "npc.xml: NPC 5 has max_hp -20, not a positive number"},
+        {R"(<NPC id="5" meshname="m" max_hp="lots"/>)",
+         "npc.xml: NPC 5 has max_hp lots, not a positive number"},
+        {R"(<NPC id="5" meshname="m" scale="1e30" max_hp="10"/>)",
+         "npc.xml: NPC 5 has scale 1e30, more than 100"},
+        {R"(<NPC id="5" meshname="m" scale="inf 2"/>)",
+         "npc.xml: NPC 5 has scale inf, more than 100"},
         {R"(<AI_VALUE><AGILITY><TIME step="6">1</TIME></AGILITY></AI_VALUE>)",
          "npc.xml: bad AI_VALUE step 6"},
         {R"(<AI_VALUE><AGILITY><TIME step="x">1</TIME></AGILITY></AI_VALUE>)",
@@ -132,17 +147,24 @@ TEST(NpcTable, BadRows) {
     for (const auto& row : rows)
         EXPECT_EQ(outcome(read_npc_xml(wrap(row.body))), row.error) << row.body;
     EXPECT_EQ(outcome(read_npc_xml("<XML>")).rfind("npc.xml: ", 0), 0u);
+
+    // The edges that still read.
+    auto edge = read_npc_xml(wrap(R"(<NPC id="6" meshname="m" scale="100" max_hp="0.5"/>)"));
+    ASSERT_TRUE(edge) << edge.error().text;
+    EXPECT_EQ(edge->npcs[0].scale, 100.0f);
+    EXPECT_EQ(edge->npcs[0].max_hp, 0.5f);
 }
 
 TEST(ActorTable, RecordsAndBadRows) {
     auto t = read_npc2_xml(wrap(R"(
       <ACTOR name="a" model=""/>
-      <G><ACTOR name="b" model="m" ai.fsm="f" boss="True" neverblasted=" true"
+      <G><ACTOR name="b" model="m" ai.fsm="f" boss="True" neverblasted=" true" max_hp="150"
           collision.radius=" 40 " collision.height="40cm" sound.die="d" type="radar"/></G>)"));
     ASSERT_TRUE(t) << t.error().text;
     ASSERT_EQ(t->size(), 2u);
     EXPECT_EQ((*t)[0].model, "");
     EXPECT_EQ((*t)[0].max_hp, 0.0f);
+    EXPECT_EQ((*t)[1].max_hp, 150.0f);
     EXPECT_TRUE((*t)[1].boss);
     EXPECT_FALSE((*t)[1].never_blasted);
     EXPECT_EQ((*t)[1].radius, 40.0f);
@@ -154,6 +176,10 @@ TEST(ActorTable, RecordsAndBadRows) {
          {R"(<ACTOR name="a"/>)", R"(<ACTOR name="" model="m"/>)", R"(<ACTOR model="m"/>)"})
         EXPECT_EQ(outcome(read_npc2_xml(wrap(body))), "npc2.xml: <ACTOR> without name/model")
             << body;
+    for (const std::string hp : {"NaN", "-inf", "0", "-1"})
+        EXPECT_EQ(outcome(read_npc2_xml(
+                      wrap("<ACTOR name=\"knight\" model=\"m\" max_hp=\"" + hp + "\"/>"))),
+                  "npc2.xml: ACTOR knight has max_hp " + hp + ", not a positive number");
 }
 
 pex::Index files(std::vector<std::pair<std::string, std::string>> list) {

@@ -85,6 +85,28 @@ TEST(PexXml, Errors) {
     }
 }
 
+// Elements nested `depth` deep, the innermost holding a text.
+std::string nested(std::size_t depth) {
+    std::string out;
+    for (std::size_t i = 0; i < depth; ++i) out += "<e>";
+    out += "t";
+    for (std::size_t i = 0; i < depth; ++i) out += "</e>";
+    return out;
+}
+
+TEST(PexXml, NestingDeeperThanTheLimitIsRefusedNamingTheFile) {
+    // The text below the deepest element is no element: the limit counts elements only.
+    EXPECT_TRUE(parse_xml(nested(kMaxXmlDepth), "sfx/effect_list.xml").ok());
+    EXPECT_TRUE(parse_xml("<a>" + nested(kMaxXmlDepth - 1) + "<b/></a>", "x.xml").ok());
+    for (const std::string& deep :
+         {nested(kMaxXmlDepth + 1), "<a><b/>" + nested(kMaxXmlDepth) + "</a>"}) {
+        auto doc = parse_xml(deep, "sfx/effect_list.xml");
+        ASSERT_FALSE(doc.ok());
+        EXPECT_EQ(doc.error().kind, engine::ErrorKind::InvalidData);
+        EXPECT_EQ(doc.error().text, "sfx/effect_list.xml: elements nested more than 256 deep");
+    }
+}
+
 TEST(PexXml, LoadsNoDtdEntities) {
     // Neither an external entity nor a nested internal one is expanded.
     auto doc = parse_xml(

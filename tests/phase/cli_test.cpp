@@ -127,6 +127,12 @@ TEST(CommandLine, UsageErrorsNameTheOption) {
          "--shot: /no/such/folder/x.png: no folder /no/such/folder"},
         {"a b c", "too many arguments: c"},
         {"--mode spy --host", "--host: LAN matches play dm, tdm, gladiator or team-gladiator"},
+        // A port past 65535 would wrap; a name is not looked up.
+        {"--join 127.0.0.1:99999",
+         "--join: 127.0.0.1:99999: the port must be a number from 1 to 65535"},
+        {"--join 127.0.0.1:", "--join: 127.0.0.1:: the port must be a number from 1 to 65535"},
+        {"--join nonsense", "--join: nonsense is not lan or an address A.B.C.D or A.B.C.D:PORT"},
+        {"--join LAN", "--join: LAN is not lan or an address A.B.C.D or A.B.C.D:PORT"},
     };
     for (const auto& c : cases) {
         auto r = parse(c.line);
@@ -200,8 +206,9 @@ TEST(CommandLine, OptionsOfEveryPartParseTogether) {
         "--menu-page shop --time 2 --hp 5");
     ASSERT_TRUE(r) << r.error().text;
     EXPECT_EQ(r->launch.npc, std::optional<std::string>("a"));
-    for (const char* line :
-         {"--host", "arena --time 1 --shot x.png", "--bots 4 --skill 0.8 --bots-ahead 5"})
+    EXPECT_EQ(parse("--join 10.0.0.2:65535")->launch.setup.net.address, "10.0.0.2:65535");
+    for (const char* line : {"--host", "--join 10.0.0.2", "arena --time 1 --shot x.png",
+                             "--bots 4 --skill 0.8 --bots-ahead 5"})
         EXPECT_TRUE(parse(line)) << line;
 }
 

@@ -147,6 +147,10 @@ TEST(Phases, LoadingFailureOtherwiseClearsTheMapAndOpensTheMenu) {
     Fixture f("nowhere", false);
     ASSERT_TRUE(f.run_until(phase::Screen::Menu));
     EXPECT_FALSE(f.app.world().resource<phase::Launch>()->setup.map);
+    // The reason waits for the menu to show it.
+    const auto* failed = f.app.world().resource<phase::LoadFailed>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->reason, "no map named nowhere; the game folder has the maps tiny");
 }
 
 TEST(Phases, ShotFrameIsUndecidedWhileLoadingAndTimedOnEntry) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/log.hpp"
 #include "fixture.hpp"
 #include "profile/profile.hpp"
 #include "support/permissions.hpp"
@@ -93,6 +94,22 @@ TEST(ProfileFile, MalformedOrUnreadableFileIsAnErrorAndStaysUntouched) {
     p = profile::load_from(dir.path, 0);  // a folder cannot be read as a file
     ASSERT_FALSE(p);
     EXPECT_EQ(p.error().text.rfind(dir.path.string() + ": ", 0), 0u) << p.error().text;
+}
+
+TEST(ProfileFile, AKeySetTwiceIsWarnedAboutAndTheFileLeftAsItIs) {
+    TempDir dir("profile");
+    const fs::path path = dir.path / "profile.txt";
+    const std::string text = "bounty=5000\nname=Mia\nbounty=1\n";
+    write_file(path, text);
+    engine::LogCapture log;
+    engine::capture_log_lines(&log);
+    auto p = profile::load_from(path, 0);
+    engine::capture_log_lines(nullptr);
+    ASSERT_TRUE(p) << p.error().text;
+    EXPECT_EQ(p->bounty, 1u);
+    EXPECT_EQ(log.err, "profile: " + path.string() +
+                           ": bounty is set on 2 lines; line 3 is kept: \"bounty=1\"\n");
+    EXPECT_EQ(read_file(path), text);
 }
 
 TEST(ProfileFile, OnlyARegularFileOfAtMostOneMebibyteIsRead) {

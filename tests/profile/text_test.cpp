@@ -177,6 +177,27 @@ TEST(ProfileText, AcceptedLinesAndHowTheyAreWrittenBack) {
     }
 }
 
+TEST(ProfileText, KeysSetOnMoreThanOneLineAreToldWithTheLineThatCounts) {
+    std::vector<profile::RepeatedKey> repeated;
+    auto p = profile::parse(
+        "bounty=5000\nclan=Owls|1|1|0|0|0|\n# bounty=2\n bounty = 1 \r\nclan=Bee|2|2|0|0|0|\n"
+        "xp=3\nbounty=7",
+        &repeated);
+    ASSERT_TRUE(p) << p.error().text;
+    EXPECT_EQ(p->bounty, 7u);
+    EXPECT_EQ(p->clan->name, "Bee");
+    const std::vector<profile::RepeatedKey> want = {{"bounty", 3, 1, 7, "bounty=7"},
+                                                    {"clan", 2, 2, 5, "clan=Bee|2|2|0|0|0|"}};
+    EXPECT_EQ(repeated, want);
+
+    // Keys that change the same field, or one key of a family each, are no repeats.
+    ASSERT_TRUE(
+        profile::parse("look=1,1,1,1,1,1;0,0,0,0,0,0\noutfit=4\nopt_combo=1\n"
+                       "opt_killcam=0\nbind_fire=KeyF\nbind_jump=KeyG",
+                       &repeated));
+    EXPECT_TRUE(repeated.empty());
+}
+
 TEST(ProfileText, MalformedLinesNameTheirFault) {
     struct Case {
         const char* text;

@@ -36,6 +36,17 @@ protected:
 };
 fs::path QuestProgram::sample_;
 
+// The value of a key of a profile file, empty when it has none.
+std::string profile_value(const fs::path& profile, const std::string& key) {
+    std::ifstream in(profile);
+    const std::string text = "\n" + std::string(std::istreambuf_iterator<char>(in), {});
+    const std::string head = "\n" + key + "=";
+    const auto at = text.find(head);
+    if (at == std::string::npos) return "";
+    const auto from = at + head.size();
+    return text.substr(from, text.find('\n', from) - from);
+}
+
 TEST_F(QuestProgram, TheChosenScenarioStartsItsFirstSector) {
     const auto r =
         run(play("arena --mode quest --scenario \"ruins of the gate\" --dice 1 --time 1 "
@@ -53,13 +64,15 @@ TEST_F(QuestProgram, TheChosenScenarioStartsItsFirstSector) {
 }
 
 // The player stands where each fight begins and strikes: the NPC just in front drops its skull
-// at the player's feet, the bots fight the rest, the portal behind the start takes the party on.
+// at the player's feet and the bots fight the rest; once the yard is cleared the player walks to
+// the portal in its corner, which takes the party on.
 TEST_F(QuestProgram, AShortChallengePlaysThroughAndPaysTheProfile) {
     const fs::path profile = sample_ / "challenge.txt";
     test_support::write_fast_profile(profile);
     const auto r =
         run(play("quest_yard --mode quest --scenario \"challenge 502\" --bots 2 --hp "
-                 "100000 --time 19 --script \"1:0.2;attack:20\" --shot " +
+                 "100000 --time 24 --script \"1:0.2;attack:8;yaw=45+w:2;yaw=180+attack:30\" "
+                 "--shot " +
                      (sample_ / "challenge.png").string(),
                  profile, "VORL_SHOT_SIZE=160x90"));
     ASSERT_EQ(r.code, 0) << r.err;
@@ -78,18 +91,24 @@ TEST_F(QuestProgram, AShortChallengePlaysThroughAndPaysTheProfile) {
 
     // The sectors' 60 + 90 XP and 25 + 35 BP, the good-time bonus (37 XP, 15 BP) on top of what
     // the kills earn, and the loot with the challenge's bear.
-    std::ifstream in(profile);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    auto value = [&](const std::string& key) -> std::string {
-        const std::string head = "\n" + key + "=";
-        const auto at = text.find(head);
-        if (at == std::string::npos) return "";
-        const auto from = at + head.size();
-        return text.substr(from, text.find('\n', from) - from);
-    };
-    EXPECT_GE(std::stoull("0" + value("xp")), 187u) << text;
-    EXPECT_GE(std::stoull("0" + value("bounty")), 20075u) << text;
-    EXPECT_EQ(value("quest_items"), "200005:1,200024:1") << text;
+    EXPECT_GE(std::stoull("0" + profile_value(profile, "xp")), 187u);
+    EXPECT_GE(std::stoull("0" + profile_value(profile, "bounty")), 20075u);
+    EXPECT_EQ(profile_value(profile, "quest_items"), "200005:1,200024:1");
+}
+
+// The skull a scenario spends leaves the profile file as the quest starts.
+TEST_F(QuestProgram, ASacrificeLeavesTheProfileFile) {
+    const fs::path profile = sample_ / "sacrifice.txt";
+    test_support::write_fast_profile(profile);
+    std::ofstream(profile, std::ios::app) << "quest_items=200005:3,200006:1\n";
+    const auto r =
+        run(play("arena --mode quest --scenario \"Hall Patrol\" --sacrifice 200005 "
+                 "--time 1 --shot " +
+                     (sample_ / "sacrifice.png").string(),
+                 profile, "VORL_SHOT_SIZE=160x90"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("quest: sacrificed Small Skull"), std::string::npos) << r.err;
+    EXPECT_EQ(profile_value(profile, "quest_items"), "200005:2,200006:1");
 }
 
 TEST_F(QuestProgram, AChoiceThatCannotBePlayedEndsTheRun) {

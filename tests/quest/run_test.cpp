@@ -14,6 +14,7 @@
 #include "game/random.hpp"
 #include "nav/nav.hpp"
 #include "phase/phase.hpp"
+#include "profile/profile.hpp"
 #include "quest/detail/systems.hpp"
 #include "support/sample_data.hpp"
 #include "support/systems.hpp"
@@ -137,6 +138,24 @@ TEST(QuestSector, GroupsQueueAtTheirDummiesBossesFirst) {
         << logged.log.err;
 }
 
+// The resources and messages of the quest's frame systems, on a level of these dummies.
+void add_quest_frame(engine::App& app, Quest q, std::vector<map::Dummy> dummies = {}) {
+    app.add_message<game::SpawnNpc>();
+    app.add_message<game::Reward>();
+    app.add_message<game::QuestLoot>();
+    app.add_message<game::Killed>();
+    app.init_asset<Mesh>();
+    app.init_asset<StandardMaterial>();
+    level::Level level;
+    level.map.dummies = std::move(dummies);
+    engine::World& w = app.world();
+    w.insert_resource(std::move(level));
+    w.insert_resource(std::move(q));
+    w.insert_resource(session::Clock{});
+    w.insert_resource(engine::Time<>{});
+    w.insert_resource(engine::Time<engine::Virtual>{});
+}
+
 // A quest world with the drive's resources and messages.
 struct QuestWorld {
     engine::App app;
@@ -144,19 +163,7 @@ struct QuestWorld {
     Sys drive_sys;
 
     explicit QuestWorld(Quest q, std::vector<map::Dummy> dummies = {}) {
-        app.add_message<game::SpawnNpc>();
-        app.add_message<game::Reward>();
-        app.add_message<game::QuestLoot>();
-        app.add_message<game::Killed>();
-        app.init_asset<Mesh>();
-        app.init_asset<StandardMaterial>();
-        level::Level level;
-        level.map.dummies = std::move(dummies);
-        w.insert_resource(std::move(level));
-        w.insert_resource(std::move(q));
-        w.insert_resource(session::Clock{});
-        w.insert_resource(engine::Time<>{});
-        w.insert_resource(engine::Time<engine::Virtual>{});
+        add_quest_frame(app, std::move(q), std::move(dummies));
         drive_sys = add_system(w, &drive);
     }
     Quest& quest() { return *w.resource_mut<Quest>(); }
@@ -241,11 +248,18 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     EXPECT_TRUE(r.quest().change);
     EXPECT_EQ(count_with<Portal>(r.w), 0u);
 
-    // Without anyone at the portal the change comes after 30 s.
+    // Without anyone at the portal the change comes after 30 s. A pick-up's notice stands over
+    // the countdown for its own time.
     Quest waiting = quest_of({sector("gate"), sector("crypt")});
     waiting.phase = QuestPhase::Portal;
+    waiting.notice = "SMALL SKULL PICKED UP";
+    waiting.notice_time = 1.5f;
     QuestWorld idle(waiting, dummies);
-    for (int i = 0; i < 29; ++i) idle.frame(1.0f);
+    idle.frame(1.0f);
+    EXPECT_EQ(idle.quest().banner, "SMALL SKULL PICKED UP");
+    idle.frame(1.0f);
+    EXPECT_EQ(idle.quest().banner, "SECTOR CLEARED\nPORTAL CLOSES IN 28S");
+    for (int i = 0; i < 27; ++i) idle.frame(1.0f);
     idle.frame(0.9f);
     EXPECT_FALSE(idle.quest().change);
     EXPECT_EQ(idle.quest().banner, "SECTOR CLEARED\nPORTAL CLOSES IN 0S");
@@ -431,6 +445,84 @@ TEST(QuestResults, RewardsBonusAndLoot) {
     EXPECT_TRUE(loot_lines(none).empty());
 }
 
+// The quest's frame as its plugin orders it, beside the profile that keeps the loot.
+struct QuestFrames {
+    engine::App app;
+    engine::World& w = app.world();
+    explicit QuestFrames(Quest q) {
+        app.add_message<engine::AppExit>();
+        add_quest_frame(app, std::move(q));
+        w.insert_resource(profile::Profile{});  // no file: never written
+        app.add_plugins(QuestPlugin{}, profile::ProfilePlugin{});
+        // As in the game: the profile keeps the loot sent in the frame before.
+        app.configure_sets(engine::Update,
+                           engine::SetConfigs(QuestSystems{}).after(profile::ProfileSystems{}));
+    }
+    Quest& quest() { return *w.resource_mut<Quest>(); }
+    void frame() {
+        w.resource_mut<engine::Time<>>()->advance_by(100'000'000);
+        (void)w.run_schedule(engine::Update);
+    }
+    // An NPC killed at `at`, its drop set always giving the skull.
+    void kill(glm::vec3 at) {
+        const Entity e = w.spawn(game::Npc{"41", "DEMO", "", false}, game::Dead{},
+                                 Transform::from_translation(at));
+        w.resource_mut<engine::Messages<game::Killed>>()->write(game::Killed{e, e});
+    }
+};
+
+// The last NPC drops its skull at the player's feet: the skull taken in the frame that ends the
+// quest is in the loot the profile keeps, the pick-up's notice is not left behind the result,
+// and nothing is taken once the quest is over.
+TEST(QuestResults, AnItemTakenInTheLastFrameReachesTheProfile) {
+    Quest q = quest_of({sector("yard")});
+    q.phase = QuestPhase::Fight;
+    q.spawn_gap = 5.0f;
+    q.items[200005].name = "Small Skull";
+    q.drop_table["DEMO"][0] = {{"200005", 1.0f, 0}};
+    QuestFrames f(q);
+    f.w.spawn(game::Player{}, Transform::from_translation({0, 0, 0}));
+    const Entity last = f.w.spawn(game::Npc{"11", "", "", false}, Transform{});
+    f.kill({0.2f, 0, 0});
+    f.frame();
+    EXPECT_EQ(f.quest().phase, QuestPhase::Fight);
+    EXPECT_EQ(f.quest().banner, "SMALL SKULL PICKED UP");
+
+    f.w.insert(last, game::Dead{});
+    f.kill({0, 0, 0.3f});
+    f.frame();
+    EXPECT_EQ(f.quest().phase, QuestPhase::Cleared);
+    const auto sent = read_all<game::QuestLoot>(f.w);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].items, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{200005, 2}}));
+    EXPECT_EQ(f.quest().banner, "");
+
+    const Entity late = f.w.spawn(Drop{200005u, 0, 0.55f}, Transform{});
+    f.frame();
+    EXPECT_TRUE(f.w.alive(late));
+    EXPECT_EQ(f.quest().loot, sent[0].items);
+    EXPECT_EQ(f.quest().banner, "");
+    EXPECT_EQ(f.w.resource<profile::Profile>()->quest_items,
+              (std::map<std::uint32_t, std::uint32_t>{{200005, 2}}));
+}
+
+// The items a scenario spends leave the profile when the quest starts, one per requirement, and
+// an item the profile no longer holds is skipped; the post-start set-up that every sector change
+// runs again spends nothing.
+TEST(QuestStart, TheSpentItemsLeaveTheProfileOnce) {
+    engine::World w;
+    profile::Profile p;
+    p.quest_items = {{200005, 3}, {200006, 1}, {7, 1}};
+    w.insert_resource(p);
+    w.insert_resource(Spent{{200005, 200006, 200009, 200005}});
+    auto spend_sys = add_system(w, &spend);
+    const std::map<std::uint32_t, std::uint32_t> left = {{200005, 1}, {7, 1}};
+    spend_sys.run();
+    EXPECT_EQ(w.resource<profile::Profile>()->quest_items, left);
+    spend_sys.run();
+    EXPECT_EQ(w.resource<profile::Profile>()->quest_items, left);
+}
+
 TEST(QuestDrops, RollsNamesAndTheFallback) {
     DropSet set;
     set[2] = {{"a", 0.1f, 0}, {"b", 0.2f, 7}};
@@ -482,7 +574,8 @@ TEST(QuestDrops, RollsNamesAndTheFallback) {
       <WORLDITEM name="y"><TYPE>ap</TYPE><AMOUNT> 5</AMOUNT></WORLDITEM>
       <WORLDITEM name="hp01"><TYPE>bullet</TYPE><AMOUNT>+2</AMOUNT></WORLDITEM>
       <WORLDITEM name="ap01"><TYPE>ap</TYPE><AMOUNT>25</AMOUNT></WORLDITEM>
-      <WORLDITEM name="hp02"><TYPE>hp</TYPE><AMOUNT>30</AMOUNT></WORLDITEM></XML>)");
+      <WORLDITEM name="hp02"><TYPE>hp</TYPE><AMOUNT>30</AMOUNT></WORLDITEM></XML>)",
+                               "system/worlditem.xml");
     ASSERT_TRUE(doc);
     WorldItems items;
     read_world_items(*doc, items);
@@ -728,6 +821,9 @@ TEST(QuestChange, TheNextSectorReplacesTheOldMapAndItsEntities) {
         r.w.insert_resource(nav::Nav{});
         r.w.insert_resource(actor::ActorData{});
         r.w.insert_resource(bot::BotCount{2});
+        phase::Launch launch;
+        launch.setup.map = "quest_gate";
+        r.w.insert_resource(launch);
         std::vector<Entity> old = {r.w.spawn(game::MapEntity{}),
                                    r.npc("11"),
                                    r.w.spawn(Drop{}),
@@ -751,6 +847,9 @@ TEST(QuestChange, TheNextSectorReplacesTheOldMapAndItsEntities) {
         }
         EXPECT_FALSE(r.quest().change);
         EXPECT_EQ(r.quest().sector, 1u);
+        // The match's map, which the HUD's title names, is the new sector's.
+        EXPECT_EQ(r.w.resource<phase::Launch>()->setup.map,
+                  std::optional<std::string>("quest_hall"));
         EXPECT_EQ(r.quest().phase, QuestPhase::Banner);
         EXPECT_EQ(r.quest().party, 3u);
         EXPECT_EQ(r.quest().queue.size(), 3u);

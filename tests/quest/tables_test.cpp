@@ -61,7 +61,8 @@ TEST(QuestTables, MapSetsChallengesSacrificesAndNpcIds) {
           <LINK name="link01"><TARGET sector="Ruin_Hall"/><TARGET sector="crypt"/></LINK>
         </SECTOR>
         <GROUP><SECTOR title="not a direct child"/></GROUP>
-      </MAPSET></WRAP></XML>)");
+      </MAPSET></WRAP></XML>)",
+                              "system/questmap.xml");
     ASSERT_TRUE(sets) << sets.error().text;
     ASSERT_EQ(sets->size(), 1u);  // found though nested
     ASSERT_EQ((*sets)[0].sectors.size(), 1u);
@@ -136,9 +137,16 @@ TEST(QuestTables, TheSampleLoadsAndEveryFailureNamesItsFile) {
     EXPECT_EQ(
         load_quest_tables(missing).error().text,
         "system/sacrificetable.xml: system/sacrificetable.xml is not in the downloaded packs");
-    const auto bad = load_quest_tables(with_files(sample, {{"system/scenario2.xml", "<XML>"}}));
-    ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().text.rfind("quest data: ", 0), 0u) << bad.error().text;
+    // A damaged table is named by its path, as a missing one is.
+    for (const char* file : {"system/questmap.xml", "system/survivalmap.xml", "system/scenario.xml",
+                             "system/scenario2.xml", "system/npc.xml", "system/sacrificetable.xml",
+                             "system/zquestitem.xml", "system/strings.xml"}) {
+        const auto bad = load_quest_tables(with_files(sample, {{file, ""}}));
+        ASSERT_FALSE(bad) << file;
+        EXPECT_EQ(bad.error().text,
+                  std::string(file) + ": XML documents must contain a root element");
+        EXPECT_EQ(bad.error().kind, engine::ErrorKind::InvalidData) << file;
+    }
     const auto no_strings = load_quest_tables(pex::with_overlay(
         sample, {{"system/strings.xml", {pex::OverlayKind::NotInPacks, nullptr}}}));
     EXPECT_EQ(no_strings.error().text,
@@ -177,8 +185,10 @@ TEST(QuestTables, TheRunningQuestChecksEverySectorMapWhenItIsBuilt) {
         sample, {{"system/worlditem.xml", {pex::OverlayKind::NotInPacks, nullptr}}});
     EXPECT_EQ(error(no_items, *plan),
               "system/worlditem.xml: system/worlditem.xml is not in the downloaded packs");
-    const auto bad = error(with_files(sample, {{"system/droptable.xml", "<XML"}}), *plan);
-    EXPECT_EQ(bad.rfind("quest data: ", 0), 0u) << bad;
+    for (const char* file : {"system/droptable.xml", "system/worlditem.xml"}) {
+        const auto bad = error(with_files(sample, {{file, "<XML"}}), *plan);
+        EXPECT_EQ(bad.rfind(std::string(file) + ": ", 0), 0u) << bad;
+    }
 }
 
 }  // namespace

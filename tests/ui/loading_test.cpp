@@ -64,4 +64,14 @@ TEST(Loading, ScreenShowsTheStepTheBarAndFollowsTheCamera) {
     world.resource_mut<vorl::phase::LoadJob>()->context.set_step("Loading characters");
     update.run();
     EXPECT_EQ(world.get<engine::ui::Text>(step)->text, "Loading characters");
+
+    // The job done, the match next: its first frame builds its programs, and the screen says
+    // so. A job that failed (the menu next) says nothing more.
+    world.remove_resource<vorl::phase::LoadJob>();
+    world.insert_resource(engine::NextState<vorl::phase::Screen>{vorl::phase::Screen::Menu});
+    update.run();
+    EXPECT_EQ(world.get<engine::ui::Text>(step)->text, "");
+    world.resource_mut<engine::NextState<vorl::phase::Screen>>()->set(vorl::phase::Screen::Match);
+    update.run();
+    EXPECT_EQ(world.get<engine::ui::Text>(step)->text, "Preparing the match");
 }

@@ -69,15 +69,15 @@ constexpr const char* kBlitzTable = R"(<?xml version="1.0" encoding="UTF-8"?>
   </SPAWN_LIST>
   <CLASS_SELECT_TIME ClassSelectTime="10"/>
   <CLASS_TABLE>
-    <GLADIATOR addMaxApHp="50" enhanceMeleeDPS="0.2" aquirHonorRatio="0"/>
-    <DUELIST addMaxApHp="20" enhanceDamageRatio="0.1" distance="500"/>
-    <INCINERATOR enchantFireDamage="5" fireDamageDuration="3"/>
-    <COMBATOFFICER reduceDamageRatioForMyTeam="0.1" distance="800" aquirHonorRatio="0.1"/>
-    <ASSASSIN enhanceDamageRatioAtBuilding="0.3" reduceDPS="0.1"/>
-    <TERRORIST enhanceShotgunDamage="0.2" addShotgunMagazine="2"/>
-    <HUNTER addMagazineRatio="0.5" enhanceDamageRatio="0.05"/>
-    <SLAUGHTER reduceDamageRatio="0.15" recoveryApHpRatio="0.02"/>
-    <TRICKSTER aquirHonorRatio="0.25" recoveryMagazineRatio="0.05"/>
+    <GLADIATOR addMaxApHp="50" enhanceMeleeDPS="0.2"/>
+    <DUELIST addShotgunMagazine="2" enhanceShotgunDamage="0.2"/>
+    <INCINERATOR enchantFireDamage="5" fireDamageDuration="3" reduceDPS="0.1"/>
+    <COMBATOFFICER reduceDamageRatioForMyTeam="0.1" distance="800"/>
+    <ASSASSIN enhanceDamageRatio="0.1"/>
+    <TERRORIST enhanceDamageRatioAtBuilding="0.3"/>
+    <HUNTER aquirHonorRatio="0.25"/>
+    <SLAUGHTER enchantFireDamage="3" fireDamageDuration="2" addMagazineRatio="0.5"/>
+    <TRICKSTER recoveryApHpRatio="0.02" recoveryMagazineRatio="0.05" reduceDamageRatio="0.15"/>
   </CLASS_TABLE>
   <CLASS_BOOK gladiator="1" duelist="1" incinerator="1" combatofficer="1" assassin="1"
               terrorist="1"/>

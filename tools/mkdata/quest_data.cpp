@@ -88,7 +88,8 @@ void build_room(mkdata::Tree& tree, const Room& room) {
 // A short room of 10 x 10 m for the demonstration challenge, with its waiting booth: the player
 // starts at its south side with a lone NPC spot just in front (so that a standing player's blows
 // reach what comes there and its drop lies at the player's feet) and, on the first room, the
-// portal just behind, so that a player who stays where the fight began takes it.
+// portal in its south-west corner, 4 m from the start: a player walks into it, and one who stays
+// where the fight began waits for it to close.
 void build_yard(mkdata::Tree& tree, const Room& room) {
     Builder b;
     const auto [ground, brick, crate] = materials(b, room);
@@ -114,7 +115,7 @@ void build_yard(mkdata::Tree& tree, const Room& room) {
     d.push_back({"spawn_npc_melee_01", {-250, 300, 0}, facing(180)});
     d.push_back({"spawn_npc_melee_02", {250, 300, 0}, facing(180)});
     d.push_back({"spawn_npc_range_01", {0, 400, 0}, facing(180)});
-    if (room.link) d.push_back({"link01", {0, -350, 0}, facing(0)});
+    if (room.link) d.push_back({"link01", {-400, -400, 0}, facing(0)});
     add_map(tree, b, room.name);
 }
 

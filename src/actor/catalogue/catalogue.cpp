@@ -268,9 +268,10 @@ constexpr SpyItem kSpyItems[] = {
 Result<> add_spy_items(ItemCatalogue& out) {
     for (const SpyItem& row : kSpyItems) {
         const ItemDef* source = out.item(row.copy_of);
+        // The stand-in is an item of the item table, which the text names.
         if (!source)
             return engine::invalid_data(
-                str("spy item ", row.id, ": stand-in ", row.copy_of, " missing"));
+                str("zitem.xml: spy item ", row.id, ": stand-in ", row.copy_of, " missing"));
         ItemDef copy = *source;
         copy.id = row.id;
         copy.display_name = row.name;

@@ -202,6 +202,8 @@ void select_ui(Commands commands, ResMut<Blitz> blitz, Res<actor::ActorData> act
         if (auto camera = cameras.single()) build_select(commands, *camera, blitz.get(), *actors);
         return;
     }
+    // The root was built in an earlier frame, so the screen has been drawn.
+    if (!blitz.get().class_screen_drawn) blitz.get_mut().class_screen_drawn = true;
     const std::uint64_t picked = blitz.get().picked_class;
     for (auto [e, card, interaction, chosen] : cards) {
         if (interaction == eui::Interaction::Pressed && blitz.get().class_phase != 2) {
@@ -304,8 +306,9 @@ void minimap(
         if (!camera) return;
         eui::Node node;
         node.position_type = eui::PositionType::Absolute;
+        // Above the weapon box and its reload line, below the kill feed's four rows.
         node.right = eui::px(16);
-        node.bottom = eui::px(120);
+        node.bottom = eui::px(180);
         node.width = eui::px(260);
         node.height = eui::px(map_height);
         node.border = eui::UiRect::all(eui::px(2));

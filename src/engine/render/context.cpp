@@ -8,6 +8,18 @@ namespace engine::render {
 
 namespace {
 
+// An OpenGL 3.3 core context on the display; `share` names the context whose objects it shares.
+EGLContext create_context(EGLDisplay display, EGLContext share) {
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
+    return eglCreateContext(display, EGL_NO_CONFIG_KHR, share, attributes);
+}
+
 class HeadlessContext final : public GlContext {
 public:
     HeadlessContext(EGLDisplay display, EGLContext context)
@@ -32,6 +44,25 @@ private:
 
 }  // namespace
 
+namespace detail {
+
+Result<std::unique_ptr<GlContext>> share_current_context() {
+    // Only an EGL context: a window's context on another platform is not asked. The current
+    // context is the one of the thread's bound API, which a released thread no longer has.
+    if (!eglBindAPI(EGL_OPENGL_API)) return Error(ErrorKind::Unsupported, "EGL cannot bind OpenGL");
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLContext current = eglGetCurrentContext();
+    if (display == EGL_NO_DISPLAY || current == EGL_NO_CONTEXT)
+        return Error(ErrorKind::Unsupported, "no EGL context is current");
+    const EGLContext shared = create_context(display, current);
+    if (shared == EGL_NO_CONTEXT)
+        return Error(ErrorKind::Unsupported,
+                     str("cannot create a shared context (0x", std::hex, eglGetError(), ")"));
+    return std::unique_ptr<GlContext>(std::make_unique<HeadlessContext>(display, shared));
+}
+
+}  // namespace detail
+
 Result<std::unique_ptr<GlContext>> make_headless_context() {
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!extensions || !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
@@ -48,14 +79,7 @@ Result<std::unique_ptr<GlContext>> make_headless_context() {
         eglTerminate(display);
         return Error(ErrorKind::Unsupported, "EGL cannot bind OpenGL");
     }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                 3,
-                                 EGL_CONTEXT_MINOR_VERSION,
-                                 3,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                 EGL_NONE};
-    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    EGLContext context = create_context(display, EGL_NO_CONTEXT);
     if (context == EGL_NO_CONTEXT) {
         const EGLint code = eglGetError();
         eglTerminate(display);

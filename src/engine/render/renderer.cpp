@@ -2,6 +2,9 @@
 // its phases in order. The passes live in passes/, the storages in storage/.
 #include "engine/render/renderer.hpp"
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/log.hpp"
 #include "engine/render/detail/state.hpp"
 
@@ -82,6 +85,10 @@ Result<std::unique_ptr<Renderer>> Renderer::create() {
     glVertexAttrib2f(3, 0.0f, 0.0f);
     glVertexAttrib4f(4, 1.0f, 1.0f, 1.0f, 1.0f);
     if (!s.programs.standard(0)) return Error("the standard material's program does not build");
+    // Where the context is EGL's, whose contexts share objects across threads, the programs of a
+    // frame's new draws are built on workers at once.
+    const unsigned cores = std::thread::hardware_concurrency();
+    s.warmer.allow(&share_current_context, std::clamp<size_t>(cores / 2, 1, 4));
     return r;
 }
 

@@ -127,6 +127,8 @@ struct DecalRequest {
 // The rotation laying the square onto the normal, turned first by `spin` about its own normal.
 glm::quat decal_rotation(glm::vec3 normal, float spin);
 
+// Lays the frame's decals; a map replaced within the match (its collision new) took the old
+// decals with it, so the queue starts again.
 void decals(Commands commands, ResMut<Decals> decals, Res<col::MapCollision> collision,
             MessageReader<game::Impact> impacts, MessageReader<game::Damage> damage,
             Res<game::Settings> settings);

@@ -113,6 +113,8 @@ glm::quat decal_rotation(glm::vec3 normal, float spin) {
 void decals(Commands commands, ResMut<Decals> decals, Res<col::MapCollision> collision,
             MessageReader<game::Impact> impacts, MessageReader<game::Damage> damage,
             Res<game::Settings> settings) {
+    // A new map's collision: the decals of the map before went with its entities.
+    if (collision.is_added()) decals->live.clear();
     std::vector<DecalRequest> requests;
     for (const game::Impact& i : impacts.read())
         if (!i.blade) requests.push_back({i.point, i.normal, 0.22f, false});

@@ -339,7 +339,7 @@ void toast(engine::Commands commands, engine::Res<engine::Time<>> time,
     std::vector<Entity> old;
     for (auto [e, view, transform] : views) {
         view->age += dt;
-        if (view.get().age >= kToastLife) {
+        if (view.get().age >= view.get().life) {
             commands.entity(e).despawn();
             continue;
         }
@@ -368,7 +368,7 @@ void toast(engine::Commands commands, engine::Res<engine::Time<>> time,
     box.border = UiRect::all(px(2));
     const std::string message = last->text;
     const Entity shown =
-        commands.spawn(ToastView{}, UiTransform{}, at)
+        commands.spawn(ToastView{0.0f, last->seconds}, UiTransform{}, at)
             .with_children([&](ChildBuilder& b) {
                 b.spawn(box, BorderColor::all(kAccent), BackgroundColor{kPanelDark})
                     .with_children([&](ChildBuilder& inner) {

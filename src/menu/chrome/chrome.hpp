@@ -33,9 +33,10 @@ struct Watermark {
 struct Figure {
     std::uint8_t kind = 0;
 };
-// The toast on screen, seconds since it appeared.
+// The toast on screen, seconds since it appeared, and how long it stays.
 struct ToastView {
     float age = 0.0f;
+    float life = kToastLife;
 };
 
 // The player's level from the experience: level L needs 100 x L points.
@@ -53,7 +54,6 @@ struct ToastPose {
     float scale = 1.0f;
 };
 ToastPose toast_pose(float age);
-inline constexpr float kToastLife = 2.2f;
 
 // The watermark words in spawn order with their tabs.
 struct WatermarkWord {

@@ -13,6 +13,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "level/level.hpp"
 #include "pickup/pickup.hpp"
+#include "profile/profile.hpp"
 #include "quest/quest.hpp"
 #include "session/rules/rules.hpp"
 
@@ -24,6 +25,7 @@ using engine::Has;
 using engine::MessageReader;
 using engine::MessageWriter;
 using engine::OptRes;
+using engine::OptResMut;
 using engine::Query;
 using engine::Res;
 using engine::ResMut;
@@ -45,6 +47,9 @@ std::string clock_text(float seconds);
 // Queues the current sector's NPCs at the map's dummies and begins its banner phase.
 void setup_sector(Quest& quest, const level::Level& level);
 void start(ResMut<Quest> quest, ResMut<session::Rules> rules, Res<level::Level> level);
+// Takes the items the quest spends out of the profile's quest items, once: one per item spent,
+// an item the profile no longer holds is skipped.
+void spend(ResMut<Spent> spent, OptResMut<profile::Profile> profile);
 
 // ---- sector progress and results ----
 

@@ -29,11 +29,15 @@ void sounds(engine::OptRes<phase::Mount> mount, engine::HasRes<view::Shot> shot,
             engine::Local<CueCache> cache,
             engine::ResMut<engine::Assets<engine::audio::AudioClip>> clips, Commands commands);
 
+// What the screen says in its last frame, once the job is done and the match comes next: the
+// match's first frame builds the programs it draws, which takes a while with no shader cache.
+inline constexpr const char* kPreparingStep = "Preparing the match";
+
 // Every frame while loading: the step text, the bar, and the camera the screen is drawn over
 // once there is exactly one.
 void update_loading_screen(
     engine::Res<engine::Time<engine::Real>> time, engine::OptRes<phase::LoadJob> job,
-    engine::Commands commands,
+    engine::OptRes<engine::NextState<phase::Screen>> next, engine::Commands commands,
     engine::Query<engine::Entity, engine::With<LoadingPage>,
                   engine::Without<engine::ui::UiTargetCamera>>
         untargeted,

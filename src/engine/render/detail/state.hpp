@@ -13,6 +13,7 @@
 #include "engine/render/storage/capture_storage.hpp"
 #include "engine/render/storage/mesh_storage.hpp"
 #include "engine/render/storage/program_storage.hpp"
+#include "engine/render/storage/program_warmer.hpp"
 #include "engine/render/storage/target_storage.hpp"
 #include "engine/render/storage/texture_storage.hpp"
 
@@ -110,6 +111,7 @@ struct Renderer::State {
     detail::UniformArena uniforms;
     detail::DrawState gl;
     detail::GpuTimers timers;
+    detail::ProgramWarmer warmer;
     GLuint empty_vao = 0;
     GLint max_samples = 4;
     bool packed_float = false;    // GL_R11F_G11F_B10F can be drawn into
@@ -140,6 +142,8 @@ Result<> render_views(Renderer::State& s);
 
 // The passes of one camera.
 void draw_scene(Renderer::State& s, const ViewPlan& v);
+// The state of each of the view's draws that the driver's code depends on, for the warmer.
+void warm_draws_of(Renderer::State& s, const ViewPlan& v, std::vector<WarmDraw>& out);
 void resolve_scene(Renderer::State& s, const ViewPlan& v);
 // The camera's linear picture as the passes after the scene read it: a texture, or with more
 // than one sample a multisampled one whose readers average the samples of each texel.

@@ -6,6 +6,11 @@
 namespace engine::render::detail {
 
 Result<> render_views(Renderer::State& s) {
+    if (s.warmer.active()) {
+        std::vector<WarmDraw> draws;
+        for (const ViewPlan& v : s.plan.views) warm_draws_of(s, v, draws);
+        s.warmer.warm(draws);
+    }
     for (const ViewPlan& v : s.plan.views) {
         ++s.stats.cameras;
         draw_scene(s, v);

@@ -33,24 +33,39 @@ void start_from_target(Renderer::State& s, const ViewPlan& v) {
     draw_fullscreen(s, *copy, copy_of->tex, true);
 }
 
-void bind_textures(Renderer::State& s, const ShaderDesc* desc, const DrawItem& item) {
-    auto bind = [&](GLuint unit, const TextureBinding& b) {
+// The texture and the sampler of each unit a draw reads; `bind` is called with the unit and the
+// two GL names.
+// two GL names, and the texture (none for the white one).
+template <class Bind>
+void for_each_texture(Renderer::State& s, const DrawItem& item, Bind&& bind) {
+    auto unit_of = [&](GLuint unit, const TextureBinding& b) {
         const GpuTexture* t = b.texture == TextureId::None ? nullptr : s.textures.find(b.texture);
-        if (!t) {
-            s.gl.texture(unit, s.textures.white, s.textures.sampler(image::default_sampler));
-            return;
-        }
-        s.gl.texture(unit, t->texture, s.textures.sampler(b.sampler ? *b.sampler : t->sampler));
+        if (!t)
+            bind(unit, s.textures.white, s.textures.sampler(image::default_sampler), t);
+        else
+            bind(unit, t->texture, s.textures.sampler(b.sampler ? *b.sampler : t->sampler), t);
     };
     if (const auto* sm = std::get_if<StandardSurface>(&item.material)) {
-        if (sm->base_color_texture.texture != TextureId::None) bind(0, sm->base_color_texture);
-        if (sm->emissive_texture.texture != TextureId::None) bind(1, sm->emissive_texture);
+        if (sm->base_color_texture.texture != TextureId::None) unit_of(0, sm->base_color_texture);
+        if (sm->emissive_texture.texture != TextureId::None) unit_of(1, sm->emissive_texture);
         return;
     }
     const auto& cm = std::get<CustomSurface>(item.material);
+    const ShaderDesc* desc = s.programs.custom_desc(cm.shader);
     const size_t wanted = desc ? desc->textures.size() : 0;
     for (size_t i = 0; i < wanted; ++i)
-        bind(GLuint(i), i < cm.textures.size() ? cm.textures[i] : TextureBinding{});
+        unit_of(GLuint(i), i < cm.textures.size() ? cm.textures[i] : TextureBinding{});
+}
+
+// Whether a draw writes depth, and its blending as DrawState::blend sets it (0 none, 1 straight
+// alpha, 2 premultiplied).
+bool writes_depth(const DrawPlan& d) {
+    const auto* cm = std::get_if<CustomSurface>(&d.item->material);
+    return !is_transparent(d.alpha) && (!cm || cm->depth_write);
+}
+uint8_t blend_of(AlphaMode mode) {
+    if (mode == AlphaMode::Blend) return 1;
+    return mode == AlphaMode::Premultiplied || mode == AlphaMode::Add ? 2 : 0;
 }
 
 void draw_one(Renderer::State& s, const ViewPlan::Queued& q) {
@@ -64,9 +79,7 @@ void draw_one(Renderer::State& s, const ViewPlan::Queued& q) {
     if (d.skinned)
         gl.block(s.uniforms, kSkinBinding, d.skin_offset, sizeof(glm::mat4) * kMaxJoints);
     float bias = 0.0f;
-    bool depth_write = !is_transparent(d.alpha);
     CullMode cull = CullMode::Back;
-    const ShaderDesc* desc = nullptr;
     if (const auto* sm = std::get_if<StandardSurface>(&item.material)) {
         bias = sm->depth_bias;
         cull = sm->double_sided ? CullMode::None : sm->cull;
@@ -74,13 +87,13 @@ void draw_one(Renderer::State& s, const ViewPlan::Queued& q) {
         const auto& cm = std::get<CustomSurface>(item.material);
         bias = cm.depth_bias;
         cull = cm.cull;
-        depth_write = depth_write && cm.depth_write;
-        desc = s.programs.custom_desc(cm.shader);
     }
-    bind_textures(s, desc, item);
+    for_each_texture(s, item, [&](GLuint unit, GLuint texture, GLuint sampler, const GpuTexture*) {
+        gl.texture(unit, texture, sampler);
+    });
     gl.blend(d.alpha);
     gl.cull(cull);
-    gl.depth_write(depth_write);
+    gl.depth_write(writes_depth(d));
     gl.depth_bias(bias);
     gl.vertex_array(d.mesh->vao);
     if (d.mesh->indexed)
@@ -156,6 +169,42 @@ void draw_scene(Renderer::State& s, const ViewPlan& v) {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     s.gl.reset();
+}
+
+void warm_draws_of(Renderer::State& s, const ViewPlan& v, std::vector<WarmDraw>& out) {
+    for (const auto* list : {&v.opaque, &v.transparent})
+        for (const ViewPlan::Queued& q : *list) {
+            const DrawPlan& d = s.plan.draws[q.draw];
+            WarmDraw w;
+            w.program = q.program->id;
+            w.inputs = d.mesh->inputs;
+            w.format = v.format;
+            w.samples = v.samples;
+            w.blend = blend_of(d.alpha);
+            w.depth_write = writes_depth(d);
+            for_each_texture(
+                s, *d.item, [&](GLuint unit, GLuint texture, GLuint sampler, const GpuTexture* t) {
+                    if (unit >= w.units.size()) return;
+                    (void)texture;
+                    w.units[unit] = {t ? t->internal : GLenum(GL_RGBA8), t ? t->width : 1,
+                                     t ? t->height : 1, t ? t->levels : 1, sampler};
+                });
+            out.push_back(w);
+            // A lit standard draw takes another program when the point lights that reach it
+            // change (none, one, more): those are built with it, before it moves.
+            const auto* sm = std::get_if<StandardSurface>(&d.item->material);
+            if (!sm || sm->unlit) continue;
+            const bool fog = sm->fog_enabled && v.camera->fog;
+            const uint32_t base = d.features & ~(kPointLights | kOnePointLight);
+            for (const uint32_t lights :
+                 {0u, uint32_t(kPointLights), kPointLights | kOnePointLight}) {
+                const Program* p = s.programs.standard(base | lights | (fog ? kFog : 0u));
+                if (!p || p->id == w.program) continue;
+                WarmDraw sibling = w;
+                sibling.program = p->id;
+                out.push_back(sibling);
+            }
+        }
 }
 
 void resolve_scene(Renderer::State& s, const ViewPlan& v) {

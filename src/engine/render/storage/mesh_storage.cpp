@@ -13,7 +13,7 @@ namespace {
 
 void delete_gl(GpuMesh& g) {
     glDeleteVertexArrays(1, &g.vao);
-    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(GLsizei(g.buffers.size()), g.buffers.data());
     glDeleteBuffers(1, &g.ibo);
 }
 
@@ -103,44 +103,32 @@ Result<> upload(GpuMesh& g, const MeshData& m) {
         GLuint location;
         const void* data;
         size_t bytes;
-        GLint size;
-        GLenum type;
-        bool integer;
     };
-    const Attr attrs[] = {
-        {0, m.positions.data(), m.positions.size() * 12, 3, GL_FLOAT, false},
-        {1, m.normals.data(), m.normals.size() * 12, 3, GL_FLOAT, false},
-        {2, m.uv0.data(), m.uv0.size() * 8, 2, GL_FLOAT, false},
-        {3, m.uv1.data(), m.uv1.size() * 8, 2, GL_FLOAT, false},
-        {4, m.colors.data(), m.colors.size() * 16, 4, GL_FLOAT, false},
-        {5, m.joints.data(), m.joints.size() * 8, 4, GL_UNSIGNED_SHORT, true},
-        {6, m.weights.data(), m.weights.size() * 16, 4, GL_FLOAT, false},
+    const Attr attrs[kVertexInputs] = {
+        {0, m.positions.data(), m.positions.size() * 12},
+        {1, m.normals.data(), m.normals.size() * 12},
+        {2, m.uv0.data(), m.uv0.size() * 8},
+        {3, m.uv1.data(), m.uv1.size() * 8},
+        {4, m.colors.data(), m.colors.size() * 16},
+        {5, m.joints.data(), m.joints.size() * 8},
+        {6, m.weights.data(), m.weights.size() * 16},
     };
-    size_t total = 0;
-    for (const Attr& a : attrs) total += a.bytes;
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
+        glGenBuffers(GLsizei(g.buffers.size()), g.buffers.data());
         glGenBuffers(1, &g.ibo);
     }
     glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(total, 16)), nullptr,
-                 GL_DYNAMIC_DRAW);
-    size_t offset = 0;
+    g.inputs = 0;
     for (const Attr& a : attrs) {
         if (a.bytes == 0) {
             glDisableVertexAttribArray(a.location);
             continue;
         }
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(a.bytes), a.data);
-        glEnableVertexAttribArray(a.location);
-        const void* at = reinterpret_cast<const void*>(offset);
-        if (a.integer)
-            glVertexAttribIPointer(a.location, a.size, a.type, 0, at);
-        else
-            glVertexAttribPointer(a.location, a.size, a.type, GL_FALSE, 0, at);
-        offset += a.bytes;
+        glBindBuffer(GL_ARRAY_BUFFER, g.buffers[a.location]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(a.bytes), a.data, GL_DYNAMIC_DRAW);
+        point_input(a.location);
+        g.inputs |= 1u << a.location;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4),
@@ -202,6 +190,15 @@ std::vector<glm::vec3> placed(const Shell& shell, const glm::mat4& world) {
 }
 
 }  // namespace
+
+void point_input(GLuint location) {
+    const VertexInput& f = kVertexInputFormats[location];
+    glEnableVertexAttribArray(location);
+    if (f.integer)
+        glVertexAttribIPointer(location, f.size, f.type, 0, nullptr);
+    else
+        glVertexAttribPointer(location, f.size, f.type, GL_FALSE, 0, nullptr);
+}
 
 bool inside(const Shell& shell, const glm::mat4& world, glm::vec3 point) {
     const std::vector<glm::vec3> at = placed(shell, world);

@@ -1,6 +1,7 @@
 #pragma once
 // Meshes on the GPU: one vertex array with its buffers per mesh, and what the passes need to
 // know of it without the data (bounds, which attributes it has).
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -25,8 +26,27 @@ struct Shell {
     std::vector<glm::uvec3> triangles;  // none degenerate
 };
 
+// The vertex inputs of the programs, by location: position, normal, uv0, uv1, colour, joints,
+// weights; each one's components, their type, and whether the program reads them as integers.
+inline constexpr size_t kVertexInputs = 7;
+struct VertexInput {
+    GLint size;
+    GLenum type;
+    bool integer;
+};
+inline constexpr VertexInput kVertexInputFormats[kVertexInputs] = {
+    {3, GL_FLOAT, false}, {3, GL_FLOAT, false},         {2, GL_FLOAT, false}, {2, GL_FLOAT, false},
+    {4, GL_FLOAT, false}, {4, GL_UNSIGNED_SHORT, true}, {4, GL_FLOAT, false}};
+// Points input `location` of the bound vertex array at the start of the bound array buffer.
+void point_input(GLuint location);
+
 struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
+    // A buffer of its own for each vertex input, so that the inputs' layout is the same for every
+    // mesh with the same inputs, whatever its size: a software rasteriser builds its vertex
+    // stage for each layout (one build for every mesh size when the inputs shared one buffer).
+    GLuint vao = 0, ibo = 0;
+    std::array<GLuint, kVertexInputs> buffers{};
+    uint32_t inputs = 0;  // a bit per vertex input the mesh has, by location
     GLenum mode = GL_TRIANGLES;
     GLsizei count = 0;
     bool indexed = false;

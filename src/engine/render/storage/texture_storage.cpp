@@ -115,6 +115,9 @@ Result<> TextureStorage::upload(GpuTexture& t, const image::Image& im, uint32_t 
     const bool mips =
         t.sampler.mipmaps && !im.render_target && data && !half && (im.width > 1 || im.height > 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mips ? 1000 : 0);
+    t.levels = 1;
+    if (mips)
+        for (uint32_t side = std::max(im.width, im.height); side > 1; side /= 2) ++t.levels;
     // The levels are made on the processor: a GPU blit would first have the software
     // rasteriser compile its program (some 100-200 ms at the first linear and the first sRGB
     // image) and then wait for each level in turn.

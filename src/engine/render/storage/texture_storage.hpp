@@ -19,6 +19,7 @@ struct GpuTexture {
     GLuint direct_fbo = 0, depth_rb = 0;
     uint32_t width = 0, height = 0;
     GLenum internal = GL_SRGB8_ALPHA8;
+    uint32_t levels = 1;  // mip levels, the first included
     image::Sampler sampler;
 
     bool srgb() const { return internal == GL_SRGB8_ALPHA8; }
