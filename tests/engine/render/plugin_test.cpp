@@ -304,6 +304,118 @@ TEST(RenderPlugin, AFirstPassThatReadsSamplesTakesTheSceneUnresolved) {
     EXPECT_EQ(px(picture(4, marked, true, 0.5f), 16, 16), (Px{0, 0, 255, 255}));
 }
 
+// A folded pass runs inside the camera's last pass, after the passes drawn on their own whatever
+// the order they were added in, with its block: on a multisampled scene it gets each texel's
+// samples averaged, the picture a pass of its own gets from the resolve, with the quad's edges
+// averaged alike. A broken one is refused under its own label and the picture draws without it.
+TEST(RenderPlugin, AFoldedPassRunsInTheLastPassAfterThePassesOfTheirOwn) {
+    struct Folded {
+        float amount = 1.0f;
+    };
+    struct Alone {
+        float amount = 1.0f;
+    };
+    struct Half {
+        float x;
+    };
+    const std::string invert_folded =
+        "layout(std140) uniform Params { float amount; };\n"
+        "vec3 fragment(vec2 at, vec3 col) { return mix(col, 1.0 - col, amount); }\n";
+    const std::string invert_alone =
+        "layout(std140) uniform Params { float amount; };\n"
+        "void main() { vec4 c = texture(screen, uv); "
+        "out_color = vec4(mix(c.rgb, 1.0 - c.rgb, amount), 1.0); }\n";
+    const std::string half =
+        "void main() { out_color = vec4(texture(screen, uv).rgb * 0.5, 1.0); }\n";
+    auto picture = [&](std::uint32_t samples, bool folded, bool halved, float amount = 1.0f) {
+        Scene s;
+        World& w = s.app.world();
+        w.insert(s.camera, Msaa{samples});
+        w.get_mut<Transform>(s.quad)->rotation = glm::angleAxis(0.4f, glm::vec3(0, 0, 1));
+        ShaderDesc desc{"test::Invert", folded ? invert_folded : invert_alone, {}};
+        desc.folded = folded;
+        if (folded) {
+            add_fullscreen_pass<Folded>(s.app, desc);
+            w.insert(s.camera, Folded{amount});
+        } else {
+            add_fullscreen_pass<Alone>(s.app, desc);
+            w.insert(s.camera, Alone{amount});
+        }
+        if (halved) {
+            add_fullscreen_pass<Half>(s.app, {"test::Half", half, {}});
+            w.insert(s.camera, Half{});
+        }
+        s.app.update();
+        return s.picture();
+    };
+    const Image resolved = picture(4, false, false);
+    const Image folded = picture(4, true, false);
+    ASSERT_EQ(folded.pixels.size(), resolved.pixels.size());
+    int worst = 0, edges = 0;
+    for (std::size_t i = 0; i < resolved.pixels.size(); ++i) {
+        worst = std::max(worst, std::abs(int(folded.pixels[i]) - int(resolved.pixels[i])));
+        if (i % 4 == 0 && resolved.pixels[i] != 0 && resolved.pixels[i] != 255) ++edges;
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(edges, 0);
+    EXPECT_EQ(px(folded, 16, 16), (Px{0, 255, 255, 255}));
+    EXPECT_EQ(px(picture(1, true, false), 16, 16), (Px{0, 255, 255, 255}));
+    EXPECT_EQ(px(picture(1, true, false, 0.0f), 16, 16), (Px{255, 0, 0, 255}));  // its block
+    // Halved first, then inverted: red 1 becomes 0.5, then 0.5; the other way it would be 0.
+    const Px after = px(picture(1, true, true), 16, 16);
+    EXPECT_NEAR(after[0], 188, 1);  // 0.5 in sRGB
+    EXPECT_EQ(after[1], 255);
+
+    Scene s;
+    World& w = s.app.world();
+    std::vector<std::string> errors;
+    set_render_error_hook(w, [&](World&, const RenderError& e) {
+        errors.push_back(e.text());
+        return ErrorPolicy::Ignore;
+    });
+    ShaderDesc broken{"test::Broken", "vec3 fragment(vec2 at, vec3 col) { return nope; }\n", {}};
+    broken.folded = true;
+    add_fullscreen_pass<Folded>(s.app, broken);
+    w.insert(s.camera, Folded{});
+    s.app.update();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("test::Broken", 0), 0u) << errors[0];
+    EXPECT_EQ(px(s.picture(), 16, 16), (Px{255, 0, 0, 255}));
+}
+
+// Bloom's first step reads the picture with the folded pass's effect: a flat grey doubled by the
+// fold blooms as a flat picture of twice the grey, the bloom adding half of it (1.5 times 0.4);
+// a bloom of the grey before the fold would give 0.4 + 0.1.
+TEST(RenderPlugin, BloomSeesTheFoldedPassesEffect) {
+    struct Doubled {
+        float gain = 2.0f;
+    };
+    auto centre = [&](float grey, bool folded) {
+        Scene s;
+        World& w = s.app.world();
+        w.despawn(s.quad);
+        w.get_mut<Camera>(s.camera)->clear_color = {ClearColorMode::Custom, {grey, grey, grey, 1}};
+        w.get_mut<Camera>(s.camera)->hdr = true;
+        w.insert(s.camera, Bloom{.intensity = 0.5f,
+                                 .low_frequency_boost = 0.0f,
+                                 .composite = BloomComposite::Additive});
+        if (folded) {
+            ShaderDesc desc{"test::Doubled",
+                            "layout(std140) uniform Params { float gain; };\n"
+                            "vec3 fragment(vec2 at, vec3 col) { return col * gain; }\n",
+                            {}};
+            desc.folded = true;
+            add_fullscreen_pass<Doubled>(s.app, desc);
+            w.insert(s.camera, Doubled{});
+        }
+        s.app.update();
+        return px(s.picture(), 16, 16);
+    };
+    const Px want = centre(0.4f, false), got = centre(0.2f, true);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(got[ch], want[ch], 1) << ch;
+    EXPECT_GT(want[0], 196);  // 0.6 linear (203), not 0.5 (188): the bloom counted
+}
+
 // A pass's program variant follows its component's shader_defs() frame by frame.
 TEST(RenderPlugin, AFullScreenPassDrawsTheVariantItsValuesAskFor) {
     struct Tint {
