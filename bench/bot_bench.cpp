@@ -10,7 +10,7 @@
 
 #include "bot/bot.hpp"
 #include "bot/detail/systems.hpp"
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 #include "phase/phase.hpp"
 #include "sample.hpp"
 #include "view/shot.hpp"

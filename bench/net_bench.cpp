@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "actor/spawner.hpp"
-#include "net_match/lan.hpp"
+#include "net/match/lan.hpp"
 #include "sample.hpp"
 
 using namespace vorl;

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "bot/bot.hpp"
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 #include "map/map.hpp"
 #include "npc/detail/systems.hpp"
 #include "program_match.hpp"

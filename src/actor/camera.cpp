@@ -29,8 +29,7 @@ float clear_distance(const col::MapCollision& map, glm::vec3 from, glm::vec3 way
 }  // namespace
 
 glm::quat view_rotation(float yaw, float pitch) {
-    return glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)) *
-           glm::angleAxis(pitch, glm::vec3(1.0f, 0.0f, 0.0f));
+    return game::yaw_rotation(yaw) * glm::angleAxis(pitch, glm::vec3(1.0f, 0.0f, 0.0f));
 }
 
 void follow_camera(engine::Res<engine::Time<>> time, engine::OptRes<game::Spectate> spectate,

@@ -3,6 +3,7 @@
 
 #include "actor/detail/systems.hpp"
 #include "engine/exit.hpp"
+#include "game/angles.hpp"
 #include "view/camera.hpp"
 
 namespace vorl::actor {
@@ -20,7 +21,7 @@ void spawn_player(ActorSpawner spawner, engine::Res<PlayerSetup> setup,
     SpawnSpec spec;
     spec.name = setup->name.empty() ? "Player" : setup->name;
     spec.position = setup->at.value_or(start);
-    spec.yaw = setup->yaw.value_or(std::atan2(-facing.x, -facing.z));
+    spec.yaw = setup->yaw.value_or(game::heading_of(facing));
     spec.items = setup->items;
     spec.look = setup->look;
     spec.woman = setup->woman;

@@ -267,7 +267,7 @@ Result<Entity> spawn_character(ActorSpawner& spawner, const SpawnSpec& spec) {
     game::Intent intent;
     intent.yaw = spec.yaw;
     Transform place = Transform::from_translation(spec.position);
-    place.rotation = glm::angleAxis(spec.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
+    place.rotation = game::yaw_rotation(spec.yaw);
     auto character = commands.spawn(engine::Name{spec.name}, place, engine::GlobalTransform{},
                                     Visibility::Inherited, std::move(actor), motor, intent,
                                     game::Vitals{}, std::move(loadout), game::Score{});

@@ -29,12 +29,6 @@ namespace vorl::profile {
 struct Profile;
 }
 
-namespace vorl::music {
-// Marks a sound entity that speaks an announcer line: the music module's marker, made here where
-// the playback adds it, so that the playback needs nothing of the music module.
-struct Narration {};
-}  // namespace vorl::music
-
 namespace vorl::audio {
 
 using engine::Entity;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actor/catalogue/catalogue.hpp"
 #include "audio/detail/systems.hpp"
 
 namespace vorl::audio {
@@ -72,11 +73,11 @@ void combat_sounds(Res<actor::ActorData> data, Res<engine::Time<>> time,
                 cue = item->weapon->snd_fire.value_or("we_trap_fire");
             else if (item->weapon->snd_fire)
                 cue = item->weapon->snd_fire;
-            else if (item->type == "melee")
+            else if (actor::is_melee_item(*item))
                 cue = "blade_swing";
             if (cue) play_named(sfx, *cue, local, head);
         }
-        if (item->type == "melee") {
+        if (actor::is_melee_item(*item)) {
             if (step_rng(sfx.sounds->rng) & 1u) continue;
             const char digit = (step_rng(sfx.sounds->rng) & 1u) ? '7' : '6';
             play_named(sfx, voice(f.shooter) + "0" + digit, local, head);

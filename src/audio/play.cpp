@@ -8,18 +8,16 @@
 
 #include "audio/audio.hpp"
 #include "engine/log.hpp"
+#include "game/random.hpp"
+#include "music/voice/voice.hpp"
 
 namespace vorl::audio {
 
 namespace ea = engine::audio;
 
 std::uint32_t step_rng(std::uint32_t& state) {
-    std::uint32_t x = state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    state = x;
-    return x;
+    state = game::xorshift(state);
+    return state;
 }
 
 bool playable_header(const std::vector<std::uint8_t>& b) {

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include "actor/catalogue/catalogue.hpp"
 #include "audio/detail/systems.hpp"
 #include "engine/log.hpp"
 
@@ -74,7 +75,7 @@ std::optional<std::string> fire_sound(const actor::ItemDef& item) {
     if (!item.weapon) return std::nullopt;
     if (item.weapon->snd_fire) return *item.weapon->snd_fire;
     if (item.weapon->kind == actor::WeaponKind::Mine) return std::string("we_trap_fire");
-    if (item.type == "melee") return std::string("blade_swing");
+    if (actor::is_melee_item(item)) return std::string("blade_swing");
     return std::nullopt;
 }
 

@@ -14,11 +14,6 @@ constexpr std::array<std::string_view, 13> kDpsKeys = {
     "katana", "dagger", "doubleKatana", "pistol",     "pistol", "revolver", "revolver",
     "smg",    "smg",    "shotGun",      "machineGun", "rifle",  "roket"};
 
-bool melee_kind(actor::WeaponKind k) {
-    return k == actor::WeaponKind::Katana || k == actor::WeaponKind::Dagger ||
-           k == actor::WeaponKind::DoubleKatana || k == actor::WeaponKind::SpyCase;
-}
-
 std::uint32_t to_count(float v) {
     return count_u32(v);
 }
@@ -82,7 +77,7 @@ void buffs(Res<Blitz> blitz, Res<actor::ActorData> actors, BuildingQuery buildin
                 d && d->weapon)
                 weapon = d;
         const float dps = t.player_dps + upgrade_sum(t, 0, h.levels[0]);
-        const float melee = weapon && melee_kind(weapon->weapon->kind)
+        const float melee = weapon && actor::is_melee(weapon->weapon->kind)
                                 ? class_setting(t, h.cls, "enhanceMeleeDPS")
                                 : 0.0f;
         const float reduce = class_setting(t, h.cls, "reduceDPS");

@@ -2,9 +2,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "blitz/detail/systems.hpp"
+#include "game/trace.hpp"
 
 namespace vorl::blitz {
 
@@ -17,15 +17,11 @@ bool is_soldier(std::string_view kind) {
 }
 
 std::string fixed0(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(v));
-    return buf;
+    return game::fixed(v, 0);
 }
 
 std::string fixed1(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-    return buf;
+    return game::fixed(v, 1);
 }
 
 std::string shortest(float v) {

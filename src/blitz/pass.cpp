@@ -6,6 +6,7 @@
 
 #include "blitz/detail/systems.hpp"
 #include "engine/log.hpp"
+#include "game/random.hpp"
 #include "util/text.hpp"
 
 namespace vorl::blitz {
@@ -36,10 +37,8 @@ void read_keys(const Keys& keys, Blitz& b) {
 }  // namespace
 
 std::size_t draw_class_start(std::uint32_t& x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    const float f = static_cast<float>(x >> 8) * 5.9604645e-8f * 9.0f;  // 2^-24
+    x = game::xorshift(x);
+    const float f = game::unit_of(x) * 9.0f;
     return static_cast<std::size_t>(f) % CLASS_COUNT;
 }
 

@@ -79,6 +79,127 @@ std::uint32_t class_item(const actor::ItemCatalogue& items, actor::WeaponKind ki
     return 0;
 }
 
+// 2. The routes, on the ground without the lift.
+void place_routes(game::Routes& routes, const Table& t, const std::vector<map::Dummy>& dummies,
+                  const col::MapCollision& collision) {
+    for (const Route& route : t.routes) {
+        std::vector<glm::vec3> points;
+        for (const std::string& name : route.points) {
+            const auto d = std::find_if(dummies.begin(), dummies.end(),
+                                        [&](const map::Dummy& x) { return x.name == name; });
+            if (d != dummies.end()) points.push_back(on_ground(collision, world_of(d->position)));
+        }
+        if (points.size() < route.points.size())
+            engine::warn("blitz", "route ", route.id, " is missing a dummy of ",
+                         debug_list(route.points));
+        routes.routes[route.id] = std::move(points);
+    }
+}
+
+// 3, 4. The spawn rows' NPCs.
+void spawn_rows(MessageWriter<game::SpawnNpc>& spawns, const Table& t,
+                const std::vector<map::Dummy>& dummies, const col::MapCollision& collision) {
+    const float hp = read_hp_factor(std::getenv("VORL_BLITZ_HP"));
+    for (const SpawnRow& row : t.spawns) {
+        const auto found = spawn_dummies(dummies, row);
+        if (found.size() != row.num)
+            engine::warn("blitz", row.actor, " wants ", row.num, " spawn dummies, the map has ",
+                         found.size());
+        for (const map::Dummy* d : found) {
+            game::SpawnNpc s;
+            s.npc = row.actor;
+            s.pos = on_ground(collision, world_of(d->position)) + glm::vec3(0.0f, 0.05f, 0.0f);
+            s.yaw = std::atan2(-d->direction.x, -d->direction.y);
+            s.hp_scale = hp;
+            s.route = 0;
+            s.team = row.team == 2 ? 0 : 1;
+            spawns.write(std::move(s));
+        }
+    }
+}
+
+// 5. Honour crates: spots in index order, names moving up over missing dummies.
+void place_crates(Blitz& b, MessageWriter<game::SpawnNpc>& spawns,
+                  const std::vector<map::Dummy>& dummies, const col::MapCollision& collision) {
+    const Table& t = b.table;
+    const std::size_t n = t.honor_item_actors.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string name = "spawn_blitz_honoritem_" + std::to_string(i);
+        const auto d = std::find_if(dummies.begin(), dummies.end(),
+                                    [&](const map::Dummy& x) { return x.name == name; });
+        if (d == dummies.end()) continue;
+        const glm::vec3 p =
+            on_ground(collision, world_of(d->position)) + glm::vec3(0.0f, 0.05f, 0.0f);
+        b.crate_spots.push_back({p.x, p.y, p.z});
+    }
+    for (std::size_t k = 0; k < std::min(n, b.crate_spots.size()); ++k) {
+        game::SpawnNpc s;
+        s.npc = t.honor_item_actors[k];
+        s.pos = {b.crate_spots[k][0], b.crate_spots[k][1], b.crate_spots[k][2]};
+        s.hp_scale = 0.0f;
+        s.team = 255;
+        spawns.write(std::move(s));
+    }
+}
+
+// 8. The class screen, or none.
+void class_phase(Blitz& b, Commands& commands, bool shot,
+                 engine::Time<engine::Virtual>& virtual_time) {
+    if (const auto preset = read_preset_class(std::getenv("VORL_BLITZ_CLASS"))) {
+        b.preset_class = preset;
+        b.class_phase = 2;
+    } else if (shot && !std::getenv("VORL_BLITZ_SELECT")) {
+        b.class_phase = 2;
+    } else {
+        commands.insert_resource(game::Hold{});
+        commands.insert_resource(game::Frozen{});
+        virtual_time.pause();
+        b.class_phase = 0;
+    }
+}
+
+// 10. The minimap picture.
+void minimap(Blitz& b, const level::Level& level, engine::Assets<engine::image::Image>& images) {
+    std::vector<std::array<float, 3>> vertices;
+    vertices.reserve(level.map.vertices.size());
+    for (const map::Vertex& v : level.map.vertices)
+        vertices.push_back({v.position.x, v.position.y, v.position.z});
+    std::vector<MapPolygon> polygons;
+    polygons.reserve(level.map.polygons.size());
+    for (const map::Polygon& p : level.map.polygons) {
+        MapPolygon m;
+        for (std::uint32_t j = 0; j < p.vertex_count; ++j) m.vertices.push_back(p.first_vertex + j);
+        m.normal_up = p.first_vertex < level.map.vertices.size()
+                          ? level.map.vertices[p.first_vertex].normal.z
+                          : 0.0f;
+        polygons.push_back(std::move(m));
+    }
+    MapPicture picture = minimap_picture(vertices, polygons);
+    b.map_bounds = picture.bounds;
+    b.minimap_usable = picture.usable;
+    engine::image::Image image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.pixels = std::move(picture.rgba);
+    b.minimap_image = images.add(std::move(image));
+}
+
+// 12. The class screen's rows: names and icons from the item catalogue.
+void class_rows(Blitz& b, const actor::ItemCatalogue& catalogue, const shop::ShopData& shop,
+                const shop::Icons& icons) {
+    b.classes.resize(CLASS_COUNT);
+    for (std::size_t c = 0; c < CLASS_COUNT; ++c)
+        for (std::size_t k = 0; k < 2; ++k) {
+            ClassItem& item = b.classes[c].items[k];
+            item.id = b.class_items[c][k];
+            const actor::ItemDef* d = catalogue.item(item.id);
+            item.name = d && d->display_name ? *d->display_name : "-";
+            const shop::IconPick pick = shop::icon_of(icons, shop, item.id);
+            item.icon = pick.image;
+            item.icon_rect = pick.rect;
+        }
+}
+
 }  // namespace
 
 std::array<std::array<std::uint32_t, 2>, CLASS_COUNT> class_items(
@@ -157,58 +278,9 @@ void setup(Commands commands, Res<level::Level> level, Res<col::MapCollision> co
     const Table& t = b.table;
     const std::vector<map::Dummy>& dummies = level->map.dummies;
 
-    // 2. Routes, on the ground without the lift.
-    for (const Route& route : t.routes) {
-        std::vector<glm::vec3> points;
-        for (const std::string& name : route.points) {
-            const auto d = std::find_if(dummies.begin(), dummies.end(),
-                                        [&](const map::Dummy& x) { return x.name == name; });
-            if (d != dummies.end()) points.push_back(on_ground(*collision, world_of(d->position)));
-        }
-        if (points.size() < route.points.size())
-            engine::warn("blitz", "route ", route.id, " is missing a dummy of ",
-                         debug_list(route.points));
-        routes->routes[route.id] = std::move(points);
-    }
-
-    // 3, 4. The spawn rows' NPCs.
-    const float hp = read_hp_factor(std::getenv("VORL_BLITZ_HP"));
-    for (const SpawnRow& row : t.spawns) {
-        const auto found = spawn_dummies(dummies, row);
-        if (found.size() != row.num)
-            engine::warn("blitz", row.actor, " wants ", row.num, " spawn dummies, the map has ",
-                         found.size());
-        for (const map::Dummy* d : found) {
-            game::SpawnNpc s;
-            s.npc = row.actor;
-            s.pos = on_ground(*collision, world_of(d->position)) + glm::vec3(0.0f, 0.05f, 0.0f);
-            s.yaw = std::atan2(-d->direction.x, -d->direction.y);
-            s.hp_scale = hp;
-            s.route = 0;
-            s.team = row.team == 2 ? 0 : 1;
-            spawns.write(std::move(s));
-        }
-    }
-
-    // 5. Honour crates: spots in index order, names moving up over missing dummies.
-    const std::size_t n = t.honor_item_actors.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string name = "spawn_blitz_honoritem_" + std::to_string(i);
-        const auto d = std::find_if(dummies.begin(), dummies.end(),
-                                    [&](const map::Dummy& x) { return x.name == name; });
-        if (d == dummies.end()) continue;
-        const glm::vec3 p =
-            on_ground(*collision, world_of(d->position)) + glm::vec3(0.0f, 0.05f, 0.0f);
-        b.crate_spots.push_back({p.x, p.y, p.z});
-    }
-    for (std::size_t k = 0; k < std::min(n, b.crate_spots.size()); ++k) {
-        game::SpawnNpc s;
-        s.npc = t.honor_item_actors[k];
-        s.pos = {b.crate_spots[k][0], b.crate_spots[k][1], b.crate_spots[k][2]};
-        s.hp_scale = 0.0f;
-        s.team = 255;
-        spawns.write(std::move(s));
-    }
+    place_routes(*routes, t, dummies, *collision);
+    spawn_rows(spawns, t, dummies, *collision);
+    place_crates(b, spawns, dummies, *collision);
 
     // 6. Rules: the mode's own times, and no end by the general clock.
     session::Rules& r = rules.get_mut();
@@ -222,18 +294,7 @@ void setup(Commands commands, Res<level::Level> level, Res<col::MapCollision> co
     b.scripted_buys = read_scripted_buys(std::getenv("VORL_BLITZ_BUY"));
     b.shop_open = !b.scripted_buys.empty();
 
-    // 8. The class screen, or none.
-    if (const auto preset = read_preset_class(std::getenv("VORL_BLITZ_CLASS"))) {
-        b.preset_class = preset;
-        b.class_phase = 2;
-    } else if (shot && !std::getenv("VORL_BLITZ_SELECT")) {
-        b.class_phase = 2;
-    } else {
-        commands.insert_resource(game::Hold{});
-        commands.insert_resource(game::Frozen{});
-        virtual_time->pause();
-        b.class_phase = 0;
-    }
+    class_phase(b, commands, bool(shot), *virtual_time);
 
     // 9. Start time.
     const char* skip_text = std::getenv("VORL_BLITZ_SKIP");
@@ -241,51 +302,19 @@ void setup(Commands commands, Res<level::Level> level, Res<col::MapCollision> co
     b.start_time = skip ? *skip : 0.0f;
     clock->elapsed = b.start_time;
 
-    // 10. The minimap picture.
-    std::vector<std::array<float, 3>> vertices;
-    vertices.reserve(level->map.vertices.size());
-    for (const map::Vertex& v : level->map.vertices)
-        vertices.push_back({v.position.x, v.position.y, v.position.z});
-    std::vector<MapPolygon> polygons;
-    polygons.reserve(level->map.polygons.size());
-    for (const map::Polygon& p : level->map.polygons) {
-        MapPolygon m;
-        for (std::uint32_t j = 0; j < p.vertex_count; ++j) m.vertices.push_back(p.first_vertex + j);
-        m.normal_up = p.first_vertex < level->map.vertices.size()
-                          ? level->map.vertices[p.first_vertex].normal.z
-                          : 0.0f;
-        polygons.push_back(std::move(m));
-    }
-    MapPicture picture = minimap_picture(vertices, polygons);
-    b.map_bounds = picture.bounds;
-    b.minimap_usable = picture.usable;
-    engine::image::Image image;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.pixels = std::move(picture.rgba);
-    b.minimap_image = images->add(std::move(image));
+    minimap(b, *level, *images);
 
     // 11. Class items.
     b.class_items = class_items(actors->catalogue);
 
-    // 12. The class screen's rows: names and icons from the item catalogue.
+    // 12. The class screen's rows; no shop data ends the program.
     auto shop = menu::load_catalog(level->data, actors->catalogue);
     if (!shop) {
         engine::fatal(exit, 1, "blitz", "shop data: ", shop.error().text);
         return;
     }
     const shop::Icons icons = shop::load_icons(level->data, *shop, images.get_mut());
-    b.classes.resize(CLASS_COUNT);
-    for (std::size_t c = 0; c < CLASS_COUNT; ++c)
-        for (std::size_t k = 0; k < 2; ++k) {
-            ClassItem& item = b.classes[c].items[k];
-            item.id = b.class_items[c][k];
-            const actor::ItemDef* d = actors->catalogue.item(item.id);
-            item.name = d && d->display_name ? *d->display_name : "-";
-            const shop::IconPick pick = shop::icon_of(icons, *shop, item.id);
-            item.icon = pick.image;
-            item.icon_rect = pick.rect;
-        }
+    class_rows(b, actors->catalogue, *shop, icons);
 
     // 13, 14.
     engine::info("blitz", routes->routes.size(), " routes, ", b.crate_spots.size(),

@@ -1,8 +1,8 @@
 // The upgrade purchase shared by the player's shop and the bots, and the bots' order of choice.
 #include <cmath>
-#include <cstdio>
 
 #include "blitz/blitz.hpp"
+#include "game/trace.hpp"
 #include "util/text.hpp"
 
 namespace vorl::blitz {
@@ -10,9 +10,7 @@ namespace vorl::blitz {
 namespace {
 
 std::string whole(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(v));
-    return buf;
+    return game::fixed(v, 0);
 }
 
 std::string fill(std::string_view templ, std::string_view value) {

@@ -2,7 +2,7 @@
 // Explosions: a flash, fire and smoke puffs, ground dust, sparks, debris chunks, a shock ring and
 // a scorch decal for every detonation, all drawn from assets computed at match start; puffs,
 // rings and sparks fade by stepping through prepared frame materials. The message itself lives
-// in effect/requests.hpp, beside the other requests that gameplay hands the effects.
+// in boom/requests, a module folder of its own below the projectiles that write it.
 //
 // Units: metres, seconds; Y is up.
 #include <array>
@@ -14,8 +14,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "boom/requests/requests.hpp"
 #include "col/col.hpp"
-#include "effect/requests.hpp"
 #include "engine/app.hpp"
 #include "engine/asset.hpp"
 #include "engine/commands.hpp"

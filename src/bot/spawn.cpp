@@ -7,6 +7,7 @@
 
 #include "bot/detail/systems.hpp"
 #include "engine/log.hpp"
+#include "game/angles.hpp"
 
 namespace vorl::bot {
 
@@ -70,7 +71,7 @@ std::optional<Placement> placement_at_spawn(std::size_t i,
                                             std::span<const level::SpawnPoint> points) {
     if (points.empty()) return std::nullopt;
     const level::SpawnPoint& p = points[(i + 1) % points.size()];
-    return Placement{p.position, std::atan2(-p.direction.x, -p.direction.z)};
+    return Placement{p.position, game::heading_of(p.direction)};
 }
 
 std::string bot_name(std::uint64_t seed, std::size_t i) {

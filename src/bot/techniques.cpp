@@ -99,7 +99,7 @@ bool may_choose(const Self& b) {
 // A ray 2.5 m ahead of the bot's yaw finds floor within 2 m below its feet.
 bool ground_ahead(const Frame& f, const Self& b) {
     if (!f.collision) return false;
-    const glm::vec3 ahead = forward_of(glm::angleAxis(b.ai->yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
+    const glm::vec3 ahead = forward_of(game::yaw_rotation(b.ai->yaw));
     const glm::vec3 from = b.pos + 2.5f * ahead + glm::vec3(0.0f, 0.5f, 0.0f);
     return col::raycast(*f.collision, from, glm::vec3(0.0f, -1.0f, 0.0f), 2.5f).has_value();
 }

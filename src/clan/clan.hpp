@@ -2,7 +2,7 @@
 // The clan's data: the player's clan record as the profile stores it, the clan name rule, the
 // entries of the clan icon catalogue and how their names group them, the clan art and rival
 // list, the clan war's sides and members, the CLAN page's state and the page buttons' actions.
-// The systems that act on them live in clan_page (the menu's) and clan_war (the match's).
+// The systems that act on them live in clan/page (the menu's) and clan/war (the match's).
 #include <array>
 #include <cstdint>
 #include <map>

@@ -87,10 +87,10 @@ void capture(engine::ResMut<engine::ButtonInput<KeyCode>> keys,
     }
 
     std::optional<profile::Binding> taken;
-    for (std::size_t i = 0; i < bindable_keys().size() && !taken; ++i) {
-        const auto key = bindable_keys()[i];
-        if (key && down.just_pressed(*key)) {
-            keys->consume(*key);
+    for (std::size_t i = 0; i < profile::kBindableKeys.size() && !taken; ++i) {
+        const engine::KeyCode key = profile::kBindableKeys[i];
+        if (down.just_pressed(key)) {
+            keys->consume(key);
             taken = profile::Binding::key(static_cast<std::uint8_t>(i));
         }
     }

@@ -53,8 +53,8 @@ bool slot_active(const BindingContext& c, const profile::Binding& b, bool just) 
         case Kind::None:
             return false;
         case Kind::Key: {
-            if (b.code >= bindable_keys().size() || !bindable_keys()[b.code]) return false;
-            const engine::KeyCode key = *bindable_keys()[b.code];
+            if (b.code >= profile::kBindableKeys.size()) return false;
+            const engine::KeyCode key = profile::kBindableKeys[b.code];
             return just ? c.keys.just_pressed(key) : c.keys.pressed(key);
         }
         case Kind::Mouse: {
@@ -72,16 +72,6 @@ bool slot_active(const BindingContext& c, const profile::Binding& b, bool just) 
 
 }  // namespace
 
-const std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()>& bindable_keys() {
-    static const auto codes = [] {
-        std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()> out;
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = engine::key_from_name(profile::kKeyNames[i]);
-        return out;
-    }();
-    return codes;
-}
-
 bool binding_active(const BindingContext& context, Action action, bool just) {
     if (action >= kActions) return false;
     const profile::BindingPair& pair = context.bindings[action];
@@ -94,7 +84,9 @@ std::string binding_label(const profile::Binding& b) {
         case Kind::None:
             return {};
         case Kind::Key:
-            return b.code < profile::kKeyNames.size() ? key_label(profile::kKeyNames[b.code]) : "";
+            return b.code < profile::kBindableKeys.size()
+                       ? key_label(engine::key_name(profile::kBindableKeys[b.code]))
+                       : "";
         case Kind::Mouse:
             return "MOUSE " + std::to_string(b.code + 1);
         case Kind::WheelUp:

@@ -78,9 +78,6 @@ bool binding_active(const BindingContext& context, Action action, bool just);
 // empty for an empty slot.
 std::string binding_label(const profile::Binding& binding);
 
-// The window layer's key for each bindable key, by the profile's key index (the capture order).
-const std::array<std::optional<engine::KeyCode>, profile::kKeyNames.size()>& bindable_keys();
-
 // The bindings when there is no profile: the defaults, built once.
 const std::array<profile::BindingPair, 25>& default_bindings();
 

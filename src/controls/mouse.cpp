@@ -2,25 +2,17 @@
 // speed curve; its step and toggle clicks, the panel's other clicks, and dragging a slider.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <numbers>
 
 #include "controls/controls.hpp"
+#include "game/angles.hpp"
+#include "game/trace.hpp"
 #include "profile/tables.hpp"
 
 namespace vorl::controls {
 
 using engine::Entity;
 
-namespace {
-
-std::string fixed(float v, int decimals) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
-    return buf;
-}
-
-}  // namespace
+using game::fixed;
 
 float& slider_value(profile::Controls& c, std::uint8_t slider) {
     switch (slider) {
@@ -78,7 +70,7 @@ std::string readout(std::uint8_t slider, float value) {
 }
 
 std::string turn_line(float sens) {
-    const float n = 2.0f * std::numbers::pi_v<float> / (sens * 0.0025f);
+    const float n = game::kTwoPi / (sens * 0.0025f);
     return fixed(n / 800.0f * 2.54f, 1) + " cm/360 @ 800 DPI, " + fixed(n / 1600.0f * 2.54f, 1) +
            " @ 1600";
 }

@@ -10,7 +10,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "effect/requests.hpp"
+#include "dashfx/requests/requests.hpp"
 #include "engine/app.hpp"
 #include "engine/commands.hpp"
 #include "engine/query.hpp"
@@ -18,6 +18,7 @@
 #include "engine/system.hpp"
 #include "engine/time.hpp"
 #include "engine/transform.hpp"
+#include "game/random.hpp"
 #include "profile/profile.hpp"
 
 namespace vorl::dashfx {
@@ -34,10 +35,8 @@ inline constexpr std::size_t kSparkBudget = 1200;
 struct Xorshift {
     std::uint32_t state = 0;
     float next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+        state = game::xorshift(state);
+        return game::unit_of(state);
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // The effects' plugin and clock, the asset parameter every effect-spawning system takes, the
 // animated textures and node fading of effect models, the effect list of the data set and the
-// builder of effect models. The warm-up plugin lives in prewarm/ (it writes combat's requests in
-// the match phase, which both build on this module).
+// builder of effect models. The warm-up plugin lives in effect/prewarm (it writes combat's
+// requests in the match phase, which both build on this module).
 #include <cstdint>
 #include <memory>
 #include <optional>

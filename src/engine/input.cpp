@@ -109,6 +109,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(KeyCode::Count)>
     "PrintScreen",
     "ScrollLock",
     "Pause",
+    "IntlBackslash",
 };
 
 void clear_input(ResMut<ButtonInput<KeyCode>> keys, ResMut<ButtonInput<MouseButton>> mouse,

@@ -120,6 +120,7 @@ enum class KeyCode : std::uint16_t {
     PrintScreen,
     ScrollLock,
     Pause,
+    IntlBackslash,
     Count
 };
 

@@ -3,8 +3,8 @@
 // full-screen pass; and the closing of the in-match overlay by Escape.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "game/angles.hpp"
 #include "gfx/systems.hpp"
 
 namespace vorl::gfx {
@@ -108,7 +108,7 @@ std::optional<Fx> effects(Live& live, const Settings& s, const FxInputs& in) {
     live.prev_rotation = in.rotation;
 
     const bool dead = in.player && in.player->dead;
-    const float s1 = std::max(std::sin(2.0f * std::numbers::pi_v<float> * 1.3f * in.time), 0.0f);
+    const float s1 = std::max(std::sin(game::kTwoPi * 1.3f * in.time), 0.0f);
     const float pulse = dead ? 0.0f : s1 * s1 * s1 * live.low * v[kLowHealth];
 
     Fx fx;

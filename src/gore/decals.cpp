@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/log.hpp"
+#include "game/angles.hpp"
 #include "gore/detail/spawn.hpp"
 
 namespace vorl::gore {
@@ -13,13 +14,13 @@ namespace {
 
 using detail::normalise_or_zero;
 
-constexpr float kTwoPi = 6.2831855f;
+using game::kTwoPi;
 
 // The shortest turn of +Z onto the unit normal n.
 glm::quat arc_from_z(glm::vec3 n) {
     const float d = n.z;
     if (d > 0.99999976f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-    if (d < -0.99999976f) return glm::angleAxis(3.14159265f, glm::vec3(0.0f, 1.0f, 0.0f));
+    if (d < -0.99999976f) return game::yaw_rotation(game::kPi);
     const glm::vec3 axis = glm::cross(glm::vec3(0.0f, 0.0f, 1.0f), n);
     return glm::normalize(glm::quat(1.0f + d, axis.x, axis.y, axis.z));
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "game/angles.hpp"
 #include "gore/detail/spawn.hpp"
 
 namespace vorl::gore {
@@ -12,7 +13,7 @@ namespace {
 
 using detail::normalise_or_zero;
 
-constexpr float kTwoPi = 6.2831855f;
+using game::kTwoPi;
 
 // 2 d - 1 for three draws, in order.
 glm::vec3 centred_draws(std::uint32_t& rng) {

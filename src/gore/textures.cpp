@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/angles.hpp"
 #include "game/random.hpp"
 #include "gore/gore.hpp"
 
@@ -9,8 +10,8 @@ namespace vorl::gore {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
+using game::kPi;
+using game::kTwoPi;
 
 const glm::vec3 kFresh(0.6f, 0.06f, 0.05f);
 const glm::vec3 kDark(0.28f, 0.02f, 0.025f);
@@ -97,9 +98,7 @@ Image splat_texture(std::uint32_t seed) {
                 0.6f * (1.0f + 0.14f * std::sin(3.0f * th + p3) + 0.1f * std::sin(5.0f * th + p5) +
                         0.06f * std::sin(8.0f * th + p8) + 0.04f * std::sin(13.0f * th + p13));
             for (const Lobe& l : lobes) {
-                float delta = std::fmod(th - l.c + kPi, kTwoPi);
-                if (delta < 0.0f) delta += kTwoPi;
-                delta -= kPi;
+                const float delta = game::wrap_angle(th - l.c);
                 R += l.a * std::exp(-(delta / l.w) * (delta / l.w));
             }
             float K = smooth((R - rr) / 0.05f);

@@ -108,8 +108,7 @@ void killcam(Res<Time<>> time, OptRes<game::Settings> settings, OptRes<game::Spe
     const float yaw =
         run.elapsed * 2.0f * game::kPi / 24.0f + run.base_yaw + (intent.yaw - run.yaw_at_kill);
     const float pitch = std::clamp(intent.pitch - 0.25f - run.pitch_at_kill, -1.2f, 0.6f);
-    const glm::quat orbit =
-        glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));
+    const glm::quat orbit = game::yaw_rotation(yaw) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));
 
     const auto [killer_at, killer_shape, killer_name] = *killer;
     const glm::vec3 centre = killer_at.translation() + glm::vec3(0, height_of(killer_shape) / 2, 0);

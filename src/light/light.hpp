@@ -12,9 +12,9 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "boom/requests/requests.hpp"
 #include "col/col.hpp"
 #include "combat/combat.hpp"
-#include "effect/requests.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"

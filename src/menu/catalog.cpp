@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "actor/catalogue/catalogue.hpp"
 #include "engine/number.hpp"
 #include "menu/texts.hpp"
 
@@ -253,7 +254,8 @@ Result<shop::ShopData> load_catalog(const pex::Index& data, const actor::ItemCat
 
     shop::ShopData out;
     for (const auto& [id, item] : arms.items) {
-        const bool weapon = item.type == "melee" || item.type == "range" || item.type == "custom";
+        const bool weapon =
+            actor::is_melee_item(item) || item.type == "range" || item.type == "custom";
         if (item.type != "equip" && !weapon) continue;
         if (weapon) {
             if (!item.mesh_name) continue;

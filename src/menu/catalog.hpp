@@ -10,9 +10,9 @@
 
 #include "actor/catalogue/catalogue.hpp"
 #include "engine/result.hpp"
-#include "menu/items.hpp"
 #include "menu/menu.hpp"
 #include "pex/pex.hpp"
+#include "shop/data/items.hpp"
 
 namespace vorl::menu {
 

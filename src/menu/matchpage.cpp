@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/angles.hpp"
 #include "menu/helpers.hpp"
 #include "menu/palette.hpp"
 #include "menu/texts.hpp"
@@ -20,7 +21,7 @@ const Color kPanel = kPanelTint.with_alpha(0.62f);
 constexpr Color kArtIdle = Color::srgb(0.65f, 0.65f, 0.65f);
 constexpr Color kArtBusy = Color::srgb(0.8f, 0.8f, 0.8f);
 constexpr Color kArtChosen = Color::linear(1, 1, 1, 1);
-constexpr float kPi = 3.14159265f;
+using game::kPi;
 
 // A preview is 960 x 540; the tile's and the card's pictures show its centre band.
 constexpr ImageRect kTileBand{0.0f, 58.936172f, 960.0f, 481.06384f - 58.936172f};

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/transform.hpp"
+#include "game/angles.hpp"
 #include "menu/player.hpp"
 
 namespace vorl::menu {
@@ -13,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kTwoPi = 6.28318531f;
+using game::kTwoPi;
 constexpr float kTanHalfFov = 0.5625f;
 
 }  // namespace
@@ -87,7 +88,7 @@ void orbit(Res<Time<>> time, Res<Demo> demo, Res<Fx> fx, OptRes<view::Shot> shot
     const OrbitTarget target = orbit_target(in);
 
     for (auto preview : previews) {
-        const glm::quat want = glm::angleAxis(facing(base, demo->blend), glm::vec3(0, 1, 0));
+        const glm::quat want = game::yaw_rotation(facing(base, demo->blend));
         if (preview.get().rotation != want) preview->rotation = want;
         if (preview.get().translation.x != target.shift_x) preview->translation.x = target.shift_x;
     }

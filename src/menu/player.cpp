@@ -5,6 +5,7 @@
 
 #include "engine/render/mesh.hpp"
 #include "engine/transform.hpp"
+#include "game/angles.hpp"
 #include "menu/helpers.hpp"
 #include "menu/palette.hpp"
 #include "menu/texts.hpp"
@@ -18,7 +19,7 @@ using namespace palette;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using game::kPi;
 const Color kPanel = kPanelTint.with_alpha(0.94f);
 
 // A flat button with one label that follows its face.

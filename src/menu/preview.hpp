@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "anim/anim.hpp"
-#include "effect/requests.hpp"
+#include "dashfx/requests/requests.hpp"
 #include "engine/asset.hpp"
 #include "engine/commands.hpp"
 #include "engine/ecs.hpp"
@@ -18,6 +18,7 @@
 #include "menu/menu.hpp"
 #include "menu/player.hpp"
 #include "profile/profile.hpp"
+#include "slashfx/requests/requests.hpp"
 
 namespace vorl::menu {
 

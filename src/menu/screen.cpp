@@ -1,9 +1,9 @@
 #include <string>
 
-#include "controls_panel/panel.hpp"
+#include "controls/panel/panel.hpp"
 #include "engine/exit.hpp"
 #include "engine/transform.hpp"
-#include "gfx_panel/panel.hpp"
+#include "gfx/panel/panel.hpp"
 #include "glue/image.hpp"
 #include "menu/chrome/chrome.hpp"
 #include "menu/matchpage.hpp"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/trace.hpp"
 #include "gfx/settings/settings.hpp"
 
 namespace vorl::menu {
@@ -289,11 +290,8 @@ std::string rule_labels(const MatchSetup& setup, const Catalog& catalog,
             return skill;
         case Knob::Bots:
             return std::to_string(setup.bots);
-        case Knob::BotSkill: {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(setup.bot_skill));
-            return buf;
-        }
+        case Knob::BotSkill:
+            return game::fixed(setup.bot_skill, 1);
         case Knob::Part: {
             const auto& list = part_list(catalog, setup.sex, knob.slot);
             const auto at =

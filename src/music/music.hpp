@@ -9,7 +9,7 @@
 #include "engine/app.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/ecs.hpp"
-#include "music/voice.hpp"
+#include "music/voice/voice.hpp"
 #include "pex/pex.hpp"
 
 namespace vorl::profile {

@@ -1,11 +1,11 @@
 // The match's graph: read from the map's cache file when it matches the map, else built.
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "col/col.hpp"
 #include "engine/log.hpp"
+#include "game/trace.hpp"
 #include "level/level.hpp"
 #include "nav/detail/systems.hpp"
 #include "nav/nav.hpp"
@@ -79,10 +79,8 @@ Nav load_or_build(const pex::Index& data, const std::string& map_path, Box box,
 
     const float seconds =
         std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
-    char time[32];
-    std::snprintf(time, sizeof time, "%.2f", double(seconds));
-    engine::info("nav", nav.nodes.size(), " floor nodes ", word, " in ", time, "s (map box ",
-                 vec_text(box.min), " .. ", vec_text(box.max), ")");
+    engine::info("nav", nav.nodes.size(), " floor nodes ", word, " in ", game::fixed(seconds, 2),
+                 "s (map box ", vec_text(box.min), " .. ", vec_text(box.max), ")");
     return nav;
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "session/rules/rules.hpp"
+
 namespace vorl::net {
 
 namespace {
@@ -219,35 +221,6 @@ void write_look(const character::Look& look, Bytes& out) {
     }
 }
 
-void write_record(const Record& r, Bytes& out) {
-    write_u64(r.id, out);
-    write_vec3(r.position, out);
-    write_f32(r.intent.move.x, out);
-    write_f32(r.intent.move.y, out);
-    write_f32(r.intent.yaw, out);
-    write_f32(r.intent.pitch, out);
-    const game::Intent& in = r.intent;
-    write_u8(static_cast<std::uint8_t>(in.jump | in.fire << 1 | in.reload << 2 | in.guard << 3 |
-                                       in.taunt << 4 | r.dead << 5 | in.dash << 6),
-             out);
-    write_u8(emote_code(in.emote), out);
-    write_u8(r.hand, out);
-    write_f32(r.health, out);
-    write_f32(r.armour, out);
-    write_f32(r.max_health, out);
-    write_f32(r.max_armour, out);
-    write_u32(r.kills, out);
-    write_u32(r.deaths, out);
-    write_u8(team_code(r.team), out);
-    const std::size_t m = std::min<std::size_t>(r.ammo.size(), 255);
-    write_u8(static_cast<std::uint8_t>(m), out);
-    for (std::size_t i = 0; i < m; ++i) {
-        write_i32(r.ammo[i].first, out);
-        write_i32(r.ammo[i].second, out);
-    }
-    write_text(r.name, out);
-}
-
 std::optional<std::string> read_text(Cursor& c) {
     const auto n = c.u8();
     if (!n) {
@@ -320,168 +293,327 @@ std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> read_pairs(Cur
     return pairs;
 }
 
-std::optional<Record> read_record(Cursor& c) {
-    Record r;
-    const auto id = c.u64();
-    const auto pos = read_vec3(c);
-    const auto mx = c.finite_f32();
-    const auto my = c.finite_f32();
-    const auto yaw = c.finite_f32();
-    const auto pitch = c.finite_f32();
-    const auto flags = c.u8();
-    const auto emote = c.u8();
-    const auto hand = c.u8();
-    const auto health = c.finite_f32();
-    const auto armour = c.finite_f32();
-    const auto max_health = c.finite_f32();
-    const auto max_armour = c.finite_f32();
-    const auto kills = c.u32();
-    const auto deaths = c.u32();
-    const auto team = c.u8();
-    const auto m = c.u8();
-    if (!id || !pos || !mx || !my || !yaw || !pitch || !flags || !emote || !hand || !health ||
-        !armour || !max_health || !max_armour || !kills || !deaths || !team || !m) {
-        return std::nullopt;
+namespace {
+
+// The encoders' side of the field lists below: writes each field in turn.
+struct Writer {
+    Bytes& out;
+
+    void u8(std::uint8_t v, const char*) { write_u8(v, out); }
+    void u16(std::uint16_t v, const char*) { write_u16(v, out); }
+    void u32(std::uint32_t v, const char*) { write_u32(v, out); }
+    void u64(std::uint64_t v, const char*) { write_u64(v, out); }
+    void real(float v, const char*) { write_f32(v, out); }
+    void flag(bool v, const char*) { write_u8(v ? 1 : 0, out); }
+    void one(bool v, const char*) { write_u8(v ? 1 : 0, out); }
+    // Bools as the bits of one byte, the first the lowest.
+    template <class... B>
+    void bits(const char*, const B&... b) {
+        std::uint8_t v = 0;
+        int bit = 0;
+        ((v = static_cast<std::uint8_t>(v | (b ? 1 : 0) << bit++)), ...);
+        write_u8(v, out);
     }
-    auto ammo = read_pairs(c, *m);
-    auto name = ammo ? read_text(c) : std::nullopt;
-    if (!name) {
-        return std::nullopt;
+    void text(const std::string& v, const char*) { write_text(v, out); }
+    void key(const std::string& v, const char*) { write_text(v, out); }
+    void mode(std::uint8_t v, const char*) {
+        write_text(v < session::kModeNames.size() ? session::kModeNames[v] : std::string_view(),
+                   out);
     }
-    r.id = *id;
-    r.position = *pos;
-    r.intent.move = {std::clamp(*mx, -1.0f, 1.0f), std::clamp(*my, -1.0f, 1.0f)};
-    r.intent.yaw = *yaw;
-    r.intent.pitch = *pitch;
-    r.intent.jump = (*flags & 1) != 0;
-    r.intent.fire = (*flags & 2) != 0;
-    r.intent.reload = (*flags & 4) != 0;
-    r.intent.guard = (*flags & 8) != 0;
-    r.intent.taunt = (*flags & 16) != 0;
-    r.dead = (*flags & 32) != 0;
-    r.intent.dash = (*flags & 64) != 0;
-    r.intent.emote = emote_text(*emote);
-    r.hand = *hand;
-    r.health = *health;
-    r.armour = *armour;
-    r.max_health = *max_health;
-    r.max_armour = *max_armour;
-    r.kills = *kills;
-    r.deaths = *deaths;
-    r.team = team_from_code(*team);
-    r.ammo = std::move(*ammo);
-    r.name = sanitise_name(*name);
-    return r;
+    void vec3(const glm::vec3& v, const char*) { write_vec3(v, out); }
+    void look(const character::Look& v, const char*) { write_look(v, out); }
+    void items(const std::vector<std::int32_t>& v, std::size_t limit, const char*) {
+        write_items(v, limit, out);
+    }
+    void pairs(const std::vector<std::pair<std::int32_t, std::int32_t>>& v, const char*) {
+        const std::size_t n = std::min<std::size_t>(v.size(), 255);
+        write_u8(static_cast<std::uint8_t>(n), out);
+        for (std::size_t i = 0; i < n; ++i) {
+            write_i32(v[i].first, out);
+            write_i32(v[i].second, out);
+        }
+    }
+    void team(const std::optional<game::Team>& v, const char*) { write_u8(team_code(v), out); }
+    void emote(const std::optional<std::string>& v, const char*) { write_u8(emote_code(v), out); }
+};
+
+// The decoders' side: reads each field in turn; the first that fails stops the rest and keeps
+// why, naming the message and the field.
+struct Reader {
+    Cursor c;
+    const char* message;
+    std::string why;  // empty while every field read
+
+    bool ok() const { return why.empty(); }
+    void fail(const char* field, std::string_view what) {
+        if (ok()) why = std::string(message) + ": " + field + " " + std::string(what);
+    }
+    template <class T, class V>
+    void put(std::optional<V> got, T& to, const char* field, std::string_view what) {
+        if (!ok()) return;
+        if (got)
+            to = static_cast<T>(*got);
+        else
+            fail(field, what);
+    }
+
+    void u8(std::uint8_t& v, const char* f) { put(ok() ? c.u8() : std::nullopt, v, f, kShort); }
+    void u16(std::uint16_t& v, const char* f) { put(ok() ? c.u16() : std::nullopt, v, f, kShort); }
+    void u32(std::uint32_t& v, const char* f) { put(ok() ? c.u32() : std::nullopt, v, f, kShort); }
+    void u64(std::uint64_t& v, const char* f) { put(ok() ? c.u64() : std::nullopt, v, f, kShort); }
+    void real(float& v, const char* f) {
+        if (!ok()) return;
+        const auto raw = c.f32();
+        if (!raw) return fail(f, kShort);
+        put(std::isfinite(*raw) ? raw : std::nullopt, v, f, "is not a finite number");
+    }
+    void flag(bool& v, const char* f) {
+        std::uint8_t b = 0;
+        u8(b, f);
+        v = b != 0;
+    }
+    // True only for the byte 1.
+    void one(bool& v, const char* f) {
+        std::uint8_t b = 0;
+        u8(b, f);
+        v = b == 1;
+    }
+    template <class... B>
+    void bits(const char* f, B&... b) {
+        std::uint8_t v = 0;
+        u8(v, f);
+        int bit = 0;
+        ((b = (v >> bit++ & 1) != 0), ...);
+    }
+    void text(std::string& v, const char* f) {
+        if (!ok()) return;
+        const auto n = c.u8();
+        const auto bytes = n ? c.take(*n) : std::nullopt;
+        if (!bytes) return fail(f, kShort);
+        if (!valid_utf8(*bytes)) return fail(f, "is not UTF-8");
+        v.assign(bytes->begin(), bytes->end());
+    }
+    void key(std::string& v, const char* f) {
+        text(v, f);
+        if (ok() && !is_data_key(v)) fail(f, "\"" + v + "\" is not a data-set key");
+    }
+    void mode(std::uint8_t& v, const char* f) {
+        std::string name;
+        text(name, f);
+        if (!ok()) return;
+        const auto it = std::find(session::kModeNames.begin(), session::kModeNames.end(), name);
+        if (it == session::kModeNames.end()) return fail(f, "\"" + name + "\" is unknown");
+        v = static_cast<std::uint8_t>(it - session::kModeNames.begin());
+    }
+    void vec3(glm::vec3& v, const char* f) {
+        if (!ok()) return;
+        const std::size_t before = c.rest.size();
+        const auto got = read_vec3(c);
+        if (!got && before < 12) return fail(f, kShort);
+        put(got, v, f, "is not finite");
+    }
+    void look(character::Look& v, const char* f) {
+        put(ok() ? read_look(c) : std::nullopt, v, f, kShort);
+    }
+    void items(std::vector<std::int32_t>& v, std::size_t limit, const char* f) {
+        if (!ok()) return;
+        auto got = read_item_ids(c, limit);
+        if (!got) return fail(f, kShort);
+        v = std::move(*got);
+    }
+    void pairs(std::vector<std::pair<std::int32_t, std::int32_t>>& v, const char* f) {
+        std::uint8_t n = 0;
+        u8(n, f);
+        if (!ok()) return;
+        auto got = read_pairs(c, n);
+        if (!got) return fail(f, kShort);
+        v = std::move(*got);
+    }
+    void team(std::optional<game::Team>& v, const char* f) {
+        std::uint8_t code = 0;
+        u8(code, f);
+        if (ok()) v = team_from_code(code);
+    }
+    void emote(std::optional<std::string>& v, const char* f) {
+        std::uint8_t code = 0;
+        u8(code, f);
+        if (ok()) v = emote_text(code);
+    }
+
+    static constexpr std::string_view kShort = "is cut short";
+};
+
+// The field lists: one order for each message, its encoder's and its decoder's. `M` is the
+// message, const for the encoder.
+
+template <class Io, class M>
+void hello_fields(Io& io, M& h) {
+    io.text(h.name, "name");
+    io.flag(h.woman, "sex");
+    io.look(h.look, "look");
+    io.items(h.items, kMaxHelloItems, "items");
 }
 
-std::optional<Welcome> read_welcome(Cursor& c) {
-    Welcome w;
-    const auto id = c.u64();
-    auto map = id ? read_text(c) : std::nullopt;
-    const auto mode = map ? read_text(c) : std::nullopt;
-    if (!mode || !is_data_key(*map)) {
-        return std::nullopt;
-    }
-    const auto it = std::find(kModeNames.begin(), kModeNames.end(), *mode);
-    const auto time_limit = c.u32();
-    const auto kill_limit = c.u32();
-    const auto respawn = c.finite_f32();
-    const auto protection = c.finite_f32();
-    const auto spawn = read_vec3(c);
-    const auto yaw = c.finite_f32();
-    if (it == kModeNames.end() || !time_limit || !kill_limit || !respawn || !protection || !spawn ||
-        !yaw) {
-        return std::nullopt;
-    }
-    w.id = *id;
-    w.map = std::move(*map);
-    w.mode = static_cast<std::uint8_t>(it - kModeNames.begin());
-    w.time_limit = *time_limit;
-    w.kill_limit = *kill_limit;
-    w.respawn_delay = *respawn;
-    w.protection = *protection;
-    w.spawn = *spawn;
-    w.yaw = *yaw;
-    return w;
+template <class Io, class M>
+void record_fields(Io& io, M& r) {
+    io.u64(r.id, "id");
+    io.vec3(r.position, "position");
+    io.real(r.intent.move.x, "move x");
+    io.real(r.intent.move.y, "move y");
+    io.real(r.intent.yaw, "yaw");
+    io.real(r.intent.pitch, "pitch");
+    io.bits("flags", r.intent.jump, r.intent.fire, r.intent.reload, r.intent.guard, r.intent.taunt,
+            r.dead, r.intent.dash);
+    io.emote(r.intent.emote, "emote");
+    io.u8(r.hand, "hand");
+    io.real(r.health, "health");
+    io.real(r.armour, "armour");
+    io.real(r.max_health, "max health");
+    io.real(r.max_armour, "max armour");
+    io.u32(r.kills, "kills");
+    io.u32(r.deaths, "deaths");
+    io.team(r.team, "team");
+    io.pairs(r.ammo, "ammo");
+    io.text(r.name, "name");
 }
+
+template <class Io, class M>
+void welcome_fields(Io& io, M& w) {
+    io.u64(w.id, "id");
+    io.key(w.map, "map");
+    io.mode(w.mode, "mode");
+    io.u32(w.time_limit, "time limit");
+    io.u32(w.kill_limit, "kill limit");
+    io.real(w.respawn_delay, "respawn delay");
+    io.real(w.protection, "protection");
+    io.vec3(w.spawn, "spawn");
+    io.real(w.yaw, "yaw");
+}
+
+template <class Io, class M>
+void introduction_fields(Io& io, M& in) {
+    io.u64(in.id, "id");
+    io.one(in.person, "person");
+    io.text(in.name, "name");
+    io.flag(in.woman, "sex");
+    io.look(in.look, "look");
+    io.items(in.items, 255, "items");
+    io.vec3(in.position, "position");
+    io.real(in.yaw, "yaw");
+    io.team(in.team, "team");
+}
+
+// The state's head; its records follow, each in the record's order.
+template <class Io, class F, class C>
+void state_head(Io& io, F& elapsed, C& count) {
+    io.real(elapsed, "elapsed");
+    io.u16(count, "count");
+}
+
+template <class Io, class M>
+void kill_fields(Io& io, M& k) {
+    io.u64(k.victim, "victim");
+    io.u64(k.killer, "killer");
+    io.u32(k.item, "item");
+    io.flag(k.headshot, "headshot");
+}
+
+template <class Io, class M>
+void wound_fields(Io& io, M& w) {
+    io.u64(w.victim, "victim");
+    io.u64(w.attacker, "attacker");
+    io.real(w.health, "health");
+    io.real(w.armour, "armour");
+}
+
+Bytes begin(Kind kind) {
+    Bytes out;
+    write_u8(static_cast<std::uint8_t>(kind), out);
+    return out;
+}
+
+template <class M, class Fields>
+Bytes encode(Kind kind, const M& m, Fields fields) {
+    Bytes out = begin(kind);
+    Writer w{out};
+    fields(w, m);
+    return out;
+}
+
+// A reader after the kind byte, or the refusal of a payload of another kind.
+engine::Result<Reader> open(std::span<const std::uint8_t> payload, Kind kind, const char* name) {
+    if (payload.empty()) return engine::invalid_data(std::string(name) + ": empty payload");
+    if (payload[0] != static_cast<std::uint8_t>(kind))
+        return engine::invalid_data(std::string(name) + ": the payload's kind is " +
+                                    std::to_string(payload[0]));
+    return Reader{Cursor{payload.subspan(1)}, name, {}};
+}
+
+template <class M>
+engine::Result<M> finish(const Reader& r, M m) {
+    if (!r.ok()) return engine::invalid_data(r.why);
+    return m;
+}
+
+void record_sanitised(Record& r) {
+    r.intent.move = {std::clamp(r.intent.move.x, -1.0f, 1.0f),
+                     std::clamp(r.intent.move.y, -1.0f, 1.0f)};
+    r.name = sanitise_name(r.name);
+}
+
+}  // namespace
 
 Bytes encode_hello(const Hello& hello) {
-    Bytes out;
-    write_u8(static_cast<std::uint8_t>(Kind::Hello), out);
+    Bytes out = begin(Kind::Hello);
     out.insert(out.end(), kMagic.begin(), kMagic.end());
     write_u16(kVersion, out);
-    write_text(hello.name, out);
-    write_u8(hello.woman ? 1 : 0, out);
-    write_look(hello.look, out);
-    write_items(hello.items, kMaxHelloItems, out);
+    Writer w{out};
+    hello_fields(w, hello);
     return out;
 }
 
 Bytes encode_record(const Record& record) {
-    Bytes out;
-    write_u8(static_cast<std::uint8_t>(Kind::Record), out);
-    write_record(record, out);
-    return out;
+    return encode(Kind::Record, record, [](Writer& w, const Record& r) { record_fields(w, r); });
 }
 
-Bytes encode_welcome(const Welcome& w) {
-    Bytes out;
-    write_u8(static_cast<std::uint8_t>(Kind::Welcome), out);
-    write_u64(w.id, out);
-    write_text(w.map, out);
-    write_text(w.mode < kModeNames.size() ? kModeNames[w.mode] : std::string_view(), out);
-    write_u32(w.time_limit, out);
-    write_u32(w.kill_limit, out);
-    write_f32(w.respawn_delay, out);
-    write_f32(w.protection, out);
-    write_vec3(w.spawn, out);
-    write_f32(w.yaw, out);
-    return out;
+Bytes encode_welcome(const Welcome& welcome) {
+    return encode(Kind::Welcome, welcome,
+                  [](Writer& w, const Welcome& m) { welcome_fields(w, m); });
 }
 
 Bytes encode_refusal(std::string_view reason) {
-    Bytes out;
-    write_u8(static_cast<std::uint8_t>(Kind::Refusal), out);
+    Bytes out = begin(Kind::Refusal);
     write_text(reason, out);
     return out;
 }
 
-Bytes encode_introduction(const Introduction& in) {
-    Bytes out;
-    write_u8(static_cast<std::uint8_t>(Kind::Introduction), out);
-    write_u64(in.id, out);
-    write_u8(in.person ? 1 : 0, out);
-    write_text(in.name, out);
-    write_u8(in.woman ? 1 : 0, out);
-    write_look(in.look, out);
-    write_items(in.items, 255, out);
-    write_vec3(in.position, out);
-    write_f32(in.yaw, out);
-    write_u8(team_code(in.team), out);
-    return out;
+Bytes encode_introduction(const Introduction& intro) {
+    return encode(Kind::Introduction, intro,
+                  [](Writer& w, const Introduction& m) { introduction_fields(w, m); });
 }
 
 Bytes encode_removal(std::uint64_t id) {
-    Bytes out;
-    write_u8(static_cast<std::uint8_t>(Kind::Removal), out);
-    write_u64(id, out);
+    Bytes out = begin(Kind::Removal);
+    Writer w{out};
+    w.u64(id, "id");
     return out;
 }
 
 Bytes encode_state(const State& state) {
-    Bytes out;
-    write_u8(static_cast<std::uint8_t>(Kind::State), out);
-    write_f32(state.elapsed, out);
-    const std::size_t count_at = out.size();
-    write_u16(0, out);
+    Bytes out = begin(Kind::State);
+    Writer w{out};
+    const std::size_t count_at = out.size() + 4;
+    const std::uint16_t none = 0;
+    state_head(w, state.elapsed, none);
     std::uint16_t count = 0;
     Bytes one;
+    Writer each{one};
     for (const Record& r : state.records) {
         if (count == 0xFFFF) {
             break;
         }
         one.clear();
-        write_record(r, one);
+        record_fields(each, r);
         if (out.size() + one.size() > kMaxPayload) {
             break;
         }
@@ -494,23 +626,11 @@ Bytes encode_state(const State& state) {
 }
 
 Bytes encode_kill(const Kill& kill) {
-    Bytes out;
-    write_u8(static_cast<std::uint8_t>(Kind::Kill), out);
-    write_u64(kill.victim, out);
-    write_u64(kill.killer, out);
-    write_u32(kill.item, out);
-    write_u8(kill.headshot ? 1 : 0, out);
-    return out;
+    return encode(Kind::Kill, kill, [](Writer& w, const Kill& m) { kill_fields(w, m); });
 }
 
 Bytes encode_wound(const Wound& wound) {
-    Bytes out;
-    write_u8(static_cast<std::uint8_t>(Kind::Wound), out);
-    write_u64(wound.victim, out);
-    write_u64(wound.attacker, out);
-    write_f32(wound.health, out);
-    write_f32(wound.armour, out);
-    return out;
+    return encode(Kind::Wound, wound, [](Writer& w, const Wound& m) { wound_fields(w, m); });
 }
 
 bool hello_header_ok(std::span<const std::uint8_t> payload) {
@@ -525,40 +645,33 @@ bool hello_header_ok(std::span<const std::uint8_t> payload) {
     return c.u16() == kVersion;
 }
 
-std::optional<Hello> decode_hello(std::span<const std::uint8_t> payload) {
+engine::Result<Hello> decode_hello(std::span<const std::uint8_t> payload) {
     if (!hello_header_ok(payload)) {
-        return std::nullopt;
+        return engine::invalid_data("hello: not a VorlNet " + std::to_string(kVersion) + " hello");
     }
-    Cursor c{payload.subspan(7)};
+    Reader r{Cursor{payload.subspan(7)}, "hello", {}};
     Hello h;
-    auto name = read_text(c);
-    const auto sex = name ? c.u8() : std::nullopt;
-    const auto look = sex ? read_look(c) : std::nullopt;
-    auto items = look ? read_item_ids(c, kMaxHelloItems) : std::nullopt;
-    if (!items) {
-        return std::nullopt;
-    }
-    h.name = sanitise_name(*name);
-    h.woman = *sex != 0;
-    h.look = *look;
-    h.items = sanitise_items(std::move(*items));
-    return h;
+    hello_fields(r, h);
+    h.name = sanitise_name(h.name);
+    h.items = sanitise_items(std::move(h.items));
+    return finish(r, std::move(h));
 }
 
-std::optional<Record> decode_record(std::span<const std::uint8_t> payload) {
-    if (!has_kind(payload, Kind::Record)) {
-        return std::nullopt;
-    }
-    Cursor c = after_kind(payload);
-    return read_record(c);
+engine::Result<Record> decode_record(std::span<const std::uint8_t> payload) {
+    auto r = open(payload, Kind::Record, "record");
+    if (!r) return r.error();
+    Record m;
+    record_fields(*r, m);
+    record_sanitised(m);
+    return finish(*r, std::move(m));
 }
 
-std::optional<Welcome> decode_welcome(std::span<const std::uint8_t> payload) {
-    if (!has_kind(payload, Kind::Welcome)) {
-        return std::nullopt;
-    }
-    Cursor c = after_kind(payload);
-    return read_welcome(c);
+engine::Result<Welcome> decode_welcome(std::span<const std::uint8_t> payload) {
+    auto r = open(payload, Kind::Welcome, "welcome");
+    if (!r) return r.error();
+    Welcome m;
+    welcome_fields(*r, m);
+    return finish(*r, std::move(m));
 }
 
 std::string decode_refusal(std::span<const std::uint8_t> payload) {
@@ -569,94 +682,53 @@ std::string decode_refusal(std::span<const std::uint8_t> payload) {
     return read_text(c).value_or(std::string());
 }
 
-std::optional<Introduction> decode_introduction(std::span<const std::uint8_t> payload) {
-    if (!has_kind(payload, Kind::Introduction)) {
-        return std::nullopt;
-    }
-    Cursor c = after_kind(payload);
-    Introduction in;
-    const auto id = c.u64();
-    const auto person = c.u8();
-    auto name = person ? read_text(c) : std::nullopt;
-    const auto sex = name ? c.u8() : std::nullopt;
-    const auto look = sex ? read_look(c) : std::nullopt;
-    auto items = look ? read_item_ids(c, 255) : std::nullopt;
-    const auto pos = items ? read_vec3(c) : std::nullopt;
-    const auto yaw = pos ? c.finite_f32() : std::nullopt;
-    const auto team = yaw ? c.u8() : std::nullopt;
-    if (!id || !team) {
-        return std::nullopt;
-    }
-    in.id = *id;
-    in.person = *person == 1;
-    in.name = sanitise_name(*name);
-    in.woman = *sex != 0;
-    in.look = *look;
-    in.items = sanitise_items(std::move(*items));
-    in.position = *pos;
-    in.yaw = *yaw;
-    in.team = team_from_code(*team);
-    return in;
+engine::Result<Introduction> decode_introduction(std::span<const std::uint8_t> payload) {
+    auto r = open(payload, Kind::Introduction, "introduction");
+    if (!r) return r.error();
+    Introduction m;
+    introduction_fields(*r, m);
+    m.name = sanitise_name(m.name);
+    m.items = sanitise_items(std::move(m.items));
+    return finish(*r, std::move(m));
 }
 
-std::optional<std::uint64_t> decode_removal(std::span<const std::uint8_t> payload) {
-    if (!has_kind(payload, Kind::Removal)) {
-        return std::nullopt;
-    }
-    Cursor c = after_kind(payload);
-    return c.u64();
+engine::Result<std::uint64_t> decode_removal(std::span<const std::uint8_t> payload) {
+    auto r = open(payload, Kind::Removal, "removal");
+    if (!r) return r.error();
+    std::uint64_t id = 0;
+    r->u64(id, "id");
+    return finish(*r, id);
 }
 
-std::optional<State> decode_state(std::span<const std::uint8_t> payload) {
-    if (!has_kind(payload, Kind::State)) {
-        return std::nullopt;
-    }
-    Cursor c = after_kind(payload);
-    const auto elapsed = c.finite_f32();
-    const auto count = elapsed ? c.u16() : std::nullopt;
-    if (!count) {
-        return std::nullopt;
-    }
+engine::Result<State> decode_state(std::span<const std::uint8_t> payload) {
+    auto r = open(payload, Kind::State, "state");
+    if (!r) return r.error();
     State s;
-    s.elapsed = *elapsed;
-    for (std::size_t i = 0; i < *count; ++i) {
-        auto r = read_record(c);
-        if (!r) {
-            return std::nullopt;
-        }
-        s.records.push_back(std::move(*r));
+    std::uint16_t count = 0;
+    state_head(*r, s.elapsed, count);
+    for (std::size_t i = 0; i < count && r->ok(); ++i) {
+        Record one;
+        record_fields(*r, one);
+        record_sanitised(one);
+        s.records.push_back(std::move(one));
     }
-    return s;
+    return finish(*r, std::move(s));
 }
 
-std::optional<Kill> decode_kill(std::span<const std::uint8_t> payload) {
-    if (!has_kind(payload, Kind::Kill)) {
-        return std::nullopt;
-    }
-    Cursor c = after_kind(payload);
-    const auto victim = c.u64();
-    const auto killer = c.u64();
-    const auto item = c.u32();
-    const auto headshot = c.u8();
-    if (!victim || !killer || !item || !headshot) {
-        return std::nullopt;
-    }
-    return Kill{*victim, *killer, *item, *headshot != 0};
+engine::Result<Kill> decode_kill(std::span<const std::uint8_t> payload) {
+    auto r = open(payload, Kind::Kill, "kill");
+    if (!r) return r.error();
+    Kill m;
+    kill_fields(*r, m);
+    return finish(*r, m);
 }
 
-std::optional<Wound> decode_wound(std::span<const std::uint8_t> payload) {
-    if (!has_kind(payload, Kind::Wound)) {
-        return std::nullopt;
-    }
-    Cursor c = after_kind(payload);
-    const auto victim = c.u64();
-    const auto attacker = c.u64();
-    const auto health = c.finite_f32();
-    const auto armour = c.finite_f32();
-    if (!victim || !attacker || !health || !armour) {
-        return std::nullopt;
-    }
-    return Wound{*victim, *attacker, *health, *armour};
+engine::Result<Wound> decode_wound(std::span<const std::uint8_t> payload) {
+    auto r = open(payload, Kind::Wound, "wound");
+    if (!r) return r.error();
+    Wound m;
+    wound_fields(*r, m);
+    return finish(*r, m);
 }
 
 std::string sanitise_name(std::string_view name) {

@@ -14,6 +14,7 @@
 #include <glm/vec3.hpp>
 
 #include "character/look.hpp"
+#include "engine/result.hpp"
 #include "game/game.hpp"
 
 namespace vorl::net {
@@ -41,12 +42,6 @@ enum class Kind : std::uint8_t {
     Kill = 15,
     Wound = 16,
 };
-
-// The 18 mode names in the order of their mode values.
-inline constexpr std::array<std::string_view, 18> kModeNames = {
-    "dm",   "tdm",        "gladiator", "team-gladiator", "elimination", "assassinate",
-    "duel", "training",   "quest",     "berserker",      "tournament",  "gunman",
-    "spy",  "blitzkrieg", "clanwar",   "gungame",        "infected",    "dynduel"};
 
 // A read position over a payload: every read either consumes its bytes or fails.
 struct Cursor {
@@ -140,7 +135,6 @@ void write_f32(float v, Bytes& out);
 void write_text(std::string_view text, Bytes& out);
 void write_vec3(const glm::vec3& v, Bytes& out);
 void write_look(const character::Look& look, Bytes& out);
-void write_record(const Record& record, Bytes& out);
 
 // Readers on a cursor; nothing means the message is invalid.
 std::optional<std::string> read_text(Cursor& c);
@@ -149,8 +143,6 @@ std::optional<character::Look> read_look(Cursor& c);
 std::optional<std::vector<std::int32_t>> read_item_ids(Cursor& c, std::size_t limit);
 std::optional<std::vector<std::pair<std::int32_t, std::int32_t>>> read_pairs(Cursor& c,
                                                                              std::size_t count);
-std::optional<Record> read_record(Cursor& c);
-std::optional<Welcome> read_welcome(Cursor& c);  // after the kind byte
 
 // Whole payloads, kind byte first.
 Bytes encode_hello(const Hello& hello);
@@ -165,18 +157,19 @@ Bytes encode_kill(const Kill& kill);
 Bytes encode_wound(const Wound& wound);
 
 // Decoders of whole payloads; each requires its own kind byte. Names and item ids that come from
-// a peer leave them sanitised (see below).
+// a peer leave them sanitised (see below). A refused payload's error names the message and the
+// field that failed and why ("welcome: mode \"x\" is unknown").
 // The hello's first 7 bytes: kind, "VLNT" and version 3.
 bool hello_header_ok(std::span<const std::uint8_t> payload);
-std::optional<Hello> decode_hello(std::span<const std::uint8_t> payload);
-std::optional<Record> decode_record(std::span<const std::uint8_t> payload);
-std::optional<Welcome> decode_welcome(std::span<const std::uint8_t> payload);
+engine::Result<Hello> decode_hello(std::span<const std::uint8_t> payload);
+engine::Result<Record> decode_record(std::span<const std::uint8_t> payload);
+engine::Result<Welcome> decode_welcome(std::span<const std::uint8_t> payload);
 std::string decode_refusal(std::span<const std::uint8_t> payload);  // empty when invalid
-std::optional<Introduction> decode_introduction(std::span<const std::uint8_t> payload);
-std::optional<std::uint64_t> decode_removal(std::span<const std::uint8_t> payload);
-std::optional<State> decode_state(std::span<const std::uint8_t> payload);
-std::optional<Kill> decode_kill(std::span<const std::uint8_t> payload);
-std::optional<Wound> decode_wound(std::span<const std::uint8_t> payload);
+engine::Result<Introduction> decode_introduction(std::span<const std::uint8_t> payload);
+engine::Result<std::uint64_t> decode_removal(std::span<const std::uint8_t> payload);
+engine::Result<State> decode_state(std::span<const std::uint8_t> payload);
+engine::Result<Kill> decode_kill(std::span<const std::uint8_t> payload);
+engine::Result<Wound> decode_wound(std::span<const std::uint8_t> payload);
 
 // A peer's name as shown: control characters removed, outer white space trimmed.
 std::string sanitise_name(std::string_view name);

@@ -4,17 +4,19 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/angles.hpp"
+#include "game/random.hpp"
 #include "npc/detail/think.hpp"
 
 namespace vorl::npc {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using game::kPi;
 constexpr glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 
 glm::vec3 forward_of(float yaw) {
-    return glm::angleAxis(yaw, kUp) * glm::vec3(0.0f, 0.0f, -1.0f);
+    return game::yaw_rotation(yaw) * glm::vec3(0.0f, 0.0f, -1.0f);
 }
 
 float ground_distance(glm::vec3 a, glm::vec3 b) {
@@ -178,7 +180,7 @@ void skill_shot(Brain& brain, const SkillShot& shot, ThinkContext& ctx, glm::vec
     const glm::vec3 forward = forward_of(brain.yaw);
     const glm::vec3 from =
         pos + glm::vec3(0.0f, 0.6f * brain.def->height, 0.0f) + brain.def->radius * forward;
-    const glm::vec3 d = glm::angleAxis(-shot.angle, kUp) *
+    const glm::vec3 d = game::yaw_rotation(-shot.angle) *
                         normalise_or(aim_of(brain, ctx, pos, forward) - from, forward);
     Missile m = base_missile(brain, ctx);
     m.velocity = d * s->velocity * 0.01f;
@@ -254,10 +256,7 @@ float critical_roll(Entity target, double now) {
                             : ms >= 4294967295.0 ? 4294967295u
                                                  : static_cast<std::uint32_t>(ms);
     std::uint32_t x = (t ^ (target.index * 0x9E3779B1u)) | 1u;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
+    return game::unit_of(game::xorshift(x));
 }
 
 void carry_out_attack(Brain& brain, const ActionEvent& event, ThinkContext& ctx, glm::vec3 pos) {

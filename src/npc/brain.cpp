@@ -3,17 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/random.hpp"
 #include "npc/detail/systems.hpp"
 
 namespace vorl::npc {
 
 float draw_random(Brain& brain) {
-    std::uint32_t x = brain.rng;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    brain.rng = x;
-    brain.roll = static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
+    brain.rng = game::xorshift(brain.rng);
+    brain.roll = game::unit_of(brain.rng);
     return brain.roll;
 }
 

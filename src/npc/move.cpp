@@ -5,13 +5,14 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "bot/probes.hpp"
+#include "game/angles.hpp"
 #include "npc/detail/think.hpp"
 
 namespace vorl::npc {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using game::kPi;
 
 float ground_distance(glm::vec3 a, glm::vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -27,7 +28,7 @@ void aim_at(Brain& brain, glm::vec3 pos, glm::vec3 a, float speed) {
     brain.move_dir = len > 0.0f ? d / len : glm::vec3(0.0f);
     brain.want_speed = speed;
     brain.turning = true;
-    brain.want_yaw = std::atan2(-d.x, -d.z);
+    brain.want_yaw = game::heading_of(d);
 }
 
 std::vector<glm::vec3> search_path(const nav::Nav& graph, glm::vec3 from, glm::vec3 to) {
@@ -42,14 +43,14 @@ std::vector<glm::vec3> search_path(const nav::Nav& graph, glm::vec3 from, glm::v
 }
 
 glm::vec3 turned(glm::vec3 v, float degrees) {
-    return glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 1.0f, 0.0f)) * v;
+    return game::yaw_rotation(glm::radians(degrees)) * v;
 }
 
 }  // namespace
 
 void turn_toward(Brain& brain, glm::vec3 pos, glm::vec3 point) {
     brain.turning = true;
-    brain.want_yaw = std::atan2(-(point.x - pos.x), -(point.z - pos.z));
+    brain.want_yaw = game::heading_to(pos, point);
 }
 
 void run_to(Brain& brain, const MoveWorld& world, glm::vec3 pos, glm::vec3 goal, float speed) {
@@ -105,7 +106,7 @@ void orbit(Brain& brain, glm::vec3 pos, glm::vec3 target, float speed) {
     brain.move_dir = sl > 0.0f ? sum / sl : glm::vec3(0.0f);
     brain.want_speed = speed;
     brain.turning = true;
-    brain.want_yaw = std::atan2(-n.x, -n.z);
+    brain.want_yaw = game::heading_of(n);
 }
 
 void move(Brain& brain, Transform& place, const col::MapCollision& collision, float dt,
@@ -114,9 +115,7 @@ void move(Brain& brain, Transform& place, const col::MapCollision& collision, fl
     const float turn = brain.def ? sane_rate(brain.def->turn, 6.0f) : 6.0f;
     if (alive && brain.turning) {
         const float max = turn * dt;
-        float e = std::fmod(brain.want_yaw - brain.yaw + kPi, 2.0f * kPi);
-        if (e < 0.0f) e += 2.0f * kPi;
-        e -= kPi;
+        const float e = game::wrap_angle(brain.want_yaw - brain.yaw);
         if (std::isfinite(e)) brain.yaw += std::clamp(e, -max, max);
     }
 
@@ -140,8 +139,7 @@ void move(Brain& brain, Transform& place, const col::MapCollision& collision, fl
 
     const glm::vec3 walk = alive ? brain.speed * brain.move_dir : glm::vec3(0.0f);
     glm::vec3 root(0.0f);
-    if (!brain.dead && moving_anim)
-        root = glm::angleAxis(brain.yaw, glm::vec3(0.0f, 1.0f, 0.0f)) * root_motion;
+    if (!brain.dead && moving_anim) root = game::yaw_rotation(brain.yaw) * root_motion;
     if (!brain.grounded) brain.fall_speed -= 25.0f * dt;
     const glm::vec3 displacement =
         root + dt * (walk + brain.push) + glm::vec3(0.0f, dt * brain.fall_speed, 0.0f);
@@ -165,7 +163,7 @@ void move(Brain& brain, Transform& place, const col::MapCollision& collision, fl
     place.translation = result.feet;
     brain.grounded = result.grounded;
     if (brain.grounded && brain.fall_speed < 0.0f) brain.fall_speed = 0.0f;
-    place.rotation = glm::angleAxis(brain.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
+    place.rotation = game::yaw_rotation(brain.yaw);
 }
 
 }  // namespace vorl::npc

@@ -1,7 +1,6 @@
 // The NPC frame: root motion, bones, the start of a death, animation sound events, a think ten
 // times a second, the running action and the move, then the locomotion clip.
 #include <cmath>
-#include <cstdio>
 
 #include "game/trace.hpp"
 #include "npc/detail/systems.hpp"
@@ -31,9 +30,7 @@ void take_heals(const NpcStats& stats, glm::vec3 pos, game::Vitals& vitals,
 }
 
 std::string time_text(float seconds) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", seconds);
-    return buf;
+    return game::fixed(seconds, 2);
 }
 
 std::vector<Candidate> collect_candidates(TargetQuery& targets) {

@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/number.hpp"
+#include "game/trace.hpp"
 #include "npc/detail/systems.hpp"
 
 namespace vorl::npc {
@@ -21,9 +22,7 @@ std::string position_text(glm::vec3 p) {
 }
 
 std::string whole(float v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    return buf;
+    return game::fixed(v, 0);
 }
 
 }  // namespace

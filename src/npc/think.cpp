@@ -8,16 +8,17 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "bot/probes.hpp"
+#include "game/angles.hpp"
 #include "npc/detail/think.hpp"
 
 namespace vorl::npc {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using game::kPi;
 
 glm::vec3 forward_of(float yaw) {
-    return glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)) * glm::vec3(0.0f, 0.0f, -1.0f);
+    return game::yaw_rotation(yaw) * glm::vec3(0.0f, 0.0f, -1.0f);
 }
 
 float ground_distance(glm::vec3 a, glm::vec3 b) {
@@ -34,7 +35,7 @@ float facing_angle(float yaw, glm::vec3 pos, glm::vec3 to) {
 }
 
 void face(Brain& brain, glm::vec3 pos, glm::vec3 point) {
-    brain.yaw = std::atan2(-(point.x - pos.x), -(point.z - pos.z));
+    brain.yaw = game::heading_to(pos, point);
 }
 
 const Candidate* present_target(const Brain& brain, const ThinkContext& ctx) {
@@ -380,10 +381,10 @@ void carry_out(Brain& brain, const ActionEvent& event, ThinkContext& ctx, glm::v
                              : body + stats.radius * forward;
         }
         const glm::vec3 offset =
-            glm::angleAxis(brain.yaw, glm::vec3(0.0f, 1.0f, 0.0f)) *
+            game::yaw_rotation(brain.yaw) *
             (glm::vec3(e->posmod.y, e->posmod.z, -e->posmod.x) * 0.01f * stats.scale);
         engine::Transform t = engine::Transform::from_translation(base + offset);
-        t.rotation = glm::angleAxis(brain.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
+        t.rotation = game::yaw_rotation(brain.yaw);
         t.scale = glm::vec3(std::max(stats.scale, 1.0f) * e->scale);
         ctx.out.vfx.write(combat::Model{t, e->mesh});
     } else if (const auto* s = std::get_if<SoundEvent>(&event.kind)) {

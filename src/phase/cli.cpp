@@ -9,6 +9,7 @@
 #include "net/socket.hpp"
 #include "net/wire.hpp"
 #include "phase/launch.hpp"
+#include "session/rules/rules.hpp"
 #include "view/shot.hpp"
 
 namespace vorl::phase {
@@ -224,8 +225,8 @@ ReadResult read_match_option(const std::string& a, Words& w, CommandLine& out) {
         std::string name;
         VORL_TAKE(w.value(a), name)
         bool found = false;
-        for (std::uint8_t m = 0; m < 18; ++m)
-            if (name == kModeNames[m]) l.setup.mode = m, found = true;
+        for (std::uint8_t m = 0; m < session::kModeNames.size(); ++m)
+            if (name == session::kModeNames[m]) l.setup.mode = m, found = true;
         if (!found) return usage("--mode: unknown mode " + name);
     } else if (a == "--host") {
         l.setup.net = {menu::Net::Role::Host, {}};

@@ -13,7 +13,7 @@
 #include "actor/catalogue/catalogue.hpp"
 #include "actor/script/script.hpp"
 #include "engine/result.hpp"
-#include "phase/setup.hpp"
+#include "menu/setup/setup.hpp"
 
 namespace vorl::phase {
 
@@ -33,12 +33,6 @@ inline constexpr const char* kToggleNames[8] = {"kill-sounds",   "combo",       
                                                 "killcam",       "realistic-blood"};
 // Defaults: on, on, off, off, on, on, on, on.
 inline constexpr bool kToggleDefaults[8] = {true, true, false, false, true, true, true, true};
-
-// The match mode names, in the order of their one-byte values.
-inline constexpr const char* kModeNames[18] = {
-    "dm",   "tdm",        "gladiator", "team-gladiator", "elimination", "assassinate",
-    "duel", "training",   "quest",     "berserker",      "tournament",  "gunman",
-    "spy",  "blitzkrieg", "clanwar",   "gungame",        "infected",    "dynduel"};
 
 enum class Preset : std::uint8_t { Original, Enhanced, Ultra };
 

@@ -28,7 +28,7 @@ namespace vorl::profile {
 struct Binding {
     enum class Kind : std::uint8_t { None, Key, Mouse, WheelUp, WheelDown };
     Kind kind = Kind::None;
-    // Key: the index into kKeyNames. Mouse: 0 left, 1 right, 2 middle, 3 back, 4 forward, any
+    // Key: the index into kBindableKeys. Mouse: 0 left, 1 right, 2 middle, 3 back, 4 forward, any
     // higher number another button.
     std::uint16_t code = 0;
 

@@ -478,7 +478,7 @@ std::string_view binding_text(const Binding& b) {
         case Binding::Kind::None:
             return "-";
         case Binding::Kind::Key:
-            return b.code < kKeyNames.size() ? kKeyNames[b.code] : "-";
+            return b.code < kBindableKeys.size() ? engine::key_name(kBindableKeys[b.code]) : "-";
         case Binding::Kind::Mouse:
             return b.code < kMouseNames.size() ? kMouseNames[b.code] : "-";
         case Binding::Kind::WheelUp:

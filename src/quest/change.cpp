@@ -11,6 +11,7 @@
 #include "bot/settings/settings.hpp"
 #include "col/col.hpp"
 #include "engine/log.hpp"
+#include "game/angles.hpp"
 #include "map/map.hpp"
 #include "nav/nav.hpp"
 #include "phase/phase.hpp"
@@ -125,7 +126,7 @@ void change_now(engine::World& world) {
     if (!points.empty())
         if (auto player = PlacedPlayers(world).single())
             place_player(world, *player, points.front().position,
-                         std::atan2(-points.front().direction.x, -points.front().direction.z));
+                         game::heading_of(points.front().direction));
     const bot::BotCount* bots = world.resource<bot::BotCount>();
     const std::uint64_t n = bots ? bots->value : 0;
     quest->party = n >= 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(n + 1);

@@ -2,11 +2,11 @@
 // world; the bobbing of drops and the pick-up of quest items by the player.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "engine/log.hpp"
 #include "engine/number.hpp"
+#include "game/trace.hpp"
 #include "profile/profile.hpp"
 #include "quest/detail/systems.hpp"
 #include "util/text.hpp"
@@ -42,9 +42,7 @@ StandardMaterial drop_material(glm::vec3 colour) {
 
 // The fixed-point texts of the log line.
 std::string one_decimal(float v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
+    return game::fixed(v, 1);
 }
 
 }  // namespace
@@ -107,10 +105,8 @@ void kills(ResMut<Quest> quest_mut, MessageReader<game::Killed> killed,
             engine::warn("quest", "drop ", profile::quoted(drop->id), " of ", npc.key,
                          " is neither a world item nor an id");
         }
-        char t[32];
-        std::snprintf(t, sizeof t, "%.0f", quest.elapsed);
         engine::print("quest", npc.key, " dropped ", drop->id, " at (", one_decimal(at.x), ", ",
-                      one_decimal(at.z), ") t=", t);
+                      one_decimal(at.z), ") t=", game::fixed(quest.elapsed, 0));
     }
 }
 

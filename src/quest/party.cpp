@@ -2,6 +2,7 @@
 // the waiting room when a sector's banner shows and to the map's start when its fight begins.
 #include <cmath>
 
+#include "game/angles.hpp"
 #include "quest/detail/names.hpp"
 #include "quest/detail/systems.hpp"
 
@@ -46,8 +47,7 @@ void wait_room(ResMut<Quest> quest_mut, Res<level::Level> level, OptRes<actor::P
     } else if (quest.phase == QuestPhase::Fight) {
         const auto points = level::spawn_points(*level);
         if (!points.empty())
-            target = {points.front().position,
-                      std::atan2(-points.front().direction.x, -points.front().direction.z)};
+            target = {points.front().position, game::heading_of(points.front().direction)};
     }
     if (!target) return;
     commands.queue([e = *player, at = target->first, yaw = target->second](engine::World& w) {

@@ -5,6 +5,7 @@
 
 #include "col/col.hpp"
 #include "engine/log.hpp"
+#include "game/angles.hpp"
 #include "game/random.hpp"
 #include "level/level.hpp"
 #include "map/map.hpp"
@@ -96,7 +97,7 @@ std::vector<Point> points_of(const SpawnSpot& spot, const level::Level& level) {
         if (!out.empty()) return out;
     }
     for (const level::SpawnPoint& p : level::spawn_points(level))
-        out.push_back({p.position, std::atan2(-p.direction.x, -p.direction.z)});
+        out.push_back({p.position, game::heading_of(p.direction)});
     return out;
 }
 

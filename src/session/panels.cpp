@@ -28,17 +28,13 @@ constexpr Color kDarkText = Color::srgb(0.078f, 0.031f, 0.012f);
 constexpr Color kLightText = Color::srgb(0.914f, 0.906f, 0.886f);
 constexpr Color kRowTint = Color::srgb(0.114f, 0.125f, 0.145f);
 
-glm::vec4 rgba(Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
-
 LabelBundle label(std::string text, const ::vorl::ui::FontHandle& font, float size, float spacing,
                   Color color) {
     LabelBundle b;
     b.text.text = std::move(text);
     b.font.font = font;
     b.font.font_size = size;
-    b.color.color = rgba(color);
+    b.color.color = color.rgba();
     b.spacing.px = spacing;
     return b;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "actor/catalogue/catalogue.hpp"
 #include "shop/shop.hpp"
 
 namespace vorl::shop {
@@ -130,7 +131,7 @@ std::string group_digits(std::int64_t value) {
 
 std::string kind_label(const Item& item) {
     if (item.kind == "custom") return "ITEM";
-    if (item.kind == "melee") return "MELEE";
+    if (item.kind == actor::kMeleeType) return "MELEE";
     if (item.kind == "range") return "RANGED";
     if (item.kind == "quest") return "QUEST ITEM";
     std::string out = item.slot;

@@ -28,10 +28,6 @@ constexpr Color kIdleTile = Color::srgb(0.165f, 0.176f, 0.200f);
 constexpr Color kIdleInner = Color::srgb(0.114f, 0.125f, 0.145f);
 constexpr Color kCellBackground = Color::srgb(0.039f, 0.043f, 0.051f);
 
-glm::vec4 rgba(Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
-
 ImageNode stripes(float alpha) {
     ImageNode im;
     im.image = ui::STRIPES;

@@ -11,10 +11,6 @@ using engine::ui::Display;
 
 namespace {
 
-glm::vec4 rgba(Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
-
 // What a text node is to show: the text and, where its role gives one, a colour.
 struct Write {
     std::string text;
@@ -243,7 +239,7 @@ void refresh(
             if (background.get().color != want) background->color = want;
         }
         if (text.get().text != w.text) text->text = std::move(w.text);
-        if (w.colour && colour.get().color != rgba(*w.colour)) colour->color = rgba(*w.colour);
+        if (w.colour && colour.get().color != w.colour->rgba()) colour->color = w.colour->rgba();
     }
     for (auto [pic, image] : pictures) {
         std::uint32_t id = 0;

@@ -1,6 +1,7 @@
 // What buying, selling and equipping do to the profile, and when they are refused.
 #include <limits>
 
+#include "actor/catalogue/catalogue.hpp"
 #include "shop/shop.hpp"
 
 namespace vorl::shop {
@@ -26,7 +27,7 @@ bool holds_quest_item(const profile::Profile& profile, std::uint32_t id) {
 bool item_fits(const Item& item, std::size_t slot, bool woman) {
     bool kind_fits = false;
     if (slot == 0) {
-        kind_fits = item.kind == "melee";
+        kind_fits = item.kind == actor::kMeleeType;
     } else if (slot == 1 || slot == 2) {
         kind_fits = item.kind == "range";
     } else if (slot == 3) {

@@ -20,11 +20,11 @@
 #include "engine/image/image.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/ui_plugin.hpp"
-#include "menu/items.hpp"
 #include "menu/menu.hpp"
 #include "menu/palette.hpp"
 #include "pex/pex.hpp"
 #include "profile/profile.hpp"
+#include "shop/data/items.hpp"
 #include "ui/components.hpp"
 #include "view/shot.hpp"
 

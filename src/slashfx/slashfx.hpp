@@ -9,7 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "actor/actor.hpp"
-#include "effect/requests.hpp"
+#include "dashfx/requests/requests.hpp"
 #include "engine/app.hpp"
 #include "engine/commands.hpp"
 #include "engine/query.hpp"
@@ -20,6 +20,7 @@
 #include "game/game.hpp"
 #include "melee/melee.hpp"
 #include "profile/profile.hpp"
+#include "slashfx/requests/requests.hpp"
 
 namespace vorl::slashfx {
 

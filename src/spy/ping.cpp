@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "game/trace.hpp"
 #include "spy/detail/systems.hpp"
 #include "ui/ui.hpp"
 
@@ -82,9 +83,7 @@ glm::vec2 place_marker(const View& view, glm::vec3 p, std::size_t& left, std::si
 }
 
 std::string marker_label(const std::string& name, float distance) {
-    char metres[32];
-    std::snprintf(metres, sizeof metres, "%.0f", static_cast<double>(distance));
-    return name + " " + metres + "M";
+    return name + " " + game::fixed(distance, 0) + "M";
 }
 
 void ping(

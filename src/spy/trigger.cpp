@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/trace.hpp"
 #include "projectile/projectile.hpp"
 #include "spy/detail/systems.hpp"
 
@@ -60,9 +61,8 @@ void trigger(Commands commands, Res<Time<>> time,
         }
         if (!off) continue;
 
-        char now[32];
-        std::snprintf(now, sizeof now, "%.2f", time->elapsed_secs_f64());
-        info("", "t=", now, " mine: goes off at ", position_text(at));
+        info("", "t=", game::fixed(time->elapsed_secs_f64(), 2), " mine: goes off at ",
+             position_text(at));
         Transform blast;
         blast.translation = at + glm::vec3(0.0f, kBlastRaise, 0.0f);
         projectile::Projectile projectile;

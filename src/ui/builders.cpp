@@ -26,10 +26,6 @@ ImageNode tiled(ImageId image, Color tint) {
     return im;
 }
 
-glm::vec4 rgba(Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
-
 }  // namespace
 
 ImageNode sliced(ImageId image, Color tint, float sides, float top_bottom) {
@@ -94,12 +90,12 @@ SectionHeaderBundle section_header(std::uint32_t number, std::string title) {
     b.number.text.text = two_digits(number);
     b.number.font.font = FONT_MONO;
     b.number.font.font_size = 13;
-    b.number.color.color = rgba(ACCENT);
+    b.number.color.color = ACCENT.rgba();
 
     b.title.text.text = std::move(title);
     b.title.font.font = FONT_DISPLAY;
     b.title.font.font_size = 30;
-    b.title.color.color = rgba(TEXT_LIGHT);
+    b.title.color.color = TEXT_LIGHT.rgba();
     b.title.spacing.px = 0.6f;
 
     b.rule.node.height = px(6);

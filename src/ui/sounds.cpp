@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "game/trace.hpp"
 #include "ui/detail/systems.hpp"
 
 namespace vorl::ui {
@@ -11,9 +11,7 @@ namespace {
 using engine::audio::AudioClip;
 
 std::string two_decimals(float seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", double(seconds));
-    return text;
+    return vorl::game::fixed(seconds, 2);
 }
 
 }  // namespace

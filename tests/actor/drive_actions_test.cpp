@@ -148,6 +148,18 @@ TEST(DriveWeapons, AReloadTakesWhatTheMagazineLacksFromTheReserve) {
         EXPECT_EQ(s.loadout(e).weapons[0].loaded, c.loaded_after);
         EXPECT_EQ(s.loadout(e).weapons[0].reserve, c.reserve_after);
     }
+    // Arms taken away during the reload (a mode handing out new ones): it ends, touching nothing.
+    Stage s;
+    const Entity e = settled(s, {kMachineGun});
+    s.loadout(e).weapons[0] = {kMachineGun, 3, 10};
+    s.intent(e).reload = true;
+    s.frame();
+    ASSERT_TRUE(in_state<Reload>(s.actor(e)));
+    s.intent(e).reload = false;
+    s.loadout(e).weapons = std::vector<game::Weapon>();
+    s.run_for(1.05f);
+    EXPECT_TRUE(in_state<Free>(s.actor(e)));
+    EXPECT_TRUE(s.loadout(e).weapons.empty());
 }
 
 // Reloading, a character runs at 0.8 of its speed: 7.2 m/s with a pistol's 0.9.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio.hpp"
+#include "music/voice/voice.hpp"
 #include "sound_world.hpp"
 
 namespace vorl::audio {

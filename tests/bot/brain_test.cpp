@@ -244,10 +244,12 @@ TEST(BotGoals, FleesAtLowHealthUnlessTheEnemyIsClose) {
         float enemy;  // metres along +X
         bool wish, fleeing;
     } cases[] = {
-        {29, 10, true, true},
-        {29, 2, true, false},  // it fights on
-        {31, 10, false, false},
-        {100, 10, false, false},
+        {29, 10, true, true},     // flees
+        {29, 2, true, false},     // it fights on
+        {29, 3, true, false},     // at 3 m too
+        {29, 3.1f, true, true},   // beyond, it flees
+        {31, 10, false, false},   // healthy enough
+        {100, 10, false, false},  // unhurt
     };
     for (const auto& c : cases) {
         Scene sc;

@@ -21,7 +21,7 @@
 #include "engine/log.hpp"
 #include "engine/time.hpp"
 #include "game/game.hpp"
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 #include "phase/phase.hpp"
 #include "support/program.hpp"
 #include "view/shot.hpp"

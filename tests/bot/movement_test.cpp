@@ -324,6 +324,32 @@ TEST(FollowPath, ArrivingAtAJumpsTakeOffPressesJumpAndSteersAlongItsAim) {
     EXPECT_LE(frames, 6);
 }
 
+// A step's point counts as reached within 1.2 m of height, above or below it.
+TEST(FollowPath, ArrivesOnlyWithinItsHeightBand) {
+    struct Case {
+        float dy;  // the bot's height above the point
+        bool arrives;
+    };
+    for (const Case c :
+         {Case{1.1f, true}, Case{-1.1f, true}, Case{1.3f, false}, Case{-1.3f, false}}) {
+        // Arriving at the last step's node, or at the take-off of a jump beside it.
+        for (const bool jump : {false, true}) {
+            World w(floor_of(10.0f), nav::test::graph_of({V(0, 0, 0), V(0, 2, -4), V(0, 2, -8)}));
+            Bot b(V(0.2f, 2 + c.dy, -4));
+            b.ai.path = {nav::Step{std::nullopt, 0, V(0), {}},
+                         nav::Step{std::nullopt, 1, V(0), {}}};
+            if (jump)
+                b.ai.path.push_back(
+                    nav::Step{std::nullopt, 2, V(0, 2, -4.2f), {}, nav::LinkKind::Jump});
+            b.ai.path_index = 1;
+            b.ai.replan_time = 5.0f;
+            move(w.frame, b.self);
+            EXPECT_EQ(b.ai.path_index, c.arrives ? 2u : 1u) << c.dy << jump;
+            EXPECT_EQ(b.self.press_jump, c.arrives && jump) << c.dy << jump;
+        }
+    }
+}
+
 TEST(FollowPath, WithoutARouteTheBotStepsAroundAWallOnItsOwnSide) {
     struct Case {
         const char* what;
@@ -563,6 +589,44 @@ TEST(Stuck, TwoWindowsWithoutProgressBlockTheLinkAndTheFirstOnlyFlipsTheSide) {
     }
 }
 
+// Off any route the watch is on the ground covered: less than 0.25 m in a 0.8 s window is stuck
+// from the first window on, but only for a bot that wants to move.
+TEST(Stuck, OffARouteLessThanAQuarterMetreAWindowIsStuck) {
+    struct Case {
+        const char* what;
+        float moved;  // metres each 0.8 s window
+        bool goal;
+        std::vector<float> flips;
+    };
+    const Case cases[] = {
+        {"0.2 m a window", 0.2f, true, {0.8f, 1.6f}},
+        {"0.3 m a window", 0.3f, true, {}},
+        {"nowhere to go", 0.0f, false, {}},
+    };
+    for (const Case& c : cases) {
+        World w(floor_of(10.0f));
+        Bot b(V(0, 0, 0));
+        if (c.goal) b.self.steer_goal = V(0, 0, -9);
+        b.ai.replan_time = 9.0f;
+        std::vector<float> flips;
+        float side = b.ai.side;
+        for (int i = 0; i < 100; ++i) {  // two windows of 0.8 s
+            move(w.frame, b.self);
+            if (b.ai.side != side) {
+                flips.push_back(float(i + 1) / 60.0f);
+                EXPECT_TRUE(b.self.press_jump) << c.what;
+                side = b.ai.side;
+            }
+            b.self.pos.x += c.moved / 48.0f;  // sideways: closer to the goal counts for nothing
+        }
+        ASSERT_EQ(flips.size(), c.flips.size()) << c.what;
+        for (std::size_t i = 0; i < flips.size(); ++i)
+            EXPECT_NEAR(flips[i], c.flips[i], 0.05f) << c.what;
+        // the second detection in a row asks for a new route at once
+        EXPECT_EQ(b.ai.replan_time, flips.empty() ? 9.0f : 0.0f) << c.what;
+    }
+}
+
 // ---- the combat stance ----
 
 TEST(Stance, AGunBacksAwayABladeClosesIn) {
@@ -613,6 +677,51 @@ TEST(Stance, AtALedgeTheBotStopsAndStrafesTheOtherWay) {
         EXPECT_EQ(b.self.move, ledge ? glm::vec2(0) : glm::vec2(1, 0)) << edge;
         EXPECT_EQ(b.ai.strafe, ledge ? -1.0f : 1.0f) << edge;
     }
+}
+
+// While fighting, a jump chance comes every (1.5 + 2.5 r) / (s + 0.3) s and jumps when a second
+// draw is below s + 0.2.
+TEST(Stance, RandomJumpsComeBySkill) {
+    struct Case {
+        float s;
+        bool jumps;
+    };
+    for (const Case c :
+         {Case{0.5f, true}, Case{0.5f, false}, Case{0.0f, true}, Case{0.0f, false}}) {
+        World w(floor_of(10.0f));
+        w.frame.s = c.s;
+        Bot b(V(0, 0, 0));
+        b.ai.walk_clear = true;
+        b.ai.strafe_time = b.ai.dash_time = 5.0f;
+        b.ai.jump_time = 0.0f;
+        b.self.profile = gun();
+        b.target(V(0, 0, -7));
+        b.self.steer_goal = b.self.target->pos;
+        // A generator whose second draw falls on the wanted side of s + 0.2, by 0.05 at most.
+        float r1 = 0.0f;
+        for (std::uint32_t seed = 1;; seed += 2) {
+            BotAi probe;
+            probe.rng = seed;
+            r1 = probe.draw();
+            const float r2 = probe.draw() - (c.s + 0.2f);
+            if (c.jumps ? r2 < 0.0f && r2 > -0.05f : r2 >= 0.0f && r2 < 0.05f) {
+                b.ai.rng = seed;
+                break;
+            }
+        }
+        move(w.frame, b.self);
+        ASSERT_TRUE(b.self.stance);
+        EXPECT_EQ(b.self.press_jump, c.jumps) << c.s;
+        EXPECT_NEAR(b.ai.jump_time, (1.5f + 2.5f * r1) / (c.s + 0.3f), 1e-5f) << c.s;
+    }
+    // Out of the stance the chance waits.
+    World w(floor_of(10.0f));
+    Bot b(V(0, 0, 0));
+    b.ai.jump_time = 0.0f;
+    b.self.steer_goal = V(0, 0, -7);
+    move(w.frame, b.self);
+    EXPECT_FALSE(b.self.press_jump);
+    EXPECT_FLOAT_EQ(b.ai.jump_time, -w.frame.dt);
 }
 
 TEST(Reaction, DuringTheDelayTheBotNeitherWalksNorJumpsNorDashes) {
@@ -674,6 +783,41 @@ TEST(Dash, IsKeyedAsADoubleTapAndOpensTheAttackWindowLate) {
         }
     }
     EXPECT_FALSE(b.ai.dash);
+}
+
+// Dashing in on the ground, a third draw below s - 0.2 makes it a jump dash, else a tumble.
+TEST(Dash, AJumpDashBySkill) {
+    struct Case {
+        float s;
+        bool jump_dash;
+    };
+    for (const Case c :
+         {Case{1.0f, true}, Case{1.0f, false}, Case{0.5f, true}, Case{0.5f, false}}) {
+        World w(floor_of(20.0f));
+        w.frame.s = c.s;
+        Bot b(V(0, 0, 0));
+        b.ai.walk_clear = true;
+        b.ai.dash_time = 0.0f;
+        b.self.profile = blade();
+        b.target(V(0, 0, -5));
+        b.self.steer_goal = b.self.target->pos;
+        // The interval, then the dash chance taken, then the third draw within 0.05 of s - 0.2.
+        for (std::uint32_t seed = 1;; seed += 2) {
+            BotAi probe;
+            probe.rng = seed;
+            probe.draw();
+            if (!(probe.draw() < 0.3f + 0.6f * c.s)) continue;
+            const float r = probe.draw() - (c.s - 0.2f);
+            if (c.jump_dash ? r < 0.0f && r > -0.05f : r >= 0.0f && r < 0.05f) {
+                b.ai.rng = seed;
+                break;
+            }
+        }
+        move(w.frame, b.self);
+        EXPECT_EQ(b.self.press_jump, c.jump_dash) << c.s;
+        EXPECT_EQ(b.ai.air_dash_time, c.jump_dash ? 0.6f : -w.frame.dt) << c.s;
+        EXPECT_EQ(b.ai.dash.has_value(), !c.jump_dash) << c.s;
+    }
 }
 
 // A sword bot in the air whose air slash has run to its end breaks it with a dash; the cool-down
@@ -777,6 +921,25 @@ TEST(Climb, RunsUpAWallTowardsAnEnemyAboveAndGivesUpAfterTwoSeconds) {
     EXPECT_FALSE(b.ai.climb);
     EXPECT_NEAR(float(frames) / 60.0f, 2.0f, 0.04f);
     EXPECT_EQ(b.ai.climb_cooldown, 8.0f);
+}
+
+// A climb is tried with a ray 1.3 m long towards the enemy; tried or not, the next try waits 2 s.
+TEST(Climb, LooksForAWallWithinAMetreAndAThirdAndTriesAgainAfterTwoSeconds) {
+    for (const float wall : {1.2f, 1.4f, 0.0f}) {
+        Faces f = floor_of(10.0f);
+        if (wall > 0.0f)
+            col::test::quad(f, V(-5, 0, -wall), V(5, 0, -wall), V(5, 4, -wall), V(-5, 4, -wall));
+        World w(f);
+        Bot b(V(0, 0, 0));
+        b.ai.climb_cooldown = 0.0f;
+        b.ai.jump_time = b.ai.dash_time = 9.0f;
+        b.self.profile = blade();
+        b.target(V(0, 2.5f, -3));
+        b.self.steer_goal = b.self.target->pos;
+        move(w.frame, b.self);
+        EXPECT_EQ(b.ai.climb.has_value(), wall == 1.2f) << wall;
+        EXPECT_EQ(b.ai.climb_cooldown, 2.0f) << wall;
+    }
 }
 
 TEST(HoldBack, FlashedBotsStumbleAndThrowersStandStill) {

@@ -184,6 +184,14 @@ TEST(FindWall, WantsATallWallFacingTheBotBeyondArmsLength) {
             EXPECT_NEAR(*got, *c.facing, 1e-5f) << c.what;
         }
     }
+    // A box 1 m high in front of a tall wall hides it from the ray at 0.9 m.
+    {
+        Faces f;
+        col::test::floor_at(f, 0.0f, -10, -10, 10, 10);
+        col::test::box(f, V(-10, 0, -2.5f), V(10, 1.0f, -2.0f));
+        col::test::box(f, V(-10, 0, -4.5f), V(10, 6, -3.5f));
+        EXPECT_FALSE(find_wall(col::build(f), V(0), 0.0f, offsets));
+    }
     // A wall along +x: the heading that faces it is -pi/2.
     Faces f;
     col::test::wall_x(f, 2.5f, -10, 10, 0, 6);
@@ -245,6 +253,21 @@ TEST(SolveThrow, PicksTheClosestLandingAwayFromTheThrower) {
         if (const auto c = sweep_probe(floor, V(0), target, 0.0f, 3.0f, 3.0f, i)) {
             EXPECT_LE(best->miss, c->miss) << i;
         }
+    }
+
+    // Pitches run from -0.3 to 1.1 rad: a point in the air that only 1.2 rad reaches after 1 s
+    // (30 steps, 14/30 m/s less each) gets no throw.
+    {
+        const col::MapCollision nothing = col::build({});
+        const float steep = 1.2f;
+        const V dir(0, std::sin(steep), -std::cos(steep));
+        const V v = glm::normalize(dir + V(0, 0.3f, 0)) * 10.0f;
+        const V end = V(0, 1.3f, 0) + 0.5f * dir + v - V(0, 14.0f / 900.0f * 465.0f, 0);
+        const V aim = end - V(0, 0.9f, 0);
+        const auto reached = sweep_probe(nothing, V(0), aim, 0.0f, 1.0f, 0.8f, 15);
+        ASSERT_TRUE(reached);
+        EXPECT_LT(reached->miss, 1e-3f);
+        EXPECT_FALSE(solve_throw(nothing, V(0), aim, 0.0f, 1.0f, 0.8f));
     }
 
     // Against a wall just ahead every throw bounces back to land 1.4 to 2.9 m behind the

@@ -266,6 +266,15 @@ TEST(SpawnBots, OneSeedGivesTheSameNamesAndLooks) {
     for (std::size_t i = 0; i < first.size(); ++i)
         any_differs |= first[i].second != other[i].second;
     EXPECT_TRUE(any_differs);
+    // Each bot's seed is its own: the three men of six bots are not dressed alike.
+    Match m(three_spawns(), 99);
+    m.w.insert_resource(BotCount{6});
+    m.run();
+    std::set<std::string> men;
+    for (auto [actor, motor] :
+         engine::Query<const actor::Actor&, const game::Motor&, engine::With<game::Bot>>(m.w))
+        if (!motor.woman) men.insert(character::format_look(actor.look));
+    EXPECT_GT(men.size(), 1u);
 }
 
 TEST(BotPlugin, TheMatchEntryTurnsTheLaunchIntoBotSettings) {

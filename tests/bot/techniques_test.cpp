@@ -122,6 +122,52 @@ TEST(Techniques, TheMeleeSlotsWeaponPicksTheTable) {
     EXPECT_EQ(technique_table(true).size(), 10u);
 }
 
+// Every row waits for its own skill: at its minimum it is played, just below it never.
+TEST(Techniques, EachRowWaitsForItsMinimumSkill) {
+    using Rows = std::vector<std::pair<std::string, float>>;
+    const Rows sword = {{"butterfly", 0.2f},
+                        {"double butterfly", 0.4f},
+                        {"triple butterfly", 0.6f},
+                        {"quadruple butterfly", 0.85f},
+                        {"juggle", 0.5f},
+                        {"slashshot", 0.3f},
+                        {"half step", 0.5f},
+                        {"reload half step", 0.6f},
+                        {"flash step", 0.6f},
+                        {"forbidden step", 0.85f},
+                        {"extended flip", 0.3f},
+                        {"wall cancel", 0.5f},
+                        {"advanced wall cancel", 0.7f},
+                        {"multi wall run", 0.7f},
+                        {"wall hang cancel", 0.4f}};
+    const Rows dagger = {{"dagger train", 0.2f}, {"dagger machine", 0.3f}, {"dagger hop", 0.3f},
+                         {"float step", 0.4f},   {"extended lunge", 0.4f}, {"dagger flash", 0.5f},
+                         {"shimmer shot", 0.5f}, {"jump shot dash", 0.6f}, {"yoyo step", 0.7f},
+                         {"yoyo half", 0.85f}};
+    // Close enough for ground rows, far enough for gun rows, two guns, a wall 3 m ahead.
+    std::vector<col::Face> faces;
+    col::test::floor_at(faces, 0.0f, -10, -10, 10, 10);
+    col::test::box(faces, V(-10, 0, -4), V(10, 6, -3));
+    const col::MapCollision walled = col::build(faces);
+    for (const bool with_dagger : {false, true}) {
+        for (const float least : {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.85f}) {
+            for (const float s : {least - 0.02f, least}) {
+                Bench w(s);
+                w.f.collision = &walled;
+                w.loadout.weapons = {{with_dagger ? arms::kDagger : arms::kKatana, 0, 0},
+                                     {arms::kPistol, 6, 0},
+                                     {arms::kShotgun, 4, 0}};
+                w.b.profile.engage = 2.0f;
+                w.b.d = 2.2f;
+                std::set<std::string> names;
+                for (const auto& [name, skill] : with_dagger ? dagger : sword)
+                    if (skill <= s) names.insert(name);
+                EXPECT_EQ(w.chosen(1500), names) << (with_dagger ? "dagger " : "sword ") << s;
+            }
+        }
+    }
+}
+
 TEST(Techniques, EachKindWantsItsDistance) {
     // Engage distance 2.25: ground rows up to 2.75 m; gun rows from 2 m to below 12 m.
     struct Case {
@@ -130,6 +176,7 @@ TEST(Techniques, EachKindWantsItsDistance) {
     };
     const Case cases[] = {
         {1.9f, names_of(false, {K::Ground})},
+        {2.0f, names_of(false, {K::Ground, K::Gun, K::TwoGuns})},
         {2.7f, names_of(false, {K::Ground, K::Gun, K::TwoGuns})},
         {2.8f, names_of(false, {K::Gun, K::TwoGuns})},
         {11.9f, names_of(false, {K::Gun, K::TwoGuns})},

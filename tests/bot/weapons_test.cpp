@@ -174,25 +174,27 @@ TEST(BotWeapons, TeamMateInTheLineOfFireHoldsTheShot) {
     struct Case {
         const char* what;
         std::optional<vorl::game::Team> own, other;
-        float beside;  // metres off the line, level with the target
+        float x, z;  // where the other stands; the target is 12 m ahead at z = -12
         bool fire;
     };
     const auto red = vorl::game::Team::red(), blue = vorl::game::Team::blue();
+    // 1.0 m above its feet at z = -11.9 lies 0.1 m under the shot's end at the target's chest.
     const Case cases[] = {
-        {"ally 0.5 m beside", red, red, 0.5f, false},
-        {"ally 0.8 m beside", red, red, 0.8f, true},
-        {"enemy 0.5 m beside", red, blue, 0.5f, true},
-        {"no team is never blocked", std::nullopt, std::nullopt, 0.5f, true},
+        {"ally 0.5 m beside", red, red, 0.5f, -11.9f, false},
+        {"ally 0.8 m beside", red, red, 0.8f, -11.9f, true},
+        // the shot ends at the chest: 0.76 m from it, on the line beyond, is clear
+        {"ally 0.75 m past the target", red, red, 0.0f, -12.75f, true},
+        {"enemy 0.5 m beside", red, blue, 0.5f, -11.9f, true},
+        {"no team is never blocked", std::nullopt, std::nullopt, 0.5f, -11.9f, true},
         {"duel groups are never blocked", vorl::game::Team::duel(1), vorl::game::Team::duel(1),
-         0.5f, true},
+         0.5f, -11.9f, true},
     };
     for (const Case& c : cases) {
         Bench t;
         t.loadout.weapons = {slot(kRifle, 30, 0)};
         t.team = c.own;
         t.add({0.0f, 0.0f, -12.0f}, c.own == red ? blue : std::optional<vorl::game::Team>{});
-        // 1.0 m above its feet lies 0.1 m under the shot's end at the target's chest
-        t.add({c.beside, 0.0f, -11.9f}, c.other);
+        t.add({c.x, 0.0f, c.z}, c.other);
         t.ai.burst_on = true;
         t.ai.burst_time = 1.0f;
         t.frame();
@@ -275,6 +277,31 @@ TEST(BotWeapons, GuardsAgainstAnEarlyBlowOnly) {
         EXPECT_FLOAT_EQ(t.ai.guard_cooldown, early ? 0.8f : -t.dt) << elapsed;
         // guarding against the early blow holds the attack back
         EXPECT_EQ(t.intent.fire, !early) << elapsed;
+    }
+}
+
+// The chance of a guard is 0.3 + 0.6 s: 0.3 at skill 0, 0.9 at skill 1.
+TEST(BotWeapons, GuardChanceGrowsWithSkill) {
+    struct Case {
+        float s, low, high;  // the draw falls in [low, high)
+        bool guards;
+    };
+    for (const Case c : {Case{0.0f, 0.26f, 0.3f, true}, Case{0.0f, 0.3f, 0.34f, false},
+                         Case{1.0f, 0.86f, 0.9f, true}, Case{1.0f, 0.9f, 0.94f, false}}) {
+        Bench t;
+        t.s = c.s;
+        t.loadout.weapons = {slot(kKatana)};
+        t.add({0.0f, 0.0f, -2.0f});
+        vorl::game::Acting blow{"attack1", 0.1f, 1.0f, 0.5f};
+        t.target_motion.acting = &blow;
+        t.ai.rng = rng_where([&](vorl::bot::BotAi& a) {
+            const float r = a.draw();
+            return r >= c.low && r < c.high;
+        });
+        t.ai.launch_cooldown = 100.0f;
+        t.frame();
+        EXPECT_EQ(t.intent.guard, c.guards) << c.s << " " << c.low;
+        EXPECT_FLOAT_EQ(t.ai.guard_time, c.guards ? 0.7f : -t.dt) << c.s << " " << c.low;
     }
 }
 

@@ -12,7 +12,7 @@
 #include "actor/fixture.hpp"
 #include "actor/spawner.hpp"
 #include "combat/combat.hpp"
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 #include "killcam/killcam.hpp"
 #include "melee/fixture.hpp"
 #include "phase/phase.hpp"

@@ -30,6 +30,8 @@ TEST(BindingActive, HeldPressedWheelEmptyAndSecondSlots) {
     const profile::BindingPair twice{g, g};
     const profile::BindingPair second_only{profile::Binding::none(), h};
     const profile::BindingPair broken{profile::Binding::key(200), profile::Binding::mouse(9)};
+    const profile::BindingPair intl{profile::Binding::key(*profile::key_index("IntlBackslash")),
+                                    profile::Binding::none()};
     struct Case {
         const char* what;
         controls::Action action;
@@ -145,6 +147,16 @@ TEST(BindingActive, HeldPressedWheelEmptyAndSecondSlots) {
          0,
          false,
          false},
+        {"the key beside the left shift",
+         Fire,
+         intl,
+         {KeyCode::IntlBackslash},
+         {},
+         {},
+         {},
+         0,
+         false,
+         true},
         {"a key and a button past their tables",
          Fire,
          broken,

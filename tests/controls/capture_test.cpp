@@ -201,7 +201,7 @@ TEST(Capture, EachInputKindIsTakenConsumedAndReported) {
         EXPECT_EQ(t.panel().waiting, controls::kNotWaiting);
         // The taken input is gone from this frame's presses but still held; the rest stay.
         if (c.stored.kind == Binding::Kind::Key) {
-            const auto k = *engine::key_from_name(profile::kKeyNames[c.stored.code]);
+            const engine::KeyCode k = profile::kBindableKeys[c.stored.code];
             EXPECT_FALSE(t.keys().just_pressed(k));
             EXPECT_TRUE(t.keys().pressed(k));
         }

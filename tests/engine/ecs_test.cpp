@@ -427,6 +427,24 @@ TEST(Transform, PropagatesDownTheHierarchy) {
     EXPECT_NEAR(back.scale.x, 2, 1e-5);
 }
 
+TEST(Transform, MulIsTheParentThenTheChild) {
+    Transform parent = Transform::from_xyz(1, 0, 2);
+    parent.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    parent.scale = glm::vec3(2);
+    Transform child = Transform::from_xyz(1, 0, 0);
+    child.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+    child.scale = glm::vec3(3);
+    const Transform both = parent.mul(child);
+    // (1,0,2) + the child's place turned to -Z and doubled, (0,0,-2)
+    EXPECT_NEAR(glm::distance(both.translation, glm::vec3(1, 0, 0)), 0.0f, 1e-5f);
+    // up turned first by the child (to +Z), then by the parent (to +X)
+    EXPECT_NEAR(glm::distance(both.rotation * glm::vec3(0, 1, 0), glm::vec3(1, 0, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(both.scale, glm::vec3(6)), 0.0f, 1e-5f);
+    const glm::mat4 product = parent.matrix() * child.matrix();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(glm::distance(both.matrix()[c], product[c]), 0.0f, 1e-5f) << c;
+}
+
 TEST(Transform, VisibilityIsInherited) {
     World w;
     Entity root = w.spawn(Visibility::Hidden);

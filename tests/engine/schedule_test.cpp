@@ -158,6 +158,38 @@ TEST(Commands, AppliedBetweenChainMembersAndAtScheduleEnd) {
     EXPECT_EQ(seen, std::vector<std::size_t>{1});
 }
 
+namespace set_end_test {
+
+enum class Stage { Make };
+std::vector<std::string> trail;
+std::string count(Query<const Marker&>& q) {
+    return std::to_string(q.count());
+}
+void make_first(Commands cmd) {
+    cmd.spawn(Marker{});
+}
+void make_last(Commands cmd, Query<const Marker&> q) {
+    trail.push_back("last member sees " + count(q));
+    cmd.spawn(Marker{});
+}
+void read_after(Query<const Marker&> q) {
+    trail.push_back("after the set sees " + count(q));
+}
+
+}  // namespace set_end_test
+
+// A set's commands are applied when the run leaves it, after its last member: not between its
+// members, and before what is ordered after the set.
+TEST(Commands, AppliedAfterASetsLastMember) {
+    using namespace set_end_test;
+    App app;
+    app.add_systems(Update, SystemConfigs(&read_after).after(Stage::Make));
+    app.add_systems(Update, SystemConfigs(&make_last).in_set(Stage::Make).after(&make_first));
+    app.add_systems(Update, SystemConfigs(&make_first).in_set(Stage::Make));
+    app.update();
+    EXPECT_EQ(trail, (std::vector<std::string>{"last member sees 0", "after the set sees 2"}));
+}
+
 TEST(Commands, SpawnIdAtOnceAndCommandsOnVanishedEntitiesAreHarmless) {
     World w;
     Commands cmd(w);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 #include "hud/core/core.hpp"
 #include "phase/phase.hpp"
 #include "support/systems.hpp"

@@ -128,10 +128,10 @@ TEST_F(Feed, RowsReadKillerChipTagVictimWithTheirStyles) {
     frame(0.016f);
     EXPECT_EQ(w.get<engine::ui::Text>(tag)->text, "MELEE");
 
-    EXPECT_EQ(weapon_label(5, false), "PISTOL");
-    EXPECT_EQ(weapon_label(8, false), "SMG");
-    EXPECT_EQ(weapon_label(22, false), "KILLED");
-    EXPECT_EQ(weapon_label(22, true), "FALL");
+    EXPECT_EQ(weapon_label(actor::WeaponKind::Revolver, false), "PISTOL");
+    EXPECT_EQ(weapon_label(actor::WeaponKind::SmgX2, false), "SMG");
+    EXPECT_EQ(weapon_label(std::nullopt, false), "KILLED");
+    EXPECT_EQ(weapon_label(std::nullopt, true), "FALL");
 }
 
 TEST_F(Feed, RowsSlideInKeepFourAndFadeOutOverLeaving) {

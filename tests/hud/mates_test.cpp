@@ -137,7 +137,7 @@ TEST(MateBars, TheMarkerAsBuilt) {
         EXPECT_EQ(*f.w.get<engine::ui::BorderRadius>(rows[k]),
                   engine::ui::BorderRadius::all(engine::ui::px(1)));
         const Entity fill = f.w.get<engine::Children>(rows[k])->list.at(0);
-        EXPECT_EQ(f.w.get<MateBar>(fill)->kind, k);
+        EXPECT_EQ(f.w.get<MateBar>(fill)->kind, k == 0 ? hud::Meter::Health : hud::Meter::Armour);
         EXPECT_EQ(f.w.get<engine::ui::Node>(fill)->height, engine::ui::percent(100));
         EXPECT_EQ(f.w.get<engine::ui::BackgroundColor>(fill)->color, green) << k;
     }

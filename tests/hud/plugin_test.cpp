@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui_plugin.hpp"
-#include "gameplay/plugin.hpp"
+#include "game/plugin/plugin.hpp"
 #include "hud/combo/combo.hpp"
 #include "hud/core/core.hpp"
 #include "hud/death/death.hpp"

@@ -31,7 +31,7 @@ struct Fixture {
     }
     game::Vitals& vitals() { return *w.get_mut<game::Vitals>(player); }
     const Shown& shown() { return *w.resource<Shown>(); }
-    std::string text(std::uint8_t kind) {
+    std::string text(Line kind) {
         for (auto [txt, t] : engine::Query<const Txt&, const engine::ui::Text&>(w))
             if (txt.kind == kind) return t.text;
         return "?";
@@ -90,7 +90,7 @@ TEST(VitalsPanel, LowBelowThirtyPercentWhileAliveTurnsTheNumberRedAndShowsTheBad
         EXPECT_EQ(p.shown().health_key.low, low) << hp << " dead " << dead;
         EXPECT_EQ(p.badge(), low ? engine::Visibility::Inherited : engine::Visibility::Hidden);
         for (auto [txt, color] : engine::Query<const Txt&, const engine::ui::TextColor&>(p.w))
-            if (txt.kind == 0) EXPECT_EQ(color.color.g, low ? kBarRed.g : 1.0f) << hp;
+            if (txt.kind == Line::Health) EXPECT_EQ(color.color.g, low ? kBarRed.g : 1.0f) << hp;
     }
 }
 
@@ -99,14 +99,14 @@ TEST(VitalsPanel, NumbersRoundUpAndTheNameGivesTheInitial) {
     p.vitals().hp = 99.2f;
     p.vitals().ap = 0.4f;
     p.frame(0.1f);
-    EXPECT_EQ(p.text(0), "100");
-    EXPECT_EQ(p.text(1), "1");
-    EXPECT_EQ(p.text(2), "Éowyn");
-    EXPECT_EQ(p.text(4), "É");
-    EXPECT_EQ(p.text(3), "");  // no profile, no level
+    EXPECT_EQ(p.text(Line::Health), "100");
+    EXPECT_EQ(p.text(Line::Armour), "1");
+    EXPECT_EQ(p.text(Line::Name), "Éowyn");
+    EXPECT_EQ(p.text(Line::Initial), "É");
+    EXPECT_EQ(p.text(Line::Level), "");  // no profile, no level
     p.vitals().hp = 0;
     p.frame(0.1f);
-    EXPECT_EQ(p.text(0), "0");
+    EXPECT_EQ(p.text(Line::Health), "0");
 }
 
 TEST(VitalsPanel, LevelsAndStatusLines) {
@@ -135,7 +135,7 @@ TEST(VitalsPanel, ArmourFillsCellByCell) {
     EXPECT_EQ(p.shown().armour_key.main, 281);
     // The image behind the armour node is the half-filled one.
     for (auto [bar, node] : engine::Query<const Bar&, const engine::ui::ImageNode&>(p.w)) {
-        if (bar.kind != 1) continue;
+        if (bar.kind != hud::Meter::Armour) continue;
         const Image* shown =
             p.w.resource<engine::Assets<Image>>()->get(engine::AssetId<Image>{node.image});
         ASSERT_NE(shown, nullptr);

@@ -61,13 +61,15 @@ TEST(WeaponBox, AmmunitionRulesForATableOfMagazines) {
 
     EXPECT_EQ(class_label(std::nullopt), "ITEM");
     EXPECT_EQ(mode_label(std::nullopt), "BLADE");
+    using K = actor::WeaponKind;
     const struct {
-        std::uint8_t kind;
+        K kind;
         const char* cls;
         const char* mode;
-    } labels[] = {{0, "SWORD", "BLADE"}, {6, "PISTOL", "SEMI"}, {8, "SMG", "AUTO"},
-                  {11, "RIFLE", "AUTO"}, {16, "MEDKIT", "USE"}, {19, "CASE", "USE"},
-                  {21, "MINE", "THROW"}};
+    } labels[] = {{K::Katana, "SWORD", "BLADE"}, {K::RevolverX2, "PISTOL", "SEMI"},
+                  {K::SmgX2, "SMG", "AUTO"},     {K::Rifle, "RIFLE", "AUTO"},
+                  {K::Medikit, "MEDKIT", "USE"}, {K::SpyCase, "CASE", "USE"},
+                  {K::Mine, "MINE", "THROW"}};
     for (auto [kind, cls, mode] : labels) {
         EXPECT_EQ(class_label(kind), cls) << int(kind);
         EXPECT_EQ(mode_label(kind), mode) << int(kind);
@@ -181,9 +183,8 @@ TEST(WeaponBox, FillsFromTheLoadoutAndMovesForTouch) {
 TEST(WeaponBox, KeyLabels) {
     using profile::Binding;
     const auto key = [](std::string_view name) {
-        for (std::size_t i = 0; i < profile::kKeyNames.size(); ++i)
-            if (profile::kKeyNames[i] == name) return Binding::key(static_cast<std::uint8_t>(i));
-        return Binding::none();
+        const auto i = profile::key_index(name);
+        return i ? Binding::key(*i) : Binding::none();
     };
     const struct {
         Binding b;

@@ -3,7 +3,7 @@
 // laid out above the deploy bar.
 #include <gtest/gtest.h>
 
-#include "controls_panel/panel.hpp"
+#include "controls/panel/panel.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/hierarchy.hpp"
 #include "engine/image/image.hpp"
@@ -13,7 +13,7 @@
 #include "engine/ui/ui_plugin.hpp"
 #include "engine/window/window.hpp"
 #include "fixture.hpp"
-#include "gfx_panel/panel.hpp"
+#include "gfx/panel/panel.hpp"
 #include "menu/chrome/chrome.hpp"
 #include "menu/matchpage.hpp"
 #include "menu/menu.hpp"

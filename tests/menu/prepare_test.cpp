@@ -2,8 +2,8 @@
 #include "engine/log.hpp"
 #include "fixture.hpp"
 #include "menu/fit.hpp"
-#include "menu/items.hpp"
 #include "menu/menu.hpp"
+#include "shop/data/items.hpp"
 #include "support/sample_data.hpp"
 #include "support/systems.hpp"
 

@@ -5,6 +5,7 @@
 #include "engine/render/render.hpp"
 #include "fixture.hpp"
 #include "phase/phase.hpp"
+#include "session/rules/rules.hpp"
 
 namespace modes_test {
 namespace {
@@ -116,7 +117,7 @@ TEST(ModeGates, EachModeRunsItsOwnRules) {
         Ran{},       // dynamic duels: none of these
     };
     for (std::uint8_t mode = 0; mode < 18; ++mode)
-        EXPECT_EQ(one_frame(mode), modes_table[mode]) << vorl::phase::kModeNames[mode];
+        EXPECT_EQ(one_frame(mode), modes_table[mode]) << vorl::session::kModeNames[mode];
     EXPECT_EQ(one_frame(std::nullopt), Ran{}) << "no match rules";
 }
 

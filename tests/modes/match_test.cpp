@@ -13,6 +13,7 @@
 #include "modes/dynduel/dynduel.hpp"
 #include "modes/infected/infected.hpp"
 #include "phase/phase.hpp"
+#include "session/rules/rules.hpp"
 #include "session/session.hpp"
 
 namespace modes_test {
@@ -33,7 +34,7 @@ struct Match {
         phase::Launch launch;
         launch.setup.map = map;
         for (std::uint8_t m = 0; m < 18; ++m)
-            if (std::string_view(phase::kModeNames[m]) == mode) launch.setup.mode = m;
+            if (std::string_view(session::kModeNames[m]) == mode) launch.setup.mode = m;
         launch.die_at = die_at;
         launch.respawn = 2.0f;
         app.insert_resource(std::move(launch));

@@ -92,7 +92,7 @@ TEST(Link, EveryKindCrossesTheSocketAndDecodes) {
     EXPECT_EQ(decode_welcome(got[2])->map, "arena");
     EXPECT_EQ(decode_refusal(got[3]), "the match is over");
     EXPECT_EQ(decode_introduction(got[4])->name, "Bo");
-    EXPECT_EQ(decode_removal(got[5]), std::optional<std::uint64_t>(5));
+    EXPECT_EQ(*decode_removal(got[5]), 5u);
     EXPECT_EQ(decode_state(got[6])->records.size(), 2u);
     EXPECT_TRUE(decode_kill(got[7])->headshot);
     EXPECT_FLOAT_EQ(decode_wound(got[8])->health, 10.5f);

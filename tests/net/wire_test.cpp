@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -144,7 +145,7 @@ TEST(Wire, EveryKindRoundTrips) {
     {
         const Bytes p = net::encode_removal(0x123456789ull);
         EXPECT_EQ(p.size(), 9u);
-        EXPECT_EQ(net::decode_removal(p), 0x123456789ull);
+        EXPECT_EQ(*net::decode_removal(p), 0x123456789ull);
     }
     {
         net::Record other = sample_record();
@@ -181,6 +182,70 @@ TEST(Wire, EveryKindRoundTrips) {
         EXPECT_EQ(back->health, 25.0f);
         EXPECT_EQ(back->armour, 5.0f);
     }
+}
+
+// The record's fields at their offsets (the kind byte first), in the order the wire gives them.
+TEST(Wire, RecordLayout) {
+    const Bytes p = net::encode_record(sample_record());
+    ASSERT_EQ(p.size(), 106u);
+    const auto u32_at = [&](std::size_t at) {
+        return std::uint32_t{p[at]} | std::uint32_t{p[at + 1]} << 8 |
+               std::uint32_t{p[at + 2]} << 16 | std::uint32_t{p[at + 3]} << 24;
+    };
+    EXPECT_EQ(u32_at(1), 0x17u);
+    EXPECT_EQ(u32_at(5), 5u);
+    const struct {
+        std::size_t at;
+        float want;
+    } floats[] = {{9, 1.5f},   {13, -2.0f}, {17, 30.25f}, {21, 0.5f},   {25, -1.0f}, {29, 1.25f},
+                  {33, -0.5f}, {40, 75.0f}, {44, 10.0f},  {48, 100.0f}, {52, 50.0f}};
+    for (const auto& f : floats) EXPECT_EQ(std::bit_cast<float>(u32_at(f.at)), f.want) << f.at;
+    EXPECT_EQ(p[37], 1 | 4 | 16 | 32 | 64);  // jump, reload, taunt, dead, dash
+    EXPECT_EQ(p[38], 5);                     // "dance"
+    EXPECT_EQ(p[39], 2);                     // the hand
+    EXPECT_EQ(u32_at(56), 7u);
+    EXPECT_EQ(u32_at(60), 3u);
+    EXPECT_EQ(p[64], 7);  // Duel(4)
+    EXPECT_EQ(p[65], 4);  // four slots of ammunition
+    EXPECT_EQ(u32_at(74), 12u);
+    EXPECT_EQ(u32_at(78), 48u);
+    EXPECT_EQ(u32_at(82), 0xFFFFFFFFu);
+    EXPECT_EQ(p[98], 7);  // "Kestrel"
+    EXPECT_EQ(std::string(p.begin() + 99, p.end()), "Kestrel");
+}
+
+// The welcome's, the introduction's and the wound's fields in the order the wire gives them.
+TEST(Wire, WelcomeIntroductionAndWoundLayouts) {
+    Bytes want;
+    const auto u8 = [&](std::uint32_t v) { want.push_back(static_cast<std::uint8_t>(v)); };
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) u8(v >> (8 * i));
+    };
+    const auto u64 = [&](std::uint64_t v) {
+        u32(static_cast<std::uint32_t>(v));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    };
+    const auto f32 = [&](float v) { u32(std::bit_cast<std::uint32_t>(v)); };
+    const auto text = [&](std::string_view t) {
+        u8(static_cast<std::uint32_t>(t.size()));
+        want.insert(want.end(), t.begin(), t.end());
+    };
+    u8(10), u64(1), text("arena"), text("tdm"), u32(300), u32(20), f32(5.0f), f32(3.0f);
+    f32(1.0f), f32(2.0f), f32(3.0f), f32(0.5f);
+    EXPECT_EQ(net::encode_welcome({1, "arena", 1, 300, 20, 5.0f, 3.0f, {1, 2, 3}, 0.5f}), want);
+
+    want.clear();
+    u8(12), u64(9), u8(1), text("Bo"), u8(1);
+    for (std::uint32_t part : {3u, 0xFFFFu, 0u, 65534u, 0xFFFFu, 9u}) u8(part), u8(part >> 8);
+    for (std::uint32_t tint : {0u, 1u, 2u, 128u, 254u, 255u}) u8(tint);
+    u8(1), u32(4), f32(1.0f), f32(2.0f), f32(3.0f), f32(0.5f), u8(1);
+    EXPECT_EQ(net::encode_introduction(
+                  {9, true, "Bo", true, sample_look(), {4}, {1, 2, 3}, 0.5f, game::Team::red()}),
+              want);
+
+    want.clear();
+    u8(16), u64(3), u64(4), f32(10.5f), f32(2.0f);
+    EXPECT_EQ(net::encode_wound({3, 4, 10.5f, 2.0f}), want);
 }
 
 // Byte-exact little-endian layout of one field of each width.
@@ -232,6 +297,37 @@ TEST(Wire, TruncatedOrMislabelledPayloadsAreInvalid) {
         longer.push_back(0xEE);
         EXPECT_TRUE(c.decodes(longer)) << "trailing bytes are ignored";
     }
+}
+
+// A refusal names the message, the field and what is wrong with it.
+TEST(Wire, ARefusalSaysWhy) {
+    const Bytes welcome = net::encode_welcome({1, "arena", 1, 0, 0, 1, 1, {}, 0});
+    Bytes upper = welcome;
+    upper[16] = 'D';  // after the kind, the id and "arena": the mode text "tdm" -> "Ddm"
+    net::Welcome outside{1, "../system", 0, 0, 0, 1, 1, {}, 0};
+    Bytes record = net::encode_record(sample_record());
+    record[40] = record[41] = record[42] = record[43] = 0xFF;  // the health: a NaN
+    Bytes hello = net::encode_hello({"Wren", false, {}, {}});
+    hello[8] = 0xC0;  // an overlong first byte in the name
+    const Bytes kill = net::encode_kill({1, 2, 3, false});
+    const struct {
+        engine::Error error;
+        const char* why;
+    } cases[] = {
+        {net::decode_welcome(upper).error(), "welcome: mode \"Ddm\" is unknown"},
+        {net::decode_welcome(net::encode_welcome(outside)).error(),
+         "welcome: map \"../system\" is not a data-set key"},
+        {net::decode_record(record).error(), "record: health is not a finite number"},
+        {net::decode_hello(hello).error(), "hello: name is not UTF-8"},
+        {net::decode_hello(Bytes(hello.begin(), hello.begin() + 6)).error(),
+         "hello: not a VorlNet 3 hello"},
+        {net::decode_kill(Bytes(kill.begin(), kill.begin() + 12)).error(),
+         "kill: killer is cut short"},
+        {net::decode_kill(net::encode_wound({1, 2, 3, 4})).error(),
+         "kill: the payload's kind is 16"},
+        {net::decode_removal(Bytes{}).error(), "removal: empty payload"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.error.text, c.why);
 }
 
 // Overwrites the 4-byte float at `at` (payload offset) with `v`.

@@ -170,6 +170,8 @@ TEST(Attacks, ShotsAndGrenadesLeaveAsWorkedOut) {
     aside.dirmod = {1.0f, 0.0f, 0.0f};  // half way to the right
     RangeShot high = shot;
     high.dirmod = {0.0f, 1.0f, 0.0f};  // half way up
+    RangeShot ahead = shot;
+    ahead.dirmod = {1.0f, 0.0f, 1.0f};  // one right and one more forward: atan(1/2) off
     SkillDef bolt;
     bolt.id = 5;
     bolt.velocity = 1500.0f;
@@ -184,12 +186,16 @@ TEST(Attacks, ShotsAndGrenadesLeaveAsWorkedOut) {
         carry_out_attack(b, ActionEvent{0.0f, aside}, ctx, glm::vec3(0.0f));
         carry_out_attack(b, ActionEvent{0.0f, SkillShot{5, 0.0f}}, ctx, glm::vec3(0.0f));
         carry_out_attack(b, ActionEvent{0.0f, high}, ctx, glm::vec3(0.0f));
+        carry_out_attack(b, ActionEvent{0.0f, ahead}, ctx, glm::vec3(0.0f));
     });
     const auto list = missiles(f.w);
-    ASSERT_EQ(list.size(), 5u);
+    ASSERT_EQ(list.size(), 6u);
     const glm::vec3 up = list[4].second.velocity;
     EXPECT_NEAR(up.y, 17.68f, 0.3f);
     EXPECT_NEAR(up.z, -17.68f, 0.3f);
+    const glm::vec3 on = list[5].second.velocity;  // 25 x (1, 0, -2) / sqrt(5)
+    EXPECT_NEAR(on.x, 11.18f, 0.3f);
+    EXPECT_NEAR(on.z, -22.36f, 0.3f);
     // Shown at min(radius / 0.12, trail scale), within 0.6 and 8.
     const auto scale = [&](std::size_t i) {
         return f.w.get<engine::Transform>(list[i].first)->scale.x;

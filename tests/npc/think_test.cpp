@@ -434,7 +434,8 @@ TEST(TableThink, ASkillsActionShowsSoundsAndShootsOnTime) {
 }
 
 TEST(TableThink, StrikesWithinReachAndArcAtItsAgility) {
-    // ATTACK range 100 cm: a blow reaches 1.35 m; the arc is at least 25 degrees.
+    // ATTACK range 100 cm: a blow reaches 1.35 m; the arc is at least 25 degrees and takes in
+    // its edge.
     const struct {
         const char* what;
         float d, degrees, view_angle;
@@ -446,6 +447,7 @@ TEST(TableThink, StrikesWithinReachAndArcAtItsAgility) {
         {"25.1 degrees off", 1.0f, 25.1f, 10, false},
         {"39.9 degrees of 40", 1.0f, 39.9f, 40, true},
         {"40.1 degrees of 40", 1.0f, 40.1f, 40, false},
+        {"straight behind, 180 degrees of 180", 1.0f, 180.0f, 180, true},
     };
     for (const auto& c : cases) {
         Fight f;

@@ -3,8 +3,10 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/input.hpp"
 #include "gfx/settings/settings.hpp"
 #include "profile/profile.hpp"
+#include "profile/tables.hpp"
 
 using namespace vorl;
 using profile::Binding;
@@ -70,6 +72,24 @@ TEST(ProfileText, EveryKeyRoundTrips) {
     ASSERT_TRUE(back) << back.error().text;
     EXPECT_EQ(*back, p);
     EXPECT_EQ(profile::serialize(*back), profile::serialize(p));
+}
+
+// A key binding is stored as its index into the bindable keys: the indexes keep their keys, and
+// every bindable key has a name that reads back to its index.
+TEST(ProfileText, BindableKeysKeepTheirIndexes) {
+    const struct {
+        std::uint8_t index;
+        const char* name;
+    } pinned[] = {{0, "KeyA"},         {26, "Digit0"},   {48, "Numpad0"},
+                  {63, "NumpadEnter"}, {73, "CapsLock"}, {94, "IntlBackslash"}};
+    for (const auto& k : pinned) {
+        EXPECT_EQ(engine::key_name(profile::kBindableKeys[k.index]), k.name);
+        EXPECT_EQ(profile::key_index(k.name), k.index) << k.name;
+    }
+    for (std::size_t i = 0; i < profile::kBindableKeys.size(); ++i)
+        EXPECT_EQ(profile::key_index(engine::key_name(profile::kBindableKeys[i])), i) << i;
+    EXPECT_FALSE(profile::key_index("Unidentified"));
+    EXPECT_FALSE(profile::key_index("F13"));
 }
 
 TEST(ProfileText, DefaultsAreWrittenInKeyOrder) {

@@ -88,10 +88,13 @@ TEST(QuestSector, GroupsQueueAtTheirDummiesBossesFirst) {
                                              group("15", {SpawnSpot::Kind::Melee, ""}, 0)})});
     q.plan.players = 4;
     q.party = 2;
+    q.rng = 78;
     // The shuffle of the two melee points, as the generator will do it (the boss group's single
-    // point is not shuffled).
+    // point is not shuffled). This seed's draw swaps them, so that a shuffle stopping short of
+    // its last step shows.
     Quest twin = q;
     const std::uint32_t j = twin.draw_below(2);
+    ASSERT_EQ(j, 0u);
     const glm::vec3 a(4, 0.05f, 0), b(-4, 0.05f, 0);
     const glm::vec3 p0 = j == 1 ? a : b, p1 = j == 1 ? b : a;
     Logged logged;
@@ -190,6 +193,12 @@ TEST(QuestSector, StatusLineBannerAndSendingWithinTheLimits) {
     EXPECT_EQ(r.w.resource<session::Clock>()->mode_text,
               "SECTOR 2/5  NPC 7  DICE 4  TIME 1:15/10:00");
     EXPECT_EQ(r.quest().banner, "SECTOR 2/5\nRUIN GATE");
+    {
+        // Without dice and without a good time the line ends after the NPC count.
+        QuestWorld bare(quest_of({sector("ruin_gate")}));
+        bare.frame(0.0f);
+        EXPECT_EQ(bare.w.resource<session::Clock>()->mode_text, "SECTOR 1/1  NPC 0");
+    }
     for (int i = 0; i < 3; ++i) r.frame(1.0f);
     EXPECT_EQ(r.quest().phase, QuestPhase::Fight);
     // Two melee NPCs live: the melee NPC at the end of the queue waits, and all behind it.
@@ -940,7 +949,9 @@ TEST(QuestChange, TheNextSectorReplacesTheOldMapAndItsEntities) {
             // The quest fails with its loot; the match goes back to the menu.
             EXPECT_EQ(r.quest().phase, QuestPhase::Failed);
             EXPECT_EQ(read_all<game::QuestLoot>(r.w).size(), 1u);
-            EXPECT_EQ(read_all<phase::Leave>(r.w).size(), 1u);
+            const auto leaves = read_all<phase::Leave>(r.w);
+            ASSERT_EQ(leaves.size(), 1u);
+            EXPECT_FALSE(leaves[0].reload);  // to the menu, not a new start of the match
             EXPECT_NE(logged.log.err.find("no map named nowhere"), std::string::npos)
                 << logged.log.err;
             continue;

@@ -9,11 +9,9 @@
 
 namespace test_support {
 
-// The build folder the tests run from (VORL_BUILD), else "build".
-inline std::string build_dir() {
-    const char* b = std::getenv("VORL_BUILD");
-    return b ? b : "build";
-}
+// The build folder that holds the programs: VORL_BUILD when it is set, else the build the test
+// program itself belongs to, wherever it runs from.
+std::string build_dir();
 
 struct Outcome {
     int code = -1;

@@ -123,6 +123,13 @@ struct ItemDef {
     std::uint32_t weight = 0;
 };
 
+// The type word of the blades' items in the item table.
+inline constexpr std::string_view kMeleeType = "melee";
+// An item of the blades' type word: what the HUD, the sounds and the shop sort by.
+inline bool is_melee_item(const ItemDef& item) {
+    return item.type == kMeleeType;
+}
+
 struct ItemCatalogue {
     std::unordered_map<std::string, WeaponModel> weapon_models;  // by lower-case name
     std::map<std::uint32_t, ItemDef> items;                      // ascending id

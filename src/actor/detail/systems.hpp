@@ -7,7 +7,7 @@
 #include "actor/spawner.hpp"
 #include "col/col.hpp"
 #include "combat/vfx/vfx.hpp"
-#include "effect/requests.hpp"
+#include "dashfx/requests/requests.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "game/game.hpp"

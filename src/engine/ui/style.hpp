@@ -36,6 +36,8 @@ struct Color {
     }
     // Linear RGB with straight alpha.
     glm::vec4 to_linear() const;
+    // The four components as stored, in the colour's own space.
+    constexpr glm::vec4 rgba() const { return {r, g, b, a}; }
     bool operator==(const Color&) const = default;
 };
 

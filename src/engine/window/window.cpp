@@ -97,6 +97,8 @@ KeyCode key_of(SDL_Scancode s) {
             return KeyCode::BracketRight;
         case SDL_SCANCODE_BACKSLASH:
             return KeyCode::Backslash;
+        case SDL_SCANCODE_NONUSBACKSLASH:
+            return KeyCode::IntlBackslash;
         case SDL_SCANCODE_SEMICOLON:
             return KeyCode::Semicolon;
         case SDL_SCANCODE_APOSTROPHE:

@@ -3,17 +3,19 @@
 // And the meter's heat colour.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "audio/audio.hpp"
 #include "engine/log.hpp"
+#include "game/angles.hpp"
+#include "game/random.hpp"
+#include "game/trace.hpp"
 #include "hud/combo/combo.hpp"
 
 namespace vorl::hud::combo {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530718f;
+using game::kTwoPi;
 
 float ramp(float t, float a) {
     return std::min(t / a, 1.0f);
@@ -29,9 +31,7 @@ float time_of(std::size_t i) {
 struct Noise {
     std::uint32_t x;
     float next() {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
+        x = game::xorshift(x);
         return static_cast<float>(x) / 4294967296.0f * 2.0f - 1.0f;
     }
 };
@@ -191,7 +191,7 @@ std::vector<float> sting_samples(std::uint32_t k) {
     std::uint32_t x = 0x9E3779B9u;
     float y = 0.0f;
     for (std::size_t i = 0; i < std::min<std::size_t>(N, 13230); ++i) {
-        x = xorshift(x);
+        x = game::xorshift(x);
         const float u = static_cast<float>(x) / 4294967296.0f * 2.0f - 1.0f;
         y = y + 0.25f * (u - y);
         v[i] += 2.5f * y * decay(time_of(i), 0.06f);
@@ -238,9 +238,7 @@ void play_chime(const std::vector<engine::Handle<engine::audio::AudioClip>>& chi
     if (index >= kChimeKeys.size()) return;
     if (screenshot) {
         if (engine::log_level() > engine::LogLevel::Info) return;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(speed));
-        engine::info("hud::combo", "sfx combo ", kChimeKeys[index], " x", buf);
+        engine::info("hud::combo", "sfx combo ", kChimeKeys[index], " x", game::fixed(speed, 2));
         return;
     }
     if (index >= chimes.size()) return;

@@ -26,10 +26,6 @@ float pop(float since, float settle) {
     return cube(1.0f - std::clamp(since / settle, 0.0f, 1.0f));
 }
 
-glm::vec4 vec(engine::ui::Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
-
 engine::ui::TextFont tabular(float size) {
     return ui::font_tabular(size);
 }
@@ -188,39 +184,40 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots) {
     commands.insert_resource(p);
 }
 
-void animate(engine::Res<engine::Time<>> time, engine::Res<game::Settings> settings,
-             engine::Res<Parts> parts, engine::ResMut<Combo> combo,
-             Query<engine::Visibility&> visibility, Query<engine::ui::Text&> texts,
-             Query<engine::ui::TextFont&> fonts, Query<engine::ui::TextColor&> colors,
-             TransformQuery transforms, Query<engine::ui::Node&> nodes,
-             Query<engine::ui::BackgroundColor&> backgrounds, Query<engine::ui::BoxShadow&> shadows,
-             Query<engine::ui::BackgroundGradient&> gradients, engine::ResMut<Popups> popups) {
-    const float now = time->elapsed_secs();
-    const float dt = time->delta_secs();
-    const Parts& p = *parts;
-    Combo& c = *combo;
-    Popups& slots = *popups;
-    auto show = [&](Entity e, bool on) {
+namespace {
+
+// The queries the animation writes through, with the writes it repeats.
+struct Writes {
+    Query<engine::Visibility&>& visibility;
+    Query<engine::ui::Text&>& texts;
+    Query<engine::ui::TextFont&>& fonts;
+    Query<engine::ui::TextColor&>& colors;
+    TransformQuery& transforms;
+    Query<engine::ui::Node&>& nodes;
+    Query<engine::ui::BackgroundColor&>& backgrounds;
+    Query<engine::ui::BoxShadow&>& shadows;
+    Query<engine::ui::BackgroundGradient&>& gradients;
+
+    void show(Entity e, bool on) {
         if (auto v = visibility.get(e))
             set_visibility(v, on ? engine::Visibility::Inherited : engine::Visibility::Hidden);
-    };
-    auto text = [&](Entity e, const std::string& want) {
+    }
+    void text(Entity e, const std::string& want) {
         if (auto t = texts.get(e)) set_text(t, want);
-    };
-    auto color = [&](Entity e, glm::vec4 want) {
+    }
+    void color(Entity e, glm::vec4 want) {
         if (auto t = colors.get(e)) set_color(t, want);
-    };
-    auto scaled = [](float s) {
-        engine::ui::UiTransform t;
-        t.scale = glm::vec2(s);
-        return t;
-    };
+    }
+};
 
-    const bool visible = settings->combo && c.hits > 0;
-    show(p.meter, visible);
-    if (c.hits == 0) c.shown_score = 0.0f;
+engine::ui::UiTransform scaled(float s) {
+    engine::ui::UiTransform t;
+    t.scale = glm::vec2(s);
+    return t;
+}
 
-    // Floater intake: points join the newest slot of their kind within 0.4 s, else restart one.
+// Floater intake: points join the newest slot of their kind within 0.4 s, else restart one.
+void take_floaters(Writes& w, const Parts& p, Combo& c, Popups& slots, float now) {
     for (const Floater& f : c.floaters) {
         const Popups::Kind kind = f.kill ? Popups::Kind::Kill : Popups::Kind::Hit;
         std::optional<std::size_t> join;
@@ -239,18 +236,21 @@ void animate(engine::Res<engine::Time<>> time, engine::Res<game::Settings> setti
             }
             slots.slots[*slot] = {now, now, 0, kind};
             const Entity e = p.floaters[*slot];
-            if (auto font = fonts.get(e)) *font = tabular(f.kill ? 28 : 20);
-            if (auto node = nodes.get(e)) node->top = px(f.kill ? 0 : 70);
+            if (auto font = w.fonts.get(e)) *font = tabular(f.kill ? 28 : 20);
+            if (auto node = w.nodes.get(e)) node->top = px(f.kill ? 0 : 70);
             join = slot;
         }
         Popups::Slot& s = slots.slots[*join];
         const std::int64_t sum = std::int64_t{s.sum} + f.points;
         s.sum = static_cast<std::int32_t>(std::min<std::int64_t>(sum, 2147483647));
         s.last = now;
-        text(p.floaters[*join], "+" + std::to_string(s.sum));
+        w.text(p.floaters[*join], "+" + std::to_string(s.sum));
     }
     c.floaters.clear();
+}
 
+// The floaters rise, fade and pop on each new sum, and free their slot after 0.8 s.
+void move_floaters(Writes& w, const Parts& p, Popups& slots, float now) {
     for (std::size_t i = 0; i < slots.slots.size(); ++i) {
         Popups::Slot& s = slots.slots[i];
         if (s.kind == Popups::Kind::Free) continue;
@@ -258,54 +258,58 @@ void animate(engine::Res<engine::Time<>> time, engine::Res<game::Settings> setti
         const float n = (now - s.start) / 0.8f;
         if (n >= 1.0f) {
             s.kind = Popups::Kind::Free;
-            show(e, false);
+            w.show(e, false);
             continue;
         }
-        show(e, true);
+        w.show(e, true);
         const glm::vec4 base = s.kind == Popups::Kind::Kill ? kAccent : kWarmWhite;
-        color(e, {base.r, base.g, base.b, 1.0f - n * n});
+        w.color(e, {base.r, base.g, base.b, 1.0f - n * n});
         engine::ui::UiTransform t = scaled(1.0f + 0.25f * pop(now - s.last, 0.1f));
         t.translation_y = px(-34.0f * (1.0f - cube(1.0f - n)));
-        set_transform(transforms, e, t);
+        set_transform(w.transforms, e, t);
     }
+}
 
-    if (visible) {
-        const std::uint32_t level = combo_level(c.hits);
-        const float f = static_cast<float>(level) / 7.0f;
-        const engine::ui::Color h = heat_color(f);
-        if (static_cast<float>(c.score) - c.shown_score >= 1.0f)
-            c.shown_score +=
-                (static_cast<float>(c.score) - c.shown_score) * (1.0f - std::exp(-12.0f * dt));
-        else
-            c.shown_score = static_cast<float>(c.score);
-        text(p.count, std::to_string(c.hits));
-        color(p.count, vec(h));
-        set_transform(transforms, p.count, scaled(1.0f + 0.3f * pop(now - c.hit_time, 0.12f)));
-        text(p.mult, "x" + std::to_string(level + 1));
-        text(p.score, std::to_string(static_cast<std::uint64_t>(std::llround(c.shown_score))));
-        set_transform(transforms, p.badge, scaled(1.0f + 0.6f * pop(now - c.step_time, 0.3f)));
-        if (auto bg = backgrounds.get(p.badge))
-            if (bg.get().color != h) bg->color = h;
-        if (auto sh = shadows.get(p.badge)) {
-            engine::ui::ShadowStyle s;
-            s.color = h.with_alpha(0.3f + 0.6f * f);
-            s.spread_radius = px(2 + 4 * f);
-            s.blur_radius = px(8 + 16 * f);
-            sh->shadows = {s};
-        }
-        if (auto bg = backgrounds.get(p.bar))
-            if (bg.get().color != h) bg->color = h;
-        if (auto node = nodes.get(p.bar)) {
-            const engine::ui::Val w =
-                percent(100.0f * std::clamp(1.0f - (now - c.last_hit) / 2.5f, 0.0f, 1.0f));
-            if (node.get().width != w) node->width = w;
-        }
+// The meter: count, multiplier, score easing to its value, badge and the draining bar.
+void show_meter(Writes& w, const Parts& p, Combo& c, float now, float dt) {
+    const std::uint32_t level = combo_level(c.hits);
+    const float f = static_cast<float>(level) / 7.0f;
+    const engine::ui::Color h = heat_color(f);
+    if (static_cast<float>(c.score) - c.shown_score >= 1.0f)
+        c.shown_score +=
+            (static_cast<float>(c.score) - c.shown_score) * (1.0f - std::exp(-12.0f * dt));
+    else
+        c.shown_score = static_cast<float>(c.score);
+    w.text(p.count, std::to_string(c.hits));
+    w.color(p.count, h.rgba());
+    set_transform(w.transforms, p.count, scaled(1.0f + 0.3f * pop(now - c.hit_time, 0.12f)));
+    w.text(p.mult, "x" + std::to_string(level + 1));
+    w.text(p.score, std::to_string(static_cast<std::uint64_t>(std::llround(c.shown_score))));
+    set_transform(w.transforms, p.badge, scaled(1.0f + 0.6f * pop(now - c.step_time, 0.3f)));
+    if (auto bg = w.backgrounds.get(p.badge))
+        if (bg.get().color != h) bg->color = h;
+    if (auto sh = w.shadows.get(p.badge)) {
+        engine::ui::ShadowStyle s;
+        s.color = h.with_alpha(0.3f + 0.6f * f);
+        s.spread_radius = px(2 + 4 * f);
+        s.blur_radius = px(8 + 16 * f);
+        sh->shadows = {s};
     }
+    if (auto bg = w.backgrounds.get(p.bar))
+        if (bg.get().color != h) bg->color = h;
+    if (auto node = w.nodes.get(p.bar)) {
+        const engine::ui::Val width =
+            percent(100.0f * std::clamp(1.0f - (now - c.last_hit) / 2.5f, 0.0f, 1.0f));
+        if (node.get().width != width) node->width = width;
+    }
+}
 
+// The spree banner with its shake and flash, for 2 s from its popup.
+void show_banner(Writes& w, const Parts& p, Combo& c, Popups& slots, bool on, float now) {
     if (c.popup && now - c.popup->time >= 2.0f) c.popup.reset();
-    if (!c.popup || !settings->combo) {
-        show(p.banner, false);
-        show(p.flash, false);
+    if (!c.popup || !on) {
+        w.show(p.banner, false);
+        w.show(p.flash, false);
         return;
     }
     const Popup& pu = *c.popup;
@@ -313,13 +317,13 @@ void animate(engine::Res<engine::Time<>> time, engine::Res<game::Settings> setti
     const engine::ui::Color hp = heat_color(static_cast<float>(pu.tier + 2) / 6.0f);
     if (pu.time != slots.shown_at) {
         slots.shown_at = pu.time;
-        text(p.caption, pu.caption);
-        text(p.sub, pu.text);
+        w.text(p.caption, pu.caption);
+        w.text(p.sub, pu.text);
         constexpr float sizes[5] = {44, 52, 60, 70, 82};
-        if (auto font = fonts.get(p.caption))
+        if (auto font = w.fonts.get(p.caption))
             *font = face(ui::FONT_DISPLAY, sizes[std::min(pu.tier, 4u)]);
     }
-    show(p.banner, true);
+    w.show(p.banner, true);
     const float c_scale =
         a < 0.12f
             ? 2.2f - 1.28f * (1.0f - cube(1.0f - a / 0.12f))
@@ -330,14 +334,36 @@ void animate(engine::Res<engine::Time<>> time, engine::Res<game::Settings> setti
     engine::ui::UiTransform body = scaled(c_scale);
     body.translation_x = px(10.0f * k * std::sin(120.0f * a));
     body.translation_y = px(6.0f * k * std::cos(95.0f * a));
-    set_transform(transforms, p.banner_body, body);
-    color(p.caption, vec(hp.with_alpha(alpha)));
-    color(p.sub, {kWarmWhite.r, kWarmWhite.g, kWarmWhite.b, alpha});
+    set_transform(w.transforms, p.banner_body, body);
+    w.color(p.caption, hp.with_alpha(alpha).rgba());
+    w.color(p.sub, {kWarmWhite.r, kWarmWhite.g, kWarmWhite.b, alpha});
     const float g = std::max(0.0f, 1.0f - a / 0.45f);
-    show(p.flash, g > 0.0f);
+    w.show(p.flash, g > 0.0f);
     if (g > 0.0f)
-        if (auto gradient = gradients.get(p.flash))
+        if (auto gradient = w.gradients.get(p.flash))
             gradient->gradients = {engine::ui::Gradient::of(flash_gradient(hp, 0.32f * g))};
+}
+
+}  // namespace
+
+void animate(engine::Res<engine::Time<>> time, engine::Res<game::Settings> settings,
+             engine::Res<Parts> parts, engine::ResMut<Combo> combo,
+             Query<engine::Visibility&> visibility, Query<engine::ui::Text&> texts,
+             Query<engine::ui::TextFont&> fonts, Query<engine::ui::TextColor&> colors,
+             TransformQuery transforms, Query<engine::ui::Node&> nodes,
+             Query<engine::ui::BackgroundColor&> backgrounds, Query<engine::ui::BoxShadow&> shadows,
+             Query<engine::ui::BackgroundGradient&> gradients, engine::ResMut<Popups> popups) {
+    const float now = time->elapsed_secs();
+    const Parts& p = *parts;
+    Combo& c = *combo;
+    Writes w{visibility, texts, fonts, colors, transforms, nodes, backgrounds, shadows, gradients};
+    const bool visible = settings->combo && c.hits > 0;
+    w.show(p.meter, visible);
+    if (c.hits == 0) c.shown_score = 0.0f;
+    take_floaters(w, p, c, *popups, now);
+    move_floaters(w, p, *popups, now);
+    if (visible) show_meter(w, p, c, now, time->delta_secs());
+    show_banner(w, p, c, *popups, settings->combo, now);
 }
 
 void plugin(engine::App& app) {

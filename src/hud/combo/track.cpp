@@ -3,10 +3,10 @@
 // chimes and log each event.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "engine/log.hpp"
+#include "game/trace.hpp"
 #include "hud/combo/combo.hpp"
 
 namespace vorl::hud::combo {
@@ -33,9 +33,7 @@ std::uint64_t mul(std::uint64_t a, std::uint32_t b) {
 }
 
 std::string two(float v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    return buf;
+    return game::fixed(v, 2);
 }
 
 std::uint32_t damage_points(float lost) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actor/catalogue/catalogue.hpp"
 #include "col/col.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
@@ -45,9 +46,9 @@ struct BackdropBundle {
 };
 BackdropBundle card_backdrop(engine::ui::Color color, std::uint8_t side, std::uint8_t size);
 
-// The short label of an item kind 0..21 ("SWORD", "PISTOL", ... "MINE"), shown as the weapon
-// box's class and on the kill feed's chip; empty for any other kind.
-std::string_view kind_label(std::uint8_t kind);
+// The short label of a weapon kind ("SWORD", "PISTOL", ... "MINE"), shown as the weapon box's
+// class and on the kill feed's chip; empty for a value outside the kinds.
+std::string_view kind_label(actor::WeaponKind kind);
 
 // ---- listener and camera shake ----------------------------------------------------------------
 

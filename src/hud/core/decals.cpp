@@ -6,6 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/angles.hpp"
 #include "glue/image.hpp"
 #include "hud/core/core.hpp"
 #include "pex/pex.hpp"
@@ -14,7 +15,7 @@ namespace vorl::hud {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using game::kTwoPi;
 
 std::vector<std::string> collect(std::string_view stem, int first, int last) {
     std::vector<std::string> out;
@@ -104,7 +105,7 @@ glm::quat decal_rotation(glm::vec3 normal, float spin) {
     if (n.z > 0.99999976f)
         align = glm::quat(1, 0, 0, 0);
     else if (n.z < -0.99999976f)
-        align = glm::angleAxis(3.14159265f, glm::vec3(0, 1, 0));
+        align = game::yaw_rotation(game::kPi);
     else
         align = glm::quat(glm::vec3(0, 0, 1), n);
     return align * turn;

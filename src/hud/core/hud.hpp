@@ -13,6 +13,7 @@
 #include "engine/image/image.hpp"
 #include "engine/ui/layout.hpp"
 #include "game/game.hpp"
+#include "game/random.hpp"
 
 namespace vorl::hud {
 
@@ -30,6 +31,8 @@ struct HeldImage {
 
 // Present once the HUD's assets are built; it stays for the rest of the run.
 struct Hud {};
+// Which of a character's two meters a bar shows.
+enum class Meter : std::uint8_t { Health, Armour };
 
 // The notice line and how long it still shows (seconds).
 struct Marks {
@@ -105,17 +108,10 @@ inline engine::ui::Node absolute_node(engine::ui::Val left, engine::ui::Val top,
     return n;
 }
 
-// The HUD's random draws: a 32-bit xorshift (13, 17, 5) whose draw is (x >> 8) / 2^24.
-inline std::uint32_t xorshift(std::uint32_t x) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-// Advances the state once and returns the draw in [0, 1).
+// The HUD's random draws: advances the xorshift state once and returns the draw in [0, 1).
 inline float draw(std::uint32_t& state) {
-    state = xorshift(state);
-    return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+    state = game::xorshift(state);
+    return game::unit_of(state);
 }
 
 }  // namespace vorl::hud

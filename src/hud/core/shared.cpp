@@ -11,12 +11,13 @@ float setting_value(const profile::Profile* profile, std::size_t row) {
     return profile ? profile->graphics.sliders[row] : gfx::SLIDERS[row].presets[0];
 }
 
-std::string_view kind_label(std::uint8_t kind) {
+std::string_view kind_label(actor::WeaponKind kind) {
     static constexpr std::string_view kLabels[22] = {
         "SWORD",  "DAGGER",  "SWORD",  "PISTOL", "PISTOL", "PISTOL", "PISTOL", "SMG",
         "SMG",    "SHOTGUN", "MG",     "RIFLE",  "ROCKET", "FRAG",   "FLASH",  "SMOKE",
         "MEDKIT", "POTION",  "REPAIR", "CASE",   "STUN",   "MINE"};
-    return kind < 22 ? kLabels[kind] : std::string_view();
+    const auto i = static_cast<std::size_t>(kind);
+    return i < std::size(kLabels) ? kLabels[i] : std::string_view();
 }
 
 BackdropBundle card_backdrop(engine::ui::Color color, std::uint8_t side, std::uint8_t size) {

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/angles.hpp"
 #include "hud/core/core.hpp"
 
 namespace vorl::hud {
@@ -65,8 +66,7 @@ ShakePose shake_pose(float amount, float t) {
     const float ay = 0.012f * m * std::sin(31.0f * t + 0.7f);
     const float az = 0.012f * m * std::sin(23.0f * t + 4.0f);
     // Intrinsic X, then Y, then Z.
-    const glm::quat q = glm::angleAxis(ax, glm::vec3(1, 0, 0)) *
-                        glm::angleAxis(ay, glm::vec3(0, 1, 0)) *
+    const glm::quat q = glm::angleAxis(ax, glm::vec3(1, 0, 0)) * game::yaw_rotation(ay) *
                         glm::angleAxis(az, glm::vec3(0, 0, 1));
     return {q, {0.08f * m * std::sin(37.0f * t), 0.08f * m * std::sin(41.0f * t + 1.3f), 0.0f}};
 }

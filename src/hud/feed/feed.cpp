@@ -30,10 +30,6 @@ constexpr Color kKiller = Color::srgb(0.941f, 0.945f, 0.953f);
 constexpr Color kVictim = Color::srgb(0.769f, 0.78f, 0.8f);
 constexpr Color kTagRed = Color::srgb(1.0f, 0.353f, 0.29f);
 
-glm::vec4 vec(Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
-
 std::optional<Color> team_color(std::optional<game::Team> team) {
     if (!team) return std::nullopt;
     if (team->kind == game::Team::Kind::Red) return kRed;
@@ -44,7 +40,7 @@ std::optional<Color> team_color(std::optional<game::Team> team) {
 void faded_text(ChildBuilder& b, std::string text, engine::ui::TextFont font, Color color,
                 float spacing = 0.0f) {
     b.spawn(Node{}, engine::ui::Text{std::move(text)}, std::move(font),
-            engine::ui::TextColor{vec(color)}, engine::ui::LetterSpacing{spacing}, Fade{color});
+            engine::ui::TextColor{color.rgba()}, engine::ui::LetterSpacing{spacing}, Fade{color});
 }
 
 void name_label(ChildBuilder& b, NameQuery& names, const ClanNames& clans, Entity who,
@@ -80,19 +76,15 @@ float cube(float x) {
 
 // ---- rules ------------------------------------------------------------------------------------
 
-std::string weapon_label(std::optional<std::uint8_t> kind, bool self_kill) {
+std::string weapon_label(std::optional<actor::WeaponKind> kind, bool self_kill) {
     if (kind && !kind_label(*kind).empty()) return std::string(kind_label(*kind));
     return self_kill ? "FALL" : "KILLED";
 }
 
-bool melee_kind(std::optional<std::uint8_t> kind) {
-    return kind && (*kind == 0 || *kind == 1 || *kind == 2 || *kind == 19);
-}
-
-std::optional<std::uint8_t> kind_of(const actor::ActorData& data, std::uint32_t item) {
+std::optional<actor::WeaponKind> kind_of(const actor::ActorData& data, std::uint32_t item) {
     const actor::ItemDef* def = data.catalogue.item(item);
     if (!def || !def->weapon) return std::nullopt;
-    return static_cast<std::uint8_t>(def->weapon->kind);
+    return def->weapon->kind;
 }
 
 RowColors row_colors(bool player_kill, bool player_death, std::optional<game::Team> killer,
@@ -138,7 +130,7 @@ void build_confirm(ChildBuilder& parent) {
                     engine::ui::TextColor{kWarmWhite}, kTextShadow, Fade{srgb(kWarmWhite)},
                     ConfirmName{});
             c.spawn(Node{}, engine::ui::Text{}, face(ui::FONT_BOLD, 12),
-                    engine::ui::TextColor{vec(kTagRed)}, engine::ui::LetterSpacing{1.68f},
+                    engine::ui::TextColor{kTagRed.rgba()}, engine::ui::LetterSpacing{1.68f},
                     Fade{kTagRed}, engine::Visibility::Hidden, ConfirmTag{});
         });
 }
@@ -149,7 +141,7 @@ void fade_children(const engine::Children& children, float factor, ChildrenQuery
         if (auto item = fades.get(child)) {
             auto [fade, text, image] = *item;
             const Color c = fade.color.with_alpha(fade.color.a * factor);
-            if (text) text->color = vec(c);
+            if (text) text->color = c.rgba();
             if (image) image->color = c;
         }
         if (auto list = lists.get(child)) fade_children(*list, factor, lists, fades);
@@ -204,7 +196,7 @@ void add(engine::Commands commands, engine::Res<engine::Time<>> time,
         const bool self_kill = k.attacker == k.victim;
         const bool player_kill = players.contains(k.attacker) && !self_kill;
         const bool player_death = players.contains(k.victim);
-        const std::optional<std::uint8_t> kind = kind_of(*data, k.weapon);
+        const std::optional<actor::WeaponKind> kind = kind_of(*data, k.weapon);
 
         if (player_kill) {
             confirm->at = now;
@@ -212,7 +204,7 @@ void add(engine::Commands commands, engine::Res<engine::Time<>> time,
             if (auto n = names.get(k.victim)) victim = (*n).value;
             set_text(name_text, victim);
             auto [tag_text, tag_visibility] = *tag;
-            if (melee_kind(kind)) {
+            if (kind && actor::is_melee(*kind)) {
                 set_text(tag_text, k.headshot ? "HEADSHOT" : "MELEE");
                 set_visibility(tag_visibility, engine::Visibility::Inherited);
             } else if (k.headshot) {

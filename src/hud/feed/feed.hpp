@@ -48,11 +48,9 @@ inline constexpr float kRowLife = 6.0f;
 inline constexpr float kRowHeight = 28.0f;
 
 // The chip label of a kill: the weapon's by its kind, "FALL" or "KILLED" without one.
-std::string weapon_label(std::optional<std::uint8_t> kind, bool self_kill);
-// Katana, dagger, double katana and spy case.
-bool melee_kind(std::optional<std::uint8_t> kind);
+std::string weapon_label(std::optional<actor::WeaponKind> kind, bool self_kill);
 // The kind of an item of the catalogue; none for a missing item or one without weapon data.
-std::optional<std::uint8_t> kind_of(const actor::ActorData& data, std::uint32_t item);
+std::optional<actor::WeaponKind> kind_of(const actor::ActorData& data, std::uint32_t item);
 
 // The colours of one row.
 struct RowColors {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/angles.hpp"
 #include "hud/core/core.hpp"
 #include "hud/fx/fx.hpp"
 
@@ -17,7 +18,7 @@ using engine::ui::px;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using game::kTwoPi;
 
 }  // namespace
 

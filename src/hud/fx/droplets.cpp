@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/angles.hpp"
 #include "hud/fx/fx.hpp"
 
 namespace vorl::hud::fx {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using game::kTwoPi;
 
 float cl(float x) {
     return std::clamp(x, 0.0f, 1.0f);

@@ -173,7 +173,7 @@ struct Mate {
     Entity character;
 };
 struct MateBar {
-    std::uint8_t kind = 0;  // 0 health, 1 armour
+    Meter kind = Meter::Health;
 };
 struct MateAmmo {
     std::optional<std::uint32_t> count;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/angles.hpp"
 #include "hud/fx/fx.hpp"
 
 namespace vorl::hud::fx {
@@ -16,7 +17,7 @@ using engine::ui::px;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using game::kTwoPi;
 constexpr float kNever = std::numeric_limits<float>::max();
 
 float smooth(float x) {

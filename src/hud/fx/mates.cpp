@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "actor/catalogue/catalogue.hpp"
 #include "hud/fx/fx.hpp"
 #include "ui/builders.hpp"
 
@@ -77,8 +78,9 @@ void spawn_mates(Commands commands, Query<Entity, With<Root>> roots,
         commands.entity(*root).with_children([&](engine::ChildBuilder& b) {
             b.spawn(MateRoot{}, Mate{c}, node, engine::ui::ZIndex{-1}, Visibility::Hidden)
                 .with_children([&](engine::ChildBuilder& m) {
-                    for (std::uint8_t kind : {std::uint8_t{0}, std::uint8_t{1}}) {
-                        m.spawn(track(kind == 0 ? 7.0f : 4.0f), engine::ui::BackgroundColor{kTrack},
+                    for (const Meter kind : {Meter::Health, Meter::Armour}) {
+                        m.spawn(track(kind == Meter::Health ? 7.0f : 4.0f),
+                                engine::ui::BackgroundColor{kTrack},
                                 engine::ui::BorderRadius::all(px(1)))
                             .with_children([&](engine::ChildBuilder& t) {
                                 engine::ui::Node fill;
@@ -160,9 +162,9 @@ void mate_bars(
         auto c = characters.get(mate.character);
         if (!c) continue;
         const game::Vitals& v = std::get<1>(*c);
-        const float f =
-            bar.kind == 0 ? v.hp / std::max(v.max_hp, 1.0f) : v.ap / std::max(v.max_ap, 1.0f);
-        const Color color = bar.kind == 0 ? mate_health_color(f) : kGreen;
+        const float f = bar.kind == Meter::Health ? v.hp / std::max(v.max_hp, 1.0f)
+                                                  : v.ap / std::max(v.max_ap, 1.0f);
+        const Color color = bar.kind == Meter::Health ? mate_health_color(f) : kGreen;
         const engine::ui::Val width =
             percent(std::clamp(std::isnan(f) ? 0.0f : f, 0.0f, 1.0f) * 100.0f);
         if (node.get().width != width) node->width = width;
@@ -175,7 +177,7 @@ void mate_bars(
         const game::Loadout& l = std::get<2>(*c);
         const game::Weapon* held = l.current < l.weapons.size() ? &l.weapons[l.current] : nullptr;
         const auto* item = held ? data->catalogue.item(held->item) : nullptr;
-        if (!item || item->type == "melee") {
+        if (!item || actor::is_melee_item(*item)) {
             if (ammo.get().count) {
                 ammo->count.reset();
                 text->text.clear();

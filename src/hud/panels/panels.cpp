@@ -2,10 +2,10 @@
 #include "hud/panels/panels.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/audio/audio.hpp"
 #include "engine/ui/ui_plugin.hpp"
+#include "game/trace.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"
 
@@ -135,9 +135,7 @@ bool score_order(const game::Score& a, const game::Score& b) {
 
 std::string ratio_text(std::uint32_t kills, std::uint32_t deaths) {
     const float r = static_cast<float>(kills) / static_cast<float>(std::max(deaths, 1u));
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(r));
-    return buf;
+    return game::fixed(r, 2);
 }
 
 void scores(

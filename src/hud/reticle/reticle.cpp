@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/angles.hpp"
 #include "hud/core/look.hpp"
 #include "phase/phase.hpp"
 #include "ui/assets.hpp"
@@ -19,7 +20,7 @@ using engine::ui::px;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using game::kPi;
 constexpr float kSpokeReach = 8.3085041f;
 
 engine::ui::BoxShadow outline() {
@@ -40,7 +41,7 @@ Node centred() {
 bool is_melee(const actor::ActorData* data, std::uint32_t item) {
     if (!data) return true;
     const actor::ItemDef* def = data->catalogue.item(item);
-    return !def || def->type == "melee";
+    return !def || actor::is_melee_item(*def);
 }
 
 float ease_out(float t) {
@@ -202,7 +203,7 @@ void update(engine::Res<engine::Time<engine::Real>> time, engine::OptRes<actor::
         bool headshot = false;
         if (data) {
             const actor::ItemDef* def = data->catalogue.item(d.weapon);
-            if (def && def->type != "melee")
+            if (def && !actor::is_melee_item(*def))
                 if (auto victim = placed.get(d.target))
                     headshot = d.point.y - (*victim).translation().y >= 1.5f;
         }

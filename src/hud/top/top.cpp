@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "game/trace.hpp"
 #include "hud/core/core.hpp"
 #include "hud/core/look.hpp"
 #include "phase/phase.hpp"
@@ -115,9 +116,7 @@ MarkPlace mark_place(std::int32_t angle, float heading) {
 
 std::string kd_text(std::uint32_t kills, std::uint32_t deaths) {
     const float kd = static_cast<float>(kills) / static_cast<float>(std::max(deaths, 1u));
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(kd));
-    return buf;
+    return game::fixed(kd, 2);
 }
 
 std::string mode_name(std::uint8_t mode) {
@@ -171,192 +170,193 @@ void tick_node(ChildBuilder& parent, std::int32_t angle) {
     });
 }
 
+namespace {
+
+// The left block: the title under its stripe bar, then the three stat cells.
+void spawn_stats(ChildBuilder& b) {
+    Node left;
+    left.position_type = engine::ui::PositionType::Absolute;
+    left.left = px(28);
+    left.top = px(24);
+    left.flex_direction = FlexDirection::Column;
+    left.row_gap = px(8);
+    b.spawn(left, Top{}).with_children([](ChildBuilder& l) {
+        Node title_row;
+        title_row.column_gap = px(10);
+        title_row.align_items = AlignItems::Center;
+        l.spawn(title_row).with_children([](ChildBuilder& t) {
+            Node bar;
+            bar.width = px(22);
+            bar.height = px(8);
+            engine::ui::ImageNode stripes;
+            stripes.image = ui::HATCH;
+            stripes.mode = engine::ui::ImageMode::Tiled;
+            stripes.stretch_value = 1.0f;
+            stripes.color = srgb(kAccent);
+            t.spawn(bar, stripes);
+            t.spawn(Node{}, engine::ui::Text{}, face(ui::FONT_BOLD, 11),
+                    engine::ui::TextColor{{0.769f, 0.78f, 0.8f, 1.0f}},
+                    engine::ui::LetterSpacing{3.3f}, kTextShadow, Part{0});
+        });
+        Node stats;
+        stats.column_gap = px(4);
+        l.spawn(stats).with_children([](ChildBuilder& s) {
+            cell(s, {"KILLS", 12, 16, 4, 2, kStatPlate, kGrey, 10, 3, 1,
+                     face(ui::FONT_DISPLAY, 28, 1.0f), kWarmWhite});
+            cell(s, {"DEATHS",
+                     14,
+                     16,
+                     4,
+                     0,
+                     kStatPlate,
+                     kGrey,
+                     10,
+                     3,
+                     2,
+                     face(ui::FONT_DISPLAY, 28, 1.0f),
+                     {0.725f, 0.737f, 0.761f, 1.0f}});
+            engine::ui::TextFont kd = ui::font_tabular(18);
+            kd.line_height = engine::ui::LineHeight::relative(1.0f);
+            cell(s, {"K/D",
+                     14,
+                     16,
+                     4,
+                     0,
+                     {1.0f, 0.416f, 0.122f, 0.9f},
+                     kDarkText,
+                     10,
+                     2,
+                     3,
+                     kd,
+                     kDarkText});
+        });
+    });
+}
+
+// The compass strip with its marks every 15 degrees.
+void spawn_compass(ChildBuilder& c) {
+    Node strip;
+    strip.width = px(380);
+    strip.height = px(30);
+    strip.overflow = engine::ui::Overflow::clip();
+    engine::ui::LinearGradient fade;
+    fade.angle = 1.5707964f;
+    fade.stops = {{engine::ui::Color::srgb(1, 1, 1, 0), percent(0)},
+                  {engine::ui::Color::srgb(1, 1, 1, 0.15f), percent(17.894737f)},
+                  {engine::ui::Color::srgb(1, 1, 1, 0.15f), percent(82.10526f)},
+                  {engine::ui::Color::srgb(1, 1, 1, 0), percent(100)}};
+    c.spawn(strip, engine::ui::BackgroundGradient{{engine::ui::Gradient::of(std::move(fade))}})
+        .with_children([](ChildBuilder& s) {
+            for (std::int32_t i = 0; i < 24; ++i) tick_node(s, 15 * i);
+        });
+}
+
+// The caret and the heading in degrees.
+void spawn_heading(ChildBuilder& c) {
+    Node heading_row;
+    heading_row.align_items = AlignItems::Center;
+    c.spawn(heading_row).with_children([](ChildBuilder& h) {
+        Node caret;
+        caret.width = px(12);
+        caret.height = px(7);
+        caret.margin.right = px(8);
+        caret.overflow = engine::ui::Overflow::clip();
+        h.spawn(caret).with_children([](ChildBuilder& k) {
+            engine::ui::UiTransform turn;
+            turn.rotation = 0.7853982f;
+            k.spawn(absolute_node(px(1.76f), px(1.76f), px(8.49f), px(8.49f)),
+                    engine::ui::BackgroundColor{srgb(kAccent)}, turn);
+        });
+        Node text;
+        text.width = px(34);
+        text.justify_content = engine::ui::JustifyContent::Center;
+        h.spawn(text, engine::ui::Text{}, ui::font_tabular(13), engine::ui::TextColor{kHeading},
+                engine::ui::TextLayout{engine::ui::Justify::Center}, Heading{});
+    });
+}
+
+// The score row: the player's and the leader's cells or the teams', round the clock.
+void spawn_scores(ChildBuilder& c) {
+    Node score_row;
+    score_row.margin.top = px(2);
+    score_row.column_gap = px(10);
+    score_row.align_items = AlignItems::Center;
+    score_row.display = engine::ui::Display::None;
+    c.spawn(score_row, Slot{2}).with_children([](ChildBuilder& r) {
+        const engine::ui::TextFont value = face(ui::FONT_DISPLAY, 20, 1.0f);
+        auto score_cell = [&](CellSpec s, std::uint8_t slot) {
+            s.hidden = true;
+            cell(r, s).insert(Slot{slot});
+        };
+        score_cell({"YOU",
+                    10,
+                    14,
+                    3,
+                    2,
+                    {1.0f, 0.416f, 0.122f, 0.9f},
+                    kDarkText,
+                    9,
+                    4,
+                    4,
+                    value,
+                    kDarkText},
+                   0);
+        score_cell(
+            {"RED", 10, 14, 3, 2, {1.0f, 0.4f, 0.34f, 0.9f}, kDarkText, 9, 4, 6, value, kDarkText},
+            1);
+        engine::ui::TextFont clock = face(ui::FONT_DISPLAY, 34, 0.9f);
+        r.spawn(Node{}, engine::ui::Text{}, clock, engine::ui::TextColor{kWarmWhite},
+                engine::ui::LetterSpacing{1.36f}, kTextShadow, Part{8});
+        score_cell({"LEAD",
+                    14,
+                    10,
+                    3,
+                    1,
+                    {0.02f, 0.025f, 0.03f, 0.65f},
+                    kGrey,
+                    9,
+                    4,
+                    5,
+                    value,
+                    kWarmWhite},
+                   0);
+        score_cell(
+            {"BLUE", 14, 10, 3, 1, {0.4f, 0.68f, 1.0f, 0.9f}, kDarkText, 9, 4, 7, value, kDarkText},
+            1);
+    });
+}
+
+// The centre block: compass, heading, score row and caption line.
+void spawn_centre(ChildBuilder& b) {
+    Node centre;
+    centre.position_type = engine::ui::PositionType::Absolute;
+    centre.top = px(16);
+    centre.width = percent(100);
+    centre.flex_direction = FlexDirection::Column;
+    centre.align_items = AlignItems::Center;
+    centre.row_gap = px(6);
+    b.spawn(centre).with_children([](ChildBuilder& c) {
+        spawn_compass(c);
+        spawn_heading(c);
+        spawn_scores(c);
+
+        Node caption;
+        caption.display = engine::ui::Display::None;
+        c.spawn(caption, engine::ui::Text{}, face(ui::FONT_BOLD, 9), engine::ui::TextColor{kGrey},
+                engine::ui::LetterSpacing{2.7f}, kTextShadow, Part{9}, Slot{3});
+    });
+}
+
+}  // namespace
+
 // ---- systems ----------------------------------------------------------------------------------
 
 void spawn(engine::Commands commands, Query<Entity, With<Root>> roots) {
     auto root = roots.single();
     if (!root) return;
     commands.entity(*root).with_children([](ChildBuilder& b) {
-        // Left block: the title under its stripe bar, then the three stat cells.
-        Node left;
-        left.position_type = engine::ui::PositionType::Absolute;
-        left.left = px(28);
-        left.top = px(24);
-        left.flex_direction = FlexDirection::Column;
-        left.row_gap = px(8);
-        b.spawn(left, Top{}).with_children([](ChildBuilder& l) {
-            Node title_row;
-            title_row.column_gap = px(10);
-            title_row.align_items = AlignItems::Center;
-            l.spawn(title_row).with_children([](ChildBuilder& t) {
-                Node bar;
-                bar.width = px(22);
-                bar.height = px(8);
-                engine::ui::ImageNode stripes;
-                stripes.image = ui::HATCH;
-                stripes.mode = engine::ui::ImageMode::Tiled;
-                stripes.stretch_value = 1.0f;
-                stripes.color = srgb(kAccent);
-                t.spawn(bar, stripes);
-                t.spawn(Node{}, engine::ui::Text{}, face(ui::FONT_BOLD, 11),
-                        engine::ui::TextColor{{0.769f, 0.78f, 0.8f, 1.0f}},
-                        engine::ui::LetterSpacing{3.3f}, kTextShadow, Part{0});
-            });
-            Node stats;
-            stats.column_gap = px(4);
-            l.spawn(stats).with_children([](ChildBuilder& s) {
-                cell(s, {"KILLS", 12, 16, 4, 2, kStatPlate, kGrey, 10, 3, 1,
-                         face(ui::FONT_DISPLAY, 28, 1.0f), kWarmWhite});
-                cell(s, {"DEATHS",
-                         14,
-                         16,
-                         4,
-                         0,
-                         kStatPlate,
-                         kGrey,
-                         10,
-                         3,
-                         2,
-                         face(ui::FONT_DISPLAY, 28, 1.0f),
-                         {0.725f, 0.737f, 0.761f, 1.0f}});
-                engine::ui::TextFont kd = ui::font_tabular(18);
-                kd.line_height = engine::ui::LineHeight::relative(1.0f);
-                cell(s, {"K/D",
-                         14,
-                         16,
-                         4,
-                         0,
-                         {1.0f, 0.416f, 0.122f, 0.9f},
-                         kDarkText,
-                         10,
-                         2,
-                         3,
-                         kd,
-                         kDarkText});
-            });
-        });
-
-        // Centre block: compass, heading, score row and caption line.
-        Node centre;
-        centre.position_type = engine::ui::PositionType::Absolute;
-        centre.top = px(16);
-        centre.width = percent(100);
-        centre.flex_direction = FlexDirection::Column;
-        centre.align_items = AlignItems::Center;
-        centre.row_gap = px(6);
-        b.spawn(centre).with_children([](ChildBuilder& c) {
-            Node strip;
-            strip.width = px(380);
-            strip.height = px(30);
-            strip.overflow = engine::ui::Overflow::clip();
-            engine::ui::LinearGradient fade;
-            fade.angle = 1.5707964f;
-            fade.stops = {{engine::ui::Color::srgb(1, 1, 1, 0), percent(0)},
-                          {engine::ui::Color::srgb(1, 1, 1, 0.15f), percent(17.894737f)},
-                          {engine::ui::Color::srgb(1, 1, 1, 0.15f), percent(82.10526f)},
-                          {engine::ui::Color::srgb(1, 1, 1, 0), percent(100)}};
-            c.spawn(strip,
-                    engine::ui::BackgroundGradient{{engine::ui::Gradient::of(std::move(fade))}})
-                .with_children([](ChildBuilder& s) {
-                    for (std::int32_t i = 0; i < 24; ++i) tick_node(s, 15 * i);
-                });
-
-            Node heading_row;
-            heading_row.align_items = AlignItems::Center;
-            c.spawn(heading_row).with_children([](ChildBuilder& h) {
-                Node caret;
-                caret.width = px(12);
-                caret.height = px(7);
-                caret.margin.right = px(8);
-                caret.overflow = engine::ui::Overflow::clip();
-                h.spawn(caret).with_children([](ChildBuilder& k) {
-                    engine::ui::UiTransform turn;
-                    turn.rotation = 0.7853982f;
-                    k.spawn(absolute_node(px(1.76f), px(1.76f), px(8.49f), px(8.49f)),
-                            engine::ui::BackgroundColor{srgb(kAccent)}, turn);
-                });
-                Node text;
-                text.width = px(34);
-                text.justify_content = engine::ui::JustifyContent::Center;
-                h.spawn(text, engine::ui::Text{}, ui::font_tabular(13),
-                        engine::ui::TextColor{kHeading},
-                        engine::ui::TextLayout{engine::ui::Justify::Center}, Heading{});
-            });
-
-            Node score_row;
-            score_row.margin.top = px(2);
-            score_row.column_gap = px(10);
-            score_row.align_items = AlignItems::Center;
-            score_row.display = engine::ui::Display::None;
-            c.spawn(score_row, Slot{2}).with_children([](ChildBuilder& r) {
-                const engine::ui::TextFont value = face(ui::FONT_DISPLAY, 20, 1.0f);
-                auto score_cell = [&](CellSpec s, std::uint8_t slot) {
-                    s.hidden = true;
-                    cell(r, s).insert(Slot{slot});
-                };
-                score_cell({"YOU",
-                            10,
-                            14,
-                            3,
-                            2,
-                            {1.0f, 0.416f, 0.122f, 0.9f},
-                            kDarkText,
-                            9,
-                            4,
-                            4,
-                            value,
-                            kDarkText},
-                           0);
-                score_cell({"RED",
-                            10,
-                            14,
-                            3,
-                            2,
-                            {1.0f, 0.4f, 0.34f, 0.9f},
-                            kDarkText,
-                            9,
-                            4,
-                            6,
-                            value,
-                            kDarkText},
-                           1);
-                engine::ui::TextFont clock = face(ui::FONT_DISPLAY, 34, 0.9f);
-                r.spawn(Node{}, engine::ui::Text{}, clock, engine::ui::TextColor{kWarmWhite},
-                        engine::ui::LetterSpacing{1.36f}, kTextShadow, Part{8});
-                score_cell({"LEAD",
-                            14,
-                            10,
-                            3,
-                            1,
-                            {0.02f, 0.025f, 0.03f, 0.65f},
-                            kGrey,
-                            9,
-                            4,
-                            5,
-                            value,
-                            kWarmWhite},
-                           0);
-                score_cell({"BLUE",
-                            14,
-                            10,
-                            3,
-                            1,
-                            {0.4f, 0.68f, 1.0f, 0.9f},
-                            kDarkText,
-                            9,
-                            4,
-                            7,
-                            value,
-                            kDarkText},
-                           1);
-            });
-
-            Node caption;
-            caption.display = engine::ui::Display::None;
-            c.spawn(caption, engine::ui::Text{}, face(ui::FONT_BOLD, 9),
-                    engine::ui::TextColor{kGrey}, engine::ui::LetterSpacing{2.7f}, kTextShadow,
-                    Part{9}, Slot{3});
-        });
+        spawn_stats(b);
+        spawn_centre(b);
     });
 }
 

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "engine/ui/ui_plugin.hpp"
+#include "game/angles.hpp"
+#include "game/trace.hpp"
 #include "phase/phase.hpp"
 #include "ui/assets.hpp"
 #include "ui/builders.hpp"
@@ -25,7 +26,7 @@ using engine::ui::px;
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+using game::kTwoPi;
 constexpr glm::vec4 kWarmWhite{0.914f, 0.906f, 0.886f, 1.0f};
 constexpr glm::vec4 kDark{0.078f, 0.031f, 0.012f, 1.0f};
 constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -44,8 +45,8 @@ engine::ui::TextFont font(const ui::FontHandle& face, float size) {
     return f;
 }
 
-void text(ChildBuilder& b, std::uint8_t kind, engine::ui::TextFont f, glm::vec4 color,
-          float spacing = 0.0f, Node node = {}) {
+void text(ChildBuilder& b, Line kind, engine::ui::TextFont f, glm::vec4 color, float spacing = 0.0f,
+          Node node = {}) {
     b.spawn(node, engine::ui::Text{}, std::move(f), engine::ui::TextColor{color},
             engine::ui::LetterSpacing{spacing}, kShadow, Txt{kind});
 }
@@ -59,8 +60,8 @@ Node row(float gap) {
     return n;
 }
 
-void bar_row(ChildBuilder& b, std::uint8_t kind, engine::Handle<Image> image) {
-    const bool health = kind == 0;
+void bar_row(ChildBuilder& b, Meter kind, engine::Handle<Image> image) {
+    const bool health = kind == Meter::Health;
     b.spawn(row(10)).with_children([&](ChildBuilder& r) {
         Node box;
         box.width = px(health ? 280 : 281);
@@ -79,9 +80,9 @@ void bar_row(ChildBuilder& b, std::uint8_t kind, engine::Handle<Image> image) {
         number.justify_content = engine::ui::JustifyContent::FlexEnd;
         r.spawn(number).with_children([&](ChildBuilder& n) {
             if (health)
-                text(n, 0, font(ui::FONT_DISPLAY, 28), kWhite);
+                text(n, Line::Health, font(ui::FONT_DISPLAY, 28), kWhite);
             else
-                text(n, 1, ui::font_tabular(14), kArmourColor);
+                text(n, Line::Armour, ui::font_tabular(14), kArmourColor);
         });
     });
 }
@@ -127,11 +128,7 @@ std::string short_float(float value) {
 }
 
 std::string status_line(const game::Status& s) {
-    auto one = [](float v) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-        return std::string(buf);
-    };
+    auto one = [](float v) { return game::fixed(v, 1); };
     std::vector<std::string> lines;
     if (s.stun_left > 0.0f) lines.push_back("STUNNED " + one(s.stun_left) + "s");
     if (s.root_left > 0.0f) lines.push_back("ROOTED " + one(s.root_left) + "s");
@@ -213,7 +210,8 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
                 stripes.stretch_value = 1.0f;
                 stripes.color = Color::srgb(1, 1, 1, 0.008f);
                 pt.spawn(absolute_node(px(0), px(0), percent(100), percent(100)), stripes);
-                text(pt, 4, font(ui::FONT_DISPLAY, 44), {0.914f, 0.906f, 0.886f, 0.18f});
+                text(pt, Line::Initial, font(ui::FONT_DISPLAY, 44),
+                     {0.914f, 0.906f, 0.886f, 0.18f});
                 Node accent;
                 accent.position_type = engine::ui::PositionType::Absolute;
                 accent.left = px(0);
@@ -233,7 +231,7 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
                 status.position_type = engine::ui::PositionType::Absolute;
                 status.bottom = percent(100);
                 status.margin.bottom = px(6);
-                text(c, 5, font(ui::FONT_SEMIBOLD, 16), kAlert, 0.0f, status);
+                text(c, Line::Status, font(ui::FONT_SEMIBOLD, 16), kAlert, 0.0f, status);
 
                 c.spawn(row(10)).with_children([&](ChildBuilder& r) {
                     Node badge;
@@ -252,9 +250,9 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
                         bd.spawn(absolute_node(px(4), px(4), px(18), px(18)), turn,
                                  engine::ui::BackgroundGradient{
                                      {engine::ui::Gradient::of(std::move(lg))}});
-                        text(bd, 3, font(ui::FONT_DISPLAY, 14), kDark);
+                        text(bd, Line::Level, font(ui::FONT_DISPLAY, 14), kDark);
                     });
-                    text(r, 2, font(ui::FONT_DISPLAY, 26), kWarmWhite, 1.56f);
+                    text(r, Line::Name, font(ui::FONT_DISPLAY, 26), kWarmWhite, 1.56f);
                     Node critical;
                     critical.margin.left = engine::ui::Auto;
                     critical.padding = engine::ui::UiRect::axes(px(8), px(2));
@@ -266,8 +264,8 @@ void spawn(engine::Commands commands, Query<Entity, With<Root>> roots,
                                     engine::ui::TextColor{kDark}, engine::ui::LetterSpacing{2.0f});
                         });
                 });
-                bar_row(c, 1, armour);
-                bar_row(c, 0, health);
+                bar_row(c, Meter::Armour, armour);
+                bar_row(c, Meter::Health, health);
             });
         });
     });
@@ -312,11 +310,11 @@ void update(
                             pixel_width(trail * 280.0f * 2.0f), low};
     const BarKey armour_key{pixel_width(a * 281.0f * 2.0f), 0, false};
     for (auto [bar, node] : bars) {
-        BarKey& stored = bar.kind == 0 ? s.health_key : s.armour_key;
-        const BarKey& want = bar.kind == 0 ? health_key : armour_key;
+        BarKey& stored = bar.kind == Meter::Health ? s.health_key : s.armour_key;
+        const BarKey& want = bar.kind == Meter::Health ? health_key : armour_key;
         if (stored == want) continue;
         stored = want;
-        if (bar.kind == 0) {
+        if (bar.kind == Meter::Health) {
             // Only the pixels between the old and the new ends change while the colour stays.
             const engine::AssetId<Image> id{node.image};
             const glm::vec4 colour = low ? kBarRed : kBarWhite;
@@ -343,24 +341,24 @@ void update(
     const std::string display = name ? name->value : profile ? profile->name : std::string();
     for (auto [txt, t, color] : texts) {
         switch (txt.kind) {
-            case 0:
+            case Line::Health:
                 set_text(t, short_float(std::ceil(vitals.hp) + 0.0f));
                 if (const glm::vec4 want = low ? kBarRed : kWhite; color.get().color != want)
                     color->color = want;
                 break;
-            case 1:
+            case Line::Armour:
                 set_text(t, short_float(std::ceil(vitals.ap) + 0.0f));
                 break;
-            case 2:
+            case Line::Name:
                 set_text(t, display);
                 break;
-            case 3:
+            case Line::Level:
                 set_text(t, profile ? std::to_string(level_of(profile->xp)) : "");
                 break;
-            case 4:
+            case Line::Initial:
                 set_text(t, initial_of(display));
                 break;
-            case 5:
+            case Line::Status:
                 set_text(t, status ? status_line(*status) : "");
                 break;
             default:

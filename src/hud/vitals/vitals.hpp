@@ -25,13 +25,14 @@ using Image = engine::image::Image;
 struct Panel {};
 struct Vignette {};
 struct Tag {};
-// Which bar an image node shows: 0 health, 1 armour.
+// Which bar an image node shows.
 struct Bar {
-    std::uint8_t kind = 0;
+    Meter kind = Meter::Health;
 };
-// Which text a node holds: 0 health, 1 armour, 2 name, 3 level, 4 initial, 5 status.
+// Which text a node holds.
+enum class Line : std::uint8_t { Health, Armour, Name, Level, Initial, Status };
 struct Txt {
-    std::uint8_t kind = 0;
+    Line kind = Line::Health;
 };
 
 // The key a bar image was last built for: widths in image pixels and the low flag.

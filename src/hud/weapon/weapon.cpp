@@ -28,17 +28,17 @@ namespace {
 constexpr std::array<const char*, 22> kMode = {
     "BLADE", "BLADE", "BLADE", "SEMI",  "SEMI",  "SEMI", "SEMI", "AUTO", "AUTO", "SEMI",  "AUTO",
     "AUTO",  "SEMI",  "THROW", "THROW", "THROW", "USE",  "USE",  "USE",  "USE",  "THROW", "THROW"};
-// The slot actions melee, primary, secondary, item1, item2, and reload.
-constexpr std::array<std::size_t, 5> kSlotActions = {11, 12, 13, 14, 15};
-constexpr std::size_t kReloadAction = 8;
+// The actions that pick each slot.
+constexpr std::array<controls::Action, 5> kSlotActions = {
+    controls::Melee, controls::Primary, controls::Secondary, controls::Item1, controls::Item2};
 
 constexpr glm::vec4 kDim{0.839f, 0.843f, 0.855f, 1.0f};
 constexpr glm::vec4 kAmber{1.0f, 0.702f, 0.278f, 1.0f};
 constexpr glm::vec4 kPlate{0.04f, 0.043f, 0.05f, 0.55f};
 
-std::optional<std::uint8_t> kind_of(const actor::ItemDef* item) {
+std::optional<actor::WeaponKind> kind_of(const actor::ItemDef* item) {
     if (!item || !item->weapon) return std::nullopt;
-    return static_cast<std::uint8_t>(item->weapon->kind);
+    return item->weapon->kind;
 }
 
 engine::ui::ImageNode slot_card() {
@@ -60,16 +60,17 @@ Node tag_cell() {
 
 }  // namespace
 
-std::string class_label(std::optional<std::uint8_t> kind) {
+std::string class_label(std::optional<actor::WeaponKind> kind) {
     return kind && !kind_label(*kind).empty() ? std::string(kind_label(*kind)) : "ITEM";
 }
-std::string mode_label(std::optional<std::uint8_t> kind) {
-    return kind && *kind < kMode.size() ? kMode[*kind] : "BLADE";
+std::string mode_label(std::optional<actor::WeaponKind> kind) {
+    const std::size_t i = kind ? static_cast<std::size_t>(*kind) : kMode.size();
+    return i < kMode.size() ? kMode[i] : "BLADE";
 }
 
 Shown shown_for(const actor::ItemDef* item, std::uint32_t m, std::uint32_t r, bool reloading) {
     Shown s;
-    if (item && item->weapon && item->weapon->magazine != 0 && item->type != "melee") {
+    if (item && item->weapon && item->weapon->magazine != 0 && !actor::is_melee_item(*item)) {
         s.gun = true;
         s.magazine = item->weapon->magazine;
     }
@@ -299,7 +300,7 @@ void update(
         }
     }
 
-    const std::optional<std::uint8_t> kind = kind_of(item);
+    const std::optional<actor::WeaponKind> kind = kind_of(item);
     for (auto [txt, text, color] : texts) {
         const bool current = txt.index == loadout.current;
         switch (txt.role) {
@@ -307,8 +308,9 @@ void update(
             case 1: {
                 if (txt.index >= slots) break;
                 if (txt.role == 0) {
-                    const std::size_t action =
-                        txt.index < kSlotActions.size() ? kSlotActions[txt.index] : 0;
+                    const std::size_t action = txt.index < kSlotActions.size()
+                                                   ? kSlotActions[txt.index]
+                                                   : controls::Forward;
                     set_text(text, key_of(bindings, action));
                     set_color(color, current ? glm::vec4(0.078f, 0.031f, 0.012f, 0.7f)
                                              : glm::vec4(0.839f, 0.843f, 0.855f, 0.7f));
@@ -338,7 +340,7 @@ void update(
                 set_text(text, std::to_string(held.reserve));
                 break;
             case 7:
-                set_text(text, key_of(bindings, kReloadAction));
+                set_text(text, key_of(bindings, controls::Reload));
                 set_color(color, s.state_color);
                 break;
             case 8:

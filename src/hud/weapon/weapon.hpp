@@ -38,8 +38,8 @@ struct Txt {
 inline constexpr std::uint32_t kPips = 120;
 
 // The class and firing-mode labels of an item kind; none: an item without a kind.
-std::string class_label(std::optional<std::uint8_t> kind);
-std::string mode_label(std::optional<std::uint8_t> kind);
+std::string class_label(std::optional<actor::WeaponKind> kind);
+std::string mode_label(std::optional<actor::WeaponKind> kind);
 
 // What the box shows of the item in hand.
 struct Shown {

@@ -6,10 +6,10 @@
 #include "actor/actor.hpp"
 #include "col/col.hpp"
 #include "combat/combat.hpp"
-#include "effect/requests.hpp"
 #include "engine/ecs.hpp"
 #include "game/game.hpp"
 #include "melee/melee.hpp"
+#include "slashfx/requests/requests.hpp"
 
 namespace vorl::melee {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/angles.hpp"
 #include "menu/helpers.hpp"
 #include "menu/palette.hpp"
 #include "menu/texts.hpp"
@@ -24,10 +25,6 @@ constexpr Color kIdle = kDim;
 constexpr Color kLight = kBright;
 constexpr Color kBadge = kTile;
 const Color kPanelDark = kPanelTint.with_alpha(0.94f);
-
-glm::vec4 vec(Color c) {
-    return {c.r, c.g, c.b, c.a};
-}
 
 Node absolute() {
     Node n;
@@ -104,7 +101,7 @@ void frame(ChildBuilder& root, ImageId logo, const profile::Profile& profile, st
     band.width = percent(100);
     band.height = px(128);
     LinearGradient down;
-    down.angle = 3.14159265f;
+    down.angle = game::kPi;
     down.stops = {{Color::srgb(0, 0, 0, 0), percent(0), 0.5f},
                   {Color::srgb(0, 0, 0, 0.55f), percent(100), 0.5f}};
     root.spawn(band, BackgroundGradient{{Gradient::of(down)}});
@@ -253,7 +250,7 @@ void header_bar(ChildBuilder& header, const profile::Profile& profile, const Lev
         square.height = px(46);
         square.border = UiRect::all(px(3));
         UiTransform turn;
-        turn.rotation = 3.14159265f / 4.0f;
+        turn.rotation = game::kPi / 4.0f;
         b.spawn(square, turn, BackgroundColor{kBadge}, BorderColor::all(kAccent));
         ui::spawn(b, text("LV", ui::FONT_MONO, 9, kAccent));
         ui::spawn(b, tabular(std::to_string(level.level), 24, kAccent));
@@ -398,7 +395,7 @@ void tab_look(engine::Query<const Interaction&, engine::Has<ui::Chosen>, const e
         const auto& list = children.list;
         auto paint = [&](std::size_t i, Color c) {
             if (i >= list.size()) return;
-            if (auto t = texts.get(list[i]); t && t.get().color != vec(c)) t->color = vec(c);
+            if (auto t = texts.get(list[i]); t && t.get().color != c.rgba()) t->color = c.rgba();
         };
         paint(0, chosen ? kAccent : kSlate);
         paint(1, !chosen && !busy ? kIdle : kWhite);
@@ -415,7 +412,7 @@ void quiet_look(
     engine::Query<TextColor&> texts) {
     for (auto [interaction, children] : buttons) {
         if (children.list.empty()) continue;
-        const glm::vec4 want = vec(interaction == Interaction::None ? kIdle : kLight);
+        const glm::vec4 want = (interaction == Interaction::None ? kIdle : kLight).rgba();
         if (auto t = texts.get(children.list.back()); t && t.get().color != want) t->color = want;
     }
 }

@@ -2,11 +2,11 @@
 // The projectile module's systems. They run in the projectile stage of the combat chain (the
 // flash overlay in its overlay stage); other modules order against those stages.
 #include "actor/actor.hpp"
+#include "boom/requests/requests.hpp"
 #include "col/col.hpp"
 #include "combat/combat.hpp"
 #include "combat/fx.hpp"
 #include "effect/effect.hpp"
-#include "effect/requests.hpp"
 #include "engine/ecs.hpp"
 #include "engine/render/render.hpp"
 #include "engine/ui/style.hpp"

@@ -1,9 +1,11 @@
 #pragma once
 // The match's rules and clock, and the start values and pause request of the command line: the
 // plain data the session systems and the profile read.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vorl::session {
@@ -29,6 +31,11 @@ enum Mode : std::uint8_t {
     Infected,
     Dynduel
 };
+// The modes' names, by their one-byte values: the --mode words and the LAN welcome's mode text.
+inline constexpr std::array<std::string_view, 18> kModeNames = {
+    "dm",   "tdm",        "gladiator", "team-gladiator", "elimination", "assassinate",
+    "duel", "training",   "quest",     "berserker",      "tournament",  "gunman",
+    "spy",  "blitzkrieg", "clanwar",   "gungame",        "infected",    "dynduel"};
 // Elimination, assassinate, duel, tournament, spy, clan war and infected.
 inline bool is_round_mode(std::uint8_t mode) {
     switch (mode) {

@@ -1,0 +1,160 @@
+#include "game/plugin/plugin.hpp"
+
+#include "actor/plugin.hpp"
+#include "actor/stage.hpp"
+#include "audio/audio.hpp"
+#include "blitz/blitz.hpp"
+#include "boom/boom.hpp"
+#include "combat/combat.hpp"
+#include "controls/controls.hpp"
+#include "controls/panel/panel.hpp"
+#include "dashfx/dashfx.hpp"
+#include "effect/effect.hpp"
+#include "game/game.hpp"
+#include "game/order.hpp"
+#include "gfx/gfx.hpp"
+#include "gfx/panel/panel.hpp"
+#include "gore/gore.hpp"
+#include "hud/core/hud.hpp"
+#include "hud/plugin.hpp"
+#include "killcam/killcam.hpp"
+#include "level/level.hpp"
+#include "light/light.hpp"
+#include "melee/melee.hpp"
+#include "modes/modes.hpp"
+#include "music/music.hpp"
+#include "nav/nav.hpp"
+#include "net/match/lan.hpp"
+#include "npc/npc.hpp"
+#include "perf/perf.hpp"
+#include "phase/phase.hpp"
+#include "pickup/pickup.hpp"
+#include "profile/profile.hpp"
+#include "projectile/projectile.hpp"
+#include "quest/quest.hpp"
+#include "session/session.hpp"
+#include "slashfx/slashfx.hpp"
+#include "spy/spy.hpp"
+#include "ui/ui.hpp"
+
+namespace vorl::game {
+
+void GamePlugin::build(engine::App& app) {
+    app.add_message<Fire>()
+        .add_message<Damage>()
+        .add_message<Killed>()
+        .add_message<ActorSound>()
+        .add_message<Blocked>()
+        .add_message<Blast>()
+        .add_message<CameraShake>()
+        .add_message<PlaySound>()
+        .add_message<Impact>()
+        .add_message<ActionRequest>()
+        .add_message<Equip>()
+        .add_message<Reward>()
+        .add_message<SpawnNpc>()
+        .add_message<NpcState>();
+    app.init_resource<Routes>();
+    app.add_message<QuestLoot>().add_message<Afflict>();
+    // The gameplay plugins, in their fixed order, as far as they are built.
+    app.add_plugins(actor::ActorPlugin{});
+    app.add_plugins(melee::MeleePlugin{});
+    app.add_plugins(combat::CombatPlugin{}, projectile::ProjectilePlugin{});
+    app.add_plugins(nav::NavPlugin{});
+    app.add_plugins(session::SessionPlugin{});
+    app.add_plugins(net::NetPlugin{});  // after the session and the player set-up it changes
+    app.add_plugins(light::LightPlugin{});
+    app.add_plugins(controls::ControlsPlugin{});
+    app.add_plugins(controls::PanelPlugin{});
+    app.add_plugins(profile::ProfilePlugin{});
+    app.add_plugins(killcam::KillcamPlugin{});
+    app.add_plugins(spy::SpyPlugin{});
+    app.add_plugins(pickup::PickupPlugin{});
+    app.add_plugins(gfx::GfxPlugin{}, gfx::PanelPlugin{});
+    app.add_plugins(perf::PerfPlugin{});
+    app.add_plugins(hud::HudPlugin{});
+    app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{}, gore::GorePlugin{},
+                    boom::BoomPlugin{});
+    app.add_plugins(npc::NpcPlugin{});
+    // The NPCs act on the frame as the characters, blades, shots, modes and session left it, and
+    // before the graphics, lights, HUD and effects show it; the props' cloth and the
+    // NPC models only add assets.
+    app.configure_sets(engine::Update, engine::SetConfigs(npc::NpcSystems{})
+                                           .after(actor::ActorSet::Camera)
+                                           .after(melee::MeleeSystems{})
+                                           .after(combat::CombatSystems{})
+                                           .after(pickup::PickupSystems{})
+                                           .after(modes::ModeSystems{})
+                                           .after(session::SessionSystems{})
+                                           .after(profile::ProfileSystems{})
+                                           .either_order_with(spy::SpySystems{})
+                                           .before(gfx::GfxSystems{})
+                                           .before(light::LightSystems{})
+                                           .before(hud::HudSystems{})
+                                           .either_order_with(level::PropSystems{}));
+    // The controls panel's clicks, drags and save come before the frame's play and its other
+    // users of the profile, so a new binding or mouse setting acts in the same frame; in the
+    // menu they follow the menu's own presses, which may change the profile or the page first.
+    app.configure_sets(engine::Update, engine::SetConfigs(controls::ControlsSystems{})
+                                           .after(phase::MenuSystems{})
+                                           .before(game::GameplaySystems{})
+                                           .before(actor::ActorSet::Input)
+                                           .before(profile::ProfileSystems{})
+                                           .before(profile::SaveSystems{})
+                                           .before(gfx::GfxSystems{})
+                                           .before(hud::HudSystems{}));
+    // Binding capture and the graphics overlay's Escape both take keys from the frame's presses;
+    // only one of their overlays is ever open.
+    app.configure_sets(engine::PreUpdate,
+                       engine::SetConfigs(controls::ControlsSystems{}).before(gfx::GfxSystems{}));
+    // The graphics and sound panel's changes to the volumes are heard in the same frame.
+    app.configure_sets(engine::Update, engine::SetConfigs(gfx::PanelSystems{})
+                                           .before(music::MusicSystems{})
+                                           .before(audio::SoundLoad{})
+                                           .before(audio::SoundSystems{}));
+    // The quest counts the frame's kills and NPCs once the NPCs have acted, and its banner and
+    // status line are written before the HUD shows them.
+    app.add_plugins(quest::QuestPlugin{});
+    app.configure_sets(engine::Update, engine::SetConfigs(quest::QuestSystems{})
+                                           .after(npc::NpcSystems{})
+                                           .either_order_with(spy::SpySystems{})
+                                           .before(gfx::GfxSystems{})
+                                           .before(light::LightSystems{})
+                                           .before(hud::HudSystems{})
+                                           .before(audio::SoundSystems{})
+                                           .before(music::MusicSystems{})
+                                           .before(ui::PaintSystems{})
+                                           .either_order_with(level::PropSystems{}));
+    // The blitzkrieg's chain and screens, like the quest's, follow the NPCs' frame and come
+    // before the HUD, the sounds and the effects that show it.
+    app.add_plugins(blitz::BlitzPlugin{});
+    for (const engine::SetLabel set :
+         {engine::SetLabel(blitz::BlitzSystems{}), engine::SetLabel(blitz::ScreenSystems{})})
+        app.configure_sets(engine::Update, engine::SetConfigs(set)
+                                               .after(npc::NpcSystems{})
+                                               .either_order_with(spy::SpySystems{})
+                                               .either_order_with(quest::QuestSystems{})
+                                               .before(gfx::GfxSystems{})
+                                               .before(light::LightSystems{})
+                                               .before(hud::HudSystems{})
+                                               .before(audio::SoundSystems{})
+                                               .before(music::MusicSystems{})
+                                               .either_order_with(level::PropSystems{}));
+    // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
+    // profile's settings; among themselves the model effects first, then dashes, blades, blood
+    // and explosions.
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs::chain_of(effect::FxSystems{}, dashfx::DashFxSystems{},
+                                                    slashfx::SlashFxSystems{}, gore::GoreSystems{},
+                                                    boom::BoomSystems{}));
+    for (const engine::SetLabel effects :
+         {engine::SetLabel(effect::FxSystems{}), engine::SetLabel(dashfx::DashFxSystems{}),
+          engine::SetLabel(slashfx::SlashFxSystems{}), engine::SetLabel(gore::GoreSystems{}),
+          engine::SetLabel(boom::BoomSystems{})})
+        app.configure_sets(
+            engine::Update,
+            engine::SetConfigs(effects).after(game::GameplaySystems{}).after(hud::HudSystems{}));
+    app.add_plugins(audio::AudioPlugin{}, music::MusicPlugin{});
+}
+
+}  // namespace vorl::game
