@@ -1,8 +1,8 @@
-// The screen effects in one full-screen pass over the 3-D camera's scene-linear picture, before
-// bloom and tonemapping: the turn and speed blur, the death grey, contrast, speed lines and the
-// dash flash, the hit flash, the low-health drain, darkening and heartbeat, and film grain.
-// The renderer supplies `uv` ((0, 0) top left), `screen` and `out_color`; with SAMPLES, `screen`
-// is the multisampled picture itself, read in whole texels, each one's samples averaged.
+// The screen effects on the 3-D camera's scene-linear picture, folded into the camera's last pass
+// before its bloom composite and tonemapping: the turn and speed blur, the death grey, contrast,
+// speed lines and the dash flash, the hit flash, the low-health drain, darkening and heartbeat,
+// and film grain. The last pass hands `fragment` the picture's colour at `at` ((0, 0) top left)
+// and gives `scene(at)`, the picture at another point, for the blur's taps, and `screen`.
 // SMEAR, GRAY, CONTRAST, RUSH, HURT, LOW, PULSE and GRAIN keep the effects some pixel may show
 // (Fx::shader_defs), CONTRAST_BELOW the general form of a contrast under 1; each still tests its
 // own strength as before (the hit flash, the low-health drain and the heartbeat add or scale by
@@ -27,25 +27,13 @@ float hash(vec2 p) {
     return fract(sin(p.x * 12.9898 + p.y * 78.233) * 43758.5453);
 }
 
+vec2 screen_size() {
 #ifdef SAMPLES
-vec2 screen_size() {
     return vec2(textureSize(screen));
-}
-vec3 scene(vec2 at) {
-    ivec2 size = textureSize(screen);
-    ivec2 p = clamp(ivec2(floor(at * vec2(size))), ivec2(0), size - ivec2(1));
-    vec3 sum = vec3(0.0);
-    for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(screen, p, i).rgb;
-    return sum * (1.0 / float(SAMPLES));
-}
 #else
-vec2 screen_size() {
     return vec2(textureSize(screen, 0));
-}
-vec3 scene(vec2 at) {
-    return textureLod(screen, at, 0.0).rgb;
-}
 #endif
+}
 
 float luma(vec3 c) {
     return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
@@ -82,11 +70,11 @@ vec3 pow_2_2(vec3 z) {
     return z * z * (((-0.08712985 * t + 0.73585407) * t + 0.38942742) * t - 0.03813838);
 }
 
-vec4 fragment(vec2 at) {
+// The picture's colour `col` at `at` with the effects.
+vec3 fragment(vec2 at, vec3 col) {
     vec2 to_c = at - vec2(0.5);
     float r = length(vec2(to_c.x * aspect, to_c.y)) / length(vec2(aspect * 0.5, 0.5));
     float edge = smoothstep(0.3, 1.0, r);
-    vec3 col = scene(at);
 
 #ifdef SMEAR
     vec2 smear = blur - to_c * ((speed * 0.14 + kick * 0.12) * edge);
@@ -152,9 +140,5 @@ vec4 fragment(vec2 at) {
         col = col + col * n * grain * 0.45 + n * grain * 0.02;
     }
 #endif
-    return vec4(max(col, vec3(0.0)), 1.0);
-}
-
-void main() {
-    out_color = fragment(uv);
+    return max(col, vec3(0.0));
 }

@@ -24,10 +24,11 @@ void GfxPlugin::build(App& app) {
     app.add_message<game::Notice>();
     app.add_message<game::Damage>();
     app.init_resource<RenderFailures>();
-    // The screen-effect pass: drawn for the camera while it carries Fx, before bloom.
+    // The screen-effect pass: for the camera while it carries Fx, folded into its last pass on the
+    // scene-linear picture, before the bloom composite and tonemapping.
     vorl_embed_gfx_shader();
     render::add_fullscreen_pass<Fx>(
-        app, {"vorl::gfx::Fx", std::string(kShaderPath), {}, false, /*reads_samples=*/true});
+        app, {"vorl::gfx::Fx", std::string(kShaderPath), {}, false, false, /*folded=*/true});
     phase::MatchApp::init_match_resource<Live>(app);
     // Escape closes the graphics overlay before the toolkit and the pause panel see the press.
     app.add_systems(PreUpdate, SystemConfigs(&close)

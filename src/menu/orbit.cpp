@@ -95,8 +95,10 @@ void orbit(Res<Time<>> time, Res<Demo> demo, Res<Fx> fx, OptRes<view::Shot> shot
     if (!target.camera) return;
     const float a = shot ? 1.0f : 1.0f - std::exp(-8.0f * time->delta_secs());
     for (auto camera : cameras) {
+        // old × (1 - a) + target × a, in the form that comes to rest on the target: the other
+        // rounds its last bits round a loop, and the camera would never stop moving.
         const glm::vec3 now = camera.get().translation;
-        const glm::vec3 want = now * (1.0f - a) + *target.camera * a;
+        const glm::vec3 want = now + (*target.camera - now) * a;
         if (want != now) camera->translation = want;
     }
 }

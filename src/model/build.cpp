@@ -1,6 +1,8 @@
 // Node trees, mesh entities and skins of models; the character, prop, weapon and NPC builders.
 #include "model/model.hpp"
 
+#include "engine/render/batch.hpp"
+
 namespace vorl::model {
 
 namespace {
@@ -10,6 +12,7 @@ using engine::Transform;
 using engine::Visibility;
 using engine::render::Mesh3d;
 using engine::render::MeshMaterial3d;
+using engine::render::SkinGroup;
 using engine::render::SkinnedMesh;
 
 constexpr std::string_view kSlotWords[] = {"head", "face", "chest", "hands", "legs", "feet"};
@@ -62,11 +65,12 @@ struct Skeleton {
     }
 };
 
-// Spawns the mesh children of one node entity; `make` adds each part's assets.
+// Spawns the mesh children of one node entity; `make` adds each part's assets. Skinned meshes
+// join the draws of `group`'s other parts when it names one.
 void spawn_meshes(engine::Commands& commands, Entity node_entity, const elu::Model& model,
                   const elu::Node& node, glm::vec3 tint, const PartSink& make,
-                  engine::Assets<SkinnedMeshInverseBindposes>& bindposes,
-                  const Skeleton& skeleton) {
+                  engine::Assets<SkinnedMeshInverseBindposes>& bindposes, const Skeleton& skeleton,
+                  Entity group = {}) {
     std::vector<Mesh> meshes = build_mesh(model, node);
     const bool skinned = !node.bones.empty() && node.skin.size() == node.positions.size();
     SkinnedMesh skin;
@@ -96,11 +100,13 @@ void spawn_meshes(engine::Commands& commands, Entity node_entity, const elu::Mod
                              Mesh3d{std::move(handles.mesh)},
                              MeshMaterial3d<StandardMaterial>{std::move(handles.material)});
         if (skinned) child.insert(skin);
+        if (skinned && !group.is_null()) child.insert(SkinGroup{group});
     }
 }
 
 struct TreeOptions {
     std::function<bool(const elu::Node&)> wants_mesh;  // none: every node with mesh data
+    bool group_skins = false;  // the skinned meshes are parts of the root's skeleton
 };
 
 // The root, one entity per node, then the meshes (after every node, so skins find bones that
@@ -126,8 +132,8 @@ SpawnedModel spawn_tree(engine::Commands& commands, const elu::Model& model,
         const elu::Node& node = model.nodes[i];
         if (!node.has_mesh()) continue;
         if (options.wants_mesh && !options.wants_mesh(node)) continue;
-        spawn_meshes(commands, entities[i], model, node, glm::vec3(1.0f), make, bindposes,
-                     skeleton);
+        spawn_meshes(commands, entities[i], model, node, glm::vec3(1.0f), make, bindposes, skeleton,
+                     options.group_skins ? out.root : Entity{});
     }
     return out;
 }
@@ -209,6 +215,7 @@ SpawnedModel build_character_model(engine::Commands& commands, const Stores& sto
         return !starts_with(n.name, "Bip01") && !part_slot_of_node(n.name) &&
                !is_attach_node(n.name);
     };
+    options.group_skins = true;
     SpawnedModel out = spawn_tree(commands, *base, with_unit_scale(local), sink_for(stores, ctx),
                                   *stores.bindposes, options);
     ctx.base = std::move(base);
@@ -231,7 +238,8 @@ std::vector<Entity> collect_part_slots(engine::Commands& commands, const elu::Mo
                      : commands.entity(ctx.root).spawn_child(
                            to_transform(node.transform), GlobalTransform{}, Visibility::Inherited,
                            engine::Name{node.name});
-        spawn_meshes(commands, e.id(), model, node, colour, make, *stores.bindposes, skeleton);
+        spawn_meshes(commands, e.id(), model, node, colour, make, *stores.bindposes, skeleton,
+                     ctx.root);
         out.push_back(e.id());
     }
     return out;

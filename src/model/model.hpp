@@ -9,7 +9,9 @@
 // Entities: the root (Transform, Visibility) -> one entity per node, named by the node, posed
 // at its rest relative to its parent -> the node's meshes as direct children, one per
 // sub-mesh, in sub-mesh order. A rigid mesh child carries the inverse of the node's T (its
-// vertices are built in model space); a skinned one is drawn through its joints.
+// vertices are built in model space); a skinned one is drawn through its joints. A character's
+// skinned meshes (base model and parts) name its root as their SkinGroup, so that those of one
+// material are drawn together.
 #include <array>
 #include <compare>
 #include <cstdint>

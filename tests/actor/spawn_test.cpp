@@ -10,6 +10,7 @@
 #include "actor/spawner.hpp"
 #include "character/tints.hpp"
 #include "elu/elu.hpp"
+#include "engine/render/batch.hpp"
 #include "fixture.hpp"
 #include "support/systems.hpp"
 
@@ -332,6 +333,68 @@ TEST(Spawn, AWeaponWithoutItsAttachNodeIsShownOnTheOtherOne) {
     ASSERT_EQ(actor->weapon_models[0].size(), 1u);
     EXPECT_EQ(s.w.get<engine::Parent>(actor->weapon_models[0][0])->entity,
               s.find(actor->model, "eq_wr_pistol"));
+}
+
+// A character's body is drawn with one draw per material its parts share, and looks the same
+// as when each part is drawn alone: the man with his hands' gauntlets, his chest tinted, a
+// pistol in each hand, lit by a lamp, an arm raised.
+TEST(Spawn, TheBodyDrawsOncePerMaterialWithThePictureOfItsParts) {
+    using namespace engine::render;
+    Spawning s;
+    s.app.add_plugins(RenderPlugin{});
+    engine::World& w = s.w;
+    const auto& parts = sample_data().characters[0].parts;
+    SpawnSpec spec = spec_of({2050001});
+    spec.look.parts[3] = static_cast<std::uint16_t>(
+        std::find(parts.begin(), parts.end(), "model/man/heroman1-hands02.elu") - parts.begin());
+    spec.look.tints = {0, 0, 4, 0, 0, 0};
+    auto e = s.spawn(spec);
+    ASSERT_TRUE(e) << e.error().text;
+    w.flush_commands();
+    const Entity arm = s.find(w.get<Actor>(*e)->model, "Bip01 R UpperArm");
+    ASSERT_FALSE(arm.is_null());
+    w.get_mut<engine::Transform>(arm)->rotation = glm::angleAxis(-1.2f, glm::vec3(1, 0, 0));
+    auto* materials = w.resource_mut<engine::Assets<StandardMaterial>>();
+    std::vector<engine::AssetId<StandardMaterial>> ids;
+    materials->for_each(
+        [&](engine::AssetId<StandardMaterial> id, const StandardMaterial&) { ids.push_back(id); });
+    for (auto id : ids) materials->get_mut(id)->unlit = false;
+    w.spawn(PointLight{{1, 0.9f, 0.8f}, 400000.0f, 12.0f}, engine::Transform::from_xyz(2, 4, 6));
+
+    const auto target =
+        w.resource_mut<engine::Assets<Image>>()->add(engine::image::render_target(64, 96));
+    Camera3dBundle cam;
+    cam.camera.target.image = target;
+    cam.camera.clear_color = {ClearColorMode::Custom, {0, 0, 0, 1}};
+    w.spawn(cam.marker, cam.camera, cam.projection, cam.tonemapping, Msaa{1},
+            engine::Transform::from_xyz(1, 3, 6).looking_at({1, 2.9f, 3}));
+    auto picture = [&] {
+        s.app.update();
+        RenderState* rs = w.resource_mut<RenderState>();
+        (void)rs->context->make_current();
+        return *rs->renderer->read_texture(rs->texture(w, target.id()));
+    };
+    auto draws = [&] { return w.resource<RenderState>()->last_stats.draws; };
+
+    const Image merged = picture();
+    const std::uint32_t merged_draws = draws();
+    std::vector<Entity> grouped;
+    for (auto [part, group] : engine::Query<Entity, const SkinGroup&>(w)) grouped.push_back(part);
+    for (Entity part : grouped) w.remove<SkinGroup>(part);
+    const Image alone = picture();
+    // Alone: the head's skin and hair, the face and its nose's skin, the shirt and the neck's
+    // and forearms' skin, the gauntlets, the trousers, the shoes, and the two pistols. Merged,
+    // the untinted skin of the head and the face is one draw; the chest's tinted skin is not
+    // theirs.
+    EXPECT_EQ(draws(), 11u);
+    EXPECT_EQ(merged_draws, 10u);
+    int lit = 0, differ = 0;
+    for (std::size_t i = 0; i + 3 < alone.pixels.size(); i += 4) {
+        lit += alone.pixels[i] + alone.pixels[i + 1] + alone.pixels[i + 2] > 30;
+        differ += !std::equal(&alone.pixels[i], &alone.pixels[i + 4], &merged.pixels[i]);
+    }
+    EXPECT_GT(lit, 500);  // the character fills much of the picture
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(Look, ValidationAndThePalette) {

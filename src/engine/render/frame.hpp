@@ -1,6 +1,7 @@
 #pragma once
 // What the renderer draws in one frame: cameras, draw items and lights. A plain description,
 // filled by the ECS extraction (or by hand in tests and tools) and handed to Renderer::render.
+// Its records compare by value: a frame can be told from the one drawn before it.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <numbers>
@@ -36,6 +37,8 @@ enum class CullMode : uint8_t { Back, Front, None };
 struct TextureBinding {
     TextureId texture = TextureId::None;
     std::optional<image::Sampler> sampler;
+
+    bool operator==(const TextureBinding&) const = default;
 };
 
 // How the standard material draws: metallic-roughness, or unlit. Colours are linear RGBA.
@@ -55,6 +58,8 @@ struct StandardSurface {
     bool fog_enabled = true;
     float depth_bias = 0.0f;    // positive pulls the surface towards the camera
     bool vertex_colors = true;  // multiply by the mesh's colours when it has them
+
+    bool operator==(const StandardSurface&) const = default;
 };
 
 // A surface with its own fragment program (see ShaderDesc): its std140 block "Material"
@@ -71,6 +76,8 @@ struct CustomSurface {
     std::vector<std::string> defines;
     // Lightmapped: only point lights that may light lightmapped surfaces reach it.
     bool lightmapped = false;
+
+    bool operator==(const CustomSurface&) const = default;
 };
 
 using Surface = std::variant<StandardSurface, CustomSurface>;
@@ -84,6 +91,8 @@ struct DrawItem {
     // Skinned: world-space joint matrices (joint's global transform times its inverse bind
     // pose), indexed by the mesh's joint indices; the transform is then not used.
     std::vector<glm::mat4> joint_matrices;
+
+    bool operator==(const DrawItem&) const = default;
 };
 
 struct PointLightItem {
@@ -93,24 +102,32 @@ struct PointLightItem {
     float range = 20.0f;
     float radius = 0.0f;
     bool affects_lightmapped = true;  // lights lightmapped surfaces (the map shader reads it)
+
+    bool operator==(const PointLightItem&) const = default;
 };
 
 struct DirectionalLightItem {
     glm::vec3 direction{0.0f, -1.0f, 0.0f};  // the way the light travels
     glm::vec3 color{1.0f};
     float illuminance = 10000.0f;  // lux
+
+    bool operator==(const DirectionalLightItem&) const = default;
 };
 
 struct AmbientLight {
     glm::vec3 color{1.0f};
     float brightness = 80.0f;  // cd/m^2
     bool affects_lightmapped = true;
+
+    bool operator==(const AmbientLight&) const = default;
 };
 
 struct Perspective {
     float fov_y = std::numbers::pi_v<float> / 4.0f;  // radians
     float near = 0.1f;
     float far = 1000.0f;
+
+    bool operator==(const Perspective&) const = default;
 };
 struct Orthographic {
     // Visible height in world units; 0: one unit per pixel of the viewport.
@@ -118,6 +135,8 @@ struct Orthographic {
     float scale = 1.0f;
     float near = 0.0f;
     float far = 1000.0f;
+
+    bool operator==(const Orthographic&) const = default;
 };
 using Projection = std::variant<Perspective, Orthographic>;
 
@@ -127,6 +146,8 @@ struct Fog {
     FogFalloff falloff = FogFalloff::Linear;
     float start = 0.0f, end = 100.0f;  // Linear
     float density = 0.1f;              // Exponential, ExponentialSquared
+
+    bool operator==(const Fog&) const = default;
 };
 
 enum class Tonemapping : uint8_t {
@@ -143,6 +164,8 @@ enum class Tonemapping : uint8_t {
 struct ColorGrading {
     float exposure = 0.0f;  // EV added to the camera's exposure
     float saturation = 1.0f;
+
+    bool operator==(const ColorGrading&) const = default;
 };
 
 enum class BloomComposite : uint8_t { EnergyConserving, Additive };
@@ -155,6 +178,8 @@ struct Bloom {
     float threshold_softness = 0.0f;
     BloomComposite composite = BloomComposite::EnergyConserving;
     uint32_t max_mip_dimension = 512;
+
+    bool operator==(const Bloom&) const = default;
 };
 
 // Colour fringes towards the edges, before tonemapping.
@@ -163,6 +188,8 @@ struct ChromaticAberration {
     // The most taps along a pixel's line to the centre; a shorter line takes one a texel, at
     // least two.
     uint32_t max_samples = 8;
+
+    bool operator==(const ChromaticAberration&) const = default;
 };
 
 // Darkens towards `color` from `radius` (a fraction of the way from the centre to a corner)
@@ -176,6 +203,8 @@ struct Vignette {
     glm::vec2 center{0.5f, 0.5f};
     float edge_compensation = 1.0f;  // accepted; the falloff above needs none
     glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
+
+    bool operator==(const Vignette&) const = default;
 };
 
 // Contrast-adaptive sharpening on the tonemapped picture.
@@ -183,12 +212,16 @@ struct ContrastAdaptiveSharpening {
     bool enabled = true;
     float sharpening_strength = 0.6f;  // 0 to 1
     bool denoise = false;
+
+    bool operator==(const ContrastAdaptiveSharpening&) const = default;
 };
 
 enum class SmaaPreset : uint8_t { Low, Medium, High, Ultra };
 // Morphological anti-aliasing; drawn by the same edge blend as FXAA.
 struct Smaa {
     SmaaPreset preset = SmaaPreset::High;
+
+    bool operator==(const Smaa&) const = default;
 };
 
 // A full-screen pass after the scene and before bloom, on linear colours: its program reads
@@ -199,11 +232,15 @@ struct FullscreenPass {
     // #defines of its program variant (one per distinct list): a software rasteriser runs the
     // branches a pixel does not take, so a pass leaves out in advance what no pixel would run.
     std::vector<std::string> defines;
+
+    bool operator==(const FullscreenPass&) const = default;
 };
 
 struct Viewport {
     glm::uvec2 position{0};  // physical pixels from the target's top-left corner
     glm::uvec2 size{0};
+
+    bool operator==(const Viewport&) const = default;
 };
 
 struct CameraView {
@@ -231,6 +268,8 @@ struct CameraView {
     std::optional<Vignette> vignette;
     std::optional<ContrastAdaptiveSharpening> sharpening;
     std::vector<FullscreenPass> passes;
+
+    bool operator==(const CameraView&) const = default;
 };
 
 struct Frame {
@@ -240,6 +279,8 @@ struct Frame {
     std::vector<DirectionalLightItem> directional_lights;
     glm::vec4 clear_color{0.169f, 0.169f, 0.169f, 1.0f};  // linear
     glm::uvec2 window_size{0};                            // physical pixels; 0: no window
+
+    bool operator==(const Frame&) const = default;
 };
 
 // Exposure multiplier of an EV100 value.

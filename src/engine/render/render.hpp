@@ -155,6 +155,21 @@ struct RenderLimits {
 struct WindowSurface {
     uint32_t width = 0, height = 0;  // physical pixels
     std::function<void()> present;
+    // Set by the window layer when what the window shows was lost (uncovered, resized): the
+    // next frame is drawn whatever RedrawOnChange finds.
+    bool damaged = false;
+    // Set by the renderer each frame: the seconds the runner may wait for input before the
+    // next frame, after a frame it left undrawn (0: go on at once).
+    float wait = 0.0f;
+};
+
+// While present, the window is drawn only when its picture changes: a frame whose cameras,
+// draws, lights, overlays (the UI) and GPU assets are those of the frame last drawn is neither
+// drawn nor shown, and the runner waits for input until the next frame (one refresh, or
+// 1 / max_rate). With `max_rate` above 0 a changed frame is drawn at most that many times a
+// second. Screenshots and a damaged window are drawn at once. Off-screen runs ignore it.
+struct RedrawOnChange {
+    float max_rate = 0.0f;  // drawn frames a second at most; 0: every changed frame
 };
 
 // Called with the world when the renderer reports an error; returns what the renderer does.
@@ -217,6 +232,7 @@ struct RenderState {
     std::unordered_map<uint64_t, MeshId> meshes;
     std::unordered_map<uint64_t, TextureId> textures;
     uint64_t mesh_events = 0, image_events = 0;
+    uint64_t assets_changed = 0;  // meshes and images changed on the GPU so far
     // Extra steps of the frame: custom materials and full-screen passes.
     using SurfaceFn = std::function<bool(World&, Entity, RenderState&, Surface&)>;
     using PassFn = std::function<void(World&, Entity, RenderState&, CameraView&,
@@ -228,6 +244,9 @@ struct RenderState {
     using OverlayFn = std::function<void(World&, RenderState&, const Frame& frame,
                                          const std::vector<Entity>& cameras)>;
     std::vector<OverlayFn> overlays;
+    // Whether an overlay would draw what it drew in the last frame drawn (for RedrawOnChange).
+    using OverlaySameFn = std::function<bool(World&)>;
+    std::vector<OverlaySameFn> overlays_same;
     std::unordered_map<uint64_t, Entity> captures;  // capture id -> request entity
     FrameStats last_stats;
     // By entity index, while ViewVisibility is written: whether a camera draws the entity.

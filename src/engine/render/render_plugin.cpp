@@ -1,3 +1,4 @@
+#include <chrono>
 #include <map>
 #include <tuple>
 
@@ -7,6 +8,7 @@
 #include "engine/log.hpp"
 #include "engine/query.hpp"
 #include "engine/render/batch.hpp"
+#include "engine/render/detail/extract.hpp"
 #include "engine/render/render.hpp"
 #include "engine/system.hpp"
 
@@ -91,7 +93,7 @@ void set_render_error_hook(World& world, RenderErrorHook hook) {
 
 // ---- the frame ----
 
-namespace {
+namespace detail {
 
 bool visible(const World& w, Entity e) {
     if (const auto* iv = w.get<InheritedVisibility>(e)) return iv->visible;
@@ -99,10 +101,11 @@ bool visible(const World& w, Entity e) {
     return !v || *v != Visibility::Hidden;
 }
 
-template <class T>
-const T* get_or(const World& w, Entity e) {
-    return w.get<T>(e);
-}
+}  // namespace detail
+
+namespace {
+
+using detail::visible;
 
 void sync_assets(World& w, RenderState& rs) {
     Renderer& r = *rs.renderer;
@@ -119,9 +122,11 @@ void sync_assets(World& w, RenderState& rs) {
             if (e.kind == AssetEventKind::Modified && data && it->second != MeshId::None) {
                 if (auto ok = r.update_mesh(it->second, *data); !ok)
                     error("render", "mesh ", e.id.value, ": ", ok.error().text);
+                ++rs.assets_changed;
             } else if (e.kind == AssetEventKind::Removed || e.kind == AssetEventKind::Modified) {
                 r.destroy_mesh(it->second);
                 rs.meshes.erase(it);  // made again on next use
+                ++rs.assets_changed;
             }
         });
     }
@@ -134,9 +139,11 @@ void sync_assets(World& w, RenderState& rs) {
             if (e.kind == AssetEventKind::Modified && data && it->second != TextureId::None) {
                 if (auto ok = r.update_texture(it->second, *data); !ok)
                     error("render", "image ", e.id.value, ": ", ok.error().text);
+                ++rs.assets_changed;
             } else if (e.kind == AssetEventKind::Removed || e.kind == AssetEventKind::Modified) {
                 r.destroy_texture(it->second);
                 rs.textures.erase(it);
+                ++rs.assets_changed;
             }
         });
     }
@@ -243,6 +250,29 @@ void prepare_assets(World& w) {
     if (RenderState* rs = active(w)) sync_assets(w, *rs);
 }
 
+}  // namespace
+
+namespace detail {
+
+StandardSurface standard_surface(World& w, RenderState& rs, const StandardMaterial& mat) {
+    StandardSurface s;
+    s.base_color = mat.base_color;
+    s.base_color_texture = rs.binding(w, mat.base_color_texture);
+    s.emissive = mat.emissive;
+    s.emissive_texture = rs.binding(w, mat.emissive_texture);
+    s.metallic = mat.metallic;
+    s.perceptual_roughness = mat.perceptual_roughness;
+    s.reflectance = mat.reflectance;
+    s.unlit = mat.unlit;
+    s.alpha_mode = mat.alpha_mode;
+    s.alpha_cutoff = mat.alpha_cutoff;
+    s.double_sided = mat.double_sided;
+    s.cull = mat.cull_mode;
+    s.fog_enabled = mat.fog_enabled;
+    s.depth_bias = mat.depth_bias;
+    return s;
+}
+
 std::optional<DrawItem> extract_item(World& w, RenderState& rs, Entity e, const Mesh3d& m,
                                      const GlobalTransform& gt) {
     DrawItem item;
@@ -250,22 +280,7 @@ std::optional<DrawItem> extract_item(World& w, RenderState& rs, Entity e, const 
         const auto* assets = w.resource<Assets<StandardMaterial>>();
         const StandardMaterial* mat = assets ? assets->get(sm->material) : nullptr;
         if (!mat) return std::nullopt;
-        StandardSurface s;
-        s.base_color = mat->base_color;
-        s.base_color_texture = rs.binding(w, mat->base_color_texture);
-        s.emissive = mat->emissive;
-        s.emissive_texture = rs.binding(w, mat->emissive_texture);
-        s.metallic = mat->metallic;
-        s.perceptual_roughness = mat->perceptual_roughness;
-        s.reflectance = mat->reflectance;
-        s.unlit = mat->unlit;
-        s.alpha_mode = mat->alpha_mode;
-        s.alpha_cutoff = mat->alpha_cutoff;
-        s.double_sided = mat->double_sided;
-        s.cull = mat->cull_mode;
-        s.fog_enabled = mat->fog_enabled;
-        s.depth_bias = mat->depth_bias;
-        item.material = s;
+        item.material = standard_surface(w, rs, *mat);
     } else {
         bool found = false;
         for (auto& surface : rs.surfaces)
@@ -295,6 +310,13 @@ void push_item(RenderWork& work, Entity e, DrawItem item) {
     work.item_of.push_back({e, uint32_t(work.frame.items.size())});
     work.frame.items.push_back(std::move(item));
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::extract_item;
+using detail::push_item;
 
 // Each mesh entity's ViewVisibility once the cameras have chosen their draws: whether one of
 // them draws the entity's item. A mesh entity gets the component in its first frame here; a
@@ -446,11 +468,13 @@ void prepare_meshes(World& w) {
         work.cameras.push_back(e);
     }
     for (auto [e, m, gt] :
-         Query<Entity, const Mesh3d&, const GlobalTransform&, Without<Batched>>(w)) {
+         Query<Entity, const Mesh3d&, const GlobalTransform&, Without<Batched>, Without<SkinGroup>>(
+             w)) {
         if (!visible(w, e)) continue;
         if (auto item = extract_item(w, *rs, e, m, gt)) push_item(work, e, std::move(*item));
     }
     extract_batches(w, *rs, work);
+    detail::extract_skins(w, *rs, work);
     for (auto [e, light, gt] : Query<Entity, const PointLight&, const GlobalTransform&>(w)) {
         if (!visible(w, e)) continue;
         frame.point_lights.push_back({gt.translation(), light.color, light.intensity, light.range,
@@ -462,9 +486,57 @@ void prepare_meshes(World& w) {
     }
 }
 
+// The window's last frame drawn while RedrawOnChange asks for it: what it was drawn from.
+struct Shown {
+    bool valid = false;
+    Frame frame;
+    uint64_t assets_changed = 0;
+    std::chrono::steady_clock::time_point at;
+};
+
+// Under RedrawOnChange, whether this frame is left undrawn: its picture is the one the window
+// shows, or it changed sooner than the rate allows. Sets the runner's wait either way.
+bool hold_frame(World& w, RenderState& rs, const RenderWork& work) {
+    WindowSurface* window = w.resource_mut<WindowSurface>();
+    if (!window) return false;
+    window->wait = 0.0f;
+    Shown& shown = w.init_resource<Shown>();
+    const RedrawOnChange* redraw = w.resource<RedrawOnChange>();
+    if (!redraw) {
+        shown.valid = false;
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const float period = redraw->max_rate > 0.0f ? 1.0f / redraw->max_rate : 1.0f / 60.0f;
+    bool same = shown.valid && !window->damaged && rs.assets_changed == shown.assets_changed &&
+                Query<Entity, With<Screenshot>, Without<ScreenshotPending>>(w).count() == 0 &&
+                work.frame == shown.frame;
+    for (auto& overlay_same : rs.overlays_same) same = same && overlay_same(w);
+    if (same) {
+        window->wait = period;
+        return true;
+    }
+    const float since = std::chrono::duration<float>(now - shown.at).count();
+    if (shown.valid && !window->damaged && redraw->max_rate > 0.0f && since < period) {
+        window->wait = period - since;
+        return true;
+    }
+    shown.valid = true;
+    shown.frame = work.frame;
+    shown.assets_changed = rs.assets_changed;
+    shown.at = now;
+    window->damaged = false;
+    return false;
+}
+
 void create_views(World& w) {
     RenderState* rs = active(w);
     if (!rs) return;
+    RenderWork& work = *w.resource_mut<RenderWork>();
+    if (hold_frame(w, *rs, work)) {
+        work.ready = false;  // nothing more is drawn, kept or shown this frame
+        return;
+    }
     request_captures(w, *rs);
     rs->renderer->create_views(w.resource<RenderWork>()->frame);
 }

@@ -47,6 +47,13 @@ struct ShaderDesc {
     // `screen` is then a sampler2DMS. As the first pass of a camera, it spares the scene its
     // resolve.
     bool reads_samples = false;
+    // A full-screen pass folded into the camera's last pass instead of drawn on its own, after the
+    // camera's other passes: its text defines `vec3 fragment(vec2 at, vec3 colour)`, the picture's
+    // linear colour at `at` ((0, 0) top-left) with the pass's effect, before the bloom composite,
+    // grading and tonemapping; it may read the picture elsewhere by `vec3 scene(vec2 at)`
+    // (aberrated where the camera has aberration) and `screen` (with SAMPLES a sampler2DMS). The
+    // result is opaque. A camera folds in its first such pass only.
+    bool folded = false;
 };
 
 // Counts of the last frame, for probes and tests.

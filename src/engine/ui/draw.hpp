@@ -32,6 +32,7 @@ struct Affine2 {
     std::optional<Affine2> inverse() const;
     static Affine2 translate(glm::vec2 t) { return {{1, 0}, {0, 1}, t}; }
     static Affine2 scale_rotate(glm::vec2 scale, float radians);
+    bool operator==(const Affine2&) const = default;
 };
 
 // Image ids at and above this value name pages of the glyph atlas.
@@ -72,6 +73,8 @@ struct DrawCmd {
     glm::vec4 clip{-kNoClip, -kNoClip, kNoClip, kNoClip};  // target px: min x, min y, max x, max y
     uint32_t material = 0;                                 // DrawList::materials index + 1; 0 none
     uint32_t uniform_offset = 0, uniform_size = 0;         // bytes of DrawList::uniforms
+
+    bool operator==(const DrawCmd&) const = default;
 };
 
 // A node drawn with a custom fragment program. The pass gives it `in vec2 uv` (0..1 over the
@@ -97,6 +100,11 @@ struct DrawList {
 
     void clear();
     int ramp_count() const { return int(ramps.size() / kRampWidth); }
+    // The same commands with the same ramps, programs and uniforms (the pages not compared).
+    bool operator==(const DrawList& o) const {
+        return target_size == o.target_size && cmds == o.cmds && ramps == o.ramps &&
+               materials == o.materials && uniforms == o.uniforms;
+    }
 };
 
 // ---- colour --------------------------------------------------------------------------------

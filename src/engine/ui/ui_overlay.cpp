@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "engine/render/render.hpp"
+#include "engine/ui/text_atlas.hpp"
 #include "engine/ui/ui_pass.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -22,11 +23,47 @@ struct OverlayState {
     bool failed = false;
     std::unordered_set<ui::ImageId> uploaded;
     std::uint64_t image_events = 0;
+    // What the last frame drew, kept while the renderer redraws only changes.
+    bool kept = false;
+    std::uint64_t drawn_generation = 0;
+    std::vector<ui::UiDrawLists::Target> drawn;
 };
+
+// Whether the lists would draw what the last frame drew: the same commands, no glyph page or
+// image of theirs changed since.
+bool same_as_drawn(World& w, const OverlayState& st) {
+    const auto* lists = w.resource<ui::UiDrawLists>();
+    if (!lists) return !st.kept || st.drawn.empty();
+    if (!st.kept) return false;
+    for (const auto& target : lists->targets)
+        if (const auto* pages = target.list.atlas_pages)
+            for (const AtlasPage& page : *pages)
+                if (page.dirty) return false;
+    if (const auto* events = w.resource<Messages<AssetEvent<Image>>>()) {
+        bool touched = false;
+        std::uint64_t cursor = st.image_events;
+        events->read_from(cursor, [&](const AssetEvent<Image>& e) {
+            touched = touched || (e.kind != AssetEventKind::Added && st.uploaded.count(e.id.value));
+        });
+        if (touched) return false;
+    }
+    if (lists->generation == st.drawn_generation) return true;
+    if (lists->targets.size() != st.drawn.size()) return false;
+    for (std::size_t i = 0; i < st.drawn.size(); ++i)
+        if (lists->targets[i].camera != st.drawn[i].camera ||
+            !(lists->targets[i].list == st.drawn[i].list))
+            return false;
+    return true;
+}
 
 void draw_ui(World& w, RenderState& rs, OverlayState& st, const Frame& frame,
              const std::vector<Entity>& cameras) {
     const auto* lists = w.resource<ui::UiDrawLists>();
+    st.kept = w.contains_resource<render::RedrawOnChange>();
+    if (st.kept && lists) {
+        st.drawn_generation = lists->generation;
+        st.drawn = lists->targets;
+    }
     if (!lists || lists->targets.empty()) return;
     if (!st.pass && !st.failed) {
         auto made = UiPass::create();
@@ -94,6 +131,7 @@ void UiRenderPlugin::build(App& app) {
         [state](World& w, RenderState& r, const Frame& f, const std::vector<Entity>& cams) {
             draw_ui(w, r, *state, f, cams);
         });
+    rs->overlays_same.push_back([state](World& w) { return same_as_drawn(w, *state); });
 }
 
 }  // namespace engine::ui

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 
@@ -184,8 +186,8 @@ void refresh_size(SDL_Window* w, Window& win) {
     win.scale_factor = lw > 0 ? static_cast<float>(pw) / static_cast<float>(lw) : 1.0f;
 }
 
-// Takes the window's events into the world; false when the app should end.
-void pump(World& world, Native& n, bool exit_on_close) {
+// Takes one of the window's events into the world.
+void take(World& world, Native& n, bool exit_on_close, const SDL_Event& ev) {
     auto* keys = world.resource_mut<ButtonInput<KeyCode>>();
     auto* mouse = world.resource_mut<ButtonInput<MouseButton>>();
     auto* motion = world.resource_mut<AccumulatedMouseMotion>();
@@ -196,117 +198,138 @@ void pump(World& world, Native& n, bool exit_on_close) {
     auto* text_msgs = world.resource_mut<Messages<TextInput>>();
     auto* wheel_msgs = world.resource_mut<Messages<MouseWheel>>();
     auto* pad_msgs = world.resource_mut<Messages<GamepadConnection>>();
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        switch (ev.type) {
-            case SDL_QUIT:
-                world.resource_mut<Messages<WindowCloseRequested>>()->write({});
-                if (exit_on_close)
-                    world.resource_mut<Messages<AppExit>>()->write(AppExit::success());
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                KeyCode k = key_of(ev.key.keysym.scancode);
-                bool down = ev.type == SDL_KEYDOWN;
-                if (k != KeyCode::Unidentified) {
-                    if (down)
-                        keys->press(k);
-                    else
-                        keys->release(k);
-                }
-                key_msgs->write({k, down, ev.key.repeat != 0});
-                break;
-            }
-            case SDL_TEXTINPUT:
-                text_msgs->write({ev.text.text});
-                break;
-            case SDL_MOUSEMOTION:
-                motion->delta += glm::vec2(ev.motion.xrel, ev.motion.yrel);
-                win->cursor_position = glm::vec2(ev.motion.x, ev.motion.y);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                if (auto b = button_of(ev.button.button)) {
-                    if (ev.type == SDL_MOUSEBUTTONDOWN)
-                        mouse->press(*b);
-                    else
-                        mouse->release(*b);
-                }
-                break;
-            case SDL_MOUSEWHEEL: {
-                glm::vec2 d(ev.wheel.preciseX, ev.wheel.preciseY);
-                bool whole =
-                    d.x == static_cast<float>(ev.wheel.x) && d.y == static_cast<float>(ev.wheel.y);
-                if (whole)
-                    scroll->lines += d;
+    switch (ev.type) {
+        case SDL_QUIT:
+            world.resource_mut<Messages<WindowCloseRequested>>()->write({});
+            if (exit_on_close) world.resource_mut<Messages<AppExit>>()->write(AppExit::success());
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            KeyCode k = key_of(ev.key.keysym.scancode);
+            bool down = ev.type == SDL_KEYDOWN;
+            if (k != KeyCode::Unidentified) {
+                if (down)
+                    keys->press(k);
                 else
-                    scroll->pixels += d;
-                wheel_msgs->write({d, !whole});
-                break;
+                    keys->release(k);
             }
-            case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    refresh_size(n.window, *win);
-                    n.applied.width = win->width;
-                    n.applied.height = win->height;
-                    world.resource_mut<Messages<WindowResized>>()->write({win->width, win->height});
-                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                           ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    win->focused = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                    if (!win->focused) keys->release_all();  // no key stays stuck while away
-                    world.resource_mut<Messages<WindowFocused>>()->write({win->focused});
-                } else if (ev.window.event == SDL_WINDOWEVENT_LEAVE) {
-                    win->cursor_position.reset();
-                }
-                break;
-            case SDL_CONTROLLERDEVICEADDED: {
-                SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which);
-                if (!c) break;
-                SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-                n.pads[id] = c;
-                Gamepad g;
-                g.id = id;
-                g.name = SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "gamepad";
-                pad_msgs->write({id, true, g.name});
-                pads->list.push_back(std::move(g));
-                break;
-            }
-            case SDL_CONTROLLERDEVICEREMOVED: {
-                SDL_JoystickID id = ev.cdevice.which;
-                if (auto it = n.pads.find(id); it != n.pads.end()) {
-                    SDL_GameControllerClose(it->second);
-                    n.pads.erase(it);
-                }
-                auto& l = pads->list;
-                l.erase(std::remove_if(l.begin(), l.end(),
-                                       [&](const Gamepad& g) { return g.id == id; }),
-                        l.end());
-                pad_msgs->write({id, false, {}});
-                break;
-            }
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-                if (Gamepad* g = pads->find(ev.cbutton.which))
-                    if (auto b = pad_button_of(ev.cbutton.button)) {
-                        if (ev.type == SDL_CONTROLLERBUTTONDOWN)
-                            g->buttons.press(*b);
-                        else
-                            g->buttons.release(*b);
-                    }
-                break;
-            case SDL_CONTROLLERAXISMOTION:
-                if (Gamepad* g = pads->find(ev.caxis.which))
-                    if (ev.caxis.axis < static_cast<Uint8>(GamepadAxis::Count)) {
-                        bool trigger = ev.caxis.axis >= SDL_CONTROLLER_AXIS_TRIGGERLEFT;
-                        float v = static_cast<float>(ev.caxis.value) / 32767.0f;
-                        g->axes[ev.caxis.axis] =
-                            trigger ? std::clamp(v, 0.0f, 1.0f) : std::clamp(v, -1.0f, 1.0f);
-                    }
-                break;
-            default:
-                break;
+            key_msgs->write({k, down, ev.key.repeat != 0});
+            break;
         }
+        case SDL_TEXTINPUT:
+            text_msgs->write({ev.text.text});
+            break;
+        case SDL_MOUSEMOTION:
+            motion->delta += glm::vec2(ev.motion.xrel, ev.motion.yrel);
+            win->cursor_position = glm::vec2(ev.motion.x, ev.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (auto b = button_of(ev.button.button)) {
+                if (ev.type == SDL_MOUSEBUTTONDOWN)
+                    mouse->press(*b);
+                else
+                    mouse->release(*b);
+            }
+            break;
+        case SDL_MOUSEWHEEL: {
+            glm::vec2 d(ev.wheel.preciseX, ev.wheel.preciseY);
+            bool whole =
+                d.x == static_cast<float>(ev.wheel.x) && d.y == static_cast<float>(ev.wheel.y);
+            if (whole)
+                scroll->lines += d;
+            else
+                scroll->pixels += d;
+            wheel_msgs->write({d, !whole});
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // What the window showed may be lost: the next frame is drawn.
+                if (auto* surface = world.resource_mut<render::WindowSurface>())
+                    surface->damaged = true;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                refresh_size(n.window, *win);
+                n.applied.width = win->width;
+                n.applied.height = win->height;
+                world.resource_mut<Messages<WindowResized>>()->write({win->width, win->height});
+            } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                       ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                win->focused = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                if (!win->focused) keys->release_all();  // no key stays stuck while away
+                world.resource_mut<Messages<WindowFocused>>()->write({win->focused});
+            } else if (ev.window.event == SDL_WINDOWEVENT_LEAVE) {
+                win->cursor_position.reset();
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which);
+            if (!c) break;
+            SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            n.pads[id] = c;
+            Gamepad g;
+            g.id = id;
+            g.name = SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "gamepad";
+            pad_msgs->write({id, true, g.name});
+            pads->list.push_back(std::move(g));
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            SDL_JoystickID id = ev.cdevice.which;
+            if (auto it = n.pads.find(id); it != n.pads.end()) {
+                SDL_GameControllerClose(it->second);
+                n.pads.erase(it);
+            }
+            auto& l = pads->list;
+            l.erase(
+                std::remove_if(l.begin(), l.end(), [&](const Gamepad& g) { return g.id == id; }),
+                l.end());
+            pad_msgs->write({id, false, {}});
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (Gamepad* g = pads->find(ev.cbutton.which))
+                if (auto b = pad_button_of(ev.cbutton.button)) {
+                    if (ev.type == SDL_CONTROLLERBUTTONDOWN)
+                        g->buttons.press(*b);
+                    else
+                        g->buttons.release(*b);
+                }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (Gamepad* g = pads->find(ev.caxis.which))
+                if (ev.caxis.axis < static_cast<Uint8>(GamepadAxis::Count)) {
+                    bool trigger = ev.caxis.axis >= SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+                    float v = static_cast<float>(ev.caxis.value) / 32767.0f;
+                    g->axes[ev.caxis.axis] =
+                        trigger ? std::clamp(v, 0.0f, 1.0f) : std::clamp(v, -1.0f, 1.0f);
+                }
+            break;
+        default:
+            break;
     }
+}
+
+// Takes the window's events into the world.
+void pump(World& world, Native& n, bool exit_on_close) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) take(world, n, exit_on_close, ev);
+}
+
+// After a frame the renderer left undrawn, waits for the next event up to the renderer's
+// wait, so that an unchanged window costs no processor time and input is still taken at once.
+void rest(World& world, Native& n, bool exit_on_close) {
+    auto* surface = world.resource_mut<render::WindowSurface>();
+    if (!surface || !(surface->wait > 0.0f)) return;
+    const int ms = static_cast<int>(std::ceil(std::min(surface->wait, 1.0f) * 1000.0f));
+    surface->wait = 0.0f;
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, ms) == 1) take(world, n, exit_on_close, ev);
 }
 
 // Opens the window and its GL context while the app is built, so the renderer, built next,
@@ -384,6 +407,7 @@ int run_window(App& app, bool exit_on_close) {
             code = *c;
             break;
         }
+        rest(world, n, exit_on_close);
     }
     return code;
 }

@@ -840,13 +840,17 @@ TEST(Render, PostEffectsOnTheTonemappedPicture) {
     EXPECT_GT(soft, 5);
 }
 
-// The sharpening pass after FXAA worked out on the processor from the FXAA picture alone: each
-// channel of a texel pulled away from its four neighbours (the edge repeated) by a weight of
-// -amplitude / mix(8, 5, strength), the amplitude the square root of the headroom of the cross's
-// extremes over its maximum. Odd sizes put the last column and row in a 2x2 quad of pixels with
-// one beyond the picture, where the neighbours are taken from the quad. A neighbour from the
-// wrong side, the edge not repeated or the strength's weight off moves edges by several levels.
-TEST(Render, SharpeningAfterFxaaMatchesItsWorkedOutPicture) {
+// The sharpening in the edge blend's pass worked out on the processor from the picture before
+// the blend and the blended one (each drawn on its own): each channel of a texel pulled away from
+// its four neighbours (the edge repeated) by a weight of -amplitude / mix(8, 5, strength), the
+// amplitude the square root of the headroom of the cross's extremes over its maximum, where the
+// neighbour that is the other pixel of the texel's 2x2 quad comes blended and the far one not.
+// Odd sizes put the last column and row in a quad with a pixel beyond the picture, which gives
+// the edge's blended texel. The pass has the blended centre and partner in floats, the processor
+// their 8-bit copies, which the sharpening scales by up to four: within 3 levels. A neighbour from
+// the wrong side or picture, the edge not repeated or the strength's weight off moves edges by
+// more.
+TEST(Render, SharpeningInTheEdgeBlendMatchesItsWorkedOutPicture) {
     for (const glm::ivec2 size : {glm::ivec2(32, 32), glm::ivec2(31, 33)}) {
         SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
         const int kW = size.x, kH = size.y;
@@ -857,9 +861,9 @@ TEST(Render, SharpeningAfterFxaaMatchesItsWorkedOutPicture) {
             glm::rotate(glm::translate(glm::mat4(1), {-0.6f, 0.3f, 0}), 0.4f, glm::vec3(0, 0, 1));
         const glm::mat4 across =
             glm::rotate(glm::translate(glm::mat4(1), {0.2f, -0.5f, 0}), 1.9f, glm::vec3(0, 0, 1));
-        auto picture = [&](bool sharpen) {
+        auto picture = [&](bool fxaa, bool sharpen) {
             CameraView cam = camera_at(target);
-            cam.fxaa = true;
+            cam.fxaa = fxaa;
             if (sharpen) cam.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 0.6f};
             Frame f = frame_with(cam);
             f.items.push_back(item(ground, unlit({0.2f, 0.3f, 0.1f, 1}),
@@ -868,18 +872,24 @@ TEST(Render, SharpeningAfterFxaaMatchesItsWorkedOutPicture) {
             f.items.push_back(item(bar, unlit({0.1f, 0.6f, 0.9f, 1}), across));
             return render(f, target);
         };
-        const Image soft = picture(false), shown = picture(true);
-        auto texel = [&](int x, int y, int ch) {
-            return linear(px(soft, uint32_t(std::clamp(x, 0, kW - 1)),
-                             uint32_t(std::clamp(y, 0, kH - 1)))[ch]);
+        const Image before = picture(false, false), blended = picture(true, false);
+        const Image shown = picture(true, true);
+        auto texel = [&](const Image& im, int x, int y, int ch) {
+            return linear(
+                px(im, uint32_t(std::clamp(x, 0, kW - 1)), uint32_t(std::clamp(y, 0, kH - 1)))[ch]);
         };
+        // The neighbour `along` (-1 or +1) of x on an axis: blended from the quad's other pixel.
+        auto from_quad = [](int x, int along) { return (x % 2 == 0) == (along > 0); };
         int worst = 0, moved = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
                 for (int ch = 0; ch < 3; ++ch) {
-                    const float c = texel(x, y, ch);
-                    const float a = texel(x - 1, y, ch), b = texel(x, y - 1, ch);
-                    const float d = texel(x + 1, y, ch), e = texel(x, y + 1, ch);
+                    auto side = [&](int dx, int dy) {
+                        const bool quad = dx != 0 ? from_quad(x, dx) : from_quad(y, dy);
+                        return texel(quad ? blended : before, x + dx, y + dy, ch);
+                    };
+                    const float c = texel(blended, x, y, ch);
+                    const float a = side(-1, 0), b = side(0, -1), d = side(1, 0), e = side(0, 1);
                     const float lo = std::min({a, b, d, e, c}), hi = std::max({a, b, d, e, c});
                     const float amp = std::sqrt(
                         std::clamp(std::min(lo, 1 - hi) / std::max(hi, 1e-5f), 0.0f, 1.0f));
@@ -891,7 +901,7 @@ TEST(Render, SharpeningAfterFxaaMatchesItsWorkedOutPicture) {
                     moved += std::abs(srgb8(out) - srgb8(c)) > 4;
                 }
         EXPECT_GT(moved, 20);
-        EXPECT_LE(worst, 1);
+        EXPECT_LE(worst, 3);
     }
 }
 
@@ -1011,93 +1021,105 @@ TEST(Render, VignetteOverBloomMatchesItsWorkedOutPicture) {
     }
 }
 
-// Chromatic aberration with sharpening, worked out on the processor from the scene's two
-// colours: every texel the aberrated picture (taps along the line to the centre, one a texel of
-// its length, at least two and at most eight, red weighted at the near end, blue at the far
-// one), then the sharpening of its luminance from four aberrated neighbours. A neighbour read
-// from the picture before the aberration, the aberration applied twice or not at all, or always
-// eight taps, moves the fringes by several levels. Odd sizes put the last column and row in a
-// 2x2 quad of pixels with one beyond the picture, where the neighbours are taken from the quad.
+// Chromatic aberration with sharpening in the last pass, worked out on the processor from the
+// scene's two colours: every texel the aberrated picture (taps along the line to the centre, one a
+// texel of its length, at least two and at most eight, red weighted at the near end, blue at the
+// far one), scaled by the sharpening of the scene's luminance from its four neighbours (the edge
+// repeated): each pulled away from the centre by a weight of -amplitude / 5 at full strength, the
+// amplitude the square root of the headroom of the cross's extremes over its maximum. Without the
+// aberration it is the sharpened scene. A neighbour from the wrong side, the edge not repeated, the
+// aberration applied twice or not at all, or always eight taps, moves the edges by several
+// levels. Odd sizes put the last column and row in a 2x2 quad of pixels with one beyond the
+// picture, where the neighbours are taken from the quad.
 TEST(Render, AberrationAndSharpeningTogetherMatchTheirWorkedOutPicture) {
-    for (const glm::ivec2 size : {glm::ivec2(32, 32), glm::ivec2(31, 33)}) {
-        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
-        const int kW = size.x, kH = size.y;
-        TextureId target = make_target(uint32_t(kW), uint32_t(kH));
-        MeshId half = make_mesh(quad({1, 2}));
-        const glm::mat4 left = glm::translate(glm::mat4(1), {-0.5f, 0.4f, 0});  // not symmetric
-        auto picture = [&](bool effects) {
-            CameraView cam = camera_at(target);
-            cam.clear_color = glm::vec4(0.2f, 0.2f, 0.2f, 0.5f);  // the alpha is aberrated too
-            if (effects) {
-                cam.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 1};
-                cam.chromatic_aberration = ChromaticAberration{.intensity = 0.3f, .max_samples = 8};
+    for (const float intensity : {0.3f, 0.0f})
+        for (const glm::ivec2 size : {glm::ivec2(32, 32), glm::ivec2(31, 33)}) {
+            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " at " << intensity);
+            const int kW = size.x, kH = size.y;
+            TextureId target = make_target(uint32_t(kW), uint32_t(kH));
+            MeshId half = make_mesh(quad({1, 2}));
+            const glm::mat4 left = glm::translate(glm::mat4(1), {-0.5f, 0.4f, 0});  // not symmetric
+            auto picture = [&](bool effects) {
+                CameraView cam = camera_at(target);
+                cam.clear_color = glm::vec4(0.2f, 0.2f, 0.2f, 0.5f);  // the alpha is aberrated too
+                if (effects) {
+                    cam.sharpening = ContrastAdaptiveSharpening{.sharpening_strength = 1};
+                    if (intensity > 0.0f)
+                        cam.chromatic_aberration =
+                            ChromaticAberration{.intensity = intensity, .max_samples = 8};
+                }
+                Frame f = frame_with(cam);
+                f.items.push_back(item(half, unlit({0.5f, 0.5f, 0.5f, 1}), left));
+                return render(f, target);
+            };
+            const Image plain = picture(false);
+            std::vector<float> scene(
+                size_t(kW * kH));  // linear grey of each texel: quad or background
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    scene[size_t(y * kW + x)] = px(plain, x, y)[0] > srgb8(0.35f) ? 0.5f : 0.2f;
+            auto texel = [&](int x, int y) {
+                const float grey =
+                    scene[size_t(std::clamp(y, 0, kH - 1) * kW + std::clamp(x, 0, kW - 1))];
+                return glm::vec2(grey, grey > 0.35f ? 1.0f : 0.5f);  // and its alpha
+            };
+            const glm::vec2 wide(size);
+            auto bilinear = [&](glm::vec2 at) {
+                const glm::vec2 t = at * wide - 0.5f;
+                const glm::vec2 f = glm::floor(t), w = t - f;
+                const int x = int(f.x), y = int(f.y);
+                return glm::mix(glm::mix(texel(x, y), texel(x + 1, y), w.x),
+                                glm::mix(texel(x, y + 1), texel(x + 1, y + 1), w.x), w.y);
+            };
+            auto aberrated = [&](int x, int y) {
+                const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / wide;
+                const glm::vec2 dir = (at - 0.5f) * 2.0f * intensity;
+                const int n = std::clamp(int(std::ceil(glm::length(dir * wide))), 2, 8);
+                glm::vec4 sum(0), weight(0);
+                for (int i = 0; i < n; ++i) {
+                    const float t = (float(i) + 0.5f) / float(n);
+                    const float green = 1 - std::abs(2 * t - 1);
+                    const glm::vec4 ramp(1 - t, green, t, green);  // alpha weighted as green
+                    const glm::vec2 tap = bilinear(at - dir * t);
+                    sum += glm::vec4(tap.x, tap.x, tap.x, tap.y) * ramp;
+                    weight += ramp;
+                }
+                return sum / weight;
+            };
+            // The scene is grey: a texel's luminance is its grey.
+            auto neighbour = [&](int x, int y) { return std::clamp(texel(x, y).x, 0.0f, 1.0f); };
+            const Image shown = picture(true);
+            int worst = 0, fringed = 0, moved = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const glm::vec4 own = intensity > 0.0f
+                                              ? aberrated(x, y)
+                                              : glm::vec4(glm::vec3(texel(x, y).x), texel(x, y).y);
+                    const glm::vec3 colour(own);
+                    const float c = neighbour(x, y);
+                    const float a = neighbour(x - 1, y), b = neighbour(x, y - 1);
+                    const float d = neighbour(x + 1, y), e = neighbour(x, y + 1);
+                    const float lo = std::min({a, b, d, e, c}), hi = std::max({a, b, d, e, c});
+                    const float amp = std::sqrt(
+                        std::clamp(std::min(lo, 1 - hi) / std::max(hi, 1e-5f), 0.0f, 1.0f));
+                    const float w = -amp / 5.0f;
+                    const float sharp =
+                        std::clamp((c + (a + b + d + e) * w) / (1 + 4 * w), 0.0f, 1.0f);
+                    const glm::vec3 out =
+                        glm::clamp(colour * (sharp / std::max(c, 1e-5f)), 0.0f, 1.0f);
+                    const Px p = px(shown, x, y);
+                    for (int ch = 0; ch < 3; ++ch)
+                        worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
+                    worst = std::max(worst, std::abs(p[3] - int(std::lround(own.a * 255))));
+                    fringed += std::abs(srgb8(out[0]) - srgb8(out[2])) > 15;
+                    moved += std::abs(srgb8(out[1]) - srgb8(colour[1])) > 4;
+                }
+            if (intensity > 0.0f) {
+                EXPECT_GT(fringed, 10);
             }
-            Frame f = frame_with(cam);
-            f.items.push_back(item(half, unlit({0.5f, 0.5f, 0.5f, 1}), left));
-            return render(f, target);
-        };
-        const Image plain = picture(false);
-        std::vector<float> scene(size_t(kW * kH));  // linear grey of each texel: quad or background
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                scene[size_t(y * kW + x)] = px(plain, x, y)[0] > srgb8(0.35f) ? 0.5f : 0.2f;
-        auto texel = [&](int x, int y) {
-            const float grey =
-                scene[size_t(std::clamp(y, 0, kH - 1) * kW + std::clamp(x, 0, kW - 1))];
-            return glm::vec2(grey, grey > 0.35f ? 1.0f : 0.5f);  // and its alpha
-        };
-        const glm::vec2 wide(size);
-        auto bilinear = [&](glm::vec2 at) {
-            const glm::vec2 t = at * wide - 0.5f;
-            const glm::vec2 f = glm::floor(t), w = t - f;
-            const int x = int(f.x), y = int(f.y);
-            return glm::mix(glm::mix(texel(x, y), texel(x + 1, y), w.x),
-                            glm::mix(texel(x, y + 1), texel(x + 1, y + 1), w.x), w.y);
-        };
-        auto aberrated = [&](int x, int y) {
-            const glm::vec2 at = (glm::vec2(x, y) + 0.5f) / wide;
-            const glm::vec2 dir = (at - 0.5f) * 2.0f * 0.3f;
-            const int n = std::clamp(int(std::ceil(glm::length(dir * wide))), 2, 8);
-            glm::vec4 sum(0), weight(0);
-            for (int i = 0; i < n; ++i) {
-                const float t = (float(i) + 0.5f) / float(n);
-                const float green = 1 - std::abs(2 * t - 1);
-                const glm::vec4 ramp(1 - t, green, t, green);  // alpha weighted as green
-                const glm::vec2 tap = bilinear(at - dir * t);
-                sum += glm::vec4(tap.x, tap.x, tap.x, tap.y) * ramp;
-                weight += ramp;
-            }
-            return sum / weight;
-        };
-        auto luma = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f)); };
-        auto neighbour = [&](int x, int y) {
-            return std::clamp(luma(aberrated(std::clamp(x, 0, kW - 1), std::clamp(y, 0, kH - 1))),
-                              0.0f, 1.0f);
-        };
-        const Image shown = picture(true);
-        int worst = 0, fringed = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const glm::vec4 aberrated_texel = aberrated(x, y);
-                const glm::vec3 colour(aberrated_texel);
-                const float c = std::clamp(luma(colour), 0.0f, 1.0f);
-                const float a = neighbour(x - 1, y), b = neighbour(x, y - 1);
-                const float d = neighbour(x + 1, y), e = neighbour(x, y + 1);
-                const float lo = std::min({a, b, d, e, c}), hi = std::max({a, b, d, e, c});
-                const float amp =
-                    std::sqrt(std::clamp(std::min(lo, 1 - hi) / std::max(hi, 1e-5f), 0.0f, 1.0f));
-                const float w = -amp / 5.0f;
-                const float sharp = std::clamp((c + (a + b + d + e) * w) / (1 + 4 * w), 0.0f, 1.0f);
-                const glm::vec3 out = glm::clamp(colour * (sharp / std::max(c, 1e-5f)), 0.0f, 1.0f);
-                const Px p = px(shown, x, y);
-                for (int ch = 0; ch < 3; ++ch)
-                    worst = std::max(worst, std::abs(p[ch] - srgb8(out[ch])));
-                worst = std::max(worst, std::abs(p[3] - int(std::lround(aberrated_texel.a * 255))));
-                fringed += std::abs(srgb8(out[0]) - srgb8(out[2])) > 15;
-            }
-        EXPECT_GT(fringed, 10);
-        EXPECT_LE(worst, 3);
-    }
+            EXPECT_GT(moved, 20);
+            EXPECT_LE(worst, 3);
+        }
 }
 
 // The window's sRGB encoding in the last pass, a quartic of the fourth root in place of the power

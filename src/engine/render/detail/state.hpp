@@ -71,7 +71,15 @@ struct ViewPlan {
         size_t block = 0;                  // offset of its uniform block
         const Program* program = nullptr;  // the variant for its values and what it reads
     };
-    std::vector<Pass> passes;  // the full-screen passes
+    std::vector<Pass> passes;  // the full-screen passes drawn on their own
+    // The full-screen pass folded into the last pass: its block's offset and size and its
+    // #defines (the program depends on the last pass's features too).
+    struct Fold {
+        ShaderId shader = ShaderId::None;
+        size_t block = 0, size = 0;
+        std::vector<std::string> defines;
+    };
+    std::optional<Fold> fold;
 };
 
 struct FramePlan {

@@ -125,16 +125,24 @@ BloomResult run_bloom(Renderer::State& s, const ViewPlan& v, Source source) {
     const CameraView& cam = *v.camera;
     if (!cam.bloom || !v.hdr || cam.bloom->intensity <= 0.0f) return {};
     const Program* down = s.programs.fullscreen("bloom_downsample", "bloom_down.frag");
-    const Program* prefilter =
-        source.samples > 1
-            ? s.programs.fullscreen("bloom_downsample+msaa", "bloom_down.frag", source.samples)
-            : down;
+    // The first step reads the scene: multisampled in place, and with the folded pass's effect,
+    // which the bloom sees as it would see the picture of that pass drawn on its own.
+    const char* first = source.samples > 1 ? "bloom_downsample+msaa" : "bloom_downsample";
+    const Program* prefilter = nullptr;
+    if (v.fold)
+        prefilter = s.programs.fullscreen(first, "bloom_down.frag", source.samples, v.fold->shader,
+                                          v.fold->defines);
+    if (!prefilter)
+        prefilter = source.samples > 1
+                        ? s.programs.fullscreen(first, "bloom_down.frag", source.samples)
+                        : down;
     const Program* up = s.programs.fullscreen("bloom_upsample", "bloom_up.frag");
     if (!down || !prefilter || !up) return {};
     const std::vector<PostTexture*> mips = bloom_chain(s, v, *cam.bloom);
     if (mips.empty()) return {};
     glBindFramebuffer(GL_FRAMEBUFFER, mips[0]->fbo);
     s.timers.begin("bloom");
+    if (prefilter != down && v.fold) s.uniforms.bind(kMaterialBinding, v.fold->block, v.fold->size);
     downsample(s, *prefilter, *down, *cam.bloom, mips, source, glm::vec2(v.size));
     const Weights weights = chain_weights(*cam.bloom, v.size, mips);
     upsample(s, *up, weights, mips);

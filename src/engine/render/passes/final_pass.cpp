@@ -1,7 +1,7 @@
-// The camera's last passes: its linear picture graded, tonemapped (with the bloom composite,
-// chromatic aberration, vignette and, when nothing follows, the sharpening folded in) into its
-// target; or, with FXAA or SMAA, into a tonemapped picture that the edge blend and then the
-// sharpening carry to the target.
+// The camera's last passes: its linear picture graded, tonemapped (with a folded full-screen pass,
+// chromatic aberration, the bloom composite, vignette and, when nothing follows, the sharpening
+// folded in) into its target; or, with FXAA or SMAA, into a tonemapped picture that the edge blend
+// with the sharpening after it carries to the target.
 #include <algorithm>
 #include <cmath>
 
@@ -70,34 +70,24 @@ void into_picture(const ViewPlan& v, PostTexture* dst) {
     glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
-// FXAA (SMAA draws with the same edge blend), then the sharpening, the last into the target.
-void run_ldr_chain(Renderer::State& s, const ViewPlan& v, PostTexture* picture) {
+// FXAA (SMAA draws with the same edge blend) into the target, with the sharpening after it in the
+// same pass.
+void run_edge_blend(Renderer::State& s, const ViewPlan& v, PostTexture* picture) {
     const CameraView& cam = *v.camera;
-    const Program* fxaa = s.programs.fullscreen(cam.smaa ? "smaa" : "fxaa", "fxaa.frag");
-    const Program* sharpen =
-        cam.sharpening && cam.sharpening->enabled
-            ? s.programs.fullscreen("contrast_adaptive_sharpening", "sharpen.frag")
-            : nullptr;
-    std::vector<const Program*> chain;
-    if (fxaa) chain.push_back(fxaa);
-    if (sharpen) chain.push_back(sharpen);
-    for (size_t i = 0; i < chain.size(); ++i) {
-        const Program& p = *chain[i];
-        const bool last = i + 1 == chain.size();
-        const GLuint source = picture->tex;
-        if (last) {
-            bind_view_target(s, v);
-        } else {
-            picture = s.targets.post(v.size.x, v.size.y, GL_SRGB8_ALPHA8, s.frame_number);
-            into_picture(v, picture);
-        }
-        s.timers.begin(&p == fxaa ? "fxaa" : "contrast_adaptive_sharpening");
-        glUseProgram(p.id);
-        glUniform1f(p.uniform("encode_srgb"), last && v.window ? 1.0f : 0.0f);
-        glUniform2f(p.uniform("texel"), 1.0f / float(v.size.x), 1.0f / float(v.size.y));
-        if (&p == sharpen) glUniform1f(p.uniform("strength"), cam.sharpening->sharpening_strength);
-        draw_fullscreen(s, p, source, !(last && v.window));
-    }
+    const bool sharpen = cam.sharpening && cam.sharpening->enabled;
+    std::string label = cam.smaa ? "smaa" : "fxaa";
+    if (sharpen) label += "+contrast_adaptive_sharpening";
+    const Program* fxaa = s.programs.fullscreen(
+        label.c_str(), "fxaa.frag", 1, ShaderId::None,
+        sharpen ? std::vector<std::string>{"SHARPEN"} : std::vector<std::string>{});
+    if (!fxaa) return;
+    bind_view_target(s, v);
+    s.timers.begin(cam.smaa ? "smaa" : "fxaa");
+    glUseProgram(fxaa->id);
+    glUniform1f(fxaa->uniform("encode_srgb"), v.window ? 1.0f : 0.0f);
+    glUniform2f(fxaa->uniform("texel"), 1.0f / float(v.size.x), 1.0f / float(v.size.y));
+    if (sharpen) glUniform1f(fxaa->uniform("strength"), cam.sharpening->sharpening_strength);
+    draw_fullscreen(s, *fxaa, picture->tex, !v.window);
 }
 
 // The bloom and the vignette as one picture at the bloom's texels and a ring of one texel around
@@ -118,38 +108,20 @@ bool overlay_first(Renderer::State& s, const ViewPlan& v, const BloomResult& blo
     return true;
 }
 
-// The sharpening reads the picture at five texels: aberrated in place, each read would be a line
-// of taps, so the aberrated picture is drawn first, once. False where its program is missing.
-bool aberrate_first(Renderer::State& s, const ViewPlan& v, Source& source) {
-    const ChromaticAberration& ca = *v.camera->chromatic_aberration;
-    const Program* p = s.programs.final_pass(kAberrationPass | kAberration);
-    if (!p) return false;
-    PostTexture* dst = s.targets.post(v.size.x, v.size.y, v.format, s.frame_number);
-    glBindFramebuffer(GL_FRAMEBUFFER, dst->fbo);
-    glViewport(0, 0, GLsizei(v.size.x), GLsizei(v.size.y));
-    s.timers.begin("chromatic_aberration");
-    glUseProgram(p->id);
-    glUniform1f(p->uniform("ca_intensity"), ca.intensity);
-    glUniform1i(p->uniform("ca_samples"), GLint(ca.max_samples));
-    draw_fullscreen(s, *p, source, true);
-    source = {dst->tex, 1};
-    return true;
-}
-
 }  // namespace
 
 void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult bloom) {
     const CameraView& cam = *v.camera;
     const bool edge_blend = cam.fxaa || cam.smaa;
     uint32_t features = final_features(cam, bloom, !edge_blend, v.window, source.samples);
-    if ((features & kAberration) && (features & kSharpen) && source.samples <= 1 &&
-        aberrate_first(s, v, source))
-        features &= ~kAberration;
     s.timers.begin("tonemapping");
     GLuint overlay = 0;
     if ((features & kBloom) && (features & kVignette) && overlay_first(s, v, bloom, overlay))
         features = (features & ~(kBloom | kVignette)) | kOverlay;
-    const Program* p = s.programs.final_pass(features);
+    const Program* p = nullptr;
+    if (v.fold) p = s.programs.final_pass(features, v.fold->shader, v.fold->defines);
+    const bool folded = p != nullptr;
+    if (!p) p = s.programs.final_pass(features);  // the picture without what did not fold
     if (!p) return;
     const auto draw = [&](bool flip_y) {
         set_final_uniforms(s, *p, v, bloom);
@@ -158,6 +130,7 @@ void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult
             glBindTexture(GL_TEXTURE_2D, overlay);
             glBindSampler(2, s.textures.clamp_sampler());
         }
+        if (folded) s.uniforms.bind(kMaterialBinding, v.fold->block, v.fold->size);
         draw_fullscreen(s, *p, source, flip_y);
     };
     if (!edge_blend) {
@@ -168,7 +141,7 @@ void run_final(Renderer::State& s, const ViewPlan& v, Source source, BloomResult
     PostTexture* picture = s.targets.post(v.size.x, v.size.y, GL_SRGB8_ALPHA8, s.frame_number);
     into_picture(v, picture);
     draw(true);
-    run_ldr_chain(s, v, picture);
+    run_edge_blend(s, v, picture);
 }
 
 }  // namespace engine::render::detail

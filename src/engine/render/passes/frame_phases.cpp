@@ -177,16 +177,18 @@ bool scene_target(Renderer::State& s, ViewPlan& v, Resolve resolve) {
     return v.scene != nullptr;
 }
 
-// Whether the passes that read the camera's picture can read a multisampled one in place, each
-// averaging the samples it fetches: the first custom pass when it reads samples itself (the
-// later ones read its picture), or, without custom passes, bloom and the last passes unless the
-// aberration, which samples between texels, reads the scene. A custom pass that does not read
-// samples may sample between texels too.
+// Whether the passes that read the camera's picture can read a multisampled one in place: bloom
+// and the last pass (with what is folded into it) average the samples of the texels they read as
+// a whole and take one sample of those they read between, and so does the first custom pass drawn
+// on its own when it reads samples itself (the later ones read its picture); one that does not
+// may sample between texels.
 bool read_in_place(const Renderer::State& s, const CameraView& cam) {
-    if (cam.passes.empty())
-        return !cam.chromatic_aberration || cam.chromatic_aberration->intensity <= 0.0f;
-    const ShaderDesc* first = s.programs.custom_desc(cam.passes.front().shader);
-    return first && first->reads_samples;
+    for (const FullscreenPass& pass : cam.passes) {
+        const ShaderDesc* desc = s.programs.custom_desc(pass.shader);
+        if (desc && desc->folded) continue;
+        return desc && desc->reads_samples;
+    }
+    return true;
 }
 
 // Whether any draw of the frame is on one of the camera's layers: a camera without any shows
@@ -421,6 +423,14 @@ void prepare_blocks(Renderer::State& s) {
         for (const FullscreenPass& pass : v.camera->passes) {
             const ShaderDesc* desc = s.programs.custom_desc(pass.shader);
             if (!desc || !desc->fullscreen) continue;
+            if (desc->folded) {
+                if (v.fold) continue;
+                const size_t size = std::max<size_t>(pass.uniforms.size(), 16);
+                v.fold = ViewPlan::Fold{
+                    pass.shader, s.uniforms.push(pass.uniforms.data(), pass.uniforms.size(), size),
+                    size, pass.defines};
+                continue;
+            }
             std::vector<std::string> defines = pass.defines;
             if (samples > 1) defines.push_back(str("SAMPLES ", samples));
             const Program* p = s.programs.custom(pass.shader, 0, defines);

@@ -1,9 +1,24 @@
 // Bloom: reduces the picture with a 16-texel box (four bilinear taps); the first step keeps
-// only what is above the threshold.
+// only what is above the threshold. With FOLDED, the first step has the folded pass's effect on
+// what it reads, as the last pass has it on the picture (its `fragment` comes before this text).
 uniform vec2 texel;  // of the source
 uniform float prefilter;
 uniform float threshold;
 uniform float softness;
+
+#ifdef FOLDED
+// What the effect reads of the picture besides the colour it is given: as the last pass reads it.
+vec3 scene(vec2 at) {
+#ifdef SAMPLES
+    ivec2 size = textureSize(screen);
+    ivec2 p = clamp(ivec2(floor(at * vec2(size))), ivec2(0), size - 1);
+    return texelFetch(screen, p, ((p.x & 1) + 2 * (p.y & 1)) % SAMPLES).rgb;
+#else
+    return textureLod(screen, at, 0.0).rgb;
+#endif
+}
+#endif
+
 void main() {
 #ifdef SAMPLES
     // A multisampled picture: the same 16 texels, whole, one sample of each in turn.
@@ -20,6 +35,9 @@ void main() {
                      texture(screen, uv + texel * vec2(1.0, -1.0)).rgb +
                      texture(screen, uv + texel * vec2(-1.0, 1.0)).rgb +
                      texture(screen, uv + texel * vec2(1.0, 1.0)).rgb);
+#endif
+#ifdef FOLDED
+    c = fragment(uv, c);
 #endif
     if (prefilter > 0.5 && threshold > 0.0) {
         float brightness = max(c.r, max(c.g, c.b));

@@ -1,14 +1,15 @@
-// The camera's last pass on its linear picture: bloom composite, chromatic aberration,
-// vignette, colour grading, contrast-adaptive sharpening of the luminance, tonemapping, and for
-// the window the sRGB encoding (off-screen sRGB targets encode in the hardware). Built per set of
-// features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB, the curve TONEMAP (the order of
-// Tonemapping) and SAMPLES, the sample count of a multisampled picture read in place; with
-// ABERRATION_PASS, only the aberrated picture (for a sharpening pass that reads it at several
-// texels, where each read would be a line of taps); with OVERLAY_PASS (and BLOOM, VIGNETTE), only
-// the overlay of the bloom and the vignette at the bloom's texels and a ring of texels around
-// them, which OVERLAY reads instead.
-// Sharpening reads only the luminance of four neighbours, before the curve, which runs once;
-// bloom and vignette are smooth, so the neighbours take the centre's.
+// The camera's last pass on its linear picture: a folded full-screen effect, chromatic
+// aberration, bloom composite, vignette, colour grading, contrast-adaptive sharpening of the
+// luminance, tonemapping, and for the window the sRGB encoding (off-screen sRGB targets encode in
+// the hardware). Built per set of features: BLOOM, ABERRATION, VIGNETTE, SHARPEN, ENCODE_SRGB,
+// FOLDED (a pass's `fragment(at, colour)` comes before this text), the curve TONEMAP (the order
+// of Tonemapping) and SAMPLES, the sample count of a multisampled picture read in place, whose
+// samples are averaged here once, at the pixel's own texel; with OVERLAY_PASS (and BLOOM,
+// VIGNETTE), only the overlay of the bloom and the vignette at the bloom's texels and a ring of
+// texels around them, which OVERLAY reads instead.
+// Sharpening reads only the luminance of four neighbours of the picture as the scene left it,
+// before the curve, which runs once; bloom and vignette are smooth, so the neighbours take the
+// centre's; the effect and the aberration take the centre's gain.
 // What is the same for every pixel comes worked out by the processor (final_pass.cpp).
 uniform sampler2D bloom_texture;
 uniform sampler2D overlay_texture;  // the overlay's scale in alpha, its added colour in rgb
@@ -24,7 +25,7 @@ uniform vec3 vignette_ramp;  // where the darkening starts, 1 / its width, its p
 uniform vec3 vignette_color;
 uniform float sharpen_weight;  // the neighbours' weight at full amplitude (negative)
 
-float luma(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
+float luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
 vec3 aces_fitted(vec3 c) {
     const mat3 to_rrt = mat3(0.59719, 0.07600, 0.02840, 0.35458, 0.90834, 0.13383, 0.04823,
@@ -87,7 +88,7 @@ vec3 curve(vec3 c) {
 #if TONEMAP == 1
     return c / (1.0 + c);
 #elif TONEMAP == 2
-    float l = luma(c);
+    float l = luminance(c);
     return l > 0.0 ? c * (1.0 / (1.0 + l)) : c;
 #elif TONEMAP == 3
     return aces_fitted(c);
@@ -104,12 +105,24 @@ vec3 curve(vec3 c) {
 #endif
 }
 
-// Samples spread along the line to the centre, red weighted at one end and blue at the other
-// (never on a multisampled picture, which is read in whole texels only): as many as the line is
-// long in texels, so that they lie at most a texel apart and the filter covers the gaps, at
-// least two (the ramp's two ends) and at most ca_samples. The alpha is weighted as green, so an
-// opaque picture stays opaque and no texel is read for it alone.
-#ifndef SAMPLES
+// The picture between texels: filtered; a multisampled one read in place gives one sample of
+// the texel there, by the texel's place in its 2x2 block, so that taps spread over neighbouring
+// texels take different samples.
+vec4 tap(vec2 at) {
+#ifdef SAMPLES
+    ivec2 size = textureSize(screen);
+    ivec2 p = clamp(ivec2(floor(at * vec2(size))), ivec2(0), size - 1);
+    return texelFetch(screen, p, ((p.x & 1) + 2 * (p.y & 1)) % SAMPLES);
+#else
+    return textureLod(screen, at, 0.0);
+#endif
+}
+
+// Samples spread along the line to the centre, red weighted at one end and blue at the other: as
+// many as the line is long in texels, so that they lie at most a texel apart and the filter
+// covers the gaps, at least two (the ramp's two ends) and at most ca_samples. The alpha is
+// weighted as green, so an opaque picture stays opaque and no texel is read for it alone.
+#ifdef ABERRATION
 vec4 aberrated(vec2 at, vec2 size) {
     vec2 dir = (at - vec2(0.5)) * 2.0 * ca_intensity;
     int n = clamp(int(ceil(length(dir * size))), 2, clamp(ca_samples, 2, 32));
@@ -118,12 +131,24 @@ vec4 aberrated(vec2 at, vec2 size) {
         float t = (float(i) + 0.5) / float(n);
         float green = 1.0 - abs(2.0 * t - 1.0);
         vec4 ramp = vec4(1.0 - t, green, t, green);
-        sum += texture(screen, at - dir * t) * ramp;
+        sum += tap(at - dir * t) * ramp;
         weight += ramp;
     }
     return sum / max(weight, vec4(1e-5));
 }
 #endif
+
+// What a folded effect reads of the picture besides the colour it is given: aberrated as that is.
+vec3 scene(vec2 at) {
+#ifdef ABERRATION
+#ifdef SAMPLES
+    if (ca_intensity > 0.0) return aberrated(at, vec2(textureSize(screen))).rgb;
+#else
+    if (ca_intensity > 0.0) return aberrated(at, vec2(textureSize(screen, 0))).rgb;
+#endif
+#endif
+    return tap(at).rgb;
+}
 
 // What lies over the picture at a point, both so smooth that the neighbours of a texel share
 // its values: the bloom added and the vignette's darkening, folded with the exposure into one
@@ -166,11 +191,11 @@ Overlay overlay_at(vec2 at) {
 // The picture's colour c under the overlay, graded: still linear, before the curve.
 vec3 graded(vec3 c, Overlay o) {
     c = max(c, vec3(0.0)) * o.scale + o.offset;
-    return max(mix(vec3(luma(c)), c, saturation), vec3(0.0));
+    return max(mix(vec3(luminance(c)), c, saturation), vec3(0.0));
 }
 
 // The luminance of graded(c, o) from the luminance l of c alone (saturation keeps it).
-float graded_luma(float l, Overlay o) { return max(l, 0.0) * o.scale + luma(o.offset); }
+float graded_luma(float l, Overlay o) { return max(l, 0.0) * o.scale + luminance(o.offset); }
 
 // Where the sharpening measures contrast: linear luminance squeezed into 0..1 as a curve would,
 // and back (the picture without a curve is clipped at 1 instead).
@@ -200,14 +225,17 @@ vec4 texel_at(ivec2 p) {
 #endif
 }
 
-// The picture's colour at a texel (aberrated when asked for), whose whole texel is `whole`.
-vec3 source_of(vec4 whole, ivec2 p, vec2 size) {
-#if defined(ABERRATION) && !defined(SAMPLES)
-    if (ca_intensity > 0.0) return aberrated((vec2(p) + 0.5) / size, size).rgb;
+#ifdef SHARPEN
+// The luminance of a neighbour for the sharpening: of a multisampled picture, one sample (chosen
+// as tap() chooses it).
+float neighbour(ivec2 p) {
+#ifdef SAMPLES
+    return luminance(texelFetch(screen, p, ((p.x & 1) + 2 * (p.y & 1)) % SAMPLES).rgb);
+#else
+    return luminance(texelFetch(screen, p, 0).rgb);
 #endif
-    return whole.rgb;
 }
-vec3 source(ivec2 p, vec2 size) { return source_of(texel_at(p), p, size); }
+#endif
 
 #if defined(OVERLAY_PASS)
 void main() {
@@ -215,13 +243,6 @@ void main() {
     vec2 inner = vec2(textureSize(bloom_texture, 0));
     Overlay o = overlay_at((uv * (inner + 2.0) - 1.0) / inner);
     out_color = vec4(o.offset, o.scale);
-}
-#elif defined(ABERRATION_PASS)
-void main() {
-    ivec2 size = textureSize(screen, 0);
-    ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
-    vec2 wide = vec2(size);
-    out_color = aberrated((vec2(p) + 0.5) / wide, wide);
 }
 #else
 void main() {
@@ -231,16 +252,25 @@ void main() {
     ivec2 size = textureSize(screen, 0);
 #endif
     ivec2 p = min(ivec2(uv * vec2(size)), size - 1);
-    Overlay o = overlay_at((vec2(p) + 0.5) / vec2(size));
+    vec2 at = (vec2(p) + 0.5) / vec2(size);
+    Overlay o = overlay_at(at);
     vec4 centre = texel_at(p);  // read once: its colour and its alpha
-    vec3 own = source_of(centre, p, vec2(size));
-    vec3 linear = graded(own, o);
+    vec4 own = centre;
+#ifdef ABERRATION
+    if (ca_intensity > 0.0) own = aberrated(at, vec2(size));
+#endif
+#ifdef FOLDED
+    own = vec4(fragment(at, own.rgb), 1.0);  // the effect's picture is opaque
+#endif
+    vec3 linear = graded(own.rgb, o);
 #ifdef SHARPEN
     // A cross of neighbours' luminances pulled away from the centre's by an amount that shrinks
     // where the local contrast is already high; the picture's edge repeats its last texels. The
-    // centre's colour is scaled to the sharpened luminance before its one pass through the curve.
-    float c = squeezed(luma(linear));
-    vec4 cross = vec4(luma(own));  // the raw luminances left, above, right and below
+    // centre's colour is scaled by the sharpened luminance's share of its own before its one pass
+    // through the curve.
+    float raw = luminance(centre.rgb);
+    float c = squeezed(graded_luma(raw, o));
+    vec4 cross = vec4(raw);  // the raw luminances left, above, right and below
 #ifdef GL_ARB_derivative_control
     // Of each axis's two neighbours, the one that is the other pixel of this pixel's 2x2 quad
     // comes by a fine derivative; only the far one is read.
@@ -248,18 +278,18 @@ void main() {
     ivec2 far;
     bool after = quad_partner_after(dFdxFine(float(p.x)), gl_FragCoord.x, p, ivec2(1, 0), size,
                                     toward, far);
-    float partner = cross.x + toward * dFdxFine(cross.x), read = luma(source(far, vec2(size)));
+    float partner = raw + toward * dFdxFine(raw), read = neighbour(far);
     cross.xz = after ? vec2(read, partner) : vec2(partner, read);
     after = quad_partner_after(dFdyFine(float(p.y)), gl_FragCoord.y, p, ivec2(0, 1), size, toward,
                                far);
-    partner = cross.y + toward * dFdyFine(cross.y);
-    read = luma(source(far, vec2(size)));
+    partner = raw + toward * dFdyFine(raw);
+    read = neighbour(far);
     cross.yw = after ? vec2(read, partner) : vec2(partner, read);
 #else
-    cross.x = luma(source(max(p - ivec2(1, 0), ivec2(0)), vec2(size)));
-    cross.y = luma(source(max(p - ivec2(0, 1), ivec2(0)), vec2(size)));
-    cross.z = luma(source(min(p + ivec2(1, 0), size - 1), vec2(size)));
-    cross.w = luma(source(min(p + ivec2(0, 1), size - 1), vec2(size)));
+    cross.x = neighbour(max(p - ivec2(1, 0), ivec2(0)));
+    cross.y = neighbour(max(p - ivec2(0, 1), ivec2(0)));
+    cross.z = neighbour(min(p + ivec2(1, 0), size - 1));
+    cross.w = neighbour(min(p + ivec2(0, 1), size - 1));
 #endif
     float a = squeezed(graded_luma(cross.x, o)), b = squeezed(graded_luma(cross.y, o));
     float d = squeezed(graded_luma(cross.z, o)), e = squeezed(graded_luma(cross.w, o));
@@ -274,6 +304,6 @@ void main() {
 #ifdef ENCODE_SRGB
     shown = linear_to_srgb(shown);
 #endif
-    out_color = vec4(shown, clamp(centre.a, 0.0, 1.0));
+    out_color = vec4(shown, clamp(own.a, 0.0, 1.0));
 }
 #endif

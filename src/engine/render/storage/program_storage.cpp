@@ -193,40 +193,73 @@ Program* ProgramStorage::standard(uint32_t f) {
     });
 }
 
-Program* ProgramStorage::final_pass(uint32_t f) {
-    return cached(str("final/", f), [&] {
-        // The label names each feature by the word the renderer's error hook looks for.
-        std::string label = (f & kAberrationPass) ? "chromatic_aberration" : "tonemapping";
+ProgramStorage::Fold ProgramStorage::fold(ShaderId folded,
+                                          const std::vector<std::string>& defs) const {
+    Fold out;
+    if (folded == ShaderId::None) return out;
+    out.desc = custom_desc(folded);
+    if (!out.desc) return out;
+    out.defines = "#define FOLDED\n";
+    for (const std::string& d : defs) out.defines += str("#define ", d, "\n");
+    // The folded pass's text comes first, calling the program's scene(), declared for it.
+    out.text = str("vec3 scene(vec2 at);\n#line 1 2\n", out.desc->fragment, "\n#line 1 1\n");
+    return out;
+}
+
+Program* ProgramStorage::final_pass(uint32_t f, ShaderId folded,
+                                    const std::vector<std::string>& defs) {
+    const Fold fold = this->fold(folded, defs);
+    if (folded != ShaderId::None && !fold.desc) return nullptr;
+    const std::string key = fold.desc
+                                ? str("custom/", uint32_t(folded), "/final/", f, "/", fold.defines)
+                                : str("final/", f);
+    return cached(key, [&] {
+        // The label names each feature by the word the renderer's error hook looks for; a fold
+        // that does not build is the folded pass's fault, named by its own label.
+        std::string label = "tonemapping";
         if (f & kOverlayPass) label += "+overlay";
         if (f & (kBloom | kOverlay)) label += "+bloom";
         if (f & kSharpen) label += "+contrast_adaptive_sharpening";
         if (f & (kAberration | kVignette | kOverlay)) label += "+postprocessing";
         const uint32_t samples = (f >> kSamplesShift) & 7u;
         if (samples > 1) label += "+msaa";
+        if (fold.desc) label = fold.desc->label;
         std::string defines = defines_of(f, {{kBloom, "BLOOM"},
                                              {kAberration, "ABERRATION"},
                                              {kVignette, "VIGNETTE"},
                                              {kSharpen, "SHARPEN"},
                                              {kEncodeSrgb, "ENCODE_SRGB"},
-                                             {kAberrationPass, "ABERRATION_PASS"},
                                              {kOverlay, "OVERLAY"},
                                              {kOverlayPass, "OVERLAY_PASS"}});
         defines += str("#define TONEMAP ", (f >> kCurveShift) & 7u, "\n");
         if (samples > 1) defines += str("#define SAMPLES ", samples, "\n");
         if (f & kSharpen) defines += kFineDerivatives;
         defines += kSrgbHelper;
-        return build(label, defines, shader_file("fullscreen.vert"), shader_file("final.frag"),
-                     false, {"screen", "bloom_texture", "overlay_texture"});
+        defines += fold.defines;
+        return build(label, defines, shader_file("fullscreen.vert"),
+                     fold.text + std::string(shader_file("final.frag")), false,
+                     {"screen", "bloom_texture", "overlay_texture"});
     });
 }
 
-Program* ProgramStorage::fullscreen(const char* label, const char* file, uint32_t samples) {
-    return cached(str("fullscreen/", file, "/", samples), [&] {
+Program* ProgramStorage::fullscreen(const char* label, const char* file, uint32_t samples,
+                                    ShaderId folded, const std::vector<std::string>& defs) {
+    const Fold fold = this->fold(folded, defs);
+    if (folded != ShaderId::None && !fold.desc) return nullptr;
+    std::string own;  // the #defines of a program without a fold
+    if (!fold.desc)
+        for (const std::string& d : defs) own += str("#define ", d, "\n");
+    const std::string key = fold.desc ? str("custom/", uint32_t(folded), "/fullscreen/", file, "/",
+                                            samples, "/", fold.defines)
+                                      : str("fullscreen/", file, "/", samples, "/", own);
+    return cached(key, [&] {
         std::string defines = samples > 1 ? str("#define SAMPLES ", samples, "\n") : "";
         defines += kFineDerivatives;
         defines += kSrgbHelper;
-        return build(label, defines, shader_file("fullscreen.vert"), shader_file(file), false,
-                     {"screen"});
+        defines += fold.desc ? fold.defines : own;
+        return build(fold.desc ? fold.desc->label : std::string(label), defines,
+                     shader_file("fullscreen.vert"), fold.text + std::string(shader_file(file)),
+                     false, {"screen"});
     });
 }
 
@@ -243,8 +276,10 @@ Result<ShaderId> ProgramStorage::create_custom(const ShaderDesc& given) {
     }
     const uint32_t id = next_custom_++;
     customs_[id] = std::move(desc);
-    // The plain program is built at once, so that a broken shader is refused here.
-    if (!custom(ShaderId(id), 0)) {
+    // The plain program is built at once, so that a broken shader is refused here; a folded one
+    // in the plainest last pass.
+    const bool folded = customs_[id].folded;
+    if (folded ? !final_pass(0, ShaderId(id)) : !custom(ShaderId(id), 0)) {
         destroy_custom(ShaderId(id));
         return Error(ErrorKind::InvalidInput, last_error_);
     }

@@ -52,9 +52,6 @@ enum FinalFeature : uint32_t {
     kEncodeSrgb = 1u << 4,
     kCurveShift = 5,    // three bits: the Tonemapping
     kSamplesShift = 8,  // three bits: the sample count of a picture read in place (0: none)
-    // Only the aberrated picture, with its alpha: drawn once for a last pass that reads it at
-    // several texels.
-    kAberrationPass = 1u << 11,
     // The bloom added and the vignette's darkening read from a small picture of them (kOverlay),
     // which kOverlayPass draws (with kBloom and kVignette) from the bloom's first level.
     kOverlay = 1u << 12,
@@ -70,11 +67,17 @@ public:
     explicit ProgramStorage(Report report) : report_(std::move(report)) {}
     void release();
 
-    // Programs of this folder's own shaders.
+    // Programs of this folder's own shaders. The last pass and bloom's first step may fold in a
+    // custom full-screen pass (ShaderDesc::folded) with its #defines; none where the fold does not
+    // build.
     Program* standard(uint32_t features);
-    Program* final_pass(uint32_t features);
-    // With more than one sample, the variant that reads a multisampled picture in place.
-    Program* fullscreen(const char* label, const char* file, uint32_t samples = 1);
+    Program* final_pass(uint32_t features, ShaderId folded = ShaderId::None,
+                        const std::vector<std::string>& defines = {});
+    // With more than one sample, the variant that reads a multisampled picture in place; the
+    // #defines are the folded pass's, or without one the program's own.
+    Program* fullscreen(const char* label, const char* file, uint32_t samples = 1,
+                        ShaderId folded = ShaderId::None,
+                        const std::vector<std::string>& defines = {});
 
     // Custom shaders: the desc's program with the features of a draw (kSkinned, kPointLights,
     // kOnePointLight, kFog: the camera has fog) and the material's own #defines.
@@ -89,6 +92,12 @@ private:
         bool failed = false;
     };
     Program* cached(const std::string& key, const std::function<Result<Program>()>& build);
+    // A folded pass's part of a program: its #defines and its text before the program's own.
+    struct Fold {
+        const ShaderDesc* desc = nullptr;
+        std::string defines, text;
+    };
+    Fold fold(ShaderId folded, const std::vector<std::string>& defines) const;
     Result<Program> build(const std::string& label, const std::string& defines,
                           std::string_view vertex, std::string_view fragment, bool mesh,
                           const std::vector<std::string>& textures);
