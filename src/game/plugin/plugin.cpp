@@ -76,17 +76,6 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{}, gore::GorePlugin{},
                     boom::BoomPlugin{});
     app.add_plugins(npc::NpcPlugin{});
-    // The controls panel's clicks, drags and save come before the frame's play and its other
-    // users of the profile, so a new binding or mouse setting acts in the same frame; in the
-    // menu they follow the menu's own presses, which may change the profile or the page first.
-    app.configure_sets(engine::Update, engine::SetConfigs(controls::ControlsSystems{})
-                                           .after(phase::MenuSystems{})
-                                           .before(game::GameplaySystems{})
-                                           .before(actor::ActorSet::Input)
-                                           .before(profile::ProfileSystems{})
-                                           .before(profile::SaveSystems{})
-                                           .before(gfx::GfxSystems{})
-                                           .before(hud::HudSystems{}));
     // Binding capture and the graphics overlay's Escape both take keys from the frame's presses;
     // only one of their overlays is ever open.
     app.configure_sets(engine::PreUpdate,
