@@ -113,6 +113,8 @@ void ActorPlugin::build(App& app) {
     app.configure_sets(Update,
                        SetConfigs::chain_of(ActorSet::Input, ActorSet::Drive, ActorSet::Camera)
                            .in_set(phase::MatchSystems{}));
+    // A binding or mouse setting the controls panel changed acts in the same frame.
+    app.configure_sets(Update, SetConfigs(ActorSet::Input).after(controls::ControlsSystems{}));
     // The dash effect's after-images, the HUD's notices and the effect requests.
     app.add_message<dashfx::Dash>().add_message<game::Notice>().add_message<combat::Vfx>();
     app.add_systems(Update, SystemConfigs(&equip).in_set(ActorSet::Input));

@@ -1,6 +1,7 @@
 #include "actor/stage.hpp"
 #include "audio/detail/systems.hpp"
 #include "combat/combat.hpp"
+#include "game/order.hpp"
 #include "phase/phase.hpp"
 
 namespace vorl::audio {
@@ -15,6 +16,7 @@ void AudioPlugin::build(engine::App& app) {
     // The sounds follow what the frame's gameplay did, heard from where the camera ended up.
     app.configure_sets(engine::Update, engine::SetConfigs(SoundSystems{})
                                            .in_set(phase::MatchSystems{})
+                                           .after(game::GameplaySystems{})
                                            .after(actor::ActorSet::Input)
                                            .after(actor::ActorSet::Drive)
                                            .after(actor::ActorSet::Camera)
@@ -29,6 +31,7 @@ void AudioPlugin::build(engine::App& app) {
                                         .run_if(engine::resource_exists<level::Level>())
                                         .run_if(engine::resource_exists<actor::ActorData>())
                                         .run_if(engine::resource_absent<Sounds>())
+                                        .after(game::GameplaySystems{})
                                         .after(actor::ActorSet::Input)
                                         .after(session::SessionSystems{})
                                         .after(profile::ProfileSystems{})

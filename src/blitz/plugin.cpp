@@ -2,6 +2,8 @@
 // screens after it, all under the mode's conditions; the undoing of its pause at the match's end.
 #include "blitz/detail/systems.hpp"
 #include "blitz/ui/ui.hpp"
+#include "game/order.hpp"
+#include "level/level.hpp"
 #include "modes/modes.hpp"
 #include "phase/phase.hpp"
 
@@ -26,6 +28,14 @@ void BlitzPlugin::build(App& app) {
     app.configure_sets(Update, SetConfigs(BlitzSystems{}).run_if(Condition(&live)));
     app.configure_sets(Update,
                        SetConfigs(ScreenSystems{}).run_if(Condition(&live)).after(BlitzSystems{}));
+    // The chain and its screens, like the quest's, follow the NPCs' frame and come before the
+    // graphics, the HUD, the sounds and the effects that show it; the props' cloth only adds
+    // assets.
+    game::order_stages(app);
+    for (const SetLabel set : {SetLabel(BlitzSystems{}), SetLabel(ScreenSystems{})})
+        app.configure_sets(
+            Update,
+            SetConfigs(set).in_set(game::Stage::Tally).either_order_with(level::PropSystems{}));
     // The state goes with the match (the next blitzkrieg set-up inserts a new one); the freeze
     // and hold it may have left go first.
     phase::MatchApp::match_resource<Blitz>(app);

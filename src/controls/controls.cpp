@@ -1,6 +1,7 @@
 #include "controls/controls.hpp"
 
 #include "engine/ui/ui_plugin.hpp"
+#include "game/order.hpp"
 #include "phase/phase.hpp"
 #include "profile/tables.hpp"
 
@@ -109,6 +110,12 @@ void ControlsPlugin::build(engine::App& app) {
     app.add_systems(engine::PreUpdate, engine::SystemConfigs(&capture)
                                            .in_set(ControlsSystems{})
                                            .before(engine::ui::UiSystems::Focus));
+    // The panel's clicks, drags and save come before the frame's gameplay and its users of the
+    // profile, so a new binding or mouse setting acts in the same frame; in the menu they follow
+    // the menu's own presses, which may change the profile or the page first.
+    app.configure_sets(engine::Update, engine::SetConfigs(ControlsSystems{})
+                                           .after(phase::MenuSystems{})
+                                           .before(game::GameplaySystems{}));
 }
 
 }  // namespace vorl::controls

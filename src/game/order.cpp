@@ -12,6 +12,12 @@ const char* name_of(Stage stage) {
             return "Move";
         case Stage::Show:
             return "Show";
+        case Stage::React:
+            return "React";
+        case Stage::Tally:
+            return "Tally";
+        case Stage::Dress:
+            return "Dress";
     }
     return "?";
 }
@@ -21,8 +27,9 @@ std::ostream& operator<<(std::ostream& s, Stage stage) {
 }
 
 void order_stages(engine::App& app) {
-    app.configure_sets(engine::Update, engine::SetConfigs::chain_of(Stage::Act, Stage::Rules,
-                                                                    Stage::Move, Stage::Show)
+    app.configure_sets(engine::Update, engine::SetConfigs::chain_of(
+                                           Stage::Act, Stage::Rules, Stage::Move, Stage::Show,
+                                           Stage::React, Stage::Tally, Stage::Dress)
                                            .in_set(GameplaySystems{}));
 }
 

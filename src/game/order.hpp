@@ -7,7 +7,10 @@
 //
 // Inside it the stages follow one another: blows, shots and world items act on the moves the
 // characters' input asked for (`Act`); the match's rules decide on what they did (`Rules`); the
-// character driver revives and moves the characters (`Move`); the cameras follow them (`Show`).
+// character driver revives and moves the characters (`Move`); the cameras follow them while the
+// session's clock and score and the profile's gains count the frame (`Show`); the NPCs act on
+// the frame as all this left it (`React`); the quest and the blitzkrieg count what the NPCs and
+// the characters did (`Tally`); the graphics settings and the lights dress the scene (`Dress`).
 // A module puts its set into its stage instead of naming the sets before and after it; the orders
 // inside a stage stay with the modules. The characters' input runs before `Move` (the actor's own
 // chain) and before the sets that read this frame's intent, which say so.
@@ -20,9 +23,17 @@ namespace vorl::game {
 
 struct GameplaySystems {};
 
-enum class Stage : std::uint8_t { Act = 0, Rules = 1, Move = 2, Show = 3 };
+enum class Stage : std::uint8_t {
+    Act = 0,
+    Rules = 1,
+    Move = 2,
+    Show = 3,
+    React = 4,
+    Tally = 5,
+    Dress = 6,
+};
 
-// "Act", "Rules", "Move", "Show".
+// "Act", "Rules", "Move", "Show", "React", "Tally", "Dress".
 const char* name_of(Stage stage);
 std::ostream& operator<<(std::ostream& s, Stage stage);
 

@@ -18,9 +18,9 @@ namespace vorl::gfx {
 using namespace engine;
 
 void GfxPlugin::build(App& app) {
-    // The HUD and the effects show what this does in a frame: it is gameplay.
-    app.configure_sets(engine::Update,
-                       engine::SetConfigs(GfxSystems{}).in_set(game::GameplaySystems{}));
+    // The settings dress the scene the frame's gameplay left; the HUD and the effects show it.
+    game::order_stages(app);
+    app.configure_sets(engine::Update, engine::SetConfigs(GfxSystems{}).in_set(game::Stage::Dress));
     app.add_message<game::Notice>();
     app.add_message<game::Damage>();
     app.init_resource<RenderFailures>();

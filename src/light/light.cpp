@@ -138,9 +138,10 @@ void actor_materials(
 }
 
 void LightPlugin::build(engine::App& app) {
-    // The HUD and the effects show what this does in a frame: it is gameplay.
+    // The lights dress the scene the frame's gameplay left; the HUD and the effects show it.
+    game::order_stages(app);
     app.configure_sets(engine::Update,
-                       engine::SetConfigs(LightSystems{}).in_set(game::GameplaySystems{}));
+                       engine::SetConfigs(LightSystems{}).in_set(game::Stage::Dress));
     // The messages that make flashes belong to other modules; registering them twice is harmless.
     app.add_message<combat::Vfx>();
     app.add_message<game::Blast>();

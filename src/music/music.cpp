@@ -10,6 +10,7 @@
 #include "actor/stage.hpp"
 #include "audio/audio.hpp"
 #include "engine/log.hpp"
+#include "game/order.hpp"
 #include "gfx/settings/settings.hpp"
 #include "level/level.hpp"
 #include "pex/index.hpp"
@@ -191,8 +192,10 @@ void level_new(engine::Trigger<engine::OnAdd<ea::PlaybackSettings>> trigger,
 void MusicPlugin::build(engine::App& app) {
     app.init_resource<Want>();
     app.either_order_on<engine::Assets<ea::AudioClip>>();
-    // After whatever changes the profile or the match clock in the frame.
+    // After whatever changes the profile or the match clock in the frame, and the frame's
+    // gameplay it plays to.
     app.configure_sets(engine::Update, engine::SetConfigs(MusicSystems{})
+                                           .after(game::GameplaySystems{})
                                            .after(actor::ActorSet::Input)
                                            .after(session::SessionSystems{})
                                            .after(profile::ProfileSystems{}));

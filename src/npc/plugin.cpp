@@ -1,5 +1,7 @@
 // The NPC plugin: the summon message, the demonstration's flag, the roster at every match start
 // and the per-frame chain, gated on the roster and the character data.
+#include "game/order.hpp"
+#include "level/level.hpp"
 #include "npc/detail/systems.hpp"
 #include "phase/phase.hpp"
 
@@ -35,6 +37,12 @@ void NpcPlugin::build(App& app) {
                                 .in_set(phase::MatchSystems{}));
     // One gate for the whole chain, tested once a frame before its first system.
     app.configure_sets(Update, SetConfigs(NpcSystems{}).run_if(Condition(&npc_data_exists)));
+    // The NPCs act on the frame as the characters, blades, shots, rules and session left it, and
+    // before the graphics, lights, HUD and effects show it; the props' cloth only adds assets.
+    game::order_stages(app);
+    app.configure_sets(Update, SetConfigs(NpcSystems{})
+                                   .in_set(game::Stage::React)
+                                   .either_order_with(level::PropSystems{}));
 }
 
 }  // namespace vorl::npc

@@ -214,6 +214,10 @@ void ProfilePlugin::build(App& app) {
     // The HUD and the effects show what this does in a frame: it is gameplay.
     app.configure_sets(engine::Update,
                        engine::SetConfigs(SaveSystems{}).in_set(game::GameplaySystems{}));
+    // The match's gains are counted with the session's score, before the NPCs act.
+    game::order_stages(app);
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(ProfileSystems{}).in_set(game::Stage::Show));
     // The entry loads the profile once and inserts it before the plugins; without it, it is
     // loaded here.
     if (!app.world().contains_resource<Profile>()) {

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "engine/log.hpp"
+#include "game/order.hpp"
+#include "level/level.hpp"
 #include "level/scene.hpp"
 #include "modes/modes.hpp"
 #include "phase/phase.hpp"
@@ -12,6 +14,7 @@
 #include "profile/profile.hpp"
 #include "props/props.hpp"
 #include "quest/detail/systems.hpp"
+#include "ui/ui.hpp"
 
 namespace vorl::quest {
 
@@ -117,6 +120,14 @@ void QuestPlugin::build(App& app) {
                         .in_set(QuestSystems{})
                         .in_set(phase::MatchSystems{}));
     app.configure_sets(Update, SetConfigs(QuestSystems{}).run_if(resource_exists<Quest>()));
+    // The quest counts the frame's kills and NPCs once the NPCs have acted, and its banner and
+    // status line are written before the toolkit paints them and the HUD shows them; the props'
+    // cloth only adds assets.
+    game::order_stages(app);
+    app.configure_sets(Update, SetConfigs(QuestSystems{})
+                                   .in_set(game::Stage::Tally)
+                                   .before(ui::PaintSystems{})
+                                   .either_order_with(level::PropSystems{}));
 }
 
 }  // namespace vorl::quest

@@ -50,9 +50,11 @@ void leave_match(ResMut<Time<Virtual>> virtual_time) {
 }  // namespace
 
 void SessionPlugin::build(App& app) {
-    // The HUD and the effects show what this does in a frame: it is gameplay.
+    // The clock and the score count the frame the characters moved in, beside the cameras; the
+    // NPCs, the HUD and the effects act on and show what they decided.
+    game::order_stages(app);
     app.configure_sets(engine::Update,
-                       engine::SetConfigs(SessionSystems{}).in_set(game::GameplaySystems{}));
+                       engine::SetConfigs(SessionSystems{}).in_set(game::Stage::Show));
     phase::MatchApp::init_match_resource<Clock>(app);
     // What the match's entry and its pause bring goes with it.
     phase::MatchApp::match_resource<Rules>(app);

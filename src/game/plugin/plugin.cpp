@@ -76,70 +76,17 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{}, gore::GorePlugin{},
                     boom::BoomPlugin{});
     app.add_plugins(npc::NpcPlugin{});
-    // The NPCs act on the frame as the characters, blades, shots, modes and session left it, and
-    // before the graphics, lights, HUD and effects show it; the props' cloth and the
-    // NPC models only add assets.
-    app.configure_sets(engine::Update, engine::SetConfigs(npc::NpcSystems{})
-                                           .after(actor::ActorSet::Camera)
-                                           .after(melee::MeleeSystems{})
-                                           .after(combat::CombatSystems{})
-                                           .after(pickup::PickupSystems{})
-                                           .after(modes::ModeSystems{})
-                                           .after(session::SessionSystems{})
-                                           .after(profile::ProfileSystems{})
-                                           .either_order_with(spy::SpySystems{})
-                                           .before(gfx::GfxSystems{})
-                                           .before(light::LightSystems{})
-                                           .before(hud::HudSystems{})
-                                           .either_order_with(level::PropSystems{}));
-    // The controls panel's clicks, drags and save come before the frame's play and its other
-    // users of the profile, so a new binding or mouse setting acts in the same frame; in the
-    // menu they follow the menu's own presses, which may change the profile or the page first.
-    app.configure_sets(engine::Update, engine::SetConfigs(controls::ControlsSystems{})
-                                           .after(phase::MenuSystems{})
-                                           .before(game::GameplaySystems{})
-                                           .before(actor::ActorSet::Input)
-                                           .before(profile::ProfileSystems{})
-                                           .before(profile::SaveSystems{})
-                                           .before(gfx::GfxSystems{})
-                                           .before(hud::HudSystems{}));
     // Binding capture and the graphics overlay's Escape both take keys from the frame's presses;
     // only one of their overlays is ever open.
     app.configure_sets(engine::PreUpdate,
                        engine::SetConfigs(controls::ControlsSystems{}).before(gfx::GfxSystems{}));
-    // The graphics and sound panel's changes to the volumes are heard in the same frame.
-    app.configure_sets(engine::Update, engine::SetConfigs(gfx::PanelSystems{})
-                                           .before(music::MusicSystems{})
-                                           .before(audio::SoundLoad{})
-                                           .before(audio::SoundSystems{}));
-    // The quest counts the frame's kills and NPCs once the NPCs have acted, and its banner and
-    // status line are written before the HUD shows them.
     app.add_plugins(quest::QuestPlugin{});
-    app.configure_sets(engine::Update, engine::SetConfigs(quest::QuestSystems{})
-                                           .after(npc::NpcSystems{})
-                                           .either_order_with(spy::SpySystems{})
-                                           .before(gfx::GfxSystems{})
-                                           .before(light::LightSystems{})
-                                           .before(hud::HudSystems{})
-                                           .before(audio::SoundSystems{})
-                                           .before(music::MusicSystems{})
-                                           .before(ui::PaintSystems{})
-                                           .either_order_with(level::PropSystems{}));
-    // The blitzkrieg's chain and screens, like the quest's, follow the NPCs' frame and come
-    // before the HUD, the sounds and the effects that show it.
     app.add_plugins(blitz::BlitzPlugin{});
+    // The quest and the blitzkrieg never run in one match.
     for (const engine::SetLabel set :
          {engine::SetLabel(blitz::BlitzSystems{}), engine::SetLabel(blitz::ScreenSystems{})})
-        app.configure_sets(engine::Update, engine::SetConfigs(set)
-                                               .after(npc::NpcSystems{})
-                                               .either_order_with(spy::SpySystems{})
-                                               .either_order_with(quest::QuestSystems{})
-                                               .before(gfx::GfxSystems{})
-                                               .before(light::LightSystems{})
-                                               .before(hud::HudSystems{})
-                                               .before(audio::SoundSystems{})
-                                               .before(music::MusicSystems{})
-                                               .either_order_with(level::PropSystems{}));
+        app.configure_sets(engine::Update,
+                           engine::SetConfigs(set).either_order_with(quest::QuestSystems{}));
     // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
     // profile's settings; among themselves the model effects first, then dashes, blades, blood
     // and explosions.
