@@ -4,6 +4,7 @@
 #include <map>
 
 #include "boom/boom.hpp"
+#include "game/order.hpp"
 #include "game/random.hpp"
 #include "gfx/settings/settings.hpp"
 #include "level/level.hpp"
@@ -158,6 +159,9 @@ void BoomPlugin::build(engine::App& app) {
             .in_set(phase::MatchSystems{})
             .run_if(engine::resource_exists<Look>())
             .run_if(engine::resource_exists<col::MapCollision>()));
+    game::order_shown(app);
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(BoomSystems{}).in_set(game::Shown::Explosions));
 }
 
 }  // namespace vorl::boom

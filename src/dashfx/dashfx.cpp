@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/render/batch.hpp"
+#include "game/order.hpp"
 #include "gfx/settings/settings.hpp"
 
 namespace vorl::dashfx {
@@ -340,6 +341,9 @@ void DashFxPlugin::build(engine::App& app) {
             engine::SystemConfigs(&emit).either_order_with(&spray).either_order_with(&fade),
             engine::SystemConfigs(&spray).either_order_with(&fade), &fade)
             .in_set(DashFxSystems{}));
+    game::order_shown(app);
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(DashFxSystems{}).in_set(game::Shown::Dashes));
 }
 
 }  // namespace vorl::dashfx

@@ -26,6 +26,35 @@ std::ostream& operator<<(std::ostream& s, Stage stage) {
     return s << name_of(stage);
 }
 
+const char* name_of(Shown stage) {
+    switch (stage) {
+        case Shown::Hud:
+            return "Hud";
+        case Shown::Models:
+            return "Models";
+        case Shown::Dashes:
+            return "Dashes";
+        case Shown::Blades:
+            return "Blades";
+        case Shown::Blood:
+            return "Blood";
+        case Shown::Explosions:
+            return "Explosions";
+    }
+    return "?";
+}
+
+std::ostream& operator<<(std::ostream& s, Shown stage) {
+    return s << name_of(stage);
+}
+
+void order_shown(engine::App& app) {
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs::chain_of(Shown::Hud, Shown::Models, Shown::Dashes,
+                                                    Shown::Blades, Shown::Blood, Shown::Explosions)
+                           .after(GameplaySystems{}));
+}
+
 void order_stages(engine::App& app) {
     app.configure_sets(engine::Update, engine::SetConfigs::chain_of(
                                            Stage::Act, Stage::Rules, Stage::Move, Stage::Show,

@@ -14,6 +14,10 @@
 // A module puts its set into its stage instead of naming the sets before and after it; the orders
 // inside a stage stay with the modules. The characters' input runs before `Move` (the actor's own
 // chain) and before the sets that read this frame's intent, which say so.
+//
+// After it, the stages that show the frame follow one another too: the HUD (`Hud`), then the
+// effects, the models' effects first (`Models`), then the dashes (`Dashes`), the blades' trails
+// (`Blades`), the blood (`Blood`) and the explosions (`Explosions`).
 #include <cstdint>
 #include <ostream>
 
@@ -36,6 +40,23 @@ enum class Stage : std::uint8_t {
 // "Act", "Rules", "Move", "Show", "React", "Tally", "Dress".
 const char* name_of(Stage stage);
 std::ostream& operator<<(std::ostream& s, Stage stage);
+
+enum class Shown : std::uint8_t {
+    Hud = 0,
+    Models = 1,
+    Dashes = 2,
+    Blades = 3,
+    Blood = 4,
+    Explosions = 5,
+};
+
+// "Hud", "Models", "Dashes", "Blades", "Blood", "Explosions".
+const char* name_of(Shown stage);
+std::ostream& operator<<(std::ostream& s, Shown stage);
+
+// Chains the stages that show the frame after `GameplaySystems` in Update; like `order_stages`,
+// called by every plugin that puts a set into one of them.
+void order_shown(engine::App& app);
 
 // Chains the stages inside `GameplaySystems` in Update. Every plugin that puts a set into a stage
 // calls it, so an app of a few plugins orders its stages too; the chain given again adds nothing.

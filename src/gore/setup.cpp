@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/task.hpp"
+#include "game/order.hpp"
 #include "gore/gore.hpp"
 #include "level/level.hpp"
 #include "phase/phase.hpp"
@@ -91,6 +92,9 @@ void GorePlugin::build(engine::App& app) {
                         .in_set(phase::MatchSystems{})
                         .run_if(engine::resource_exists<Gore>())
                         .run_if(engine::resource_exists<col::MapCollision>()));
+    game::order_shown(app);
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(GoreSystems{}).in_set(game::Shown::Blood));
 }
 
 }  // namespace vorl::gore

@@ -90,6 +90,8 @@ void HudPlugin::build(App& app) {
     app.configure_sets(
         Update,
         SetConfigs(HudSystems{}).after(game::GameplaySystems{}).after(::vorl::ui::PaintSystems{}));
+    game::order_shown(app);
+    app.configure_sets(Update, SetConfigs(HudSystems{}).in_set(game::Shown::Hud));
 
     app.add_systems(PostUpdate, SystemConfigs(&shake_camera)
                                     .after(TransformSystems{})

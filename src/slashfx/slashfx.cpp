@@ -12,6 +12,7 @@
 
 #include "dashfx/dashfx.hpp"
 #include "engine/log.hpp"
+#include "game/order.hpp"
 #include "gfx/settings/settings.hpp"
 
 namespace vorl::slashfx {
@@ -348,6 +349,9 @@ void SlashFxPlugin::build(engine::App& app) {
     app.add_systems(engine::Startup, &setup);
     app.add_systems(engine::Update,
                     engine::systems(&mark, &sweep, &sparks).chain().in_set(SlashFxSystems{}));
+    game::order_shown(app);
+    app.configure_sets(engine::Update,
+                       engine::SetConfigs(SlashFxSystems{}).in_set(game::Shown::Blades));
 }
 
 }  // namespace vorl::slashfx

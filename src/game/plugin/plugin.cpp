@@ -87,20 +87,6 @@ void GamePlugin::build(engine::App& app) {
          {engine::SetLabel(blitz::BlitzSystems{}), engine::SetLabel(blitz::ScreenSystems{})})
         app.configure_sets(engine::Update,
                            engine::SetConfigs(set).either_order_with(quest::QuestSystems{}));
-    // The effects show the frame as the gameplay and the HUD left it: the poses, the blows, the
-    // profile's settings; among themselves the model effects first, then dashes, blades, blood
-    // and explosions.
-    app.configure_sets(engine::Update,
-                       engine::SetConfigs::chain_of(effect::FxSystems{}, dashfx::DashFxSystems{},
-                                                    slashfx::SlashFxSystems{}, gore::GoreSystems{},
-                                                    boom::BoomSystems{}));
-    for (const engine::SetLabel effects :
-         {engine::SetLabel(effect::FxSystems{}), engine::SetLabel(dashfx::DashFxSystems{}),
-          engine::SetLabel(slashfx::SlashFxSystems{}), engine::SetLabel(gore::GoreSystems{}),
-          engine::SetLabel(boom::BoomSystems{})})
-        app.configure_sets(
-            engine::Update,
-            engine::SetConfigs(effects).after(game::GameplaySystems{}).after(hud::HudSystems{}));
     app.add_plugins(audio::AudioPlugin{}, music::MusicPlugin{});
 }
 
