@@ -110,6 +110,9 @@ void ControlsPlugin::build(engine::App& app) {
     app.add_systems(engine::PreUpdate, engine::SystemConfigs(&capture)
                                            .in_set(ControlsSystems{})
                                            .before(engine::ui::UiSystems::Focus));
+    game::order_keys(app);
+    app.configure_sets(engine::PreUpdate,
+                       engine::SetConfigs(ControlsSystems{}).in_set(game::Keys::Capture));
     // The panel's clicks, drags and save come before the frame's gameplay and its users of the
     // profile, so a new binding or mouse setting acts in the same frame; in the menu they follow
     // the menu's own presses, which may change the profile or the page first.

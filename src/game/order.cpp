@@ -48,6 +48,25 @@ std::ostream& operator<<(std::ostream& s, Shown stage) {
     return s << name_of(stage);
 }
 
+const char* name_of(Keys stage) {
+    switch (stage) {
+        case Keys::Capture:
+            return "Capture";
+        case Keys::Overlay:
+            return "Overlay";
+    }
+    return "?";
+}
+
+std::ostream& operator<<(std::ostream& s, Keys stage) {
+    return s << name_of(stage);
+}
+
+void order_keys(engine::App& app) {
+    app.configure_sets(engine::PreUpdate,
+                       engine::SetConfigs::chain_of(Keys::Capture, Keys::Overlay));
+}
+
 void order_shown(engine::App& app) {
     app.configure_sets(engine::Update,
                        engine::SetConfigs::chain_of(Shown::Hud, Shown::Models, Shown::Dashes,

@@ -18,6 +18,10 @@
 // After it, the stages that show the frame follow one another too: the HUD (`Hud`), then the
 // effects, the models' effects first (`Models`), then the dashes (`Dashes`), the blades' trails
 // (`Blades`), the blood (`Blood`) and the explosions (`Explosions`).
+//
+// Before the frame, in PreUpdate, the sets that take keys from the frame's presses follow one
+// another: the binding capture first (`Capture`), then the overlays that close on Escape
+// (`Overlay`); only one of their overlays is ever open.
 #include <cstdint>
 #include <ostream>
 
@@ -57,6 +61,18 @@ std::ostream& operator<<(std::ostream& s, Shown stage);
 // Chains the stages that show the frame after `GameplaySystems` in Update; like `order_stages`,
 // called by every plugin that puts a set into one of them.
 void order_shown(engine::App& app);
+
+enum class Keys : std::uint8_t {
+    Capture = 0,
+    Overlay = 1,
+};
+
+// "Capture", "Overlay".
+const char* name_of(Keys stage);
+std::ostream& operator<<(std::ostream& s, Keys stage);
+
+// Chains the key stages in PreUpdate; called by every plugin that puts a set into one of them.
+void order_keys(engine::App& app);
 
 // Chains the stages inside `GameplaySystems` in Update. Every plugin that puts a set into a stage
 // calls it, so an app of a few plugins orders its stages too; the chain given again adds nothing.

@@ -35,6 +35,8 @@ void GfxPlugin::build(App& app) {
                                    .in_set(GfxSystems{})
                                    .after(InputSystems{})
                                    .before(engine::ui::UiSystems::Focus));
+    game::order_keys(app);
+    app.configure_sets(PreUpdate, SetConfigs(GfxSystems{}).in_set(game::Keys::Overlay));
     // apply, filtering and the screen effects only in a match (while game::Settings exists),
     // then the panel's systems (its own plugin puts them in PanelSystems), then the save.
     app.add_systems(Update,

@@ -76,10 +76,6 @@ void GamePlugin::build(engine::App& app) {
     app.add_plugins(dashfx::DashFxPlugin{}, slashfx::SlashFxPlugin{}, gore::GorePlugin{},
                     boom::BoomPlugin{});
     app.add_plugins(npc::NpcPlugin{});
-    // Binding capture and the graphics overlay's Escape both take keys from the frame's presses;
-    // only one of their overlays is ever open.
-    app.configure_sets(engine::PreUpdate,
-                       engine::SetConfigs(controls::ControlsSystems{}).before(gfx::GfxSystems{}));
     app.add_plugins(quest::QuestPlugin{});
     app.add_plugins(blitz::BlitzPlugin{});
     // The quest and the blitzkrieg never run in one match.
