@@ -19,6 +19,14 @@ using namespace engine::ui;
 
 namespace {
 
+// The deploy bar's right-hand group, from the bar's right end: the start button, the two LAN
+// buttons and the gaps between them; the toast ends short of it.
+constexpr float kBarRight = 40.0f;
+constexpr float kStartWidth = 380.0f;
+constexpr float kLanWidth = 200.0f;
+constexpr float kGroupGap = 16.0f;
+constexpr float kGroupWidth = kStartWidth + 2 * (kGroupGap + kLanWidth);
+
 using namespace palette;
 constexpr Color kSlate = kFaint;
 constexpr Color kIdle = kDim;
@@ -160,7 +168,7 @@ void frame(ChildBuilder& root, ImageId logo, const profile::Profile& profile, st
 void deploy_container(ChildBuilder& root, const State& state, const profile::Profile& profile) {
     Node bar = absolute();
     bar.left = px(60);
-    bar.right = px(40);
+    bar.right = px(kBarRight);
     bar.bottom = px(28);
     bar.height = px(88);
     bar.flex_direction = FlexDirection::Row;
@@ -273,7 +281,7 @@ void deploy_bar(ChildBuilder& bar, const State& state, const profile::Profile& p
 
     Node group;
     group.flex_direction = FlexDirection::Row;
-    group.column_gap = px(16);
+    group.column_gap = px(kGroupGap);
     group.align_items = AlignItems::Center;
     bar.spawn(group).with_children([](ChildBuilder& g) {
         Node ready;
@@ -286,18 +294,20 @@ void deploy_bar(ChildBuilder& bar, const State& state, const profile::Profile& p
             ui::spawn(c, text("", ui::FONT_MONO, 15, kLabel), Value{Knob{Knob::Briefing}});
         });
         for (std::uint8_t host = 0; host < 2; ++host)
-            ui::spawn(g, ui::card_node(200, 72, 0, 12), Interaction::None, Act{Act::Lan{host}})
+            ui::spawn(g, ui::card_node(kLanWidth, 72, 0, 12), Interaction::None,
+                      Act{Act::Lan{host}})
                 .with_children([host](ChildBuilder& b) {
                     ui::spawn(b, text(host ? "HOST LAN" : "JOIN LAN", ui::FONT_DISPLAY, 26, kLabel,
                                       3.12f));
                 });
 
         Node start;
-        start.width = px(380);
+        start.width = px(kStartWidth);
         start.height = px(88);
         start.align_items = AlignItems::Center;
         start.justify_content = JustifyContent::Center;
-        g.spawn(Button{}, Interaction::None, start, Act{Act::Start{}}, ui::Metal{380, 88, 14})
+        g.spawn(Button{}, Interaction::None, start, Act{Act::Start{}},
+                ui::Metal{kStartWidth, 88, 14})
             .with_children([](ChildBuilder& b) {
                 Node inner;
                 inner.width = percent(100);
@@ -354,12 +364,11 @@ void toast(engine::Commands commands, engine::Res<engine::Time<>> time,
     if (found.size() != 1) return;
     for (const Entity e : old) commands.entity(e).despawn();
 
-    // In the deploy bar, over its briefing text and ending short of the LAN buttons (the start
-    // button, 380 wide, and the two 200 wide, with their gaps, from the bar's right end 40 in),
-    // so that it covers none of the page's controls.
+    // In the deploy bar, over its briefing text and ending a gap short of the LAN buttons, so
+    // that it covers none of the page's controls.
     Node at = absolute();
     at.left = px(220);
-    at.right = px(40 + 380 + 16 + 200 + 16 + 200 + 16);
+    at.right = px(kBarRight + kGroupWidth + kGroupGap);
     at.bottom = px(28);
     at.height = px(88);
     at.flex_direction = FlexDirection::Row;
