@@ -56,7 +56,7 @@ void events(Res<session::Clock> clock, ResMut<Blitz> blitz, MessageReader<game::
         auto [n, team] = *npc;
         if (n.kind != "radar") continue;
         Blitz& b = blitz.get_mut();
-        float& slot = b.radar_alert_at[team.kind == game::Team::Kind::Blue ? 1 : 0];
+        float& slot = b.radar_alert_at[side_of(team)];
         if (!(now - slot >= b.table.damaged_radar_cool_down)) continue;
         slot = now;
         if (team == own)
