@@ -219,25 +219,25 @@ TEST(Socket, ADatagramIsReadOnceAndCutToTheBuffer) {
     const Address to = *local_address(*in);
     std::uint8_t buf[4] = {};
     EXPECT_FALSE(receive_from(*in, buf));
+    // Sends `bytes` and waits up to a second for the datagram.
+    const auto cross = [&](const Bytes& bytes) {
+        std::optional<Datagram> got;
+        if (!send_to(*out, bytes, to)) return got;
+        for (int i = 0; i < 200 && !got; ++i) {
+            got = receive_from(*in, buf);
+            if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return got;
+    };
     const Bytes ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    ASSERT_TRUE(send_to(*out, ten, to));
-    std::optional<Datagram> got;
-    for (int i = 0; i < 200 && !got; ++i) {
-        got = receive_from(*in, buf);
-        if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    std::optional<Datagram> got = cross(ten);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->size, 4u);
     EXPECT_EQ(got->from, *local_address(*out));
     EXPECT_EQ(Bytes(buf, buf + 4), Bytes(ten.begin(), ten.begin() + 4));
     EXPECT_FALSE(receive_from(*in, buf));
     // An empty datagram is one datagram too, of no bytes.
-    ASSERT_TRUE(send_to(*out, Bytes{}, to));
-    got.reset();
-    for (int i = 0; i < 200 && !got; ++i) {
-        got = receive_from(*in, buf);
-        if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    got = cross(Bytes{});
     ASSERT_TRUE(got);
     EXPECT_EQ(got->size, 0u);
     EXPECT_EQ(got->from, *local_address(*out));
