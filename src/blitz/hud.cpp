@@ -56,7 +56,7 @@ void events(Res<session::Clock> clock, ResMut<Blitz> blitz, MessageReader<game::
         auto [n, team] = *npc;
         if (n.kind != "radar") continue;
         Blitz& b = blitz.get_mut();
-        float& slot = b.radar_alert_at[team.kind == game::Team::Kind::Blue ? 1 : 0];
+        float& slot = b.radar_alert_at[side_of(team)];
         if (!(now - slot >= b.table.damaged_radar_cool_down)) continue;
         slot = now;
         if (team == own)
@@ -164,9 +164,11 @@ void feedback(Res<session::Clock> clock, Res<engine::Time<>> time, ResMut<Blitz>
                                      pos});
     }
     b.feedback_queue.clear();
-    constexpr std::array<const char*, 3> effects = {"ef_Blitz_RadarBuff", "ef_Blitz_BarricadeBuff",
-                                                    "ef_Blitz_CombatOfficerBuff"};
-    for (std::size_t i = 0; i < 3; ++i) {
+    // By zone flag: radar zone, barricade zone, officer aura.
+    constexpr std::array effects = {"ef_Blitz_RadarBuff", "ef_Blitz_BarricadeBuff",
+                                    "ef_Blitz_CombatOfficerBuff"};
+    static_assert(effects.size() == std::tuple_size_v<decltype(Blitz::feedback_timers)>);
+    for (std::size_t i = 0; i < effects.size(); ++i) {
         float& timer = b.feedback_timers[i];
         if (!((honor.zone_flags >> i) & 1u)) {
             timer = 0.0f;

@@ -19,18 +19,6 @@ void reinforce(Res<session::Clock> clock, ResMut<Blitz> blitz,
         if (npc.kind == "barricade") ++barricades[side_of(team)];
         if (npc.kind == "radar") radars[side_of(team)] = e;
     }
-    const Blitz& view = blitz.get();
-    bool fires = false;
-    for (std::size_t s = 0; s < 2; ++s) {
-        if (barricades[s] > view.reinforce_marks[s]) fires = true;
-        if (view.reinforce_marks[s] == 0 && barricades[s] == 0) continue;
-        for (std::size_t r = 0; r < view.table.reinforcements.size(); ++r)
-            if (!view.reinforce_used[s][r] &&
-                view.table.reinforcements[r].barricade_count >= barricades[s])
-                fires = true;
-    }
-    if (!fires) return;
-
     Blitz& b = blitz.get_mut();
     for (std::size_t s = 0; s < 2; ++s)
         b.reinforce_marks[s] = std::max(b.reinforce_marks[s], barricades[s]);

@@ -1,117 +1,32 @@
-// The socket calls of both platforms. Everything that differs between POSIX and Winsock sits in
-// the small block of definitions at the top; the calls below are written once.
+// The socket calls, written once over the platform's definitions (detail/platform.hpp).
 #include "net/socket.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <cerrno>
-#endif
+#include "net/detail/platform.hpp"
 
 namespace vorl::net {
 
-namespace {
-
-#ifdef _WIN32
-using SockLen = int;
-constexpr Socket::Handle kInvalid = INVALID_SOCKET;
-int last_error() {
-    return WSAGetLastError();
-}
-bool would_block(int e) {
-    return e == WSAEWOULDBLOCK;
-}
-bool interrupted(int e) {
-    return e == WSAEINTR;
-}
-bool in_progress(int e) {
-    return e == WSAEWOULDBLOCK || e == WSAEINPROGRESS;
-}
-bool cut_datagram(int e) {
-    return e == WSAEMSGSIZE;
-}
-std::string error_text(int e) {
-    char buf[256] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   static_cast<DWORD>(e), 0, buf, sizeof buf, nullptr);
-    std::string s(buf);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    return s.empty() ? "socket error " + std::to_string(e) : s;
-}
-void close_handle(Socket::Handle h) {
-    closesocket(h);
-}
-// Winsock is started once, before the first socket, and left running to the end.
-struct Startup {
-    Startup() {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    }
-};
-void start() {
-    static Startup once;
-}
-constexpr int kNoSignal = 0;
-int wait_writable(Socket::Handle h, int ms) {
-    WSAPOLLFD p{h, POLLWRNORM, 0};
-    return WSAPoll(&p, 1, ms);
-}
-#else
-using SockLen = socklen_t;
-constexpr Socket::Handle kInvalid = -1;
-int last_error() {
-    return errno;
-}
-bool would_block(int e) {
-    return e == EAGAIN || e == EWOULDBLOCK;
-}
-bool interrupted(int e) {
-    return e == EINTR;
-}
-bool in_progress(int e) {
-    return e == EINPROGRESS;
-}
-bool cut_datagram(int) {
-    return false;  // POSIX cuts a long datagram without an error
-}
-std::string error_text(int e) {
-    return std::strerror(e);
-}
-void close_handle(Socket::Handle h) {
-    ::close(h);
-}
-void start() {}
-// A peer that has gone must not end the program with a signal.
-#ifdef MSG_NOSIGNAL
-constexpr int kNoSignal = MSG_NOSIGNAL;
-#else
-constexpr int kNoSignal = 0;
-#endif
-int wait_writable(Socket::Handle h, int ms) {
-    pollfd p{h, POLLOUT, 0};
-    int r;
-    do r = ::poll(&p, 1, ms);
-    while (r < 0 && errno == EINTR);
-    return r;
-}
-#endif
+namespace platform {
 
 engine::Error io_error(int e) {
     return engine::Error(engine::ErrorKind::Io, error_text(e));
 }
+
+engine::Result<> set_option(const Socket& s, int level, int name, int value) {
+    if (::setsockopt(s.handle(), level, name, reinterpret_cast<const char*>(&value),
+                     sizeof value) != 0)
+        return io_error(last_error());
+    return {};
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+namespace {
 
 sockaddr_in to_sockaddr(Address a) {
     sockaddr_in s{};
@@ -130,26 +45,6 @@ engine::Result<Socket> open(int type, int protocol) {
     Socket::Handle h = ::socket(AF_INET, type, protocol);
     if (h == kInvalid) return io_error(last_error());
     return Socket(h);
-}
-
-engine::Result<> set_option(const Socket& s, int level, int name, int value) {
-    if (::setsockopt(s.handle(), level, name, reinterpret_cast<const char*>(&value),
-                     sizeof value) != 0)
-        return io_error(last_error());
-    return {};
-}
-
-engine::Result<> set_blocking(const Socket& s, bool blocking) {
-#ifdef _WIN32
-    u_long mode = blocking ? 0 : 1;
-    if (ioctlsocket(s.handle(), FIONBIO, &mode) != 0) return io_error(last_error());
-#else
-    const int flags = ::fcntl(s.handle(), F_GETFL, 0);
-    if (flags < 0) return io_error(errno);
-    const int want = blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
-    if (::fcntl(s.handle(), F_SETFL, want) != 0) return io_error(errno);
-#endif
-    return {};
 }
 
 }  // namespace
@@ -179,10 +74,7 @@ std::string Address::text() const {
 engine::Result<Socket> listen_tcp(Address at, int backlog) {
     auto s = open(SOCK_STREAM, IPPROTO_TCP);
     if (!s) return s.error();
-#ifndef _WIN32
-    // A host that left a moment ago must not keep the port from the next match.
-    if (auto r = set_option(*s, SOL_SOCKET, SO_REUSEADDR, 1); !r) return r.error();
-#endif
+    if (auto r = prepare_listener(*s); !r) return r.error();
     const sockaddr_in addr = to_sockaddr(at);
     if (::bind(s->handle(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
         return io_error(last_error());
@@ -281,22 +173,6 @@ engine::Result<> set_broadcast(const Socket& socket) {
     return set_option(socket, SOL_SOCKET, SO_BROADCAST, 1);
 }
 
-engine::Result<> set_receive_timeout(const Socket& socket, std::chrono::milliseconds timeout) {
-#ifdef _WIN32
-    const DWORD ms = static_cast<DWORD>(timeout.count());
-    if (::setsockopt(socket.handle(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms),
-                     sizeof ms) != 0)
-        return io_error(last_error());
-#else
-    timeval tv{};
-    tv.tv_sec = static_cast<decltype(tv.tv_sec)>(timeout.count() / 1000);
-    tv.tv_usec = static_cast<decltype(tv.tv_usec)>((timeout.count() % 1000) * 1000);
-    if (::setsockopt(socket.handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
-        return io_error(errno);
-#endif
-    return {};
-}
-
 bool send_to(const Socket& socket, std::span<const std::uint8_t> bytes, Address to) {
     const sockaddr_in addr = to_sockaddr(to);
     const auto n = ::sendto(socket.handle(), reinterpret_cast<const char*>(bytes.data()),
@@ -337,11 +213,7 @@ engine::Result<Address> resolve(std::string_view host_port) {
     const int r = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
     if (r != 0 || !found) {
         if (found) ::freeaddrinfo(found);
-#ifdef _WIN32
-        return engine::Error(engine::ErrorKind::NotFound, error_text(r));
-#else
-        return engine::Error(engine::ErrorKind::NotFound, ::gai_strerror(r));
-#endif
+        return engine::Error(engine::ErrorKind::NotFound, lookup_error_text(r));
     }
     sockaddr_in addr{};
     std::memcpy(&addr, found->ai_addr, sizeof addr);

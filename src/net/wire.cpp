@@ -602,10 +602,10 @@ Bytes encode_removal(std::uint64_t id) {
 Bytes encode_state(const State& state) {
     Bytes out = begin(Kind::State);
     Writer w{out};
+    // The head carries the count of records so far, 0; it is set once the records are in.
     const std::size_t count_at = out.size() + 4;
-    const std::uint16_t none = 0;
-    state_head(w, state.elapsed, none);
     std::uint16_t count = 0;
+    state_head(w, state.elapsed, count);
     Bytes one;
     Writer each{one};
     for (const Record& r : state.records) {

@@ -79,9 +79,10 @@ void kills(ResMut<Quest> quest_mut, MessageReader<game::Killed> killed,
         if (!drop) continue;
 
         const glm::vec3 at = place.translation;
-        const auto spawn_drop = [&](Drop d, std::optional<std::uint8_t> world_kind, float lift,
+        // A drop stands at its rest height from the start.
+        const auto spawn_drop = [&](Drop d, std::optional<std::uint8_t> world_kind,
                                     std::optional<pickup::WorldItem> item) {
-            const Transform t = Transform::from_translation(at + glm::vec3(0.0f, lift, 0.0f));
+            const Transform t = Transform::from_translation({at.x, d.rest_height, at.z});
             auto e = commands.spawn(
                 std::move(d),
                 engine::render::Mesh3d{meshes->add(engine::render::ico_sphere(kDropRadius, 5))},
@@ -97,10 +98,9 @@ void kills(ResMut<Quest> quest_mut, MessageReader<game::Killed> killed,
             item.respawn = std::numeric_limits<float>::max();
             item.timer = 0.0f;
             item.kind = static_cast<pickup::WorldItemKind>(w->second.kind);
-            spawn_drop(Drop{std::nullopt, 0, at.y + 0.35f}, w->second.kind, 0.35f, item);
+            spawn_drop(Drop{std::nullopt, 0, at.y + 0.35f}, w->second.kind, item);
         } else if (const auto id = engine::parse_u32(drop->id)) {
-            spawn_drop(Drop{*id, drop->rent_period, at.y + 0.55f}, std::nullopt, 0.55f,
-                       std::nullopt);
+            spawn_drop(Drop{*id, drop->rent_period, at.y + 0.55f}, std::nullopt, std::nullopt);
         } else {
             engine::warn("quest", "drop ", profile::quoted(drop->id), " of ", npc.key,
                          " is neither a world item nor an id");
@@ -115,12 +115,7 @@ void collect(Res<engine::Time<>> time, ResMut<Quest> quest_mut,
              Query<Entity, const Drop&, Transform&, const pickup::WorldItem*> drops,
              Commands commands) {
     const float bob = 0.08f * std::sin(3.0f * time->elapsed_secs());
-    std::size_t player_count = 0;
-    glm::vec3 player(0.0f);
-    for (const Transform& place : players) {
-        ++player_count;
-        player = place.translation;
-    }
+    const auto player = players.single();
     const QuestPhase phase = quest_mut.get().phase;
     const bool over = phase == QuestPhase::Cleared || phase == QuestPhase::Failed;
     for (auto [e, drop, place, item] : drops) {
@@ -130,10 +125,11 @@ void collect(Res<engine::Time<>> time, ResMut<Quest> quest_mut,
             continue;
         }
         // Once the quest is over its loot has gone to the profile: nothing more is taken.
-        if (player_count != 1 || !drop.quest_item || over) continue;
+        if (!player || !drop.quest_item || over) continue;
         const glm::vec3 at = place.get().translation;
-        if (!(std::fabs(at.y - player.y) < kPickHeight) ||
-            !(std::hypot(at.x - player.x, at.z - player.z) < kPickReach))
+        const glm::vec3 me = player->translation;
+        if (!(std::fabs(at.y - me.y) < kPickHeight) ||
+            !(std::hypot(at.x - me.x, at.z - me.z) < kPickReach))
             continue;
         Quest& quest = *quest_mut;
         const std::uint32_t id = *drop.quest_item;

@@ -1,7 +1,11 @@
 // The blitzkrieg HUD laid out by the engine's UI over the match HUD it shares the screen with, at
-// 1280x720 and the HUD sizes 1 and 1.5: the honour line and the minimap meet no other box.
+// 1280x720 and the HUD sizes 1 and 1.5: the honour line and the minimap meet no other box; and
+// the lines' faces, colours and shadow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <set>
 #include <vector>
 
 #include "actor/actor.hpp"
@@ -278,6 +282,57 @@ TEST(BlitzLayout, TheOpenUpgradeListHoldsTheBannerBack) {
     run.run();
     EXPECT_EQ(f.blitz().banner, "SECOND");
     EXPECT_EQ(f.blitz().announcements.size(), 1u);
+}
+
+// What players see of the four lines: the left edge, the face and its size, the colour, and under
+// each the same shadow, black at 0.65 and 1.5 down; one root over the whole view of the camera.
+TEST(BlitzLayout, TheLinesFacesColoursAndShadow) {
+    Field f;
+    const Entity camera = f.w.spawn(engine::render::Camera3d{});
+    add_system(f.w, &blitz::hud).run();
+    const glm::vec4 orange{1.0f, 0.416f, 0.122f, 1.0f}, light{0.914f, 0.906f, 0.886f, 1.0f};
+    struct Look {
+        eui::Val left;
+        vorl::ui::FontHandle font;
+        float size;
+        glm::vec4 colour;
+    };
+    const std::array<Look, 4> looks = {{{eui::px(16), vorl::ui::FONT_MONO, 20, orange},
+                                        {eui::px(24), vorl::ui::FONT_SEMIBOLD, 16, light},
+                                        {eui::percent(30), vorl::ui::FONT_DISPLAY, 28, orange},
+                                        {eui::percent(20), vorl::ui::FONT_BOLD, 20, orange}}};
+    std::set<std::uint8_t> kinds;
+    std::set<Entity> roots;
+    for (auto [e, line, node, font, colour, shadow] :
+         engine::Query<Entity, const Line&, const eui::Node&, const eui::TextFont&,
+                       const eui::TextColor&, const eui::TextShadow&>(f.w)) {
+        ASSERT_LT(line.kind, looks.size());
+        kinds.insert(line.kind);
+        const Look& look = looks[line.kind];
+        EXPECT_TRUE(node.left == look.left) << int(line.kind);
+        EXPECT_TRUE(font.font == look.font) << int(line.kind);
+        EXPECT_EQ(font.font_size, look.size) << int(line.kind);
+        EXPECT_EQ(font.weight, 400.0f) << int(line.kind);
+        EXPECT_EQ(colour.color, look.colour) << int(line.kind);
+        EXPECT_EQ(shadow.offset, glm::vec2(0.0f, 1.5f)) << int(line.kind);
+        EXPECT_EQ(shadow.color, glm::vec4(0.0f, 0.0f, 0.0f, 0.65f)) << int(line.kind);
+        // The honour line's digits keep their width as the count changes.
+        const bool tabular = std::find(font.features.begin(), font.features.end(),
+                                       eui::FontFeature("tnum", 1)) != font.features.end();
+        EXPECT_EQ(tabular, line.kind == 0) << int(line.kind);
+        const auto* parent = f.w.get<engine::Parent>(e);
+        ASSERT_TRUE(parent);
+        roots.insert(parent->entity);
+    }
+    EXPECT_EQ(kinds, (std::set<std::uint8_t>{0, 1, 2, 3}));
+    ASSERT_EQ(roots.size(), 1u);
+    const Entity root = *roots.begin();
+    const auto* node = f.w.get<eui::Node>(root);
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->width == eui::percent(100));
+    EXPECT_TRUE(node->height == eui::percent(100));
+    EXPECT_EQ(f.w.get<eui::GlobalZIndex>(root)->value, 4);
+    EXPECT_EQ(f.w.get<eui::UiTargetCamera>(root)->camera, camera);
 }
 
 }  // namespace

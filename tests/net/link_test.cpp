@@ -1,10 +1,15 @@
 // Frames over real loopback sockets: every message kind end to end, the length limits, frames
 // split across reads, the read bound of one call, a peer that stops reading, and the end of the
-// stream.
+// stream; datagrams and the receive timeout.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/time.h>
+#endif
 
 #include "net/link.hpp"
 
@@ -154,6 +159,8 @@ TEST(Link, OneCallReadsAboutItsBudgetAndLeavesTheRestInTheSocket) {
     // At most one receive of 16 KiB beyond the budget.
     const std::vector<Bytes> first = read_frames(p.b, 20'000);
     EXPECT_LE(first.size() * 1004 + p.b.received.size(), 20'000u + 16'384u);
+    // And at least the budget, with that much waiting.
+    EXPECT_GE(first.size() * 1004 + p.b.received.size(), 20'000u);
     EXPECT_GE(first.size(), 10u);
     const std::vector<Bytes> rest = read_until(p.b, 300 - first.size());
     EXPECT_EQ(first.size() + rest.size(), 300u);
@@ -212,19 +219,44 @@ TEST(Socket, ADatagramIsReadOnceAndCutToTheBuffer) {
     const Address to = *local_address(*in);
     std::uint8_t buf[4] = {};
     EXPECT_FALSE(receive_from(*in, buf));
+    // Sends `bytes` and waits up to a second for the datagram.
+    const auto cross = [&](const Bytes& bytes) {
+        std::optional<Datagram> got;
+        if (!send_to(*out, bytes, to)) return got;
+        for (int i = 0; i < 200 && !got; ++i) {
+            got = receive_from(*in, buf);
+            if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return got;
+    };
     const Bytes ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    ASSERT_TRUE(send_to(*out, ten, to));
-    std::optional<Datagram> got;
-    for (int i = 0; i < 200 && !got; ++i) {
-        got = receive_from(*in, buf);
-        if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    std::optional<Datagram> got = cross(ten);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->size, 4u);
     EXPECT_EQ(got->from, *local_address(*out));
     EXPECT_EQ(Bytes(buf, buf + 4), Bytes(ten.begin(), ten.begin() + 4));
     EXPECT_FALSE(receive_from(*in, buf));
+    // An empty datagram is one datagram too, of no bytes.
+    got = cross(Bytes{});
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->size, 0u);
+    EXPECT_EQ(got->from, *local_address(*out));
 }
+
+#ifndef _WIN32
+// The receive timeout as the system holds it: 1.5 s is 1 s and 500000 us (a whole number of
+// clock ticks at 100, 250 and 1000 Hz, so the system keeps it exactly).
+TEST(Socket, TheReceiveTimeoutInSecondsAndMicroseconds) {
+    auto s = bind_udp({Address::kLoopback, 0});
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(set_receive_timeout(*s, std::chrono::milliseconds(1500)));
+    timeval tv{};
+    socklen_t len = sizeof tv;
+    ASSERT_EQ(::getsockopt(s->handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, &len), 0);
+    EXPECT_EQ(tv.tv_sec, 1);
+    EXPECT_EQ(tv.tv_usec, 500'000);
+}
+#endif
 
 TEST(Socket, AddressesAndResolution) {
     EXPECT_EQ((Address{Address::kLoopback, 7790}).text(), "127.0.0.1:7790");

@@ -308,6 +308,13 @@ TEST(Wire, TruncatedOrMislabelledPayloadsAreInvalid) {
 }
 
 // A refusal names the message, the field and what is wrong with it.
+// Overwrites the 4-byte float at `at` (payload offset) with `v`.
+void put_f32(Bytes& p, std::size_t at, float v) {
+    Bytes b;
+    net::write_f32(v, b);
+    std::copy(b.begin(), b.end(), p.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 TEST(Wire, ARefusalSaysWhy) {
     const Bytes welcome = net::encode_welcome({1, "arena", 1, 0, 0, 1, 1, {}, 0});
     Bytes upper = welcome;
@@ -318,6 +325,10 @@ TEST(Wire, ARefusalSaysWhy) {
     Bytes hello = net::encode_hello({"Wren", false, {}, {}});
     hello[8] = 0xC0;  // an overlong first byte in the name
     const Bytes kill = net::encode_kill({1, 2, 3, false});
+    // A welcome cut after its spawn point, whose x is a NaN: the point is whole, just not finite.
+    Bytes spawn = net::encode_welcome({1, "arena", 1, 0, 0, 1, 1, {}, 0});
+    spawn.resize(spawn.size() - 4);
+    put_f32(spawn, spawn.size() - 12, std::numeric_limits<float>::quiet_NaN());
     const struct {
         engine::Error error;
         const char* why;
@@ -334,15 +345,9 @@ TEST(Wire, ARefusalSaysWhy) {
         {net::decode_kill(net::encode_wound({1, 2, 3, 4})).error(),
          "kill: the payload's kind is 16"},
         {net::decode_removal(Bytes{}).error(), "removal: empty payload"},
+        {net::decode_welcome(spawn).error(), "welcome: spawn is not finite"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.error.text, c.why);
-}
-
-// Overwrites the 4-byte float at `at` (payload offset) with `v`.
-void put_f32(Bytes& p, std::size_t at, float v) {
-    Bytes b;
-    net::write_f32(v, b);
-    std::copy(b.begin(), b.end(), p.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 TEST(Wire, RecordReaderRules) {
@@ -431,7 +436,11 @@ TEST(Wire, TextsAreCutAtACharacterBoundaryAndMustBeUtf8) {
     }
     for (const Bytes& bad :
          {Bytes{1, 0xFF}, Bytes{2, 0xC0, 0x80}, Bytes{3, 0xED, 0xA0, 0x80}, Bytes{2, 0xE2, 0x82},
-          Bytes{1, 0xE2}, Bytes{4, 0xF4, 0x90, 0x80, 0x80}}) {
+          Bytes{1, 0xE2}, Bytes{4, 0xF4, 0x90, 0x80, 0x80},
+          // A character cut by the text's length, though its last byte follows the text.
+          Bytes{1, 0xC3, 0xA9},
+          // A whole character, then a byte that begins none.
+          Bytes{3, 0xC3, 0xA9, 0xFF}}) {
         net::Cursor cur{bad};
         EXPECT_FALSE(net::read_text(cur)) << int(bad[1]);
     }

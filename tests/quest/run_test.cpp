@@ -203,6 +203,7 @@ TEST(QuestSector, StatusLineBannerAndSendingWithinTheLimits) {
     EXPECT_EQ(r.quest().phase, QuestPhase::Fight);
     // Two melee NPCs live: the melee NPC at the end of the queue waits, and all behind it.
     for (int i = 0; i < 10; ++i) r.frame(0.5f);
+    EXPECT_FLOAT_EQ(r.quest().phase_time, 5.0f);  // the time in this phase, not since the banner
     EXPECT_EQ(r.quest().banner, "");
     EXPECT_TRUE(read_all<game::SpawnNpc>(r.w).empty());
     EXPECT_EQ(r.quest().queue.size(), 4u);
@@ -983,6 +984,28 @@ TEST(QuestChange, TheNextSectorReplacesTheOldMapAndItsEntities) {
         EXPECT_NE(logged.log.out.find("quest: loading sector map maps/quest_hall/quest_hall.kt"),
                   std::string::npos)
             << logged.log.out;
+    }
+}
+
+// Without the clock, the virtual time or one of the two message channels the result cannot be
+// written: the quest fails all the same and the match goes back to the menu.
+TEST(QuestChange, AFailedChangeShortOfAResultResourceStillFailsTheQuest) {
+    Quest q = quest_of({sector("quest_gate"), sector("nowhere")});
+    q.phase = QuestPhase::Portal;
+    q.change = true;
+    for (int missing = 0; missing < 4; ++missing) {
+        QuestWorld r(q);
+        r.app.add_message<phase::Leave>();
+        engine::World& w = r.w;
+        const bool gone = missing == 0   ? w.remove_resource<session::Clock>()
+                          : missing == 1 ? w.remove_resource<engine::Time<engine::Virtual>>()
+                          : missing == 2 ? w.remove_resource<engine::Messages<game::Reward>>()
+                                         : w.remove_resource<engine::Messages<game::QuestLoot>>();
+        ASSERT_TRUE(gone) << missing;
+        Logged logged;
+        add_system(w, &change_sector).run();
+        EXPECT_EQ(r.quest().phase, QuestPhase::Failed) << missing;
+        EXPECT_EQ(read_all<phase::Leave>(w).size(), 1u) << missing;
     }
 }
 
