@@ -61,6 +61,7 @@ struct FrameStats {
     uint32_t cameras = 0;
     uint32_t draws = 0;
     uint32_t culled = 0;
+    uint32_t backgrounds = 0;  // skies drawn first, before the rest of their view
     uint64_t triangles = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <optional>
 
+#include "engine/render/storage/mesh_storage.hpp"
 #include "engine/render/storage/program_storage.hpp"
 #include "render_fixture.hpp"
 
@@ -571,6 +572,114 @@ TEST(Render, ASkyAroundTheCameraCoversTheClearOnlyWhereItCoversTheView) {
         EXPECT_PX_NEAR(centre(box, true, 4.0f, msaa), (Px{0, 0, 0, 255}), 1);
         EXPECT_PX_NEAR(centre(box, false, 100.0f, msaa), (Px{0, 0, 0, 255}), 1);
     }
+}
+
+// Under multisampling a sky around the camera is drawn first where everything else lies inside
+// it: the picture is the one it gives drawn last, with soft edges against it, and what lies beyond
+// it stays hidden (the sky is drawn last then). The camera is 1 m from the sky's near face, so a
+// quad 6 m ahead lies inside it only by its corners.
+TEST(Render, ASkyIsDrawnFirstOnlyWhereEverythingElseLiesInsideIt) {
+    TextureId target = make_target(32, 32);
+    const MeshData box = cuboid({10, 10, 10});
+    MeshData inward = box;  // wound as a sky seen from inside may be
+    for (size_t i = 0; i + 2 < inward.indices.size(); i += 3)
+        std::swap(inward.indices[i + 1], inward.indices[i + 2]);
+    MeshData dented = box;  // one corner pushed in: no longer convex
+    for (glm::vec3& p : dented.positions)
+        if (p == glm::vec3(5, 5, -5)) p = glm::vec3(2, 2, -2);
+    MeshId sky = make_mesh(box);
+    MeshId q = make_mesh(quad({2, 2}));
+    MeshId wall = make_mesh(quad({40, 40}));
+    auto draw = [&](std::optional<float> wall_at, uint32_t msaa) {
+        CameraView cam = camera_at(target);
+        cam.transform = glm::translate(glm::mat4(1), {0, 0, 4});
+        cam.projection = Perspective{1.0f, 0.1f, 100.0f};
+        cam.hdr = true;
+        cam.msaa = msaa;
+        Frame f = frame_with(cam);
+        StandardSurface blue = unlit({0, 0, 1, 1});
+        blue.double_sided = true;
+        f.items.push_back(item(sky, blue));
+        f.items.push_back(
+            item(q, unlit({1, 0, 0, 1}),
+                 glm::rotate(glm::translate(glm::mat4(1), {0, 0, -2}), 0.5f, glm::vec3(0, 0, 1))));
+        if (wall_at)
+            f.items.push_back(
+                item(wall, unlit({0, 1, 0, 1}), glm::translate(glm::mat4(1), {0, 0, *wall_at})));
+        const Image im = render(f, target);
+        return std::pair(im, renderer().stats().backgrounds);
+    };
+    const auto [first, drawn_first] = draw(std::nullopt, 4);
+    EXPECT_EQ(renderer().stats().draws, 2u);
+    const auto [last, drawn_last] = draw(-8.0f, 4);  // beyond the sky's far face
+    EXPECT_EQ(drawn_first, 1u);
+    EXPECT_EQ(drawn_last, 0u);
+    EXPECT_PX_NEAR(px(first, 16, 16), (Px{255, 0, 0, 255}), 1);
+    EXPECT_PX_NEAR(px(first, 1, 1), (Px{0, 0, 255, 255}), 1);
+    EXPECT_PX_NEAR(px(last, 1, 1), (Px{0, 0, 255, 255}), 1);
+    int soft = 0, apart = 0;
+    for (size_t i = 0; i < first.pixels.size(); ++i) {
+        apart = std::max(apart, std::abs(int(first.pixels[i]) - int(last.pixels[i])));
+        if (i % 4 == 0) soft += first.pixels[i] > 10 && first.pixels[i] < 245;
+    }
+    EXPECT_LE(apart, 1);
+    EXPECT_GT(soft, 10);
+    // A wall in front of the sky's far face that reaches out through its sides, and a picture
+    // that is not multisampled: the sky is drawn last.
+    EXPECT_EQ(draw(-4.0f, 4).second, 0u);
+    EXPECT_EQ(draw(std::nullopt, 1).second, 0u);
+    // So is it beside a skin whose weights do not blend, which has no bounds to tell.
+    {
+        CameraView cam = camera_at(target);
+        cam.transform = glm::translate(glm::mat4(1), {0, 0, 4});
+        cam.projection = Perspective{1.0f, 0.1f, 100.0f};
+        cam.msaa = 4;
+        Frame f = frame_with(cam);
+        StandardSurface blue = unlit({0, 0, 1, 1});
+        blue.double_sided = true;
+        f.items.push_back(item(sky, blue));
+        DrawItem bar = item(make_mesh(two_bone_bar(0.5f)), unlit({1, 0, 0, 1}));
+        bar.joint_matrices = {glm::mat4(1), glm::mat4(1)};
+        f.items.push_back(bar);
+        (void)render(f, target);
+        EXPECT_EQ(renderer().stats().backgrounds, 0u);
+        f.items[1] = item(make_mesh(two_bone_bar()), unlit({1, 0, 0, 1}));
+        f.items[1].joint_matrices = {glm::mat4(1), glm::mat4(1)};
+        (void)render(f, target);
+        EXPECT_EQ(renderer().stats().backgrounds, 1u);
+    }
+    // The same sky wound inwards is drawn first as well; one that is not convex is not.
+    sky = make_mesh(inward);
+    EXPECT_EQ(draw(std::nullopt, 4).second, 1u);
+    sky = make_mesh(dented);
+    EXPECT_EQ(draw(std::nullopt, 4).second, 0u);
+}
+
+// A convex shell keeps the planes of its faces, turned outwards whichever way it is wound, and
+// holds the points inside them; a shell with a dent keeps none.
+TEST(Render, AConvexShellHoldsThePointsInsideItsFaces) {
+    using detail::inside_convex;
+    using detail::shell_of;
+    MeshData box = cuboid({2, 4, 6});
+    MeshData inward = box;
+    for (size_t i = 0; i + 2 < inward.indices.size(); i += 3)
+        std::swap(inward.indices[i + 1], inward.indices[i + 2]);
+    for (const MeshData* m : {&box, &inward}) {
+        const auto shell = shell_of(*m);
+        ASSERT_TRUE(shell);
+        EXPECT_EQ(shell->planes.size(), 12u);
+        EXPECT_TRUE(inside_convex(*shell, {0.9f, 1.9f, -2.9f}));
+        EXPECT_FALSE(inside_convex(*shell, {1.1f, 0, 0}));
+        EXPECT_FALSE(inside_convex(*shell, {0, -2.1f, 0}));
+        EXPECT_FALSE(inside_convex(*shell, {0, 0, 3.1f}));
+    }
+    MeshData dented = box;
+    for (glm::vec3& p : dented.positions)
+        if (p == glm::vec3(1, 2, 3)) p = glm::vec3(0.5f, 1, 1.5f);
+    const auto shell = shell_of(dented);
+    ASSERT_TRUE(shell);
+    EXPECT_TRUE(shell->planes.empty());
+    EXPECT_FALSE(inside_convex(*shell, {0, 0, 0}));
 }
 
 // A camera with nothing on its layers shows only its clear colour: it is not multisampled, so it

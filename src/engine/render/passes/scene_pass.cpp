@@ -104,12 +104,17 @@ void draw_one(Renderer::State& s, const ViewPlan::Queued& q) {
     s.stats.triangles += d.mesh->triangles;
 }
 
-// Whether an opaque draw closing around the camera (a sky) covers every sample of the view, so
-// that a colour clear before it would be drawn over everywhere: a shell drawn on both faces,
-// without discard, whole between the near and the far plane.
-bool covered(const Renderer::State& s, const ViewPlan& v) {
+// An opaque draw closing around the camera (a sky) that covers every sample of the view, so that
+// a colour clear before it would be drawn over everywhere: a shell drawn on both faces, without
+// discard, whole between the near and the far plane; with its nearest distance to the eye.
+struct Cover {
+    const ViewPlan::Queued* draw = nullptr;
+    float nearest = 0.0f;
+};
+
+Cover cover_of(const Renderer::State& s, const ViewPlan& v) {
     const auto* lens = std::get_if<Perspective>(&v.camera->projection);
-    if (!v.scene || !lens) return false;
+    if (!v.scene || !lens) return {};
     const glm::mat4& proj = v.view.clip_from_view;
     // The farthest a point at the near plane's depth can be from the eye and still be seen.
     const float spread =
@@ -125,9 +130,47 @@ bool covered(const Renderer::State& s, const ViewPlan& v) {
             continue;
         if (!inside(*d.mesh->shell, d.item->transform, eye)) continue;
         const auto [nearest, farthest] = distance_range(*d.mesh->shell, d.item->transform, eye);
-        if (nearest > lens->near * spread * 1.01f && farthest < lens->far * 0.99f) return true;
+        if (nearest > lens->near * spread * 1.01f && farthest < lens->far * 0.99f)
+            return {&q, nearest};
     }
-    return false;
+    return {};
+}
+
+// Whether a box lies wholly inside the cover, so that from an eye inside it each of the box's
+// points is nearer than the cover along the same line of sight: within the cover's nearest
+// distance, or with every corner inside a convex cover.
+bool within(const Renderer::State& s, const Cover& cover, glm::vec3 eye, const Aabb& box,
+            const glm::mat4& local_from_world) {
+    const glm::vec3 far_corner = glm::max(glm::abs(eye - box.min), glm::abs(eye - box.max));
+    if (glm::length(far_corner) < cover.nearest) return true;
+    const Shell& shell = *s.plan.draws[cover.draw->draw].mesh->shell;
+    if (shell.planes.empty()) return false;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 p((corner & 1) ? box.max.x : box.min.x,
+                          (corner & 2) ? box.max.y : box.min.y,
+                          (corner & 4) ? box.max.z : box.min.z);
+        if (!inside_convex(shell, glm::vec3(local_from_world * glm::vec4(p, 1.0f)))) return false;
+    }
+    return true;
+}
+
+// The cover drawn first, as the background of a multisampled picture, where every other draw
+// lies inside it (so each of their samples would have been in front of it): with no depth test
+// and one coverage for the whole pixel, which on a software rasteriser costs far less than
+// testing the depth of every sample of the view at the end. None where a draw has no bounds or
+// may reach beyond the cover.
+const ViewPlan::Queued* background_of(const Renderer::State& s, const ViewPlan& v,
+                                      const Cover& cover) {
+    if (!cover.draw || v.samples <= 1) return nullptr;
+    const glm::vec3 eye(v.view.camera_position);
+    const glm::mat4 local_from_world = glm::inverse(s.plan.draws[cover.draw->draw].item->transform);
+    for (const auto* list : {&v.opaque, &v.transparent})
+        for (const ViewPlan::Queued& q : *list) {
+            if (&q == cover.draw) continue;
+            const DrawPlan& d = s.plan.draws[q.draw];
+            if (!d.bounded || !within(s, cover, eye, d.reach, local_from_world)) return nullptr;
+        }
+    return cover.draw;
 }
 
 }  // namespace
@@ -140,7 +183,8 @@ void draw_scene(Renderer::State& s, const ViewPlan& v) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
-    if (cam.clear && covered(s, v)) {
+    const Cover cover = cover_of(s, v);
+    if (cam.clear && cover.draw) {
         glClear(GL_DEPTH_BUFFER_BIT);
     } else if (cam.clear) {
         // Clear values are linear; an sRGB picture encodes them.
@@ -159,8 +203,18 @@ void draw_scene(Renderer::State& s, const ViewPlan& v) {
     glFrontFace(v.flip ? GL_CW : GL_CCW);  // the Y flip mirrors the winding
     s.gl.reset();
     s.uniforms.bind(kViewBinding, v.view_offset, sizeof(ViewBlock));
+    const ViewPlan::Queued* background = background_of(s, v, cover);
+    if (background) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_MULTISAMPLE);
+        draw_one(s, *background);
+        ++s.stats.backgrounds;
+        glEnable(GL_MULTISAMPLE);
+        glEnable(GL_DEPTH_TEST);
+    }
     for (const auto* list : {&v.opaque, &v.transparent})
-        for (const ViewPlan::Queued& q : *list) draw_one(s, q);
+        for (const ViewPlan::Queued& q : *list)
+            if (&q != background) draw_one(s, q);
     glBindVertexArray(0);
     glFrontFace(GL_CCW);
     glDisable(GL_DEPTH_TEST);
@@ -172,6 +226,7 @@ void draw_scene(Renderer::State& s, const ViewPlan& v) {
 }
 
 void warm_draws_of(Renderer::State& s, const ViewPlan& v, std::vector<WarmDraw>& out) {
+    const ViewPlan::Queued* background = background_of(s, v, cover_of(s, v));
     for (const auto* list : {&v.opaque, &v.transparent})
         for (const ViewPlan::Queued& q : *list) {
             const DrawPlan& d = s.plan.draws[q.draw];
@@ -182,6 +237,7 @@ void warm_draws_of(Renderer::State& s, const ViewPlan& v, std::vector<WarmDraw>&
             w.samples = v.samples;
             w.blend = blend_of(d.alpha);
             w.depth_write = writes_depth(d);
+            w.background = &q == background;
             for_each_texture(
                 s, *d.item, [&](GLuint unit, GLuint texture, GLuint sampler, const GpuTexture* t) {
                     if (unit >= w.units.size()) return;

@@ -21,15 +21,16 @@ vec3 scene(vec2 at) {
 
 void main() {
 #ifdef SAMPLES
-    // A multisampled picture: the same 16 texels, whole, one sample of each in turn.
+    // A multisampled picture: half of the same 16 texels, every other one on each row as on a
+    // chessboard, one sample of each in turn (a texel read costs as much as the rest of the step).
     ivec2 size = textureSize(screen);
     ivec2 base = ivec2(floor(uv * vec2(size) - 1.5));
     vec3 c = vec3(0.0);
     for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i)
+        for (int i = j & 1; i < 4; i += 2)
             c += texelFetch(screen, clamp(base + ivec2(i, j), ivec2(0), size - 1),
-                            (i + j) % SAMPLES).rgb;
-    c *= 1.0 / 16.0;
+                            (j + (i >> 1) * 2) % SAMPLES).rgb;
+    c *= 1.0 / 8.0;
 #else
     vec3 c = 0.25 * (texture(screen, uv + texel * vec2(-1.0, -1.0)).rgb +
                      texture(screen, uv + texel * vec2(1.0, -1.0)).rgb +

@@ -39,7 +39,33 @@ std::vector<JointBounds> joint_bounds(const MeshData& m) {
     return out;
 }
 
-// The mesh as a shell, when it is a small one of triangles that closes on itself.
+// The planes of a closed shell's triangles, each turned so that every position lies on its inner
+// side (within `slack`); none when the positions lie on both sides of one, or a triangle has no
+// area to give a plane.
+std::vector<glm::vec4> convex_planes(const Shell& shell, float slack) {
+    std::vector<glm::vec4> planes;
+    planes.reserve(shell.triangles.size());
+    for (const glm::uvec3& t : shell.triangles) {
+        const glm::vec3 a = shell.positions[t.x];
+        const glm::vec3 across = glm::cross(shell.positions[t.y] - a, shell.positions[t.z] - a);
+        const float area = glm::length(across);
+        if (!(area > 0.0f)) return {};
+        glm::vec4 plane(across / area, glm::dot(across / area, a));
+        float above = 0.0f, below = 0.0f;
+        for (const glm::vec3& p : shell.positions) {
+            const float d = glm::dot(glm::vec3(plane), p) - plane.w;
+            above = std::max(above, d);
+            below = std::min(below, d);
+        }
+        if (above > slack && below < -slack) return {};
+        if (above > slack) plane = -plane;
+        planes.push_back(plane);
+    }
+    return planes;
+}
+
+}  // namespace
+
 std::shared_ptr<const Shell> shell_of(const MeshData& m) {
     constexpr size_t kMaxTriangles = 4096;
     if (m.topology != Topology::Triangles || !m.joints.empty()) return nullptr;
@@ -94,8 +120,11 @@ std::shared_ptr<const Shell> shell_of(const MeshData& m) {
     if (shell->triangles.empty()) return nullptr;
     for (const auto& [edge, count] : edges)
         if (count != 2) return nullptr;
+    shell->planes = convex_planes(*shell, 1e-5f * glm::length(box.max - box.min));
     return shell;
 }
+
+namespace {
 
 Result<> upload(GpuMesh& g, const MeshData& m) {
     if (auto ok = validate(m); !ok) return ok;
@@ -210,6 +239,13 @@ bool inside(const Shell& shell, const glm::mat4& world, glm::vec3 point) {
             crossings += crosses(point, dir, at[t.x], at[t.y], at[t.z]) ? 1 : 0;
         if (crossings % 2 == 0) return false;
     }
+    return true;
+}
+
+bool inside_convex(const Shell& shell, glm::vec3 point) {
+    if (shell.planes.empty()) return false;
+    for (const glm::vec4& plane : shell.planes)
+        if (glm::dot(glm::vec3(plane), point) > plane.w) return false;
     return true;
 }
 

@@ -24,6 +24,9 @@ struct JointBounds {
 struct Shell {
     std::vector<glm::vec3> positions;
     std::vector<glm::uvec3> triangles;  // none degenerate
+    // A convex shell's planes, one per triangle (normal outwards, w the offset: a point p is
+    // inside where dot(n, p) <= w for every plane); none for a shell that is not convex.
+    std::vector<glm::vec4> planes;
 };
 
 // The vertex inputs of the programs, by location: position, normal, uv0, uv1, colour, joints,
@@ -61,9 +64,13 @@ struct GpuMesh {
     std::shared_ptr<const Shell> shell;  // when the mesh is one
 };
 
+// The mesh as a shell, when it is a small one of triangles that closes on itself.
+std::shared_ptr<const Shell> shell_of(const MeshData& m);
 // Whether a point lies inside a shell placed by `world`: rays in three directions each cross
 // it an odd number of times.
 bool inside(const Shell& shell, const glm::mat4& world, glm::vec3 point);
+// Whether a point, in the shell's own space, lies inside a convex shell (false for any other).
+bool inside_convex(const Shell& shell, glm::vec3 point);
 // The nearest and the farthest distance from a point to a shell placed by `world`.
 std::pair<float, float> distance_range(const Shell& shell, const glm::mat4& world, glm::vec3 point);
 

@@ -115,7 +115,13 @@ struct WorkerObjects {
     void draw(const WarmDraw& d) {
         bind_picture(d.format, d.samples);
         glEnable(GL_FRAMEBUFFER_SRGB);
-        glEnable(GL_DEPTH_TEST);
+        if (d.background) {
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_MULTISAMPLE);
+        } else {
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_MULTISAMPLE);
+        }
         glDepthFunc(GL_LESS);
         glDepthMask(d.depth_write ? GL_TRUE : GL_FALSE);
         if (d.blend == 1) {

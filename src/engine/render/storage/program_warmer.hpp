@@ -33,6 +33,8 @@ struct WarmDraw {
     uint32_t samples = 1;
     uint8_t blend = 0;  // 0 none, 1 straight alpha, 2 premultiplied (DrawState::blend)
     bool depth_write = true;
+    // Drawn first over every sample of the picture: no depth test, one coverage for the pixel.
+    bool background = false;
     // Per texture unit: what the driver's code depends on of the texture (its format and size,
     // which give its levels) and the sampler; two draws that differ only in the textures' pixels
     // share their code.
