@@ -244,6 +244,15 @@ TEST(QuestSector, ClearingThePortalAndTheEnd) {
     for (Entity e : engine::Query<Entity, With<Portal>>(r.w)) portals.push_back(e);
     ASSERT_EQ(portals.size(), 1u);
     EXPECT_NEAR(r.w.get<Transform>(portals[0])->translation.y, 1.2f, 1e-5f);
+    // A cylinder of radius 0.96 m, 2.4 m tall about its middle: it stands on the dummy.
+    const auto* shape = r.w.get<engine::render::Mesh3d>(portals[0]);
+    ASSERT_TRUE(shape);
+    const engine::render::Mesh* body =
+        r.w.resource<engine::Assets<engine::render::Mesh>>()->get(shape->mesh);
+    ASSERT_TRUE(body);
+    const engine::render::Aabb box = engine::render::bounds(*body);
+    EXPECT_LT(glm::distance(box.min, glm::vec3(-0.96f, -1.2f, -0.96f)), 1e-4f);
+    EXPECT_LT(glm::distance(box.max, glm::vec3(0.96f, 1.2f, 0.96f)), 1e-4f);
     // Glassy cyan: sRGB (0.3, 0.9, 1.0) at alpha 0.28, blended, unlit, glowing (0.2, 0.8, 1.0).
     const auto* look = r.w.get<engine::render::MeshMaterial3d<StandardMaterial>>(portals[0]);
     ASSERT_TRUE(look);
