@@ -66,6 +66,10 @@ struct ViewPlan {
         float key = 0.0f;  // opaque near to far, transparent far to near
     };
     std::vector<Queued> opaque, transparent;
+    // Whether a sky around the camera covers every sample of the view, so that its colour is not
+    // cleared, and the sky's draw (in `opaque`) where it is drawn first, as the background.
+    bool covered = false;
+    const Queued* background = nullptr;
     struct Pass {
         ShaderId shader = ShaderId::None;
         size_t block = 0;                  // offset of its uniform block
@@ -142,6 +146,9 @@ void queue_draws(Renderer::State& s);
 void sort_draws(Renderer::State& s);
 void prepare_blocks(Renderer::State& s);
 Result<> render_views(Renderer::State& s);
+
+// The view's sky, once its draws are in their order: `covered` and `background`.
+void find_cover(Renderer::State& s, ViewPlan& v);
 
 // The passes of one camera.
 void draw_scene(Renderer::State& s, const ViewPlan& v);

@@ -379,6 +379,7 @@ void sort_draws(Renderer::State& s) {
                          [](const Q& a, const Q& b) { return a.key < b.key; });
         std::stable_sort(v.transparent.begin(), v.transparent.end(),
                          [](const Q& a, const Q& b) { return a.key > b.key; });
+        find_cover(s, v);
     }
 }
 

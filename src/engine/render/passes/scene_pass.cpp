@@ -175,6 +175,12 @@ const ViewPlan::Queued* background_of(const Renderer::State& s, const ViewPlan& 
 
 }  // namespace
 
+void find_cover(Renderer::State& s, ViewPlan& v) {
+    const Cover cover = cover_of(s, v);
+    v.covered = cover.draw != nullptr;
+    v.background = background_of(s, v, cover);
+}
+
 void draw_scene(Renderer::State& s, const ViewPlan& v) {
     const CameraView& cam = *v.camera;
     glBindFramebuffer(GL_FRAMEBUFFER, v.scene_fbo);
@@ -183,8 +189,7 @@ void draw_scene(Renderer::State& s, const ViewPlan& v) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
-    const Cover cover = cover_of(s, v);
-    if (cam.clear && cover.draw) {
+    if (cam.clear && v.covered) {
         glClear(GL_DEPTH_BUFFER_BIT);
     } else if (cam.clear) {
         // Clear values are linear; an sRGB picture encodes them.
@@ -203,18 +208,17 @@ void draw_scene(Renderer::State& s, const ViewPlan& v) {
     glFrontFace(v.flip ? GL_CW : GL_CCW);  // the Y flip mirrors the winding
     s.gl.reset();
     s.uniforms.bind(kViewBinding, v.view_offset, sizeof(ViewBlock));
-    const ViewPlan::Queued* background = background_of(s, v, cover);
-    if (background) {
+    if (v.background) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_MULTISAMPLE);
-        draw_one(s, *background);
+        draw_one(s, *v.background);
         ++s.stats.backgrounds;
         glEnable(GL_MULTISAMPLE);
         glEnable(GL_DEPTH_TEST);
     }
     for (const auto* list : {&v.opaque, &v.transparent})
         for (const ViewPlan::Queued& q : *list)
-            if (&q != background) draw_one(s, q);
+            if (&q != v.background) draw_one(s, q);
     glBindVertexArray(0);
     glFrontFace(GL_CCW);
     glDisable(GL_DEPTH_TEST);
@@ -226,7 +230,6 @@ void draw_scene(Renderer::State& s, const ViewPlan& v) {
 }
 
 void warm_draws_of(Renderer::State& s, const ViewPlan& v, std::vector<WarmDraw>& out) {
-    const ViewPlan::Queued* background = background_of(s, v, cover_of(s, v));
     for (const auto* list : {&v.opaque, &v.transparent})
         for (const ViewPlan::Queued& q : *list) {
             const DrawPlan& d = s.plan.draws[q.draw];
@@ -237,7 +240,7 @@ void warm_draws_of(Renderer::State& s, const ViewPlan& v, std::vector<WarmDraw>&
             w.samples = v.samples;
             w.blend = blend_of(d.alpha);
             w.depth_write = writes_depth(d);
-            w.background = &q == background;
+            w.background = &q == v.background;
             for_each_texture(
                 s, *d.item, [&](GLuint unit, GLuint texture, GLuint sampler, const GpuTexture* t) {
                     if (unit >= w.units.size()) return;
