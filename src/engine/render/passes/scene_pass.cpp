@@ -139,12 +139,10 @@ Cover cover_of(const Renderer::State& s, const ViewPlan& v) {
 // Whether a box lies wholly inside the cover, so that from an eye inside it each of the box's
 // points is nearer than the cover along the same line of sight: within the cover's nearest
 // distance, or with every corner inside a convex cover.
-bool within(const Renderer::State& s, const Cover& cover, glm::vec3 eye, const Aabb& box,
+bool within(const Cover& cover, const Shell& shell, glm::vec3 eye, const Aabb& box,
             const glm::mat4& local_from_world) {
     const glm::vec3 far_corner = glm::max(glm::abs(eye - box.min), glm::abs(eye - box.max));
     if (glm::length(far_corner) < cover.nearest) return true;
-    const Shell& shell = *s.plan.draws[cover.draw->draw].mesh->shell;
-    if (shell.planes.empty()) return false;
     for (int corner = 0; corner < 8; ++corner) {
         const glm::vec3 p((corner & 1) ? box.max.x : box.min.x,
                           (corner & 2) ? box.max.y : box.min.y,
@@ -163,12 +161,14 @@ const ViewPlan::Queued* background_of(const Renderer::State& s, const ViewPlan& 
                                       const Cover& cover) {
     if (!cover.draw || v.samples <= 1) return nullptr;
     const glm::vec3 eye(v.view.camera_position);
-    const glm::mat4 local_from_world = glm::inverse(s.plan.draws[cover.draw->draw].item->transform);
+    const DrawPlan& sky = s.plan.draws[cover.draw->draw];
+    const glm::mat4 local_from_world = glm::inverse(sky.item->transform);
     for (const auto* list : {&v.opaque, &v.transparent})
         for (const ViewPlan::Queued& q : *list) {
             if (&q == cover.draw) continue;
             const DrawPlan& d = s.plan.draws[q.draw];
-            if (!d.bounded || !within(s, cover, eye, d.reach, local_from_world)) return nullptr;
+            if (!d.bounded || !within(cover, *sky.mesh->shell, eye, d.reach, local_from_world))
+                return nullptr;
         }
     return cover.draw;
 }
